@@ -1,0 +1,786 @@
+// Engine object: allocation, profile start, re-configuration, parameters, gains and teardown.
+// GUI thread only, while the host's gate keeps the device threads and the datagram worker out.
+#include "engine.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <strings.h>
+
+#include "encoder.h"
+#include "engine_trace.h"
+#include "player.h"
+#include "receiver.h"
+#include "shoutstream.h"
+#include "sipsession.h"
+
+namespace {
+
+template <typename T>
+T* AllocArray(size_t n)
+{
+    return new (std::nothrow) T[n]();
+}
+
+// True for the kept EngineParam ids that the SipSession also takes at once.
+bool IsKeptSipOption(int32_t id)
+{
+    switch (id) {
+    case kParamSipTransport:
+    case kParamSipIpv6:
+    case kParamSipOption2:
+    case kParamSipDscp:
+    case kParamSipDnsSrv:
+    case kParamSessionTimer:
+    case kParamSipDnsCache:
+    case kParamReinviteSdp:
+    case kParamClearMode: return true;
+    default: return false;
+    }
+}
+
+bool IsEncoderOption(int32_t id)
+{
+    return id == kParamOpusMode || id == kParamStatsMode || id == kParamRedundancy ||
+           id == kParamLpFlag;
+}
+
+}  // namespace
+
+const char* EngineStatusText(int status)
+{
+    switch (status) {
+    case kEngineOk: return "ok";
+    case kEngineNoConfig: return "no engine configuration";
+    case kEngineBadChannels: return "more than 8 channels";
+    case kEngineNoMemory: return "out of memory";
+    case kEngineEncoderInit: return "the encoder could not be set up";
+    default: return "unknown engine status";
+    }
+}
+
+int32_t GainQ24FromDb(double db)
+{
+    if (std::isnan(db) || db < -99.0)
+        return 0;
+    const double g = std::pow(10.0, db / 20.0) * kUnityQ24;
+    if (!(g < static_cast<double>(kMaxGainQ24)))
+        return kMaxGainQ24;
+    return static_cast<int32_t>(g);
+}
+
+void ClearEngineConfig(EngineConfig* c)
+{
+    c->profile = nullptr;
+    c->codec = 0;
+    c->bitrate = 0;
+    c->protocol = 0;
+    c->server = c->stunServer = c->user = c->password = nullptr;
+    c->mount = c->description = c->streamTitle = nullptr;
+    c->compMode = c->compCodec = 0;
+    c->compBitrate = 0;
+    c->networkRate = 0;
+    c->channels = 0;
+    c->jitterBuffer = 0;
+    c->qos = 0;
+    c->framesPerPacket = 0;
+    c->stunLocalPort = 0;
+    c->sdpExtra = c->sdpAttributes = c->displayName = nullptr;
+    c->ptime = c->opusCbr = 0;
+    c->inputRate = c->outputRate = 0;
+    c->inputFold = c->outputChannels = c->blockMs = 0;
+    c->sendPacket = nullptr;
+    c->sendPacketUser = nullptr;
+    c->alarm = nullptr;
+    c->deviceType = 0;
+    c->userAgent = nullptr;
+    c->sipServer = nullptr;
+    c->identityCount = 0;
+    for (const char*& id : c->identities)
+        id = nullptr;
+    c->nacipDefaults = 0;
+    c->meterAttackMs = c->meterReleaseMs = 0;
+    c->localAddress4 = c->localAddress6 = nullptr;
+    c->aacConfigText = nullptr;
+    c->streamKey = c->stationName = nullptr;
+    c->sendFlags = 0;
+    c->decodeFlags.store(0, std::memory_order_relaxed);
+    c->frameSize = 0;
+    c->rxRate.store(0, std::memory_order_relaxed);
+    c->rxCodec.store(0, std::memory_order_relaxed);
+    c->rxBitrate.store(0, std::memory_order_relaxed);
+    c->rxChannels.store(0, std::memory_order_relaxed);
+    c->lastSsrc.store(0, std::memory_order_relaxed);
+    c->state.store(0, std::memory_order_relaxed);
+    c->sendPort.store(0, std::memory_order_relaxed);
+    c->remoteVideoPort = 0;
+    c->sendAddress = nullptr;
+    c->peerFlags.store(0, std::memory_order_relaxed);
+}
+
+Engine* Engine::Create()
+{
+    Engine* e = new (std::nothrow) Engine();
+    if (e == nullptr)
+        return nullptr;
+    if (!e->Allocate()) {
+        delete e;
+        return nullptr;
+    }
+    // Defaults of the kept values: "LS" statistics on, DNS cache and re-INVITE SDP reading on.
+    e->kept[kParamStatsMode] = 1;
+    e->kept[kParamSipDnsCache] = 1;
+    e->kept[kParamReinviteSdp] = 1;
+    e->ResetMeters();
+    return e;
+}
+
+bool Engine::Allocate()
+{
+    monitorRing = AllocArray<int32_t>(kRingSamples);
+    receivedRing = AllocArray<int32_t>(kRingSamples);
+    recordBuffer = AllocArray<int32_t>(kRingSamples);
+    outputBuffer = AllocArray<int32_t>(kRingSamples);
+    playerScratch = AllocArray<int32_t>(kRingSamples);
+    delayRing = AllocArray<int32_t>(kDelayRingSamples);
+    frameQueue = new (std::nothrow) FrameQueue();
+    return monitorRing && receivedRing && recordBuffer && outputBuffer && playerScratch &&
+           delayRing && frameQueue;
+}
+
+Engine::~Engine()
+{
+    StopAll();
+    delete[] monitorRing;
+    delete[] receivedRing;
+    delete[] recordBuffer;
+    delete[] outputBuffer;
+    delete[] playerScratch;
+    delete[] delayRing;
+    delete frameQueue;
+}
+
+// ---- encode worker
+
+void Engine::StartEncodeWorker()
+{
+    StopEncodeWorker();
+    FrameQueueClear(frameQueue);
+    const int32_t codec = config != nullptr ? config->codec : 0;
+    if (codec == kCodecUlcc || codec == kCodecUlcc24) {
+        // These codecs are encoded on the input thread: no hand-over latency.
+        worker.intervalMs = 1;
+        workerStarted = false;
+        return;
+    }
+    worker.intervalMs = 5;
+    worker.stop.store(false, std::memory_order_relaxed);
+    worker.running.store(false, std::memory_order_relaxed);
+    worker.thread = std::thread([this] {
+        worker.running.store(true, std::memory_order_release);
+        while (!worker.stop.load(std::memory_order_acquire)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(worker.intervalMs));
+            DrainFrameQueue();
+        }
+        worker.running.store(false, std::memory_order_release);
+    });
+    workerStarted = true;
+}
+
+void Engine::StopEncodeWorker()
+{
+    if (worker.thread.joinable()) {
+        EngineTrace(kTraceDebug, "stop: encode worker");
+        worker.stop.store(true, std::memory_order_release);
+        worker.thread.join();
+    }
+    worker.running.store(false, std::memory_order_relaxed);
+    workerStarted = false;
+    FrameQueueClear(frameQueue);
+}
+
+int Engine::DrainFrameQueue()
+{
+    int done = 0;
+    uint32_t n = 0;
+    while (encoder != nullptr) {
+        const int32_t* frame = FrameQueuePeek(frameQueue, &n);
+        if (frame == nullptr)
+            break;
+        encoder->EncodeAndSend(frame);
+        FrameQueueRelease(frameQueue);
+        ++done;
+        if (worker.stop.load(std::memory_order_relaxed))
+            break;
+    }
+    return done;
+}
+
+int Engine::QueueFrame(const int32_t* frame)
+{
+    if (workerStarted) {
+        if (!worker.running.load(std::memory_order_acquire))
+            return 1;  // started but not yet running: the frame is dropped
+        FrameQueuePush(frameQueue, frame, static_cast<uint32_t>(config->frameSize * config->channels));
+        return 1;
+    }
+    return encoder != nullptr ? encoder->EncodeAndSend(frame) : 0;
+}
+
+int Engine::ReceiveAudio(const int32_t* samples, int32_t count)
+{
+    if (config == nullptr || assembly == nullptr || count <= 0)
+        return 0;
+    const int32_t f = config->frameSize * config->channels;
+    if (f <= 0)
+        return 0;
+    if (assemblyFill > f)
+        assemblyFill = 0;
+    int32_t n = config->channels * count;
+    int result = 0;
+    while (n > 0 && n >= f - assemblyFill) {
+        const int32_t take = f - assemblyFill;
+        std::memcpy(assembly + assemblyFill, samples, take * sizeof(int32_t));
+        samples += take;
+        n -= take;
+        assemblyFill = 0;
+        result += QueueFrame(assembly);
+    }
+    std::memcpy(assembly + assemblyFill, samples, n * sizeof(int32_t));
+    assemblyFill += n;
+    return result;
+}
+
+// ---- profile start and re-configuration
+
+void Engine::ApplyEncoderOptions()
+{
+    encoder->SetOption(kParamLpFlag, kept[kParamLpFlag]);
+    encoder->SetOption(kParamOpusMode, kept[kParamOpusMode]);
+    encoder->SetOption(kParamStatsMode, kept[kParamClearMode] != 0 ? 0 : kept[kParamStatsMode]);
+    encoder->SetOption(kParamRedundancy, kept[kParamRedundancy]);
+}
+
+void Engine::ApplySipOptions()
+{
+    static constexpr int32_t kIds[] = {kParamSipTransport,
+                                       kParamSipIpv6,
+                                       kParamSipOption2,
+                                       kParamSipDscp,
+                                       kParamSipDnsSrv,
+                                       kParamSessionTimer,
+                                       kParamSipDnsCache,
+                                       kParamReinviteSdp,
+                                       kParamClearMode};
+    for (int32_t id : kIds)
+        sipSession->SetOption(id, kept[id]);
+    const StationProfile* p = config->profile;
+    sipSession->SetOption(kParamSdpLayout, (p == nullptr || p->answerMode != 0) ? 2 : 0);
+}
+
+int Engine::InitEncoder()
+{
+    const int status = encoder->Init(config);
+    if (status != 0) {
+        EngineTrace(kTraceError, "encoder set-up failed (%d)", status);
+        return kEngineEncoderInit;
+    }
+    return kEngineOk;
+}
+
+int Engine::ReplaceAssemblyBuffer()
+{
+    delete[] assembly;
+    assembly = nullptr;
+    assemblyFill = 0;
+    const int32_t n = config->frameSize * config->channels;
+    if (n <= 0 || static_cast<uint32_t>(n) > FrameQueue::kMaxSamples)
+        return kEngineEncoderInit;
+    assembly = AllocArray<int32_t>(static_cast<size_t>(n));
+    return assembly != nullptr ? kEngineOk : kEngineNoMemory;
+}
+
+void Engine::ClearRings(bool keepReceived)
+{
+    const size_t bytes = kRingSamples * sizeof(int32_t);
+    std::memset(monitorRing, 0, bytes);
+    if (!keepReceived)
+        std::memset(receivedRing, 0, bytes);
+    std::memset(recordBuffer, 0, bytes);
+    std::memset(outputBuffer, 0, bytes);
+    std::memset(playerScratch, 0, bytes);
+    std::memset(delayRing, 0, kDelayRingSamples * sizeof(int32_t));
+    delayWrite = 0;
+}
+
+void Engine::ResetRingPositions()
+{
+    monitorDelay = config->blockMs == 0 ? 0 : config->inputRate / 20;  // 50 ms
+    if (monitorDelay < 0 || monitorDelay >= kRingFrames)
+        monitorDelay = 0;
+    monitorWrite = -1;
+    monitorRead = 0;
+    receivedDelay = config->inputRate / 10;  // 100 ms
+    if (receivedDelay < 0 || receivedDelay >= kRingFrames)
+        receivedDelay = 0;
+    receivedWrite = -1;
+    receivedRead = 0;
+}
+
+void Engine::ResetMeters() {}
+
+static void CopyProfileIntoConfig(EngineConfig* c)
+{
+    const StationProfile* p = c->profile;
+    c->qos = p->qos;
+    c->framesPerPacket = p->frames;
+    c->rxCodec.store(p->reqCodec, std::memory_order_relaxed);
+    c->rxChannels.store(p->reqChannels, std::memory_order_relaxed);
+    c->rxBitrate.store(p->reqBitrate, std::memory_order_relaxed);
+    c->rxRate.store(p->reqSampleRate, std::memory_order_relaxed);
+    c->protocol = p->protocol;
+    c->server = BoundedText(p->server);
+    c->codec = p->codec;
+    c->bitrate = p->bitrate;
+    c->channels = p->channels;
+    c->ptime = p->ptime;
+    c->opusCbr = p->opusCbr;
+    c->networkRate = p->sampleRate;
+    if (strcasecmp(BoundedText(p->user), "Default user") != 0) {
+        c->user = BoundedText(p->user);
+        c->password = BoundedText(p->password);
+        if (c->sipServer != nullptr)
+            c->sipServer[0] = '\0';
+        c->displayName = nullptr;
+    }
+    c->mount = BoundedText(p->mount);
+    c->description = BoundedText(p->description);
+    const char* title = BoundedText(p->streamTitle);
+    c->streamTitle = title[0] != '\0' ? title : BoundedText(p->name);
+    c->stunServer = BoundedText(p->stunServer);
+    c->sdpAttributes = BoundedText(p->sdpAttributes);
+    c->jitterBuffer = p->jitterBuffer;
+    c->compBitrate = p->compBitrate;
+    c->compCodec = p->compCodec;
+    c->compMode = p->compMode;
+}
+
+int Engine::NewProfile(EngineConfig* cfg)
+{
+    if (cfg == nullptr)
+        return kEngineNoConfig;
+    // 1.
+    config = cfg;
+    cfg->state.store(kRxReset, std::memory_order_relaxed);
+    aacConfigBuffer[0] = '\0';
+    cfg->aacConfigText = aacConfigBuffer;
+    // 2.
+    if (cfg->profile != nullptr)
+        CopyProfileIntoConfig(cfg);
+    cfg->rxCodec.store(-1, std::memory_order_relaxed);
+    if (cfg->bitrate <= 0)
+        cfg->bitrate = 64000;
+    if (cfg->networkRate <= 0)
+        cfg->networkRate = 48000;
+    if (cfg->channels <= 0)
+        cfg->channels = 1;
+    if (cfg->channels > kMaxChannels || cfg->outputChannels > kMaxChannels) {
+        EngineTrace(kTraceError, "profile refused: %d channels sent, %d played",
+                    cfg->channels, cfg->outputChannels);
+        return kEngineBadChannels;
+    }
+    StopEncodeWorker();
+    // 3.
+    delete receiver;
+    receiver = new (std::nothrow) Receiver(cfg, clock);
+    if (receiver == nullptr)
+        return kEngineNoMemory;
+    receiver->SetNoReceiveTime(kept[kParamNoReceiveTime]);
+    // 4.
+    if (encoder != nullptr)
+        encoder->CloseCodec();
+    else
+        encoder = new (std::nothrow) Encoder();
+    if (encoder == nullptr)
+        return kEngineNoMemory;
+    encoder->SetReceiver(receiver);
+    // 5.
+    delete player;
+    player = nullptr;
+    playFlag.store(0, std::memory_order_relaxed);
+    if (stream != nullptr)
+        stream->Stop();
+    delete stream;
+    stream = nullptr;
+    encoder->SetStream(nullptr);
+    delete sipSession;
+    sipSession = nullptr;
+    // 6.
+    ApplyEncoderOptions();
+    int status = InitEncoder();
+    if (status != kEngineOk)
+        return status;
+    // 8. (before the worker starts, so it never sees an old assembly buffer)
+    status = ReplaceAssemblyBuffer();
+    if (status != kEngineOk)
+        return status;
+    ClearRings(false);
+    // 9.
+    ResetRingPositions();
+    // 10.
+    ResetMeters();
+    // 11.
+    monitorGain.store(kUnityQ24, std::memory_order_relaxed);
+    for (int i = 0; i < 2; ++i) {
+        headphoneGain[i].store(kUnityQ24, std::memory_order_relaxed);
+        recordGain[i].store(kUnityQ24, std::memory_order_relaxed);
+        playerGain[i].store(kUnityQ24, std::memory_order_relaxed);
+    }
+    playerMode.store(1, std::memory_order_relaxed);
+    limiterPeakOut = limiterPeakRecord = 0;
+    // 12.
+    if (IsStreamingProtocol(cfg->protocol)) {
+        stream = new (std::nothrow) ShoutStream(cfg);
+        if (stream == nullptr)
+            return kEngineNoMemory;
+        encoder->SetStream(stream);
+    }
+    // 13.
+    if (IsSipProtocol(cfg->protocol)) {
+        sipSession = new (std::nothrow) SipSession(cfg);
+        if (sipSession == nullptr)
+            return kEngineNoMemory;
+        ApplySipOptions();
+    }
+    // 14.
+    encoder->SetSipSession(sipSession);
+    receiver->SetSipSession(sipSession);
+    // 7. The worker starts last, once everything it reads is in place.
+    StartEncodeWorker();
+    cfg->state.store(kRxReset, std::memory_order_relaxed);
+    noReceiveCount = 0;
+    beepCount = 0;
+    return kEngineOk;
+}
+
+void Engine::RestartAudio()
+{
+    if (config == nullptr)
+        return;
+    StopEncodeWorker();
+    delete player;
+    player = nullptr;
+    playFlag.store(0, std::memory_order_relaxed);
+    if (stream != nullptr)
+        stream->Stop();
+    delete stream;
+    stream = nullptr;
+    if (encoder != nullptr)
+        encoder->CloseCodec();
+    else
+        encoder = new (std::nothrow) Encoder();
+    if (encoder == nullptr)
+        return;
+    encoder->SetStream(nullptr);
+    encoder->SetReceiver(receiver);
+    encoder->SetSipSession(sipSession);
+    ClearRings(false);
+    ApplyEncoderOptions();
+    config->state.store(kRxReset, std::memory_order_relaxed);
+    noReceiveCount = 0;
+    assemblyFill = 0;
+    if (InitEncoder() != kEngineOk || ReplaceAssemblyBuffer() != kEngineOk)
+        return;
+    if (IsStreamingProtocol(config->protocol)) {
+        stream = new (std::nothrow) ShoutStream(config);
+        encoder->SetStream(stream);
+    }
+    ResetRingPositions();
+    ResetMeters();
+    if (receiver != nullptr)
+        receiver->ResetAll();
+    if (sipSession != nullptr)
+        sipSession->RebuildCallTarget();
+    StartEncodeWorker();
+}
+
+void Engine::ReinitEncoder()
+{
+    if (config == nullptr)
+        return;
+    StopEncodeWorker();
+    if (encoder != nullptr)
+        encoder->CloseCodec();
+    else
+        encoder = new (std::nothrow) Encoder();
+    if (encoder == nullptr)
+        return;
+    encoder->SetReceiver(receiver);
+    encoder->SetStream(stream);
+    encoder->SetSipSession(sipSession);
+    ClearRings(true);
+    ApplyEncoderOptions();
+    if (InitEncoder() != kEngineOk)
+        return;
+    noReceiveCount = 0;
+    if (ReplaceAssemblyBuffer() != kEngineOk)
+        return;
+    ResetMeters();
+    if (sipSession != nullptr)
+        sipSession->RebuildCallTarget();
+    StartEncodeWorker();
+}
+
+void Engine::ResetReceive()
+{
+    if (config != nullptr)
+        config->state.store(kRxReset, std::memory_order_relaxed);
+    if (receiver != nullptr)
+        receiver->ResetAll();
+    noReceiveCount = 0;
+}
+
+void Engine::StopAll()
+{
+    EngineTrace(kTraceDebug, "release: assembly");
+    delete[] assembly;
+    assembly = nullptr;
+    assemblyFill = 0;
+
+    EngineTrace(kTraceDebug, "release: player");
+    delete player;
+    player = nullptr;
+    playFlag.store(0, std::memory_order_relaxed);
+
+    if (receiver != nullptr) {
+        // A decode-ahead request in progress finishes before the receiver goes.
+        while (receiver->decodeAheadPending.load(std::memory_order_acquire) != 0)
+            std::this_thread::yield();
+    }
+    EngineTrace(kTraceDebug, "release: receiver");
+    delete receiver;
+    receiver = nullptr;
+
+    StopEncodeWorker();
+    EngineTrace(kTraceDebug, "release: encoder");
+    delete encoder;
+    encoder = nullptr;
+
+    if (stream != nullptr)
+        stream->Stop();
+    EngineTrace(kTraceDebug, "release: stream");
+    delete stream;
+    stream = nullptr;
+
+    EngineTrace(kTraceDebug, "release: sipsession");
+    delete sipSession;
+    sipSession = nullptr;
+}
+
+// ---- connection
+
+int Engine::ConnectOn()
+{
+    if (config == nullptr)
+        return -1;
+    const int32_t protocol = config->protocol;
+    if (IsStreamingProtocol(protocol)) {
+        config->sendPort.store(-1, std::memory_order_relaxed);
+        return stream != nullptr ? stream->Connect() : -1;
+    }
+    if (IsSipProtocol(protocol)) {
+        if (sipSession == nullptr)
+            return -1;
+        const int r = sipSession->Connect();
+        if (r < 0)
+            return r;
+        config->sendPort.store(r, std::memory_order_relaxed);
+        return 0;
+    }
+    if (protocol == kProtocolSrtSend || protocol == kProtocolSrtReceive)
+        return 0;
+    config->sendPort.store(-1, std::memory_order_relaxed);
+    return 0;
+}
+
+void Engine::ConnectOff()
+{
+    if (config == nullptr)
+        return;
+    const int32_t protocol = config->protocol;
+    if (IsSipProtocol(protocol)) {
+        if (sipSession != nullptr)
+            sipSession->ConnectOff();
+        return;
+    }
+    if (protocol == kProtocolSrtSend || protocol == kProtocolSrtReceive)
+        return;
+    if (stream != nullptr)
+        stream->Stop();
+    else if (encoder != nullptr)
+        encoder->SendRtpStop();
+}
+
+int Engine::PollState(char* text1, char* text2, char* text3)
+{
+    for (char* t : {text1, text2, text3})
+        if (t != nullptr)
+            t[0] = '\0';
+    if (config == nullptr || !IsSipProtocol(config->protocol) || sipSession == nullptr)
+        return -1;
+    const int r = sipSession->Poll(text1, text2, text3);
+    const int type = r & 0xFFFF;
+    if (r != -1 && (type == 3 || type == 7)) {
+        config->sendAddress = sipSession->RemoteMediaAddress();
+        config->sendPort.store(sipSession->RemoteMediaPort(), std::memory_order_relaxed);
+    }
+    return r;
+}
+
+int Engine::TakeCall()
+{
+    if (sipSession == nullptr || config == nullptr)
+        return -1;
+    const int r = sipSession->AnswerCall(&config->sendAddress);
+    if (r < 0)
+        return r;
+    config->sendPort.store(r, std::memory_order_relaxed);
+    return 0;
+}
+
+// ---- parameters and gains
+
+void Engine::SetParam(int32_t id, int32_t value)
+{
+    if (id < 0 || id >= kParamCount)
+        return;
+    switch (id) {
+    case kParamNoReceiveTime:
+        kept[id] = value;
+        if (receiver != nullptr)
+            receiver->SetNoReceiveTime(value);
+        return;
+    case kParamSdpLayout:
+    case kParamCallBack:
+        if (sipSession != nullptr)
+            sipSession->SetOption(id, value);
+        return;
+    case kParamRecordMode:
+    case kParamWarningBeep: kept[id] = value; return;
+    case kParamMonitorDelay: {
+        const int64_t rate = config != nullptr ? config->inputRate : 0;
+        int64_t frames = value > 0 ? static_cast<int64_t>(value) * rate / 1000 : 0;
+        if (frames >= kRingFrames)
+            frames = kRingFrames - 1;
+        monitorDelay = static_cast<int32_t>(frames);
+        monitorWrite = -1;  // restart the ring at the new distance
+        return;
+    }
+    case kParamDecodeAhead:
+        kept[id] = value;
+        decodeAhead.store(value != 0 ? 1 : 0, std::memory_order_relaxed);
+        return;
+    case kParamSourceLock:
+    case kParamJitterWindow:
+        if (receiver != nullptr)
+            receiver->SetOption(id, value);
+        return;
+    case kParamInputDelay:
+        kept[id] = value;
+        inputDelay = (value >= 1 && value <= kMaxInputDelaySamples) ? value : 0;
+        return;
+    default: break;
+    }
+    if (IsEncoderOption(id)) {
+        kept[id] = value;
+        if (encoder != nullptr) {
+            const bool forcedOff = id == kParamStatsMode && kept[kParamClearMode] != 0;
+            encoder->SetOption(id, forcedOff ? 0 : value);
+        }
+        return;
+    }
+    if (IsKeptSipOption(id)) {
+        kept[id] = value;
+        if (sipSession != nullptr)
+            sipSession->SetOption(id, value);
+        if (id == kParamClearMode && encoder != nullptr)
+            encoder->SetOption(kParamStatsMode, value != 0 ? 0 : kept[kParamStatsMode]);
+    }
+}
+
+int32_t Engine::SetMonitorGain(double db)
+{
+    if (std::isnan(db))
+        db = -100.0;
+    if (db < -199.0) {
+        monitorGain.store(-1, std::memory_order_relaxed);
+        return -199;
+    }
+    if (db < -99.0) {
+        monitorGain.store(0, std::memory_order_relaxed);
+        return -99;
+    }
+    const int32_t g = GainQ24FromDb(db);
+    monitorGain.store(g, std::memory_order_relaxed);
+    return g;
+}
+
+void Engine::SetHeadphoneGains(double leftDb, double rightDb)
+{
+    headphoneGain[0].store(GainQ24FromDb(leftDb), std::memory_order_relaxed);
+    headphoneGain[1].store(GainQ24FromDb(rightDb), std::memory_order_relaxed);
+}
+
+void Engine::SetPlayerGains(double oneDb, double twoDb, int32_t mode)
+{
+    playerMode.store(mode, std::memory_order_relaxed);
+    playerGain[0].store(GainQ24FromDb(oneDb), std::memory_order_relaxed);
+    playerGain[1].store(GainQ24FromDb(twoDb), std::memory_order_relaxed);
+}
+
+void Engine::SetFilter(const FilterSettings& settings, double oneDb, double twoDb, int32_t xtalk)
+{
+    crosstalk.store(xtalk, std::memory_order_relaxed);
+    filter = settings;
+    if (encoder != nullptr) {
+        const double makeUp = settings.filterOn ? settings.makeUpDb : 0;
+        encoder->SetInputGains(oneDb + makeUp, twoDb + makeUp);
+    }
+}
+
+// ---- meters and statistics
+
+void Engine::ReadInputMeters(int32_t* heldPeaks, int32_t* levels, int32_t reader)
+{
+    (void)reader;
+    for (int i = 0; i < kMaxChannels; ++i) {
+        if (heldPeaks != nullptr)
+            heldPeaks[i] = 0;
+        if (levels != nullptr)
+            levels[i] = 0;
+    }
+}
+
+void Engine::ReadOutputMeters(int32_t* heldPeaks, int32_t* levels)
+{
+    ReadInputMeters(heldPeaks, levels, 0);
+}
+
+void Engine::GetStatistics(PeerStatus* peer, ReceiveStatistics* rx)
+{
+    if (peer != nullptr) {
+        peer->v[0] = -1;
+        peer->v[1] = 0;
+    }
+    if (rx != nullptr) {
+        rx->v[0] = -1;
+        rx->v[1] = 0;
+    }
+    if (receiver == nullptr)
+        return;
+    if (rx != nullptr)
+        receiver->GetStatistics(rx);
+    if (peer != nullptr && config != nullptr && config->codec != kCodecNone)
+        receiver->GetPeerStatus(peer);
+}

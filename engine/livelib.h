@@ -1,0 +1,78 @@
+// The engine's facade: the only door from the host (CLiveLib) into the engine.
+// Every function takes the host's handle cell (a cell holding the Engine pointer) first. Without
+// an engine, or without the part a function needs, a function does nothing and returns its
+// "nothing" result: 0, -1 or null as stated.
+//
+// Threads: the GUI thread for profile, connection, settings, polling and meters; the device
+// threads for LiveLibAudioInputBuffer and LiveLibAudioOutputBuffer; the datagram worker for
+// LiveLibRcvUDP. LiveLibNewProfile, LiveLibRestartAudio, LiveLibReinitEncoder and LiveLibEnd run
+// only while the host's gate (rt/engine_gate.h) keeps the device threads and the worker out.
+#pragma once
+
+#include <cstdint>
+
+#include "engine_config.h"
+
+class Engine;
+class Player;
+struct PlayRequest;
+struct presence;
+
+using EngineHandle = Engine*;
+
+// Creates an engine and stores it in the cell (null first; null stays when memory is short).
+EngineHandle* LiveLibStart(EngineHandle* handle);
+// Stops everything in order and destroys the engine; the cell becomes null. Harmless twice.
+void LiveLibEnd(EngineHandle* handle);
+
+// Starts a profile: 0, or a negative EngineStatus (more than 8 channels, encoder set-up failed,
+// memory). -1 without an engine.
+int32_t LiveLibNewProfile(EngineHandle* handle, EngineConfig* config);
+int32_t LiveLibConnectOn(EngineHandle* handle);
+void LiveLibConnectOff(EngineHandle* handle);
+// Each text output is 256 bytes and is cleared first. -1 = nothing (also for non-SIP profiles).
+int32_t LiveLibPollState(EngineHandle* handle, char* text1, char* text2, char* text3);
+int32_t LiveLibTakeCall(EngineHandle* handle);
+void LiveLibCallDismiss(EngineHandle* handle);
+void LiveLibCallTerminate(EngineHandle* handle);
+int32_t LiveLibRegister(EngineHandle* handle);  // -1 without a SipSession
+void LiveLibSetSubscriptions(EngineHandle* handle, const char* const* names);
+int32_t LiveLibGetPresenceList(EngineHandle* handle, presence** list);
+void LiveLibSetPresence(EngineHandle* handle, int32_t ownState);
+
+// Device thread. frames: interleaved int32 (full scale 2^31), modified in place; count in
+// [0, 16384]. Returns the record buffer, valid until the next call.
+const int32_t* LiveLibAudioInputBuffer(EngineHandle* handle,
+                                       int32_t* frames,
+                                       int32_t count,
+                                       int32_t send);
+// Device thread. Fills destination (count x outputChannels samples) when given; returns the
+// engine's output buffer.
+const int32_t* LiveLibAudioOutputBuffer(EngineHandle* handle, int32_t* destination, int32_t count);
+// Datagram worker. -1 without a receiver.
+int32_t LiveLibRcvUDP(EngineHandle* handle, const uint8_t* data, int32_t length);
+
+void LiveLibGetStatistics(EngineHandle* handle, PeerStatus* peer, ReceiveStatistics* rx);
+void LiveLibReadInputMeters(EngineHandle* handle, int32_t* heldPeaks, int32_t* levels, int32_t reader);
+void LiveLibReadOutputMeters(EngineHandle* handle, int32_t* heldPeaks, int32_t* levels);
+
+void LiveLibSetParam(EngineHandle* handle, int32_t id, int32_t value);
+// -199 (follow the headphone gains) below -199 dB, -99 (off) below -99 dB, else the Q24 gain.
+int32_t LiveLibSetMonitorGain(EngineHandle* handle, double db);
+void LiveLibSetHeadphoneGains(EngineHandle* handle, double leftDb, double rightDb);
+void LiveLibSetPlayerGains(EngineHandle* handle, double oneDb, double twoDb, int32_t mode);
+void LiveLibSetInputGains(EngineHandle* handle, double oneDb, double twoDb);
+void LiveLibSetFilter(EngineHandle* handle,
+                      FilterSettings settings,
+                      double oneDb,
+                      double twoDb,
+                      int32_t crosstalk);
+
+void LiveLibInitPlay(EngineHandle* handle, const PlayRequest* request);
+void LiveLibSetPlayState(EngineHandle* handle, int32_t value);
+Player* LiveLibGetPlayInfo(EngineHandle* handle);
+int32_t LiveLibPlayTimer(EngineHandle* handle, int32_t value);
+
+void LiveLibRestartAudio(EngineHandle* handle);
+void LiveLibResetReceive(EngineHandle* handle);
+void LiveLibReinitEncoder(EngineHandle* handle);

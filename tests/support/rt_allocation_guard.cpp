@@ -1,0 +1,59 @@
+#include "rt_allocation_guard.h"
+
+#include <cstddef>
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+}
+
+namespace {
+thread_local bool t_open = false;
+thread_local long t_count = 0;
+}  // namespace
+
+extern "C" void* malloc(size_t n)
+{
+    if (t_open)
+        ++t_count;
+    return __libc_malloc(n);
+}
+
+extern "C" void* calloc(size_t n, size_t size)
+{
+    if (t_open)
+        ++t_count;
+    return __libc_calloc(n, size);
+}
+
+extern "C" void* realloc(void* p, size_t n)
+{
+    if (t_open)
+        ++t_count;
+    return __libc_realloc(p, n);
+}
+
+extern "C" void* memalign(size_t alignment, size_t n)
+{
+    if (t_open)
+        ++t_count;
+    return __libc_memalign(alignment, n);
+}
+
+RtAllocationGuard::RtAllocationGuard()
+{
+    t_count = 0;
+    t_open = true;
+}
+
+RtAllocationGuard::~RtAllocationGuard()
+{
+    t_open = false;
+}
+
+long RtAllocationGuard::count() const
+{
+    return t_count;
+}
