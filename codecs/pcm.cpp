@@ -26,8 +26,8 @@ int32_t UnpackL16(const uint8_t* in, int32_t bytes, int32_t* samples)
 {
     const int32_t n = bytes > 0 ? bytes / 2 : 0;
     for (int32_t i = 0; i < n; ++i) {
-        const uint32_t u = (static_cast<uint32_t>(in[2 * i]) << 24) |
-                           (static_cast<uint32_t>(in[2 * i + 1]) << 16);
+        const uint32_t u =
+            (static_cast<uint32_t>(in[2 * i]) << 24) | (static_cast<uint32_t>(in[2 * i + 1]) << 16);
         samples[i] = static_cast<int32_t>(u);
     }
     return n;

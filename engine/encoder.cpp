@@ -50,12 +50,6 @@ int32_t Encoder::Option(int32_t id) const
     }
 }
 
-void Encoder::SetInputGains(double oneDb, double twoDb)
-{
-    (void)oneDb;
-    (void)twoDb;
-}
-
 int Encoder::EncodeAndSend(const int32_t* frame)
 {
     (void)frame;

@@ -55,10 +55,10 @@ public:
     SipSession* sipSession = nullptr;
     Prng prng;  // SSRC and dither
 
-    std::atomic<int32_t> opusMode{0};     // option 13
-    std::atomic<int32_t> statsMode{1};    // option 17
-    std::atomic<int32_t> redundancyMs{0}; // option 18
-    std::atomic<int32_t> lpFlag{0};       // option 21
+    std::atomic<int32_t> opusMode{0};      // option 13
+    std::atomic<int32_t> statsMode{1};     // option 17
+    std::atomic<int32_t> redundancyMs{0};  // option 18
+    std::atomic<int32_t> lpFlag{0};        // option 21
     std::atomic<int32_t> inputGainQ10[2] = {1024, 1024};
     bool codecOpen = false;
 };

@@ -17,8 +17,7 @@
 
 namespace {
 
-template <typename T>
-T* AllocArray(size_t n)
+template <typename T> T* AllocArray(size_t n)
 {
     return new (std::nothrow) T[n]();
 }
@@ -222,7 +221,8 @@ int Engine::QueueFrame(const int32_t* frame)
     if (workerStarted) {
         if (!worker.running.load(std::memory_order_acquire))
             return 1;  // started but not yet running: the frame is dropped
-        FrameQueuePush(frameQueue, frame, static_cast<uint32_t>(config->frameSize * config->channels));
+        FrameQueuePush(
+            frameQueue, frame, static_cast<uint32_t>(config->frameSize * config->channels));
         return 1;
     }
     return encoder != nullptr ? encoder->EncodeAndSend(frame) : 0;
@@ -386,8 +386,10 @@ int Engine::NewProfile(EngineConfig* cfg)
     if (cfg->channels <= 0)
         cfg->channels = 1;
     if (cfg->channels > kMaxChannels || cfg->outputChannels > kMaxChannels) {
-        EngineTrace(kTraceError, "profile refused: %d channels sent, %d played",
-                    cfg->channels, cfg->outputChannels);
+        EngineTrace(kTraceError,
+                    "profile refused: %d channels sent, %d played",
+                    cfg->channels,
+                    cfg->outputChannels);
         return kEngineBadChannels;
     }
     StopEncodeWorker();
@@ -543,39 +545,48 @@ void Engine::ResetReceive()
 
 void Engine::StopAll()
 {
-    EngineTrace(kTraceDebug, "release: assembly");
-    delete[] assembly;
-    assembly = nullptr;
+    if (assembly != nullptr) {
+        EngineTrace(kTraceDebug, "release: assembly");
+        delete[] assembly;
+        assembly = nullptr;
+    }
     assemblyFill = 0;
 
-    EngineTrace(kTraceDebug, "release: player");
-    delete player;
-    player = nullptr;
+    if (player != nullptr) {
+        EngineTrace(kTraceDebug, "release: player");
+        delete player;
+        player = nullptr;
+    }
     playFlag.store(0, std::memory_order_relaxed);
 
     if (receiver != nullptr) {
         // A decode-ahead request in progress finishes before the receiver goes.
         while (receiver->decodeAheadPending.load(std::memory_order_acquire) != 0)
             std::this_thread::yield();
+        EngineTrace(kTraceDebug, "release: receiver");
+        delete receiver;
+        receiver = nullptr;
     }
-    EngineTrace(kTraceDebug, "release: receiver");
-    delete receiver;
-    receiver = nullptr;
 
     StopEncodeWorker();
-    EngineTrace(kTraceDebug, "release: encoder");
-    delete encoder;
-    encoder = nullptr;
+    if (encoder != nullptr) {
+        EngineTrace(kTraceDebug, "release: encoder");
+        delete encoder;
+        encoder = nullptr;
+    }
 
-    if (stream != nullptr)
+    if (stream != nullptr) {
         stream->Stop();
-    EngineTrace(kTraceDebug, "release: stream");
-    delete stream;
-    stream = nullptr;
+        EngineTrace(kTraceDebug, "release: stream");
+        delete stream;
+        stream = nullptr;
+    }
 
-    EngineTrace(kTraceDebug, "release: sipsession");
-    delete sipSession;
-    sipSession = nullptr;
+    if (sipSession != nullptr) {
+        EngineTrace(kTraceDebug, "release: sipsession");
+        delete sipSession;
+        sipSession = nullptr;
+    }
 }
 
 // ---- connection

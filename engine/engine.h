@@ -49,8 +49,9 @@ int32_t GainQ24FromDb(double db);
 // joined before the encoder is touched.
 struct EncodeWorker {
     std::thread thread;
-    std::atomic<bool> running{false};  // set by the thread when it starts; frames before are dropped
-    std::atomic<bool> stop{false};     // asks the thread to end
+    std::atomic<bool> running{
+        false};                     // set by the thread when it starts; frames before are dropped
+    std::atomic<bool> stop{false};  // asks the thread to end
     int32_t intervalMs = 5;
 };
 
@@ -122,12 +123,12 @@ public:
     int32_t* recordBuffer = nullptr;
     int32_t* outputBuffer = nullptr;
     int32_t* playerScratch = nullptr;
-    int32_t monitorWrite = -1;  // [frames]; -1 = not started
-    int32_t monitorRead = 0;    // [frames]
-    int32_t monitorDelay = 0;   // [frames]
-    int32_t receivedWrite = -1; // [frames]
-    int32_t receivedRead = 0;   // [frames]
-    int32_t receivedDelay = 0;  // [frames]
+    int32_t monitorWrite = -1;   // [frames]; -1 = not started
+    int32_t monitorRead = 0;     // [frames]
+    int32_t monitorDelay = 0;    // [frames]
+    int32_t receivedWrite = -1;  // [frames]
+    int32_t receivedRead = 0;    // [frames]
+    int32_t receivedDelay = 0;   // [frames]
 
     // ---- gains in Q24 (1.0 = 2^24); set on the GUI thread, read on the device threads
     std::atomic<int32_t> monitorGain{kUnityQ24};  // -1 = follow the headphone gains

@@ -37,29 +37,29 @@ constexpr uint32_t kRxStateMask = 7;
 
 // Ids of Engine::SetParam. The numbers are the host's interface; ids outside 0..22 are ignored.
 enum EngineParam : int32_t {
-    kParamSipTransport = 0,     // kept; SipSession: 0 UDP, 1 TCP, 2 TLS, 3 DTLS
-    kParamSipIpv6 = 1,          // kept; SipSession
-    kParamSipOption2 = 2,       // kept; SipSession (stored only)
-    kParamNoReceiveTime = 3,    // kept; Receiver: [s], 0 = never
-    kParamSdpLayout = 4,        // not kept; SipSession
-    kParamSipDscp = 5,          // kept; SipSession
-    kParamSipDnsSrv = 6,        // kept; SipSession
-    kParamSessionTimer = 7,     // kept; SipSession: [s], 0 off
-    kParamRecordMode = 8,       // kept; what the record buffer holds (0..4)
-    kParamMonitorDelay = 9,     // not kept; [ms]; every profile start resets it to 50 ms
-    kParamDecodeAhead = 10,     // kept; decode-ahead thread on or off
-    kParamSipDnsCache = 11,     // kept; SipSession
-    kParamReinviteSdp = 12,     // kept; SipSession
-    kParamOpusMode = 13,        // kept; encoder option 13
-    kParamSourceLock = 14,      // not kept; Receiver
-    kParamInputDelay = 15,      // kept; [samples] 1..131071, else no delay
-    kParamJitterWindow = 16,    // not kept; Receiver: low 16 min extra [ms], high 16 range [ms]
-    kParamStatsMode = 17,       // kept; encoder option 17 ("LS"), 0 while 19 is non-zero
-    kParamRedundancy = 18,      // kept; encoder option 18: [ms]
-    kParamClearMode = 19,       // kept; SipSession
-    kParamWarningBeep = 20,     // kept; [s], 0 = never
-    kParamLpFlag = 21,          // kept; encoder option 21
-    kParamCallBack = 22,        // not kept; SipSession
+    kParamSipTransport = 0,   // kept; SipSession: 0 UDP, 1 TCP, 2 TLS, 3 DTLS
+    kParamSipIpv6 = 1,        // kept; SipSession
+    kParamSipOption2 = 2,     // kept; SipSession (stored only)
+    kParamNoReceiveTime = 3,  // kept; Receiver: [s], 0 = never
+    kParamSdpLayout = 4,      // not kept; SipSession
+    kParamSipDscp = 5,        // kept; SipSession
+    kParamSipDnsSrv = 6,      // kept; SipSession
+    kParamSessionTimer = 7,   // kept; SipSession: [s], 0 off
+    kParamRecordMode = 8,     // kept; what the record buffer holds (0..4)
+    kParamMonitorDelay = 9,   // not kept; [ms]; every profile start resets it to 50 ms
+    kParamDecodeAhead = 10,   // kept; decode-ahead thread on or off
+    kParamSipDnsCache = 11,   // kept; SipSession
+    kParamReinviteSdp = 12,   // kept; SipSession
+    kParamOpusMode = 13,      // kept; encoder option 13
+    kParamSourceLock = 14,    // not kept; Receiver
+    kParamInputDelay = 15,    // kept; [samples] 1..131071, else no delay
+    kParamJitterWindow = 16,  // not kept; Receiver: low 16 min extra [ms], high 16 range [ms]
+    kParamStatsMode = 17,     // kept; encoder option 17 ("LS"), 0 while 19 is non-zero
+    kParamRedundancy = 18,    // kept; encoder option 18: [ms]
+    kParamClearMode = 19,     // kept; SipSession
+    kParamWarningBeep = 20,   // kept; [s], 0 = never
+    kParamLpFlag = 21,        // kept; encoder option 21
+    kParamCallBack = 22,      // not kept; SipSession
     kParamCount = 23,
 };
 
@@ -119,7 +119,7 @@ struct EngineConfig {
     int32_t outputRate;             // [Hz] of the audio returned for playing
     int32_t inputFold;              // 0 none, 1 left, 2 right, 3 left + right
     int32_t outputChannels;         // at most 8
-    int32_t blockMs;                // [ms] of one device block; 0 also switches the monitor delay off
+    int32_t blockMs;  // [ms] of one device block; 0 also switches the monitor delay off
     SendPacketCallback sendPacket;  //
     void* sendPacketUser;           // for the host's callback; the engine never reads it
     AlarmCallback alarm;            // null = the receiver raises its own flag
@@ -129,15 +129,15 @@ struct EngineConfig {
                                     // when the profile names its own user
     int32_t identityCount;          //
     const char* identities[kMaxSipIdentities];
-    int32_t nacipDefaults;          // the host leaves it 0
-    uint16_t meterAttackMs;         //
-    uint16_t meterReleaseMs;        //
-    const char* localAddress4;      //
-    const char* localAddress6;      //
-    char* aacConfigText;            // points at the engine's 256-byte buffer
-    const char* streamKey;          // "LK" key; the host leaves it null
-    const char* stationName;        // "LN" name; the host leaves it null
-    int32_t sendFlags;              // "LF" value when its low byte is non-zero
+    int32_t nacipDefaults;             // the host leaves it 0
+    uint16_t meterAttackMs;            //
+    uint16_t meterReleaseMs;           //
+    const char* localAddress4;         //
+    const char* localAddress6;         //
+    char* aacConfigText;               // points at the engine's 256-byte buffer
+    const char* streamKey;             // "LK" key; the host leaves it null
+    const char* stationName;           // "LN" name; the host leaves it null
+    int32_t sendFlags;                 // "LF" value when its low byte is non-zero
     std::atomic<int32_t> decodeFlags;  // bit 0: audio is being decoded
     int32_t frameSize;                 // samples per channel of one encoder frame
     std::atomic<int32_t> rxRate;       // [Hz]

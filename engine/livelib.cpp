@@ -117,10 +117,8 @@ void LiveLibSetPresence(EngineHandle* handle, int32_t ownState)
         e->sipSession->SetPresence(static_cast<PresenceState>(ownState));
 }
 
-const int32_t* LiveLibAudioInputBuffer(EngineHandle* handle,
-                                       int32_t* frames,
-                                       int32_t count,
-                                       int32_t send)
+const int32_t*
+LiveLibAudioInputBuffer(EngineHandle* handle, int32_t* frames, int32_t count, int32_t send)
 {
     Engine* e = Get(handle);
     return e != nullptr ? e->AudioInputBuffer(frames, count, send) : nullptr;
@@ -146,7 +144,10 @@ void LiveLibGetStatistics(EngineHandle* handle, PeerStatus* peer, ReceiveStatist
         e->GetStatistics(peer, rx);
 }
 
-void LiveLibReadInputMeters(EngineHandle* handle, int32_t* heldPeaks, int32_t* levels, int32_t reader)
+void LiveLibReadInputMeters(EngineHandle* handle,
+                            int32_t* heldPeaks,
+                            int32_t* levels,
+                            int32_t reader)
 {
     if (Engine* e = Get(handle))
         e->ReadInputMeters(heldPeaks, levels, reader);
@@ -189,11 +190,8 @@ void LiveLibSetInputGains(EngineHandle* handle, double oneDb, double twoDb)
         e->encoder->SetInputGains(oneDb, twoDb);
 }
 
-void LiveLibSetFilter(EngineHandle* handle,
-                      FilterSettings settings,
-                      double oneDb,
-                      double twoDb,
-                      int32_t crosstalk)
+void LiveLibSetFilter(
+    EngineHandle* handle, FilterSettings settings, double oneDb, double twoDb, int32_t crosstalk)
 {
     if (Engine* e = Get(handle))
         e->SetFilter(settings, oneDb, twoDb, crosstalk);

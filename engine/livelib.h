@@ -42,10 +42,8 @@ void LiveLibSetPresence(EngineHandle* handle, int32_t ownState);
 
 // Device thread. frames: interleaved int32 (full scale 2^31), modified in place; count in
 // [0, 16384]. Returns the record buffer, valid until the next call.
-const int32_t* LiveLibAudioInputBuffer(EngineHandle* handle,
-                                       int32_t* frames,
-                                       int32_t count,
-                                       int32_t send);
+const int32_t*
+LiveLibAudioInputBuffer(EngineHandle* handle, int32_t* frames, int32_t count, int32_t send);
 // Device thread. Fills destination (count x outputChannels samples) when given; returns the
 // engine's output buffer.
 const int32_t* LiveLibAudioOutputBuffer(EngineHandle* handle, int32_t* destination, int32_t count);
@@ -53,7 +51,10 @@ const int32_t* LiveLibAudioOutputBuffer(EngineHandle* handle, int32_t* destinati
 int32_t LiveLibRcvUDP(EngineHandle* handle, const uint8_t* data, int32_t length);
 
 void LiveLibGetStatistics(EngineHandle* handle, PeerStatus* peer, ReceiveStatistics* rx);
-void LiveLibReadInputMeters(EngineHandle* handle, int32_t* heldPeaks, int32_t* levels, int32_t reader);
+void LiveLibReadInputMeters(EngineHandle* handle,
+                            int32_t* heldPeaks,
+                            int32_t* levels,
+                            int32_t reader);
 void LiveLibReadOutputMeters(EngineHandle* handle, int32_t* heldPeaks, int32_t* levels);
 
 void LiveLibSetParam(EngineHandle* handle, int32_t id, int32_t value);
@@ -62,11 +63,8 @@ int32_t LiveLibSetMonitorGain(EngineHandle* handle, double db);
 void LiveLibSetHeadphoneGains(EngineHandle* handle, double leftDb, double rightDb);
 void LiveLibSetPlayerGains(EngineHandle* handle, double oneDb, double twoDb, int32_t mode);
 void LiveLibSetInputGains(EngineHandle* handle, double oneDb, double twoDb);
-void LiveLibSetFilter(EngineHandle* handle,
-                      FilterSettings settings,
-                      double oneDb,
-                      double twoDb,
-                      int32_t crosstalk);
+void LiveLibSetFilter(
+    EngineHandle* handle, FilterSettings settings, double oneDb, double twoDb, int32_t crosstalk);
 
 void LiveLibInitPlay(EngineHandle* handle, const PlayRequest* request);
 void LiveLibSetPlayState(EngineHandle* handle, int32_t value);

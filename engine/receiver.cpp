@@ -5,8 +5,7 @@
 
 Receiver::Receiver(EngineConfig* cfg, const EngineClock& clk)
     : config(cfg), clock(clk), startTime100ns_(EngineClockNow100ns(clk))
-{
-}
+{}
 
 Receiver::~Receiver()
 {

@@ -64,64 +64,64 @@ constexpr size_t kProfileShortText = 32;
 constexpr size_t kProfileCodeText = 64;
 
 struct StationProfile {
-    char group[kProfileText];  // phonebook or group; empty = the phonebook named after the file
-    char name[kProfileText];   // the key by which phonebooks find, replace and select stations
+    char group[kProfileText];     // phonebook or group; empty = the phonebook named after the file
+    char name[kProfileText];      // the key by which phonebooks find, replace and select stations
     char server[kProfileText];    // host or address with optional ":port"; for SIP user@host
     char user[kProfileText];      // "Default user" selects the account of the settings
     char password[kProfileText];  //
     char mount[kProfileText];     // streaming mount point
     char description[kProfileText];
-    char streamTitle[kProfileText];    // default "Orvacast"
-    char sdpAttributes[kProfileText];  // "a=ebuacip..." / "a=proaudio..." lines, each ended by a line break
+    char streamTitle[kProfileText];  // default "Orvacast"
+    char sdpAttributes
+        [kProfileText];  // "a=ebuacip..." / "a=proaudio..." lines, each ended by a line break
     char secureSeed[kProfileText];
-    int32_t protocol;            // ProtocolId
-    uint8_t globalRtpUdp;        // 1 = use the global RTP/UDP settings
-    uint8_t flow;                // reserved
-    uint8_t sendPassword;        //
-    uint8_t filterOnPassword;    //
-    uint32_t jitterBuffer;       // low 16: extra jitter buffer [ms]; high 16: dynamic range [ms]
-    int32_t bitrate;             // [bit/s]
-    uint8_t compMode;            // 0 none, 1 Mayah, 2 Prodys, 3 Comrex
-    uint8_t compCodec;           // 0 MP2, 2 AAC-LC, 3 other (AAC-HE)
-    int32_t compBitrate;         // [bit/s]
-    uint8_t codec;               // CodecId; 255 = no known codec
-    uint8_t channels;            // 1 to 8
-    int32_t sampleRate;          // [Hz]
-    uint8_t reqCodec;            // CodecId requested from the peer; 255 = none
-    uint8_t reqChannels;         // 1 or 2
-    int32_t reqBitrate;          // [bit/s]
-    int32_t reqSampleRate;       // [Hz]
+    int32_t protocol;               // ProtocolId
+    uint8_t globalRtpUdp;           // 1 = use the global RTP/UDP settings
+    uint8_t flow;                   // reserved
+    uint8_t sendPassword;           //
+    uint8_t filterOnPassword;       //
+    uint32_t jitterBuffer;          // low 16: extra jitter buffer [ms]; high 16: dynamic range [ms]
+    int32_t bitrate;                // [bit/s]
+    uint8_t compMode;               // 0 none, 1 Mayah, 2 Prodys, 3 Comrex
+    uint8_t compCodec;              // 0 MP2, 2 AAC-LC, 3 other (AAC-HE)
+    int32_t compBitrate;            // [bit/s]
+    uint8_t codec;                  // CodecId; 255 = no known codec
+    uint8_t channels;               // 1 to 8
+    int32_t sampleRate;             // [Hz]
+    uint8_t reqCodec;               // CodecId requested from the peer; 255 = none
+    uint8_t reqChannels;            // 1 or 2
+    int32_t reqBitrate;             // [bit/s]
+    int32_t reqSampleRate;          // [Hz]
     char stunServer[kProfileText];  // host with optional ":port"; empty = no NAT discovery
-    uint8_t answerMode;          // 0 force the own format; 255 follow the caller
-    uint8_t qos;                 // 0x40 audio/video, 0x80 voice, 0x2E EF, 0 none
-    uint8_t frames;              // frames per RTP packet, 0 to 4
-    int32_t locked;              // 1 = may not be edited or removed
-    int16_t videoHeight;         // [px]
-    int16_t videoWidth;          // [px]
-    int32_t videoBitrate;        // [kbit/s]
-    int32_t videoFFInterval;     //
-    int32_t videoFramerate;      //
-    int32_t ptime;               // [ms]; 0 = the codec's default
-    uint8_t pushToTalk;          //
-    uint8_t autoRecord;          //
-    int32_t opusCbr;             // 1 = Opus in constant bit rate
-    uint8_t streamCloning;       //
-    uint8_t clearMode;           //
+    uint8_t answerMode;             // 0 force the own format; 255 follow the caller
+    uint8_t qos;                    // 0x40 audio/video, 0x80 voice, 0x2E EF, 0 none
+    uint8_t frames;                 // frames per RTP packet, 0 to 4
+    int32_t locked;                 // 1 = may not be edited or removed
+    int16_t videoHeight;            // [px]
+    int16_t videoWidth;             // [px]
+    int32_t videoBitrate;           // [kbit/s]
+    int32_t videoFFInterval;        //
+    int32_t videoFramerate;         //
+    int32_t ptime;                  // [ms]; 0 = the codec's default
+    uint8_t pushToTalk;             //
+    uint8_t autoRecord;             //
+    int32_t opusCbr;                // 1 = Opus in constant bit rate
+    uint8_t streamCloning;          //
+    uint8_t clearMode;              //
     char streamIcon[kProfileText];
     char recName[kProfileText];
-    uint8_t hidden;                      //
-    char startTime[kProfileShortText];   // ISO date-time text
-    char duration[kProfileShortText];    //
-    char hostCode[kProfileCodeText];     //
-    uint8_t redial;                      //
+    uint8_t hidden;                     //
+    char startTime[kProfileShortText];  // ISO date-time text
+    char duration[kProfileShortText];   //
+    char hostCode[kProfileCodeText];    //
+    uint8_t redial;                     //
 };
 
 // Stores src into dst[capacity] only when it fits with its terminator; a longer text (or a null
 // src) is stored as the empty text, never cut. Returns 0 when stored, -1 when emptied.
 int CopyBoundedString(char* dst, size_t capacity, const char* src);
 
-template <size_t N>
-int CopyBoundedString(char (&dst)[N], const char* src)
+template <size_t N> int CopyBoundedString(char (&dst)[N], const char* src)
 {
     return CopyBoundedString(dst, N, src);
 }
@@ -130,8 +130,7 @@ int CopyBoundedString(char (&dst)[N], const char* src)
 // reader never runs past the array's end).
 const char* BoundedText(const char* text, size_t capacity);
 
-template <size_t N>
-const char* BoundedText(const char (&text)[N])
+template <size_t N> const char* BoundedText(const char (&text)[N])
 {
     return BoundedText(text, N);
 }

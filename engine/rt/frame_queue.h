@@ -43,7 +43,7 @@ inline int FrameQueuePush(FrameQueue* q, const int32_t* frame, uint32_t n)
 // consumer's until FrameQueueRelease.
 inline const int32_t* FrameQueuePeek(FrameQueue* q, uint32_t* n)
 {
-    const uint32_t r = q->readIndex.load(std::memory_order_relaxed);  // our own index
+    const uint32_t r = q->readIndex.load(std::memory_order_relaxed);   // our own index
     const uint32_t w = q->writeIndex.load(std::memory_order_acquire);  // pairs with push's release
     if (r == w)
         return nullptr;
