@@ -1,7 +1,8 @@
 # project_warnings: the warning set every target of this project compiles with.
 add_library(project_warnings INTERFACE)
 target_compile_options(project_warnings INTERFACE
-    -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor -Wno-unused-parameter)
+    -Wall -Wextra -Wnon-virtual-dtor -Wno-unused-parameter
+    $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 
 # engine_core_flags: the Qt-free real-time libraries build without exceptions and RTTI.
 add_library(engine_core_flags INTERFACE)
