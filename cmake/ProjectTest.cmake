@@ -12,10 +12,13 @@ function(project_gtest target)
     if(NOT A_TIMEOUT)
         set(A_TIMEOUT 120)
     endif()
-    get_directory_property(_dirlabels LABELS)
+    # gtest_discover_tests passes PROPERTIES on as a flat list, so only one label survives: the
+    # first of LABELS. The folder's label comes from the directory property; executables that
+    # need a further label (rt) are kept out of the builds that filter on it instead.
+    list(GET A_LABELS 0 _label)
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${A_LABELS};${_dirlabels}" TIMEOUT ${A_TIMEOUT} ${A_PROPERTIES})
+        PROPERTIES LABELS ${_label} TIMEOUT ${A_TIMEOUT} ${A_PROPERTIES})
 endfunction()
 
 # project_stress(<name> COMMAND <cmd...> LABELS <labels>): a bounded real-thread test.

@@ -1,6 +1,10 @@
-// Encoder: encoder set-up, encode dispatch and the RTP packetiser.
-// Threads: Init, CloseCodec and SetOption on the GUI thread while the encode worker is stopped;
-// EncodeAndSend on the encode worker (the audio input thread for codecs 11 and 12).
+// Encoder: encoder set-up, SSRC, encode dispatch and the RTP packetiser.
+// Threads: Init, CloseCodec and SendRtpStop on the GUI thread while nothing encodes (the encode
+// worker is joined; for codecs 11 and 12 the send gate is closed, StopSending); SetOption on the
+// GUI thread at any time (atomics, read once per packet); EncodeAndSend and SendRtp on the encode
+// worker (the audio input thread for codecs 11 and 12).
+// Allocation: none. Every buffer (payload, aggregation, redundancy store, packet) is part of the
+// object, which the engine allocates once.
 #pragma once
 
 #include <atomic>
@@ -8,7 +12,10 @@
 
 #include "engine_config.h"
 #include "rt/prng.h"
+#include "rtp_formats.h"
+#include "scrambler.h"
 
+class Encoder;
 class Receiver;
 class ShoutStream;
 class SipSession;
@@ -16,9 +23,57 @@ class SipSession;
 enum EncoderStatus {
     kEncoderOk = 0,
     kEncoderNoConfig = -1,
-    kEncoderFrameTooLarge = -2,
-    kEncoderCodecOpen = -3,
+    kEncoderFrameTooLarge = -2,  // frameSize x channels is 0 or does not fit a queue slot
+    kEncoderCodecOpen = -3,      // the codec refused to open
+    kEncoderBadChannels = -4,    // channels outside 1..8
 };
+const char* EncoderStatusText(int status);
+
+// Samples of one encoder frame (frameSize x channels) at most: one frame-queue slot.
+constexpr int32_t kMaxFrameSamples = 16384;
+// The encoder's payload buffer: room for the largest frame as L24 (3 bytes a sample).
+constexpr int32_t kMaxPayloadBytes = 3 * kMaxFrameSamples;
+
+// What Init derives for the codec of the profile; each codec's open function reads it.
+struct EncoderCodecSetup {
+    int32_t mp2RateCode = 0;      // 0 44100, 1 48000, 2 32000; 3 22050, 4 24000, 5 16000
+    int32_t mp2BitrateIndex = 0;  // 0..13 in the table of the rate class
+    bool mp2Stereo = false;
+    int32_t aacProfile = -1;            // 0 LC, 1 LD, 2 HE, 3 HEv2, 4 ELD, 5 ELDv2
+    int32_t aacFrameLength = 0;         // LD, ELD, ELDv2: 480 or 512; 0 for the others
+    int32_t aacChannels = 0;            // channels the AAC encoder opens with (HEv2: always 2)
+    bool sip = false;                   // protocol 34 or 39 (RFC 3640 framing, AudioSpecificConfig)
+    int32_t opusModeWord = 0;           // 0, 1, 2 (0x400 added for constant bit rate) OR option 13
+    int32_t g711Law = 0;                // 0 A-law, 1 u-law
+    int32_t ulccStateChannels[5] = {};  // channels of each ULCC state in use (0 = unused)
+    int32_t ulccBits = 16;              // 16 or 24
+    // AudioSpecificConfig the AAC encoder reports for SIP ELD; Init writes it as hex text.
+    uint8_t aacAsc[64] = {};
+    int32_t aacAscBytes = 0;
+};
+
+// One entry per CodecId of the encode dispatch. A codec that does not exist yet has no encode
+// function and produces no payload.
+struct EncoderCodec {
+    int (*open)(Encoder* e);  // 0 or a negative status; null: nothing to open
+    // Codes one frame of frameSize x channels network-rate samples into out (capacity bytes).
+    // *samples comes preset to the frame's timestamp sample count. Returns the payload bytes;
+    // 0 or negative means "no packet".
+    int32_t (*encode)(
+        Encoder* e, const int32_t* frame, uint8_t* out, int32_t capacity, int32_t* samples);
+    void (*close)(Encoder* e);
+};
+const EncoderCodec& EncoderCodecFor(int32_t codec);
+
+// Engine sample to 16 bits for the codecs that take 16-bit input, computed in 64 bits and
+// saturated, so a full-scale positive peak stays positive. Rounded: (sample + 32768) >> 16.
+// Dithered (Layer II, AAC): (r x 512 + 32768 + sample) >> 16 with r a random byte.
+int16_t RoundTo16(int32_t sample);
+int16_t DitherTo16(int32_t sample, uint32_t randomByte);
+
+// The AudioSpecificConfig as two upper-case hex digits per byte, NUL-terminated; emptied when it
+// does not fit capacity.
+void WriteAacConfigText(char* out, int32_t capacity, const uint8_t* asc, int32_t bytes);
 
 class Encoder {
 public:
@@ -27,7 +82,8 @@ public:
     Encoder(const Encoder&) = delete;
     Encoder& operator=(const Encoder&) = delete;
 
-    // Fixes frameSize and networkRate in the config and opens the codec. 0 or an EncoderStatus.
+    // Fixes frameSize and networkRate in the config, the SSRC and the RTP state, and opens the
+    // codec. 0 or a negative EncoderStatus (the profile then does not start).
     int Init(EngineConfig* config);
     void CloseCodec();
 
@@ -42,23 +98,113 @@ public:
     // Input gains from dB (Q10, 0 at or below -60 dB).
     void SetInputGains(double oneDb, double twoDb);
 
-    // Encodes one frame of frameSize x channels samples and sends the packet. Returns the bytes
-    // sent, 0 for no packet, or a negative status.
+    // Encodes one frame of frameSize x channels samples (the audio rate) and sends it. Returns
+    // the payload bytes, 0 for no packet (nothing coded, or sending is off).
     int EncodeAndSend(const int32_t* frame);
+    // One network-rate frame: code it and hand the payload on by protocol. Payload bytes or 0.
+    int Encode(const int32_t* frame);
 
-    // RTP stop packets; only after the thread that encodes has stopped.
+    // Wraps a payload in RTP and sends it (aggregation, extensions, redundancy). payloadType -1
+    // is the engine's own choice; 0 or more is a negotiated type, used unchanged.
+    void SendRtp(const uint8_t* payload, int32_t length, int32_t samples, int32_t payloadType);
+    // The packets that end an RTP stream. Closes the send gate first (StopSending), sends a
+    // partial aggregate, then the stop packets, so they are the last datagrams. The encode
+    // worker must have been joined before.
     void SendRtpStop();
+
+    // The send gate: EncodeAndSend runs inside it. StopSending waits until no thread is inside
+    // and keeps every later frame out until the next Init; the input path may read SendingOff
+    // to skip its own work early.
+    void StopSending();
+    bool SendingOff() const { return sendOff_.load(std::memory_order_acquire); }
+
+    void MakeSsrc();
+    // Protocol 34 or 39 with an AAC codec: RFC 3640 framing and the marker on every packet.
+    bool IsSipAac() const;
+
+    int32_t RedundancyDepth() const { return redundancyDepth; }
+    uint32_t RefusedPackets() const { return refusedPackets.load(std::memory_order_relaxed); }
+    // The last coded payload (protocols that send nothing leave it here, e.g. the renderer).
+    const uint8_t* Payload() const { return payloadBuffer; }
 
     EngineConfig* config = nullptr;
     Receiver* receiver = nullptr;
     ShoutStream* stream = nullptr;
     SipSession* sipSession = nullptr;
-    Prng prng;  // SSRC and dither
+    Prng prng;  // SSRC and dither; tests seed it
 
     std::atomic<int32_t> opusMode{0};      // option 13
     std::atomic<int32_t> statsMode{1};     // option 17
     std::atomic<int32_t> redundancyMs{0};  // option 18
     std::atomic<int32_t> lpFlag{0};        // option 21
+    // ---- input gains (encoder_gains.cpp). Stored on the GUI thread, loaded once per block by
+    // the input path; relaxed, each word stands alone.
     std::atomic<int32_t> inputGainQ10[2] = {1024, 1024};
+    std::atomic<bool> inputOn{false};        // set once the encoder is set up
+    std::atomic<bool> inputFilterOn{false};  // the input filter's switch: make-up gain applies
+    std::atomic<int32_t> inputMakeUpDb{0};   // [dB] the input filter's make-up gain
+    double inputGainDb[2] = {0.0, 0.0};      // the last dB values set (GUI thread only)
     bool codecOpen = false;
+
+    // ---- set up by Init
+    int32_t codec = kCodecNone;
+    int32_t protocol = 0;
+    int32_t channels = 1;
+    int32_t inputRate = 0;              // [Hz]
+    int32_t networkRate = 0;            // [Hz]
+    int32_t frameSize = 0;              // [samples per channel]
+    int32_t frameTimestampSamples = 0;  // samples a frame counts for in the timestamp
+    int32_t framesPerSecond = 0;
+    bool converterOn = false;  // inputRate differs from networkRate
+    EncoderCodecSetup setup;
+    // The dispatch entry of the codec (EncoderCodecFor); tests may put a fake coder here after
+    // Init.
+    const EncoderCodec* ops = nullptr;
+
+    // ---- RTP state (the thread that encodes; SendRtpStop once that has stopped)
+    uint16_t sequence = 0;
+    uint32_t timestamp = 0;
+    uint64_t clockSamples = 0;  // samples sent so far; the 90 kHz clock is derived from it
+    uint8_t ssrc[4] = {};       // in the order sent
+    uint32_t keyWord = 0;       // CRC-32 of the password with a stream key; only for "LK"
+    bool compMode = false;
+    uint8_t compRecord[2][kCompatRecordBytes] = {};
+    Scrambler scrambler;  // keyed with streamKey; scrambles the "LK" token without allocating
+
+    // Aggregated frames start at kAggregateHeadroom, leaving room in front for the SIP AAC AU
+    // header section, so the packet payload is one contiguous run.
+    static constexpr int32_t kAggregateHeadroom = 2 + 2 * kMaxAuPerPacket;
+    uint8_t aggregate[kAggregateHeadroom + kMaxAggregateBytes] = {};
+    int32_t aggregateFrames = 0;
+    int32_t aggregateBytes = 0;    // access units only
+    int32_t aggregateSamples = 0;  // timestamp samples of the collected frames
+    int32_t aggregatePayloadType = -1;
+    uint16_t auHeaders[kMaxAuPerPacket] = {};
+
+    int32_t redundancyDepth = 0;
+    int32_t redundancyIndex = 0;
+    int32_t redundancyMsApplied = 0;  // the option value the depth was computed from
+    int32_t redundancyLength[kMaxRedundancySlots] = {};  // 0 = empty slot
+    uint8_t redundancyStore[kMaxRedundancySlots][kPacketBufferBytes] = {};
+
+    uint8_t packet[kPacketBufferBytes] = {};
+    uint8_t payloadBuffer[kMaxPayloadBytes] = {};
+    int32_t payloadBytes = 0;
+    std::atomic<uint32_t> refusedPackets{0};  // payloads too large for one datagram
+
+private:
+    void ResetRtpState();
+    void RecomputeRedundancy(int32_t ms);
+    void FlushAggregate();
+    void SendPacket(const uint8_t* payload,
+                    int32_t length,
+                    int32_t samples,
+                    int32_t payloadType,
+                    bool keepForRepeat);
+    int32_t WriteExtension(uint8_t* p);
+    void Transmit(const uint8_t* data, int32_t length);
+    void Send(int32_t length, bool keepForRepeat);
+
+    std::atomic<bool> sendOff_{false};
+    std::atomic<int32_t> sendInside_{0};
 };

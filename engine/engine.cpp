@@ -8,6 +8,7 @@
 #include <new>
 #include <strings.h>
 
+#include "decoded_pool.h"
 #include "encoder.h"
 #include "engine_trace.h"
 #include "player.h"
@@ -144,8 +145,9 @@ bool Engine::Allocate()
     playerScratch = AllocArray<int32_t>(kRingSamples);
     delayRing = AllocArray<int32_t>(kDelayRingSamples);
     frameQueue = new (std::nothrow) FrameQueue();
+    decodedPool = DecodedPool::Create();
     return monitorRing && receivedRing && recordBuffer && outputBuffer && playerScratch &&
-           delayRing && frameQueue;
+           delayRing && frameQueue && decodedPool;
 }
 
 Engine::~Engine()
@@ -158,6 +160,7 @@ Engine::~Engine()
     delete[] playerScratch;
     delete[] delayRing;
     delete frameQueue;
+    delete decodedPool;  // after StopAll: the decode-ahead thread is joined
 }
 
 // ---- encode worker
@@ -176,6 +179,12 @@ void Engine::StartEncodeWorker()
     worker.intervalMs = 5;
     worker.stop.store(false, std::memory_order_relaxed);
     worker.running.store(false, std::memory_order_relaxed);
+    if (!workerThread) {
+        // A test drains the queue itself: frames are accepted at once.
+        worker.running.store(true, std::memory_order_release);
+        workerStarted = true;
+        return;
+    }
     worker.thread = std::thread([this] {
         worker.running.store(true, std::memory_order_release);
         while (!worker.stop.load(std::memory_order_acquire)) {
@@ -219,11 +228,15 @@ int Engine::DrainFrameQueue()
 int Engine::QueueFrame(const int32_t* frame)
 {
     if (workerStarted) {
-        if (!worker.running.load(std::memory_order_acquire))
-            return 1;  // started but not yet running: the frame is dropped
-        FrameQueuePush(
-            frameQueue, frame, static_cast<uint32_t>(config->frameSize * config->channels));
-        return 1;
+        if (!worker.running.load(std::memory_order_acquire)) {
+            // Started but not yet running: the frame is dropped.
+            framesDroppedIdle.fetch_add(1, std::memory_order_relaxed);
+            return 1;
+        }
+        // A full queue drops this newest frame and counts it in frameQueue->dropped; the slots
+        // the worker may be reading stay untouched.
+        const uint32_t n = static_cast<uint32_t>(config->frameSize * config->channels);
+        return FrameQueuePush(frameQueue, frame, n) == 0 ? 1 : 0;
     }
     return encoder != nullptr ? encoder->EncodeAndSend(frame) : 0;
 }
@@ -286,6 +299,10 @@ int Engine::InitEncoder()
         EngineTrace(kTraceError, "encoder set-up failed (%d)", status);
         return kEngineEncoderInit;
     }
+    // A set-up encoder takes input; the input filter starts with every band and switch off
+    // until the host sets it again.
+    encoder->inputOn.store(true, std::memory_order_relaxed);
+    DesignFilter(FilterSettings{}, 0.0, 0.0);
     return kEngineOk;
 }
 
@@ -328,7 +345,13 @@ void Engine::ResetRingPositions()
     receivedRead = 0;
 }
 
-void Engine::ResetMeters() {}
+void Engine::ResetMeters()
+{
+    SetInputMeterTimes();
+    SetOutputMeterTimes();
+    ClearMeters(inputMeters, kMaxChannels);
+    ClearMeters(outputMeters, kMaxChannels);
+}
 
 static void CopyProfileIntoConfig(EngineConfig* c)
 {
@@ -371,6 +394,7 @@ int Engine::NewProfile(EngineConfig* cfg)
     if (cfg == nullptr)
         return kEngineNoConfig;
     // 1.
+    ResetDecodedAudio();  // waits for an open decode-ahead request before the receiver goes
     config = cfg;
     cfg->state.store(kRxReset, std::memory_order_relaxed);
     aacConfigBuffer[0] = '\0';
@@ -399,6 +423,7 @@ int Engine::NewProfile(EngineConfig* cfg)
     if (receiver == nullptr)
         return kEngineNoMemory;
     receiver->SetNoReceiveTime(kept[kParamNoReceiveTime]);
+    receiver->SetDecodedPool(decodedPool);
     // 4.
     if (encoder != nullptr)
         encoder->CloseCodec();
@@ -471,6 +496,7 @@ void Engine::RestartAudio()
     if (config == nullptr)
         return;
     StopEncodeWorker();
+    ResetDecodedAudio();
     delete player;
     player = nullptr;
     playFlag.store(0, std::memory_order_relaxed);
@@ -512,6 +538,7 @@ void Engine::ReinitEncoder()
     if (config == nullptr)
         return;
     StopEncodeWorker();
+    ClearDecodeAhead();
     if (encoder != nullptr)
         encoder->CloseCodec();
     else
@@ -528,7 +555,7 @@ void Engine::ReinitEncoder()
     noReceiveCount = 0;
     if (ReplaceAssemblyBuffer() != kEngineOk)
         return;
-    ResetMeters();
+    ClearMeters(inputMeters, kMaxChannels);
     if (sipSession != nullptr)
         sipSession->RebuildCallTarget();
     StartEncodeWorker();
@@ -538,8 +565,11 @@ void Engine::ResetReceive()
 {
     if (config != nullptr)
         config->state.store(kRxReset, std::memory_order_relaxed);
+    ClearDecodeAhead();  // the decode-ahead thread may be inside the receiver
     if (receiver != nullptr)
         receiver->ResetAll();
+    // The output path may be running: its own thread clears the meters at its next block.
+    outputMeterTimes.clear.store(true, std::memory_order_relaxed);
     noReceiveCount = 0;
 }
 
@@ -559,10 +589,10 @@ void Engine::StopAll()
     }
     playFlag.store(0, std::memory_order_relaxed);
 
+    // A decode-ahead request in progress finishes before the receiver goes: the thread is
+    // stopped and joined.
+    StopDecodeAhead();
     if (receiver != nullptr) {
-        // A decode-ahead request in progress finishes before the receiver goes.
-        while (receiver->decodeAheadPending.load(std::memory_order_acquire) != 0)
-            std::this_thread::yield();
         EngineTrace(kTraceDebug, "release: receiver");
         delete receiver;
         receiver = nullptr;
@@ -627,10 +657,15 @@ void Engine::ConnectOff()
     }
     if (protocol == kProtocolSrtSend || protocol == kProtocolSrtReceive)
         return;
-    if (stream != nullptr)
+    if (stream != nullptr) {
         stream->Stop();
-    else if (encoder != nullptr)
+    } else if (encoder != nullptr) {
+        // The stop packets use the RTP state the encoding thread owns: the worker is joined
+        // first, and SendRtpStop closes the encoder's send gate, which the input thread passes
+        // through for codecs 11 and 12, so no frame can follow the stop packets.
+        StopEncodeWorker();
         encoder->SendRtpStop();
+    }
 }
 
 int Engine::PollState(char* text1, char* text2, char* text3)
@@ -669,6 +704,7 @@ void Engine::SetParam(int32_t id, int32_t value)
     switch (id) {
     case kParamNoReceiveTime:
         kept[id] = value;
+        noReceiveSeconds.store(value, std::memory_order_relaxed);
         if (receiver != nullptr)
             receiver->SetNoReceiveTime(value);
         return;
@@ -678,7 +714,13 @@ void Engine::SetParam(int32_t id, int32_t value)
             sipSession->SetOption(id, value);
         return;
     case kParamRecordMode:
-    case kParamWarningBeep: kept[id] = value; return;
+        kept[id] = value;
+        recordMode.store(value, std::memory_order_relaxed);
+        return;
+    case kParamWarningBeep:
+        kept[id] = value;
+        beepSeconds.store(value, std::memory_order_relaxed);
+        return;
     case kParamMonitorDelay: {
         const int64_t rate = config != nullptr ? config->inputRate : 0;
         int64_t frames = value > 0 ? static_cast<int64_t>(value) * rate / 1000 : 0;
@@ -691,6 +733,8 @@ void Engine::SetParam(int32_t id, int32_t value)
     case kParamDecodeAhead:
         kept[id] = value;
         decodeAhead.store(value != 0 ? 1 : 0, std::memory_order_relaxed);
+        if (value != 0)
+            StartDecodeAhead();  // the first time only; switching off leaves the thread
         return;
     case kParamSourceLock:
     case kParamJitterWindow:
@@ -699,7 +743,9 @@ void Engine::SetParam(int32_t id, int32_t value)
         return;
     case kParamInputDelay:
         kept[id] = value;
-        inputDelay = (value >= 1 && value <= kMaxInputDelaySamples) ? value : 0;
+        // Kept in samples; the input path uses it in whole frames of the profile's channels.
+        inputDelay.store((value >= 1 && value <= kMaxInputDelaySamples) ? value : 0,
+                         std::memory_order_relaxed);
         return;
     default: break;
     }
@@ -753,29 +799,83 @@ void Engine::SetPlayerGains(double oneDb, double twoDb, int32_t mode)
 void Engine::SetFilter(const FilterSettings& settings, double oneDb, double twoDb, int32_t xtalk)
 {
     crosstalk.store(xtalk, std::memory_order_relaxed);
+    DesignFilter(settings, oneDb, twoDb);
+}
+
+void Engine::DesignFilter(const FilterSettings& settings, double oneDb, double twoDb)
+{
     filter = settings;
+    const int32_t rate = config != nullptr ? config->inputRate : 0;
+    PublishDesign(&inputStage, DesignInputFilter(settings, rate));
     if (encoder != nullptr) {
-        const double makeUp = settings.filterOn ? settings.makeUpDb : 0;
-        encoder->SetInputGains(oneDb + makeUp, twoDb + makeUp);
+        // The gain law adds the make-up gain while the filter switch is on.
+        encoder->inputMakeUpDb.store(settings.makeUpDb, std::memory_order_relaxed);
+        encoder->inputFilterOn.store(settings.filterOn != 0, std::memory_order_relaxed);
+        encoder->SetInputGains(oneDb, twoDb);
     }
 }
 
 // ---- meters and statistics
 
-void Engine::ReadInputMeters(int32_t* heldPeaks, int32_t* levels, int32_t reader)
+static void ReadMeters(
+    MeterRecord* m, const InputStage* overload, int32_t* heldPeaks, int32_t* levels, int32_t reader)
 {
-    (void)reader;
+    const bool readerOk = reader >= 0 && reader < kMeterReaders;
     for (int i = 0; i < kMaxChannels; ++i) {
-        if (heldPeaks != nullptr)
-            heldPeaks[i] = 0;
-        if (levels != nullptr)
-            levels[i] = 0;
+        if (levels != nullptr) {
+            // An unknown reader gets silence and resets nothing.
+            const uint32_t mx = readerOk ? m[i].maximum[reader].load(std::memory_order_relaxed) : 0;
+            levels[i] = MeterDbIndex(mx);
+            if (readerOk)
+                m[i].reset[reader].store(true, std::memory_order_relaxed);
+        }
+        if (heldPeaks != nullptr) {
+            heldPeaks[i] = MeterDbIndex(m[i].heldPeak.load(std::memory_order_relaxed));
+            if (overload != nullptr && overload->overload[i].load(std::memory_order_relaxed) > 0)
+                heldPeaks[i] |= 0x10000;
+        }
     }
 }
 
-void Engine::ReadOutputMeters(int32_t* heldPeaks, int32_t* levels)
+void Engine::ReadInputMeters(int32_t* heldPeaks, int32_t* levels, int32_t reader)
 {
-    ReadInputMeters(heldPeaks, levels, 0);
+    ReadMeters(inputMeters, &inputStage, heldPeaks, levels, reader);
+}
+
+void Engine::ReadOutputMeters(int32_t* heldPeaks, int32_t* levels, int32_t reader)
+{
+    ReadMeters(outputMeters, nullptr, heldPeaks, levels, reader);
+}
+
+void Engine::MeterInput(const int32_t* samples, int32_t count)
+{
+    if (config != nullptr)
+        MeterRun(inputMeters, inputMeterTimes, samples, config->channels, count);
+}
+
+void Engine::MeterOutput(const int32_t* samples, int32_t count)
+{
+    if (config != nullptr && config->outputChannels > 0)
+        MeterRun(outputMeters, outputMeterTimes, samples, config->outputChannels, count);
+}
+
+void Engine::SetInputMeterTimes()
+{
+    const bool on = config != nullptr;
+    SetMeterTimes(&inputMeterTimes,
+                  on ? config->inputRate : 0,
+                  on ? config->meterAttackMs : 0,
+                  on ? config->meterReleaseMs : 0);
+}
+
+void Engine::SetOutputMeterTimes()
+{
+    // The output side also needs a channel count to have a rate.
+    const bool on = config != nullptr && config->outputChannels > 0;
+    SetMeterTimes(&outputMeterTimes,
+                  on ? config->outputRate : 0,
+                  on ? config->meterAttackMs : 0,
+                  on ? config->meterReleaseMs : 0);
 }
 
 void Engine::GetStatistics(PeerStatus* peer, ReceiveStatistics* rx)

@@ -10,11 +10,14 @@
 #include <cstdint>
 #include <thread>
 
+#include "dsp.h"
 #include "engine_config.h"
 #include "rt/engine_clock.h"
 #include "rt/frame_queue.h"
 
 class Receiver;
+class DecodedPool;
+struct DecodedEntry;
 class Encoder;
 class Player;
 class ShoutStream;
@@ -34,8 +37,11 @@ const char* EngineStatusText(int status);
 constexpr int32_t kRingFrames = 16384;
 constexpr int32_t kMaxChannels = 8;
 constexpr int32_t kRingSamples = kRingFrames * kMaxChannels;  // 131072
-constexpr int32_t kDelayRingSamples = 131072;
-constexpr int32_t kMaxInputDelaySamples = kDelayRingSamples - 1;
+// Input delay: up to 131071 samples, used in whole frames. The ring holds the longest delay plus
+// the largest block (16384 frames of two channels), so a block never reads back samples that
+// the same block has just overwritten: 131071 + 32768 <= 262144 (a power of two, 1 MiB).
+constexpr int32_t kMaxInputDelaySamples = 131071;
+constexpr int32_t kDelayRingSamples = 262144;
 
 // Gains saturate at +36 dB, 2^30 in Q24, so 64-bit mix sums of eight sources cannot overflow.
 constexpr int32_t kMaxGainQ24 = 1 << 30;
@@ -53,6 +59,17 @@ struct EncodeWorker {
         false};                     // set by the thread when it starts; frames before are dropped
     std::atomic<bool> stop{false};  // asks the thread to end
     int32_t intervalMs = 5;
+};
+
+// The decode-ahead thread (EngineParam 10): decodes into a list of up to 32 entries while the
+// output thread plays, handed over by the request word (decode_ahead.cpp).
+struct DecodeAhead {
+    std::thread thread;
+    std::atomic<bool> run{false};     // the thread loops while set
+    std::atomic<int32_t> request{0};  // output thread opens (release), the thread closes (release)
+    DecodedEntry* list[33] = {};  // null-terminated; the thread writes it while a request is open
+    int32_t count = 0;            // entries in list
+    bool useThread = true;        // false: no thread is made; a test calls DecodeAheadStep
 };
 
 class Engine {
@@ -81,7 +98,14 @@ public:
     void SetFilter(const FilterSettings& settings, double oneDb, double twoDb, int32_t crosstalk);
 
     // Device threads.
-    const int32_t* AudioInputBuffer(int32_t* frames, int32_t count, int32_t send);
+    // frames: count frames of channels samples, or two when inputFold is set for a one-channel
+    // profile; modified in place. count in [0, 16384]: a larger or negative count is refused and
+    // counted (refusedBlocks), a null pointer ignored. Returns the record buffer; its channel
+    // count goes to *recordChannelsOut when given (also kept in recordChannels).
+    const int32_t* AudioInputBuffer(int32_t* frames,
+                                    int32_t count,
+                                    int32_t send,
+                                    int32_t* recordChannelsOut = nullptr);
     const int32_t* AudioOutputBuffer(int32_t* destination, int32_t count);
 
     // Cuts count frames into encoder frames; returns the sum of the QueueFrame results.
@@ -90,8 +114,18 @@ public:
     // One step of the encode worker: encodes every queued frame. Returns the frames encoded.
     int DrainFrameQueue();
 
+    // GUI thread. Eight LED steps each (0 full scale .. 79 silence): levels = the reader's (0..3)
+    // highest level since its last read; heldPeaks (may be null) = the held peaks, input side
+    // with 0x10000 added while the channel's overload indicator is lit.
     void ReadInputMeters(int32_t* heldPeaks, int32_t* levels, int32_t reader);
-    void ReadOutputMeters(int32_t* heldPeaks, int32_t* levels);
+    void ReadOutputMeters(int32_t* heldPeaks, int32_t* levels, int32_t reader = 0);
+    // Device threads: the meters of each side; the output path calls MeterOutput.
+    void MeterInput(const int32_t* samples, int32_t count);
+    void MeterOutput(const int32_t* samples, int32_t count);
+    void SetInputMeterTimes();
+    void SetOutputMeterTimes();
+    // Starts a beep cycle of cycleMs whose last silentMs are silent; the output path plays it.
+    void StartTone(int32_t cycleMs, int32_t silentMs);
     void GetStatistics(PeerStatus* peer, ReceiveStatistics* rx);
 
     // Kept parameter values (EngineParam ids), readable for the host and tests.
@@ -109,13 +143,35 @@ public:
     int32_t assemblyFill = 0;     // [samples]
 
     // ---- input delay
-    int32_t* delayRing = nullptr;  // kDelayRingSamples
-    int32_t delayWrite = 0;        // [samples]
-    int32_t inputDelay = 0;        // [samples]; 0 = none
+    int32_t* delayRing = nullptr;        // kDelayRingSamples
+    int32_t delayWrite = 0;              // [samples]
+    std::atomic<int32_t> inputDelay{0};  // [samples]; 0 = none. GUI stores, device loads; relaxed
 
     // ---- playback and decode-ahead
     std::atomic<int32_t> playFlag{0};
     std::atomic<int32_t> decodeAhead{0};
+
+    // ---- decoded audio (decode_ahead.cpp): the engine's pool of 32 decoded buffers, the list
+    // the output path plays from, and the decode-ahead hand-over.
+    // Output thread: the entries to play next, up to 32 from the pool (the output path appends
+    // what SendAudio gives and releases each entry once played).
+    DecodedPool* decodedPool = nullptr;
+    DecodedEntry* decodedList[32] = {};
+    std::atomic<uint32_t> decodedWrite{0};  // stored by the appending side only
+    std::atomic<uint32_t> decodedRead{0};   // stored by the walk only
+    int32_t decodedOffset = 0;              // [samples] read in the entry at decodedRead
+    DecodeAhead ahead;
+    // Output thread: decoded entries for the output path (inline, or from the decode-ahead
+    // thread); returns the count written to list (32 pointers).
+    int32_t SendAudio(DecodedEntry** list);
+    // One step of the decode-ahead thread: answers an open request. Returns the entries gathered.
+    int32_t DecodeAheadStep();
+    // GUI thread: starts the thread once (EngineParam 10); stops and joins it; waits for an open
+    // request and releases what it gathered; empties the lists and resets the pool.
+    void StartDecodeAhead();
+    void StopDecodeAhead();
+    void ClearDecodeAhead();
+    void ResetDecodedAudio();
 
     // ---- rings of kRingSamples each
     int32_t* monitorRing = nullptr;
@@ -136,13 +192,34 @@ public:
     std::atomic<int32_t> recordGain[2] = {kUnityQ24, kUnityQ24};
     std::atomic<int32_t> playerGain[2] = {kUnityQ24, kUnityQ24};
     std::atomic<int32_t> playerMode{1};  // non-zero: the file replaces the live signal
-    int32_t limiterPeakOut = 0;
-    int32_t limiterPeakRecord = 0;
+    LimiterPeak limiterPeakOut = 0;
+    LimiterPeak limiterPeakRecord = 0;
     std::atomic<int32_t> crosstalk{0};
     FilterSettings filter{};
 
     // ---- kept parameters, indexed by EngineParam id (only the kept ids are used)
     int32_t kept[kParamCount] = {};
+    // The kept values the input path reads on the device thread, stored by SetParam as well.
+    // Relaxed: each stands alone.
+    std::atomic<int32_t> recordMode{0};        // EngineParam 8
+    std::atomic<int32_t> noReceiveSeconds{0};  // EngineParam 3
+    std::atomic<int32_t> beepSeconds{0};       // EngineParam 20
+
+    // ---- input stage, meters and beep (dsp.h)
+    InputStage inputStage;
+    MeterRecord inputMeters[kMaxChannels];
+    MeterRecord outputMeters[kMaxChannels];
+    MeterTimes inputMeterTimes;
+    MeterTimes outputMeterTimes;
+    struct Beep {
+        int32_t remaining = 0;   // [frames] left of the current cycle; 0 = no cycle runs
+        int32_t silent = 0;      // [frames] of silence at the end of the cycle
+        int32_t osc[2][2] = {};  // two rotating oscillators, x and y
+        int32_t coeff = 0;       // 2 pi x 480 x 65536 / inputRate
+    } beep;
+    int32_t recordChannels = 1;  // channels of the record buffer the input path last returned
+    std::atomic<uint32_t> refusedBlocks{0};      // input blocks refused for their frame count
+    std::atomic<uint32_t> framesDroppedIdle{0};  // frames dropped while the worker was not running
 
     // ---- no-receive and beep watch
     int64_t noReceiveCount = 0;  // [frames] sent while nothing was received
@@ -157,6 +234,9 @@ public:
     FrameQueue* frameQueue = nullptr;
     EncodeWorker worker;
     bool workerStarted = false;  // the profile's codec is encoded on the worker
+    // False: the worker is marked running but no thread is made; a test drives DrainFrameQueue
+    // itself. Set before NewProfile.
+    bool workerThread = true;
 
 private:
     Engine() = default;
@@ -170,4 +250,7 @@ private:
     void ClearRings(bool keepReceived);
     void ResetRingPositions();
     void ResetMeters();
+    void DesignFilter(const FilterSettings& settings, double oneDb, double twoDb);
+    // Record modes 1 to 4: mixes count frames of the received ring into the record buffer.
+    void MixReceived(int32_t mode, int32_t count);
 };

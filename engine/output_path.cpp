@@ -15,3 +15,19 @@ const int32_t* Engine::AudioOutputBuffer(int32_t* destination, int32_t count)
         std::memcpy(destination, outputBuffer, bytes);
     return outputBuffer;
 }
+
+// A beep cycle for the warning beep (the input path starts one while sending without receiving):
+// a 480 Hz tone from a rotating oscillator, silent for the last silentMs of the cycle.
+void Engine::StartTone(int32_t cycleMs, int32_t silentMs)
+{
+    const int64_t rate = config != nullptr ? config->inputRate : 0;
+    beep.osc[0][0] = beep.osc[0][1] = 8000;
+    beep.osc[1][0] = 0;
+    beep.osc[1][1] = 8000;
+    // k = 2 pi x 480 x 65536 / rate: one step of the rotation x += -(y k) >> 16, y += (x k) >> 16.
+    beep.coeff = rate > 0 ? static_cast<int32_t>(2.0 * 3.141592653589793 * 480.0 * 65536.0 /
+                                                 static_cast<double>(rate))
+                          : 0;
+    beep.remaining = static_cast<int32_t>(cycleMs * rate / 1000);
+    beep.silent = static_cast<int32_t>(silentMs * rate / 1000);
+}

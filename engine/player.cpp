@@ -21,3 +21,12 @@ int Player::PlayTimer(int32_t value)
     (void)value;
     return 0;
 }
+
+void Player::Fetch(int32_t* buffer, int32_t frames, int32_t channels, int32_t reader)
+{
+    // No file is read yet: nothing to deliver, and the buffer keeps what it holds.
+    (void)buffer;
+    (void)frames;
+    (void)channels;
+    (void)reader;
+}

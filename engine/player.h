@@ -22,6 +22,9 @@ public:
 
     void InitPlay(const PlayRequest& request, EngineConfig* config);
     int PlayTimer(int32_t value);
+    // Device threads: writes frames of play audio (channels interleaved) into buffer for reader 0
+    // (local output) or 1 (send path). Leaves the buffer untouched when nothing plays.
+    void Fetch(int32_t* buffer, int32_t frames, int32_t channels, int32_t reader);
 
     PlayRequest request;
     std::atomic<int32_t> playState{0};

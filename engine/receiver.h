@@ -1,6 +1,16 @@
 // Receiver: received RTP datagrams, the packet ring, latency control and decoding.
-// Threads: RcvUDP runs on the datagram worker; SetState on the audio threads and the datagram
-// worker; SetOption and ResetAll on the GUI thread while the gate is closed.
+// Threads:
+//   RcvUDP                      datagram worker (WomDoneMsg with it while pre-buffering);
+//   GetDecodedBuffers, DecodeNext, TakePacket
+//                               the one thread that owns decoding: the datagram worker while
+//                               the pre-buffering flag is set, otherwise the output thread or
+//                               the decode-ahead thread. The owner hands decoding over by
+//                               storing the flag (release) as its last act;
+//   SetState                    audio threads and the datagram worker;
+//   SetOption, ResetAll, Init   GUI thread (ResetAll only while the gate keeps the others out);
+//   GetStatistics, GetPeerStatus, counters
+//                               any thread (relaxed words that stand alone).
+// Memory: about 1.3 MB, allocated with the receiver; nothing is allocated per datagram.
 #pragma once
 
 #include <atomic>
@@ -8,23 +18,128 @@
 
 #include "engine_config.h"
 #include "rt/engine_clock.h"
+#include "rt/packet_ring.h"
 
 class SipSession;
+class DecodedPool;
+struct DecodedEntry;
+
+// Results of Receiver::RcvUDP. The numbers are the host's interface: 1 is the end-of-stream
+// indication of protocol 37 (a stored packet with no payload).
+enum RcvStatus {
+    kRcvTooShort = -1,    // shorter than 12 bytes, or no receiver buffers
+    kRcvStored = 0,       // stored, dropped as a duplicate or late copy, or an identity consumed
+    kRcvEmpty = 1,        // stored, its payload is empty
+    kRcvMalformed = 2,    // shorter than its headers, or a bad padding count
+    kRcvTooLong = 3,      // longer than 2047 bytes
+    kRcvOrvaPt22 = 4,     // protocol 37: payload type byte 22 is not audio
+    kRcvOtherSource = 5,  // the source lock holds another SSRC
+    kRcvNotRtp = 6,       // not RTP version 2
+};
+const char* RcvStatusText(int status);
+
+// What the header checks found. Offsets are from the start of the datagram.
+struct RtpHeaderInfo {
+    uint32_t ssrc;          // bytes 8-11 as they stand in the packet (memory order)
+    uint16_t sequence;      //
+    uint8_t payloadType;    // byte 1 & 0x7F
+    int32_t payloadOffset;  // after the CSRCs, the extension and the RFC 2250 header
+    int32_t payloadLength;  // without padding
+    int32_t extOffset;      // -1 without an extension; else where its profile field starts
+    int32_t extWords;       // data words of the extension
+};
+
+// Checks one datagram as RTP: version 2, length at most 2047, padding, CSRCs, the extension
+// found at 12 + 4 x CSRC count and the four-byte header of payload type 14 all inside the
+// datagram. Returns kRcvStored (0), kRcvTooShort, kRcvTooLong, kRcvNotRtp or kRcvMalformed.
+// Pure; any thread.
+int ParseRtpHeader(const uint8_t* data, int32_t length, RtpHeaderInfo* out);
+
+// Event counts for the host's diagnostics and the tests. Relaxed; each stands alone.
+struct ReceiverCounters {
+    std::atomic<int64_t> stored{0};       // packets put into the ring
+    std::atomic<int64_t> duplicates{0};   // dropped: the ring already held the sequence number
+    std::atomic<int64_t> late{0};         // dropped: older than the packet taken last
+    std::atomic<int64_t> rejected{0};     // malformed, too long, not RTP, other source
+    std::atomic<int64_t> overwritten{0};  // stored packets lost to a full ring
+    std::atomic<int64_t> dummiesOverwritten{0};  // dummies given up to a full ring
+    std::atomic<int64_t> discarded{0};           // taken out unplayed: older than the expected one
+    std::atomic<int64_t> ringBusy{0};            // datagrams dropped: no slot could be claimed
+    std::atomic<int64_t> skipped{0};             // packets skipped by latency control
+    std::atomic<int64_t> dummies{0};             // dummies inserted (latency control and option 16)
+    std::atomic<int64_t> concealed{0};           // packets concealed (missing or dummy)
+    std::atomic<int64_t> resyncs{0};         // no decoded audio left: ring emptied, pre-buffering
+    std::atomic<int64_t> restarts{0};        // consecutive missing packets restarted detection
+    std::atomic<int64_t> alarms{0};          // pre-buffering completed
+    std::atomic<int64_t> droppedSamples{0};  // decoded samples beyond what the buffers hold
+};
 
 class Receiver {
 public:
+    static constexpr int32_t kMaxPayloadBytes = PacketRing::kSlotBytes - 1;  // 2047
+    static constexpr int32_t kWorkSamples = 16384;  // concealment and converter input: 64 KB
+    static constexpr int32_t kMaxPacketTarget = 507;
+    static constexpr int32_t kIdentityNameBytes = 256;  // 255 and the terminator
+
     Receiver(EngineConfig* config, const EngineClock& clock);
     ~Receiver();  // closes the decoder
     Receiver(const Receiver&) = delete;
     Receiver& operator=(const Receiver&) = delete;
 
-    // Datagram worker. Result codes: 0 stored; see the receiver's own status list.
-    int RcvUDP(const uint8_t* data, int32_t length);
+    // Sets every field to its initial value from the config (protocol, output channels and rate,
+    // jitter buffer), empties the ring, restarts the clock, state 1, clears bit 0 of
+    // decodeFlags, forgets the locked source. rxRate keeps the requested rate.
+    void Init();
+    // The engine's decoded-buffer pool; without one nothing is decoded.
+    void SetDecodedPool(DecodedPool* pool) { pool_ = pool; }
 
-    // Receiver options 14 (source lock) and 16 (jitter window).
+    // ---- packet ring (receiver_ring.cpp)
+
+    // Datagram worker. Returns an RcvStatus. A bad datagram is dropped alone: the header is
+    // checked before a slot is chosen, so the ring keeps its packets.
+    int RcvUDP(const uint8_t* data, int32_t length);
+    // The thread that decodes. The payload length of the next packet in sequence (copied to
+    // destination, 2048 bytes, when given), 0 when the ring is empty, -1 when the expected
+    // packet is missing, -2 for a dummy.
+    int32_t TakePacket(uint8_t* destination);
+    // Slot of the first dummy, else of the lowest sequence number in serial order; -1 if none.
+    int32_t LowestSequence() const;
+    // Slots holding a packet or a dummy.
+    int32_t CountPackets() const;
+    // Empties the ring and the taking history. The thread that decodes, or the GUI thread.
+    void ResetReceiver();
+    // Puts up to count dummies into free slots; returns how many. Thread that decodes, GUI.
+    int32_t InsertDummies(int32_t count);
+
+    // Receiver options 3 (kept, no effect here), 14 (source lock) and 16 (jitter window:
+    // low 16 bits the minimum extra latency [ms], high 16 bits signed the dynamic range [ms]).
     void SetOption(int32_t id, int32_t value);
     void SetNoReceiveTime(int32_t seconds) { noReceiveTime = seconds; }
     void SetSipSession(SipSession* s) { sipSession = s; }
+
+    // ---- latency control (receiver_latency.cpp)
+
+    // Datagram worker, after a stored packet while pre-buffering: decodes towards the ready
+    // count and, once reached, queues the entries, hands decoding to the output side and raises
+    // the alarm.
+    void WomDoneMsg();
+    // The thread that owns decoding after pre-buffering: fills entries, takes the ready ones
+    // into list (32 pointers), runs latency control. Returns the entries taken; 0 while
+    // pre-buffering.
+    int32_t GetDecodedBuffers(DecodedEntry** list);
+    // True once when pre-buffering has completed (the alarm flag, read and cleared).
+    bool TakeAlarm() { return alarm_.exchange(0, std::memory_order_acquire) != 0; }
+    bool Prebuffering() const { return prebuffering_.load(std::memory_order_acquire) != 0; }
+
+    // ---- decoding (receiver_decode.cpp)
+
+    // Decodes the next packet to the output rate and channels into out (capacity samples).
+    // Returns frames; 0 when nothing could be decoded.
+    int32_t DecodeNext(int32_t* out, int32_t capacity);
+    // Decodes one payload into out (kWorkSamples) at the decoded rate and channels; length < 0
+    // conceals one packet. Returns frames.
+    int32_t DecodePacket(int32_t* out, int32_t length, const uint8_t* payload);
+    void CloseDecoder();
 
     // Sets the ReceiverState with its timed rules:
     // 1. setting 1 while the state is 4 changes nothing;
@@ -41,16 +156,126 @@ public:
     void ResetAll();
     void GetStatistics(ReceiveStatistics* rx) const;
     void GetPeerStatus(PeerStatus* peer) const;
+    // The last protocol-37 identity: the id as decimal text and the name (both NUL-terminated;
+    // empty before the first identity packet). Any thread.
+    void GetPeerIdentity(char id[16], char name[kIdentityNameBytes]) const;
+
+    // Latency figures, for the host's diagnostics and the tests.
+    int32_t PacketTarget() const { return target_.load(std::memory_order_relaxed); }
+    int32_t KeepReady() const { return keepReady_.load(std::memory_order_relaxed); }
+    int32_t PacketsPerSecond() const { return pps_.load(std::memory_order_relaxed); }
+    int32_t TotalLatencyMs() const { return totalLatencyMs_.load(std::memory_order_relaxed); }
+    int32_t PeakDeviation() const;  // [ticks], 0 before two packets
+    int32_t LatencyCounter() const { return latencyCounter_.load(std::memory_order_relaxed); }
 
     EngineConfig* config;
     EngineClock clock;
     SipSession* sipSession = nullptr;
-    int32_t noReceiveTime = 0;  // [s]
-    int32_t sourceLock = 0;     // option 14
-    int32_t jitterWindow = 0;   // option 16
-    std::atomic<int32_t> decodeAheadPending{0};
+    int32_t noReceiveTime = 0;             // [s]
+    std::atomic<int32_t> sourceLock{0};    // option 14
+    std::atomic<int32_t> jitterWindow{0};  // option 16, as last set
+    ReceiverCounters counters;
 
 private:
+    // The ring and the work buffers: about 1.2 MB, allocated once with the receiver.
+    struct Buffers {
+        PacketRing ring;
+        uint8_t take[PacketRing::kSlotBytes];  // the packet being decoded
+        int32_t conceal[kWorkSamples];         // the last decoded frame, at the decoded channels
+        int32_t work[kWorkSamples];            // one decoded packet before channel mapping
+    };
+
+    // ring
+    void Tick(uint16_t sequence);
+    void ApplyExtension(const uint8_t* data, const RtpHeaderInfo& h);
+    void KeepIdentity(const uint8_t* data, int32_t length);
+    int32_t ClaimSlot(uint32_t duplicateTag, bool* duplicate);
+    void PushHistory(int32_t sequence);
+    void ResetHistory();
+    // latency and decoding
+    void ResetLatency();
+    void UpdateLatencyFigures(int32_t frames);
+    bool DetectFormat(uint8_t payloadType, const uint8_t* payload, int32_t length);
+    int32_t InitDecoder(int32_t codec, int32_t channels, int32_t rate);
+    int32_t MapChannels(
+        const int32_t* in, int32_t frames, int32_t channels, int32_t* out, int32_t capacity);
+    int32_t ConvertToOutput(int32_t frames, int32_t* out, int32_t capacity);
+    void Restart();
+    void QueueDecodedInOrder();
+
+    Buffers* buf_ = nullptr;
+    DecodedPool* pool_ = nullptr;
+
+    // copied from the config
+    int32_t protocol_ = 0;
+    int32_t outputChannels_ = 1;
+    int32_t outputRate_ = 48000;
+    uint16_t ownSequence_ = 0;  // for datagrams that are not RTP, modulo 65535
+
+    // source lock: lastSsrc in the config; locked_ says whether it holds a stream's SSRC
+    std::atomic<int32_t> locked_{0};
+
+    // taking history (thread that decodes)
+    int32_t history_[5] = {-1, -1, -1, -1, -1};
+    uint8_t takenPayloadType_ = 0;
+    // (last taken + 1) while the last five taken were consecutive, else -1: the datagram
+    // worker drops copies older than this at once instead of storing them
+    std::atomic<int32_t> expectedNext_{-1};
+
+    // arrival tick (datagram worker); the published figures are atomics
+    bool tickStarted_ = false;
+    int64_t lastArrival_ = 0;            // [ticks]
+    int32_t lastInterArrival_ = 0;       // [ticks], at most 20000
+    int32_t smoothedQ8_ = 0;             // [ticks x 256]
+    std::atomic<int32_t> peakQ8_{-256};  // [ticks x 256]; -1 tick before the second packet
+    int64_t peakTime_ = 0;
+    int64_t decayTime_ = 0;
+    uint16_t tickSequence_ = 0;
+    std::atomic<int32_t> breaks_{0};
+    std::atomic<int32_t> extraMs_{0};       // extra jitter buffer [ms]
+    std::atomic<int32_t> rangeMs_{0};       // dynamic range [ms], signed
+    std::atomic<int32_t> dynLatencyQ8_{0};  // dynamic latency [ms x 256]
+
+    // duplicate sampler (datagram worker)
+    uint32_t sampledTag_ = 0xFFFFFFFFu;
+    int32_t sampledDuplicates_ = 0;
+    int32_t sampleCountdown_ = 0;
+    std::atomic<int32_t> lastWindowDuplicates_{0};
+
+    // latency control
+    std::atomic<int32_t> pps_{20};
+    int32_t avgFrames_ = 1024;  // decoded frames per packet at the output rate
+    std::atomic<int32_t> keepReady_{3};
+    std::atomic<int32_t> target_{3};
+    std::atomic<int32_t> latencyCounter_{0};
+    std::atomic<int32_t> totalLatencyMs_{50};
+    std::atomic<int32_t> buffersInUse_{0};
+    std::atomic<int32_t> missing_{0};
+    int32_t consecutiveMissing_ = 0;
+    std::atomic<int32_t> prebuffering_{1};  // the hand-over of decoding (release/acquire)
+    bool resyncWarned_ = false;
+    std::atomic<int32_t> payloadCheck_{1};
+    bool restartPending_ = false;
+    std::atomic<int32_t> alarm_{0};
+
+    // peer reports ("LS", "RX", "LR")
+    std::atomic<int32_t> peerJitter_{-1};
+    std::atomic<int32_t> peerMissing_{0};
+    std::atomic<int32_t> lrByte_{0};
+
+    // protocol-37 identity, read by the GUI: a sequence word around relaxed byte copies
+    std::atomic<uint32_t> identitySeq_{0};
+    std::atomic<char> identityId_[16];
+    std::atomic<char> identityName_[kIdentityNameBytes];
+
+    // decoder
+    int32_t decCodec_ = -1;
+    int32_t decChannels_ = 0;
+    int32_t decRate_ = 48000;
+    int32_t concealFrames_ = 0;  // frames of the last decoded frame in the concealment buffer
+    int32_t concealChannels_ = 0;
+    bool crossFade_ = false;
+
     int64_t startTime100ns_;
     std::atomic<int64_t> timedSince_{-1};   // [ticks] a timed state was last set; -1 none
     std::atomic<int64_t> twoRunSince_{-1};  // [ticks] of the second consecutive setting of 2

@@ -12,12 +12,12 @@ BUILD_SET=(
     libfdk-aac-dev
 )
 PEER_SET=(
-    sip-tester baresip-core kamailio ffmpeg gstreamer1.0-tools gstreamer1.0-plugins-base
+    sip-tester baresip-core kamailio kamailio-tls-modules ffmpeg gstreamer1.0-tools gstreamer1.0-plugins-base
     gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav
     gstreamer1.0-alsa icecast2 coturn stun-server stun-client pure-ftpd nginx pulseaudio
     pulseaudio-utils libasound2-plugins jackd2 alsa-utils xvfb x11-apps imagemagick sox libsox-fmt-all
     twolame madplay valgrind clang libclang-rt-14-dev libfuzzer-14-dev curl openssl iproute2 procps
-    debootstrap
+    debootstrap dbus espeak-ng libspandsp-dev
 )
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -2,6 +2,7 @@
 // Threads: every call comes from the GUI thread; the SIP library runs its own thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine_config.h"
@@ -23,6 +24,17 @@ struct presence {
 };
 
 constexpr int kMaxPresence = 64;
+
+// One payload format of an SDP media description.
+struct PayloadEntry {
+    int32_t type = -1;               // RTP payload type; -1 = unset (ends a table)
+    int32_t sampleRate = 0;          // [Hz]
+    int32_t channels = 0;            //
+    char encoding[32] = {};          // rtpmap encoding name ("L16", "mpeg4-generic", "OPUS" ...)
+    char constantDuration[32] = {};  // fmtp "constantDuration" as text
+    char config[32] = {};            // fmtp "config" as text
+    char bitrate[32] = {};           // fmtp "bitrate" (or "maxaveragebitrate") as text
+};
 
 class SipSession {
 public:
@@ -52,6 +64,15 @@ public:
     const char* RemoteMediaAddress() const { return remoteAddress; }
     int32_t RemoteMediaPort() const { return remotePort; }
 
+    // The payload type the engine sends with, as negotiated: -1 lets the engine choose its own.
+    // The format that goes with it (codec, networkRate, channels) is written into the
+    // EngineConfig. Set on the GUI thread; the thread that encodes reads it once per packet.
+    void SetSendPayloadType(int32_t type)
+    {
+        sendPayloadType.store(type, std::memory_order_relaxed);
+    }
+    int32_t SendPayloadType() const { return sendPayloadType.load(std::memory_order_relaxed); }
+
     EngineConfig* config;
     int32_t options[kParamCount] = {};
     presence presenceList[kMaxPresence] = {};
@@ -59,4 +80,9 @@ public:
     PresenceState ownPresence = kPresenceAvailable;
     char remoteAddress[256] = {};
     int32_t remotePort = 0;
+    std::atomic<int32_t> sendPayloadType{-1};
+    // The chosen send and receive formats of the negotiation. The receiver reads receivePayload
+    // on the thread that decodes while the call runs; the GUI thread writes it before.
+    PayloadEntry sendPayload;
+    PayloadEntry receivePayload;
 };

@@ -67,6 +67,7 @@ protected:
 TEST_F(EngineFixture, ProfileWithZerosStartsWithDefaults)
 {
     StationProfile p = MakeProfile(kProtocolRtp, "Default user");
+    p.codec = kCodecL24;  // L16 on the RTP family always runs at 44100 Hz
     p.channels = 0;
     p.sampleRate = 0;
     p.bitrate = 0;

@@ -1,0 +1,38 @@
+// Process-wide values of the application core. GUI thread only.
+#include "appcore.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+QSettings* SettingsStore = nullptr;
+QString DataRoot;
+QList<QNetworkProxy> SystemProxyList;
+InstallLocationKind InstallLocation = kInstallDefault;
+QByteArray UserAgentString;
+float AppFontPixelSize = 40.0f;
+
+ScopedSettingsStore::ScopedSettingsStore()
+    : dir_(std::make_unique<QTemporaryDir>()), previous_(SettingsStore), previousDataRoot_(DataRoot)
+{
+    settings_ = std::make_unique<QSettings>(dir_->filePath(QStringLiteral("OrvacastSettings.ini")),
+                                            QSettings::IniFormat);
+    settings_->setFallbacksEnabled(false);
+    SettingsStore = settings_.get();
+    DataRoot = dir_->path() + QLatin1Char('/');
+}
+
+ScopedSettingsStore::~ScopedSettingsStore()
+{
+    SettingsStore = previous_;
+    DataRoot = previousDataRoot_;
+}
+
+QString ScopedSettingsStore::fileName() const
+{
+    return settings_->fileName();
+}
+
+QString ScopedSettingsStore::folder() const
+{
+    return dir_->path();
+}

@@ -1,0 +1,65 @@
+// Helpers every window uses. GUI thread only.
+#include "windowhelpers.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QScreen>
+
+#include "appcore.h"
+
+void ApplySystemProxy(QNetworkAccessManager* manager)
+{
+    if (manager == nullptr || SystemProxyList.isEmpty())
+        return;
+    const QNetworkProxy& first = SystemProxyList.first();
+    if (first.type() == QNetworkProxy::NoProxy)
+        return;
+    manager->setProxy(first);
+}
+
+QRect FitRectToScreen(QRect rect, const QRect& screen)
+{
+    if (rect.width() < 10)
+        rect.setWidth(10);
+    if (rect.height() < 10)
+        rect.setHeight(10);
+    if (screen.contains(rect, true))
+        return rect;
+    if (rect.right() > screen.right())
+        rect.moveLeft(screen.right() - rect.width());
+    if (rect.bottom() > screen.bottom())
+        rect.moveTop(screen.bottom() - rect.height());
+    if (rect.left() < screen.left())
+        rect.moveLeft(screen.left());
+    if (rect.top() < screen.top())
+        rect.moveTop(screen.top());
+    if (rect.width() > screen.width())
+        rect.setWidth(screen.width());
+    if (rect.height() > screen.height())
+        rect.setHeight(screen.height());
+    return rect;
+}
+
+void FitGeometryToScreen(QWidget* window, QRect* rect)
+{
+    if (rect == nullptr)
+        return;
+    const QScreen* screen = QGuiApplication::screenAt(rect->topLeft());
+    if (screen == nullptr)
+        return;
+    *rect = FitRectToScreen(*rect, screen->geometry());
+    if (window != nullptr)
+        window->setGeometry(*rect);
+}
+
+void PrepareMessageBox(QMessageBox* box)
+{
+    if (box == nullptr)
+        return;
+    if (box->buttons().isEmpty())
+        box->setStandardButtons(QMessageBox::Ok);
+    for (QAbstractButton* button : box->buttons())
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}

@@ -1,0 +1,46 @@
+// Helpers every window uses: network managers take the proxy found at start-up, saved window
+// rectangles are kept on screen, message boxes get an Ok button and wide buttons, and key
+// releases travel on to the parent widget. GUI thread only.
+#pragma once
+
+#include <QKeyEvent>
+#include <QRect>
+#include <QWidget>
+
+class QMessageBox;
+class QNetworkAccessManager;
+
+// Gives the manager the first entry of SystemProxyList. An empty list, or a first entry of the
+// type NoProxy, leaves the manager's proxy setting as it is; later entries are never used.
+void ApplySystemProxy(QNetworkAccessManager* manager);
+
+// The arithmetic of FitGeometryToScreen on one screen: the rectangle is made at least 10 x 10,
+// then, unless the screen holds it entirely, moved back from the right and the bottom, then onto
+// the left and top edges, and cut to the screen's size. Qt's edges are used (right = left +
+// width - 1), so a rectangle moved back from the right ends one pixel inside the last column.
+QRect FitRectToScreen(QRect rect, const QRect& screen);
+
+// Places the window at rect, kept on the screen that holds rect's top-left point (its full
+// geometry, not the available area); rect receives the result. Null rect, or no screen holding
+// the point (a monitor since detached): nothing changes.
+void FitGeometryToScreen(QWidget* window, QRect* rect);
+
+// Adds the standard Ok button to a box without buttons, then makes every button of the box
+// expand in both directions. Every message box is passed through it before it is shown.
+void PrepareMessageBox(QMessageBox* box);
+
+// The key-release behaviour shared by the main window and the dialogs: the event is marked as
+// ignored, so it travels on to the parent widget.
+inline void PassOnKeyRelease(QKeyEvent* event)
+{
+    event->ignore();
+}
+
+// Mixes that key-release override into a widget class: class about : public KeyReleasePassOn<QWidget>.
+template <class Base> class KeyReleasePassOn : public Base {
+public:
+    using Base::Base;
+
+protected:
+    void keyReleaseEvent(QKeyEvent* event) override { PassOnKeyRelease(event); }
+};

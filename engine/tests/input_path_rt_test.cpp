@@ -1,0 +1,84 @@
+// The input path allocates nothing: 200 blocks under the allocation guard, with every stage in
+// use (filter, gains and limiter, fold, monitor ring, player mix, meters, delay, frame queue,
+// record mode with the received ring).
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "player.h"
+#include "rt_allocation_guard.h"
+#include "tone.h"
+
+namespace {
+
+void Discard(const uint8_t*, int32_t, EngineConfig*) {}
+
+struct RtCase {
+    const char* name;
+    int channels;
+    int fold;
+};
+class InputPathRt : public testing::TestWithParam<RtCase> {};
+
+TEST_P(InputPathRt, TwoHundredBlocksAllocateNothing)
+{
+    const RtCase& c = GetParam();
+    EngineConfig config;
+    ClearEngineConfig(&config);
+    config.codec = kCodecL24;
+    config.protocol = kProtocolRtp;
+    config.channels = c.channels;
+    config.inputFold = c.fold;
+    config.networkRate = config.inputRate = config.outputRate = 48000;
+    config.outputChannels = 2;
+    config.blockMs = 10;
+    config.meterReleaseMs = 300;
+    config.sendPacket = Discard;
+    Engine* e = Engine::Create();
+    ASSERT_NE(nullptr, e);
+    ASSERT_EQ(0, e->NewProfile(&config));  // with its real encode worker thread
+    FilterSettings s{};
+    s.type[0] = 10;
+    s.frequencyHz[0] = 80;
+    s.filterOn = s.processingOn = 1;
+    s.makeUpDb = -2;
+    e->SetFilter(s, 6.0, 6.0, 0);
+    e->SetParam(kParamInputDelay, 1001);
+    e->SetParam(kParamRecordMode, 1);
+    e->SetParam(kParamNoReceiveTime, 1);
+    e->SetParam(kParamWarningBeep, 1);
+    e->player = new Player();
+    e->playFlag.store(1);
+    e->SetPlayerGains(-6.0, -6.0, 0);
+    e->receivedRead = 0;
+    e->receivedWrite = 16000;
+
+    const int inChannels = c.fold != 0 ? 2 : c.channels;
+    ToneSpec spec;
+    spec.dbfs = -1.0;
+    spec.channels = inChannels;
+    const std::vector<int32_t> tone = MakeToneInt32(spec, 480);
+    std::vector<int32_t> block = tone;
+    e->AudioInputBuffer(block.data(), 480, 1);  // warm-up
+    {
+        RtAllocationGuard guard;
+        for (int i = 0; i < 200; ++i) {
+            std::copy(tone.begin(), tone.end(), block.begin());
+            e->AudioInputBuffer(block.data(), 480, 1);
+        }
+        EXPECT_EQ(0, guard.count());
+    }
+    delete e;
+}
+
+const RtCase kRtCases[] = {
+    {"stereo", 2, 0},
+    {"folded_mono", 1, 3},
+    {"four_channels", 4, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Table, InputPathRt, testing::ValuesIn(kRtCases), [](const auto& i) {
+    return std::string(i.param.name);
+});
+
+}  // namespace

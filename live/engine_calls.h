@@ -1,0 +1,27 @@
+// The engine facade calls CLiveLib makes around the engine's lifecycle, settings and gains, as
+// one table of function pointers. The table defaults to the real facade (livelib.h); a test may
+// hand CLiveLib a recording table to check the order of the calls.
+#pragma once
+
+#include "livelib.h"
+
+struct EngineCalls {
+    EngineHandle* (*start)(EngineHandle* handle);
+    void (*end)(EngineHandle* handle);
+    int32_t (*newProfile)(EngineHandle* handle, EngineConfig* config);
+    void (*setParam)(EngineHandle* handle, int32_t id, int32_t value);
+    int32_t (*setMonitorGain)(EngineHandle* handle, double db);
+    void (*setHeadphoneGains)(EngineHandle* handle, double leftDb, double rightDb);
+    void (*setPlayerGains)(EngineHandle* handle, double oneDb, double twoDb, int32_t mode);
+    void (*setInputGains)(EngineHandle* handle, double oneDb, double twoDb);
+    void (*setFilter)(
+        EngineHandle* handle, FilterSettings settings, double oneDb, double twoDb, int32_t xtalk);
+    void (*restartAudio)(EngineHandle* handle);
+    void (*resetReceive)(EngineHandle* handle);
+    void (*reinitEncoder)(EngineHandle* handle);
+    void (*setPresence)(EngineHandle* handle, int32_t ownState);
+    void (*setSubscriptions)(EngineHandle* handle, const char* const* names);
+};
+
+// The table of the real facade functions.
+const EngineCalls* RealEngineCalls();

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "appcore.h"
+#include "credential_store.h"
+#include "credentials.h"
+
+namespace {
+
+// The file mode as stat reports it.
+int FileMode(const QString& path)
+{
+    struct stat st {};
+    if (stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+class CredentialStore : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        LoadCredentialScrambleKey(nullptr);
+        credentialResaveNeeded = false;
+    }
+    void TearDown() override { credentialResaveNeeded = false; }
+
+    ScopedSettingsStore store_;
+    QSettings* s() { return store_.settings(); }
+};
+
+TEST_F(CredentialStore, PlainSipKeysAreMigrated)
+{
+    s()->setValue("Options/DefaultUser", "alice");
+    s()->setValue("Options/DefaultPassword", QStringLiteral("p\u00e4ss"));
+    s()->sync();
+
+    QString user, password;
+    LoadAccountCredentials(s(), kSipAccountKeys, &user, &password);
+    EXPECT_EQ(QStringLiteral("alice"), user);
+    EXPECT_EQ(QStringLiteral("p\u00e4ss"), password);
+
+    QSettings reread(store_.fileName(), QSettings::IniFormat);
+    EXPECT_FALSE(reread.contains("Options/DefaultUser"));
+    EXPECT_FALSE(reread.contains("Options/DefaultPassword"));
+    const QString eUser = reread.value("Options/eDefaultUser").toString();
+    EXPECT_EQ(12, eUser.size());  // 5 bytes + 4, in Base64
+    EXPECT_EQ(QStringLiteral("alice"), UnscrambleCredential(eUser));
+    EXPECT_EQ(QStringLiteral("p\u00e4ss"), ReadCredential(&reread, "Options/eDefaultPassword"));
+    EXPECT_EQ(0600, FileMode(store_.fileName()));
+}
+
+TEST_F(CredentialStore, ScrambledKeysAreReadWhenNoPlainUser)
+{
+    WriteCredential(s(), "Options/epbUser", "bob");
+    WriteCredential(s(), "Options/epbPassword", "pw");
+    // A plain password alone decides nothing and is neither read nor removed.
+    s()->setValue("Options/pbPassword", "stale");
+
+    QString user, password;
+    LoadAccountCredentials(s(), kPhonebookAccountKeys, &user, &password);
+    EXPECT_EQ(QStringLiteral("bob"), user);
+    EXPECT_EQ(QStringLiteral("pw"), password);
+    EXPECT_EQ(QStringLiteral("stale"), s()->value("Options/pbPassword").toString());
+}
+
+TEST_F(CredentialStore, PlainUserWithoutPasswordMigratesEmptyPassword)
+{
+    s()->setValue("Upload/user", "carol");
+    QString user, password = "x";
+    LoadAccountCredentials(s(), kUploadAccountKeys, &user, &password);
+    EXPECT_EQ(QStringLiteral("carol"), user);
+    EXPECT_TRUE(password.isEmpty());
+    EXPECT_TRUE(s()->value("Upload/epassword").toString().isEmpty());
+    EXPECT_FALSE(s()->contains("Upload/user"));
+}
+
+TEST_F(CredentialStore, DamagedStoredTextReadsEmpty)
+{
+    s()->setValue("Options/eDefaultUser", "AQID####");
+    EXPECT_TRUE(ReadCredential(s(), "Options/eDefaultUser").isEmpty());
+    EXPECT_TRUE(ReadCredential(s(), "Options/eAbsent").isEmpty());
+}
+
+TEST_F(CredentialStore, ResaveAfterThreeDigitReadRewritesThirteenKeysInOrder)
+{
+    // A three-digit text: one group per byte, each the byte XOR the key text's character.
+    const QByteArray k = CredentialScrambleKey().toBase64();
+    QByteArray threeDigit;
+    const QByteArray plain("old");
+    for (int i = 0; i < plain.size(); ++i)
+        threeDigit += QByteArray::number(uint8_t(plain[i] ^ k[(plain.size() + i) % k.size()]))
+                          .rightJustified(3, '0');
+    s()->setValue("Options/eDefaultPassword", QString::fromLatin1(threeDigit));
+    CredentialMembers m;
+    m.sipUser = "alice";
+    m.sipPassword = ReadCredential(s(), "Options/eDefaultPassword");
+    EXPECT_EQ(QStringLiteral("old"), m.sipPassword);
+    ASSERT_TRUE(credentialResaveNeeded);
+
+    m.ftpPassword = "f1";
+    m.ftpUser = "f2";
+    m.diraUser = "d1";
+    m.diraPassword = "d2";
+    m.aftUser = "a1";
+    m.aftPassword = "a2";
+    m.pbUser = "p1";
+    m.pbPassword = "p2";
+    m.orvaUser = "o1";
+    m.orvaPassword = "o2";
+
+    const QStringList expectedOrder = {"Upload/FTP/Password",
+                                       "Upload/FTP/User",
+                                       "Upload/DIRA/user",
+                                       "Upload/DIRA/password",
+                                       "Upload/euser",
+                                       "Upload/epassword",
+                                       "Options/eDefaultUser",
+                                       "Options/eDefaultPassword",
+                                       "Options/epbUser",
+                                       "Options/epbPassword",
+                                       "Upload/FT/Password",
+                                       "Options/eDefaultOrvaUser",
+                                       "Options/eDefaultOrvaPassword"};
+    QStringList order;
+    for (const auto& e : CredentialResaveEntries(m))
+        order << e.first;
+    EXPECT_EQ(expectedOrder, order);
+
+    ResaveCredentials(s(), m);
+    EXPECT_TRUE(credentialResaveNeeded);  // the flag stays set
+    QSettings reread(store_.fileName(), QSettings::IniFormat);
+    for (const auto& e : CredentialResaveEntries(m)) {
+        ASSERT_TRUE(reread.contains(e.first)) << e.first.toStdString();
+        EXPECT_EQ(e.second, ReadCredential(&reread, e.first)) << e.first.toStdString();
+    }
+    // The password is now in the current form: no three-digit text is left.
+    EXPECT_NE(QString::fromLatin1(threeDigit), reread.value("Options/eDefaultPassword").toString());
+    EXPECT_EQ(0600, FileMode(store_.fileName()));
+}
+
+TEST_F(CredentialStore, PortableIniStaysPrivateAfterLaterWrites)
+{
+    s()->setValue("Options/RTPPort", 5004);
+    s()->sync();
+    ASSERT_NE(0600, FileMode(store_.fileName()));  // a fresh file follows the umask
+    WriteCredential(s(), "Options/eDefaultUser", "alice");
+    EXPECT_EQ(0600, FileMode(store_.fileName()));
+    WriteCredential(s(), "Options/eDefaultPassword", "second");
+    EXPECT_EQ(0600, FileMode(store_.fileName()));
+    // QSettings replaces the file on a later write of another key; the mode stays.
+    s()->setValue("Options/RTPPort", 5006);
+    s()->sync();
+    EXPECT_EQ(0600, FileMode(store_.fileName()));
+    EXPECT_EQ(QStringLiteral("second"), ReadCredential(s(), "Options/eDefaultPassword"));
+}
+
+TEST_F(CredentialStore, NativeSettingsFileIsPrivateToo)
+{
+    QTemporaryDir home;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
+    {
+        QSettings native(QSettings::NativeFormat, QSettings::UserScope, "OrvaTest", "Orvacast-VK");
+        native.setFallbacksEnabled(false);
+        ASSERT_TRUE(native.fileName().startsWith(home.path()));
+        WriteCredential(&native, "Options/eDefaultUser", "alice");
+        EXPECT_EQ(0600, FileMode(native.fileName()));
+        native.setValue("Options/ShowClock", true);
+        native.sync();
+        EXPECT_EQ(0600, FileMode(native.fileName()));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,957 @@
+// Calls: outgoing and incoming INVITE sessions, their dialogs (forked 2xx give one dialog each),
+// answers, the ACK of a 2xx by the INVITE's tid, CANCEL and BYE, re-INVITE, requests inside
+// calls, our 2xx resent until its ACK, and session refreshes.
+// Threads: API functions on the caller's thread, callbacks and timers on the network thread;
+// all with the context mutex held.
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "sipua_internal.h"
+
+namespace sipua {
+
+// Calls kept at once; a flood of new INVITEs beyond this is answered 503.
+constexpr size_t kMaxCalls = 64;
+
+Call* FindCall(eXosip_t* ctx, int cid)
+{
+    auto it = ctx->calls.find(cid);
+    return it != ctx->calls.end() ? it->second : nullptr;
+}
+
+Dialog* FindDialog(eXosip_t* ctx, int did)
+{
+    auto it = ctx->dialogs.find(did);
+    return it != ctx->dialogs.end() ? it->second : nullptr;
+}
+
+static Dialog* NewDialog(eXosip_t* ctx, osip_dialog_t* dlg, Call* c)
+{
+    auto* d = new Dialog();
+    d->did = ++ctx->nextDid;
+    d->d = dlg;
+    if (c != nullptr) {
+        d->cid = c->cid;
+        c->dids.push_back(d->did);
+    }
+    ctx->dialogs[d->did] = d;
+    return d;
+}
+
+void FreeDialog(eXosip_t* ctx, Dialog* d)
+{
+    if (d->pending2xx != nullptr)
+        osip_message_free(d->pending2xx);
+    if (d->lastAck != nullptr)
+        osip_message_free(d->lastAck);
+    if (d->remoteSdp != nullptr)
+        osip_message_free(d->remoteSdp);
+    if (d->lastRequest != nullptr)
+        osip_message_free(d->lastRequest);
+    if (d->d != nullptr)
+        osip_dialog_free(d->d);
+    ctx->dialogs.erase(d->did);
+    delete d;
+}
+
+Dialog* FindDialogForRequest(eXosip_t* ctx, const osip_message_t* request)
+{
+    for (auto& kv : ctx->dialogs) {
+        Dialog* d = kv.second;
+        if (d->d != nullptr &&
+            osip_dialog_match_as_uas(d->d, const_cast<osip_message_t*>(request)) == 0)
+            return d;
+    }
+    return nullptr;
+}
+
+static void KeepRemoteSdp(Dialog* d, const osip_message_t* m)
+{
+    if (!HasSdp(m))
+        return;
+    if (d->remoteSdp != nullptr)
+        osip_message_free(d->remoteSdp);
+    d->remoteSdp = nullptr;
+    osip_message_clone(m, &d->remoteSdp);
+}
+
+static void QueueCallEvent(eXosip_t* ctx,
+                           int type,
+                           Call* c,
+                           Dialog* d,
+                           int tid,
+                           const osip_message_t* request,
+                           const osip_message_t* response)
+{
+    eXosip_event_t* ev = NewEvent(ctx, type, request, response, nullptr);
+    ev->tid = tid;
+    ev->cid = c != nullptr ? c->cid : 0;
+    ev->did = d != nullptr ? d->did : 0;
+    ev->external_reference = c != nullptr ? c->reference : nullptr;
+    QueueEvent(ctx, ev);
+}
+
+void ReleaseCall(eXosip_t* ctx, Call* c, bool withEvent)
+{
+    if (withEvent && !c->released) {
+        Dialog* first = nullptr;
+        for (int did : c->dids) {
+            Dialog* d = FindDialog(ctx, did);
+            if (d != nullptr && (first == nullptr || d->confirmed))
+                first = d;
+        }
+        QueueCallEvent(ctx, EXOSIP_CALL_RELEASED, c, first, 0, nullptr, nullptr);
+    }
+    c->released = true;
+    for (int did : c->dids) {
+        Dialog* d = FindDialog(ctx, did);
+        if (d != nullptr)
+            FreeDialog(ctx, d);
+    }
+    std::vector<Txn*> owned;
+    for (auto& kv : ctx->txns)
+        if (kv.second->cid == c->cid)
+            owned.push_back(kv.second);
+    for (Txn* t : owned)
+        FreeTxn(ctx, t);
+    if (c->invite != nullptr)
+        osip_message_free(c->invite);
+    ctx->calls.erase(c->cid);
+    delete c;
+}
+
+// Where a request sent outside any transaction (the ACK of a 2xx) goes: the first Route when it
+// is loose, else the request URI.
+static void NextHop(eXosip_t* ctx, const osip_message_t* m, std::string* host, int* port)
+{
+    osip_route_t* route = nullptr;
+    osip_message_get_route(m, 0, &route);
+    const osip_uri_t* u = route != nullptr ? route->url : m->req_uri;
+    *host = u != nullptr && u->host != nullptr ? u->host : "";
+    *port = u != nullptr && u->port != nullptr ? atoi(u->port) : 0;
+    if (*port <= 0)
+        *port = ctx->secure ? 5061 : 5060;
+}
+
+static int SendAckNow(eXosip_t* ctx, Dialog* d)
+{
+    std::string host;
+    int port;
+    NextHop(ctx, d->lastAck, &host, &port);
+    return SendMessageTo(ctx, d->lastAck, host, port, 0, -1);
+}
+
+int SendInDialog(eXosip_t* ctx, Dialog* d, osip_message_t* request)
+{
+    if (d->challenge.valid && NonceOfRequest(request).empty())
+        AddAuthorization(ctx, request, &d->challenge);
+    Txn* t = StartClientTxn(ctx, request);
+    if (t == nullptr)
+        return kSipuaWrongState;
+    t->cid = d->cid;
+    t->did = d->did;
+    t->sid = d->sid;
+    t->nid = d->nid;
+    if (MSG_IS_INVITE(t->request))
+        d->inviteTid = t->tid;
+    return t->tid;
+}
+
+static int SendBye(eXosip_t* ctx, Call* c, Dialog* d)
+{
+    osip_message_t* bye = BuildInDialogRequest(ctx, d, "BYE");
+    if (bye == nullptr)
+        return kSipuaWrongState;
+    d->closed = true;
+    d->nextSessionRefreshMs = 0;
+    if (d->pending2xx != nullptr) {
+        osip_message_free(d->pending2xx);
+        d->pending2xx = nullptr;
+    }
+    const int rc = SendInDialog(ctx, d, bye);
+    (void)c;
+    return rc > 0 ? kSipuaOk : rc;
+}
+
+static int SendCancel(eXosip_t* ctx, Call* c)
+{
+    Txn* inv = FindTxn(ctx, c->inviteTid);
+    if (inv == nullptr || inv->request == nullptr)
+        return kSipuaWrongState;
+    const osip_message_t* r = inv->request;
+    osip_message_t* m = nullptr;
+    osip_message_init(&m);
+    osip_message_set_method(m, osip_strdup("CANCEL"));
+    osip_message_set_version(m, osip_strdup("SIP/2.0"));
+    osip_message_set_status_code(m, 0);
+    osip_uri_t* uri = nullptr;
+    osip_uri_clone(r->req_uri, &uri);
+    osip_message_set_uri(m, uri);
+    osip_from_clone(r->from, &m->from);
+    osip_to_clone(r->to, &m->to);
+    osip_call_id_clone(r->call_id, &m->call_id);
+    osip_message_set_cseq(m, (std::string(r->cseq->number) + " CANCEL").c_str());
+    // The CANCEL carries the INVITE's top Via (same branch) and its Route set.
+    osip_via_t* via = nullptr;
+    osip_message_get_via(r, 0, &via);
+    osip_via_t* viaCopy = nullptr;
+    osip_via_clone(via, &viaCopy);
+    osip_list_add(&m->vias, viaCopy, 0);
+    int pos = 0;
+    while (!osip_list_eol(&r->routes, pos)) {
+        osip_route_t* copy = nullptr;
+        osip_route_clone(static_cast<osip_route_t*>(osip_list_get(&r->routes, pos)), &copy);
+        osip_list_add(&m->routes, copy, -1);
+        ++pos;
+    }
+    osip_message_set_max_forwards(m, "70");
+    if (!ctx->userAgent.empty())
+        osip_message_set_header(m, "User-Agent", ctx->userAgent.c_str());
+    Txn* t = StartClientTxn(ctx, m);
+    if (t == nullptr)
+        return kSipuaWrongState;
+    t->cid = c->cid;
+    c->cancelSent = true;
+    c->cancelPending = false;
+    return kSipuaOk;
+}
+
+// Reads "Session-Expires: 1800;refresher=uac" of m; 0 when absent.
+static int SessionExpiresOf(const osip_message_t* m, std::string* refresher)
+{
+    std::string v = HeaderValue(m, "session-expires");
+    if (v.empty())
+        v = HeaderValue(m, "x");
+    if (v.empty())
+        return 0;
+    const int secs = atoi(v.c_str());
+    const size_t r = v.find("refresher=");
+    if (refresher != nullptr)
+        *refresher = r != std::string::npos ? v.substr(r + 10, 3) : std::string();
+    return secs > 0 ? secs : 0;
+}
+
+static void StartSessionTimer(eXosip_t* ctx, Dialog* d, const osip_message_t* m, bool weAreUac)
+{
+    std::string refresher;
+    const int secs = SessionExpiresOf(m, &refresher);
+    if (secs <= 0)
+        return;
+    const bool ours = weAreUac ? (refresher.empty() || strcasecmp(refresher.c_str(), "uac") == 0)
+                               : strcasecmp(refresher.c_str(), "uas") == 0;
+    if (!ours || !ctx->sessionTimersForce)
+        return;
+    d->sessionExpires = secs;
+    d->nextSessionRefreshMs = NowMs(ctx) + static_cast<int64_t>(secs) * 500;
+}
+
+// A 2xx to our INVITE: the first one of each dialog is reported; copies get the stored ACK.
+static void On2xx(eXosip_t* ctx, Call* c, Txn* t, osip_message_t* resp)
+{
+    Dialog* d = nullptr;
+    for (int did : c->dids) {
+        Dialog* k = FindDialog(ctx, did);
+        if (k != nullptr && k->d != nullptr && osip_dialog_match_as_uac(k->d, resp) == 0)
+            d = k;
+    }
+    const int cseq = atoi(resp->cseq->number);
+    if (d != nullptr && d->confirmed) {
+        // The peer resends its 2xx until our ACK arrives, and the transaction layer leaves the
+        // ACK of a 2xx to us: every copy gets the same ACK again.
+        if (d->lastAck != nullptr && d->lastAckCseq == cseq) {
+            SendAckNow(ctx, d);
+            return;
+        }
+        if (t->answeredDid == d->did)
+            return;  // reported already; the caller's ACK is still to come
+        // The answer to a re-INVITE inside this dialog.
+        t->answeredDid = d->did;
+        t->did = d->did;
+        KeepRemoteSdp(d, resp);
+        if (t->internal) {
+            osip_message_t* ack = nullptr;
+            eXosip_call_build_ack(ctx, t->tid, &ack);
+            if (ack != nullptr)
+                eXosip_call_send_ack(ctx, t->tid, ack);
+            return;
+        }
+        QueueCallEvent(ctx, EXOSIP_CALL_ANSWERED, c, d, t->tid, t->request, resp);
+        return;
+    }
+    if (d == nullptr) {
+        osip_dialog_t* dlg = nullptr;
+        if (osip_dialog_init_as_uac(&dlg, resp) != 0 || dlg == nullptr)
+            return;
+        d = NewDialog(ctx, dlg, c);
+    } else {
+        osip_dialog_update_route_set_as_uac(d->d, resp);
+    }
+    osip_dialog_set_state(d->d, DIALOG_CONFIRMED);
+    d->confirmed = true;
+    d->inviteTid = t->tid;
+    d->localSdp = BodyOf(t->request);
+    KeepRemoteSdp(d, resp);
+    t->answeredDid = d->did;
+    t->did = d->did;
+    c->final = true;
+    if (c->cancelSent || c->cancelPending || t->internal) {
+        // We hung up before the answer came (or a refresh of our own): confirm and end.
+        osip_message_t* ack = nullptr;
+        eXosip_call_build_ack(ctx, t->tid, &ack);
+        if (ack != nullptr)
+            eXosip_call_send_ack(ctx, t->tid, ack);
+        if (!t->internal)
+            SendBye(ctx, c, d);
+        return;
+    }
+    StartSessionTimer(ctx, d, resp, true);
+    QueueCallEvent(ctx, EXOSIP_CALL_ANSWERED, c, d, t->tid, t->request, resp);
+}
+
+void CallsOnInviteResponse(eXosip_t* ctx, Txn* t, osip_message_t* resp, bool again)
+{
+    Call* c = FindCall(ctx, t->cid);
+    if (c == nullptr)
+        return;
+    const int status = resp->status_code;
+    const bool initial = t->tid == c->inviteTid;
+    if (status < 200) {
+        if (again || !initial)
+            return;
+        c->provisional = true;
+        Dialog* d = nullptr;
+        if (status > 100 && !TagOf(resp->to).empty()) {
+            for (int did : c->dids) {
+                Dialog* k = FindDialog(ctx, did);
+                if (k != nullptr && osip_dialog_match_as_uac(k->d, resp) == 0)
+                    d = k;
+            }
+            if (d == nullptr) {
+                osip_dialog_t* dlg = nullptr;
+                if (osip_dialog_init_as_uac(&dlg, resp) == 0 && dlg != nullptr)
+                    d = NewDialog(ctx, dlg, c);
+            }
+            if (d != nullptr)
+                KeepRemoteSdp(d, resp);
+        }
+        if (c->cancelPending && !c->cancelSent)
+            SendCancel(ctx, c);
+        QueueCallEvent(ctx,
+                       status >= 180 ? EXOSIP_CALL_RINGING : EXOSIP_CALL_PROCEEDING,
+                       c,
+                       d,
+                       t->tid,
+                       t->request,
+                       resp);
+        return;
+    }
+    if (status < 300) {
+        On2xx(ctx, c, t, resp);
+        return;
+    }
+    if (again)
+        return;
+    int type = EXOSIP_CALL_GLOBALFAILURE;
+    if (status < 400)
+        type = EXOSIP_CALL_REDIRECTED;
+    else if (status < 500)
+        type = EXOSIP_CALL_REQUESTFAILURE;
+    else if (status < 600)
+        type = EXOSIP_CALL_SERVERFAILURE;
+    if (!initial) {
+        // A re-INVITE refused: the call goes on.
+        if (!t->internal)
+            QueueCallEvent(ctx, type, c, FindDialog(ctx, t->did), t->tid, t->request, resp);
+        return;
+    }
+    c->final = true;
+    if ((status == 401 || status == 407) && !c->cancelSent && !c->cancelPending) {
+        Challenge ch;
+        const int rc = ParseChallenge(resp, &ch);
+        const std::string used = NonceOfRequest(t->request);
+        // One retry per challenge: the same nonce failing again (not stale) is a wrong password.
+        if (rc == kSipuaOk && (used.empty() || used != ch.nonce || ch.stale)) {
+            c->challenge = ch;
+            c->authRetry = true;
+        }
+    }
+    QueueCallEvent(ctx, type, c, nullptr, t->tid, t->request, resp);
+    if (!c->authRetry)
+        ReleaseCall(ctx, c, true);
+}
+
+void CallsOnStray2xx(eXosip_t* ctx, osip_message_t* response)
+{
+    const int cseq = atoi(response->cseq->number);
+    for (auto& kv : ctx->calls) {
+        Call* c = kv.second;
+        if (!c->outgoing || c->invite == nullptr)
+            continue;
+        Txn* t = FindTxn(ctx, c->inviteTid);
+        if (t == nullptr || t->request == nullptr)
+            continue;
+        if (osip_call_id_match(t->request->call_id, response->call_id) != 0 ||
+            TagOf(t->request->from) != TagOf(response->from))
+            continue;
+        if (atoi(t->request->cseq->number) == cseq) {
+            On2xx(ctx, c, t, response);
+            return;
+        }
+        // A copy of the 2xx to a re-INVITE of this call.
+        for (int did : c->dids) {
+            Dialog* d = FindDialog(ctx, did);
+            if (d != nullptr && d->lastAck != nullptr && d->lastAckCseq == cseq &&
+                osip_dialog_match_as_uac(d->d, response) == 0)
+                SendAckNow(ctx, d);
+        }
+        return;
+    }
+}
+
+bool CallsOnStrayAck(eXosip_t* ctx, osip_message_t* ack)
+{
+    Dialog* d = FindDialogForRequest(ctx, ack);
+    if (d == nullptr || d->cid == 0)
+        return false;
+    if (d->pending2xx == nullptr)
+        return true;  // a copy of an ACK already seen
+    if (atoi(ack->cseq->number) != atoi(d->pending2xx->cseq->number))
+        return true;
+    osip_message_free(d->pending2xx);
+    d->pending2xx = nullptr;
+    KeepRemoteSdp(d, ack);
+    Call* c = FindCall(ctx, d->cid);
+    Txn* inv = FindTxn(ctx, d->pending2xxTid);
+    eXosip_event_t* ev =
+        NewEvent(ctx, EXOSIP_CALL_ACK, inv != nullptr ? inv->request : nullptr, nullptr, nullptr);
+    osip_message_clone(ack, &ev->ack);
+    ev->tid = d->pending2xxTid;
+    ev->did = d->did;
+    ev->cid = d->cid;
+    ev->external_reference = c != nullptr ? c->reference : nullptr;
+    QueueEvent(ctx, ev);
+    return true;
+}
+
+void CallsOnInviteReceived(eXosip_t* ctx, Txn* t)
+{
+    osip_message_t* req = t->request;
+    if (!TagOf(req->to).empty()) {
+        Dialog* d = FindDialogForRequest(ctx, req);
+        Call* c = d != nullptr ? FindCall(ctx, d->cid) : nullptr;
+        if (c == nullptr) {
+            RespondTxn(ctx, t, 481);
+            return;
+        }
+        t->cid = c->cid;
+        t->did = d->did;
+        d->inviteTid = t->tid;
+        osip_dialog_update_osip_cseq_as_uas(d->d, req);
+        RespondTxn(ctx, t, 100);
+        KeepRemoteSdp(d, req);
+        QueueCallEvent(ctx, EXOSIP_CALL_REINVITE, c, d, t->tid, req, nullptr);
+        return;
+    }
+    if (ctx->calls.size() >= kMaxCalls) {
+        RespondTxn(ctx, t, 503);
+        return;
+    }
+    if (req->contacts.nb_elt == 0) {
+        RespondTxn(ctx, t, 400);  // a dialog needs the peer's Contact
+        return;
+    }
+    RespondTxn(ctx, t, 100);
+    // The dialog exists from now on: every answer carries the same local tag.
+    osip_message_t* tagged = BuildResponse(ctx, req, 101, RandomToken(ctx, 10).c_str(), true);
+    osip_dialog_t* dlg = nullptr;
+    const int rc = osip_dialog_init_as_uas(&dlg, req, tagged);
+    osip_message_free(tagged);
+    if (rc != 0 || dlg == nullptr) {
+        RespondTxn(ctx, t, 400);
+        return;
+    }
+    auto* c = new Call();
+    c->cid = ++ctx->nextCid;
+    c->outgoing = false;
+    c->inviteTid = t->tid;
+    ctx->calls[c->cid] = c;
+    Dialog* d = NewDialog(ctx, dlg, c);
+    d->inviteTid = t->tid;
+    KeepRemoteSdp(d, req);
+    t->cid = c->cid;
+    t->did = d->did;
+    QueueCallEvent(ctx, EXOSIP_CALL_INVITE, c, d, t->tid, req, nullptr);
+}
+
+void CallsOnCancel(eXosip_t* ctx, Txn* t)
+{
+    const std::string branch = BranchOf(t->request);
+    Txn* inv = nullptr;
+    for (auto& kv : ctx->txns) {
+        Txn* k = kv.second;
+        if (k->kind == IST && k->request != nullptr && BranchOf(k->request) == branch &&
+            osip_call_id_match(k->request->call_id, t->request->call_id) == 0)
+            inv = k;
+    }
+    if (inv == nullptr) {
+        RespondTxn(ctx, t, 481);
+        return;
+    }
+    Dialog* d = FindDialog(ctx, inv->did);
+    const char* tag = d != nullptr && d->d != nullptr ? d->d->local_tag : nullptr;
+    SendResponseTxn(ctx, t, BuildResponse(ctx, t->request, 200, tag, false));
+    if (inv->response != nullptr && inv->response->status_code >= 200)
+        return;  // answered already: the CANCEL changes nothing
+    Call* c = FindCall(ctx, inv->cid);
+    if (inv->tr != nullptr)
+        SendResponseTxn(ctx, inv, BuildResponse(ctx, inv->request, 487, tag, false));
+    if (c == nullptr)
+        return;
+    QueueCallEvent(ctx, EXOSIP_CALL_CANCELLED, c, d, inv->tid, inv->request, nullptr);
+    ReleaseCall(ctx, c, true);
+}
+
+void CallsOnInDialogRequest(eXosip_t* ctx, Txn* t, Dialog* d)
+{
+    Call* c = FindCall(ctx, d->cid);
+    osip_message_t* req = t->request;
+    osip_dialog_update_osip_cseq_as_uas(d->d, req);
+    if (strcmp(req->sip_method, "BYE") == 0) {
+        RespondTxn(ctx, t, 200);
+        QueueCallEvent(ctx, EXOSIP_CALL_CLOSED, c, d, t->tid, req, nullptr);
+        if (c != nullptr)
+            ReleaseCall(ctx, c, true);
+        return;
+    }
+    t->cid = d->cid;
+    t->did = d->did;
+    QueueCallEvent(ctx, EXOSIP_CALL_MESSAGE_NEW, c, d, t->tid, req, nullptr);
+}
+
+void CallsOnInDialogResponse(eXosip_t* ctx, Txn* t, osip_message_t* response)
+{
+    Call* c = FindCall(ctx, t->cid);
+    const char* method = t->request->sip_method;
+    if (c == nullptr || strcmp(method, "CANCEL") == 0)
+        return;  // the CANCEL's outcome shows as the INVITE's 487
+    const int status = response->status_code;
+    const int type = GroupEventForStatus(EXOSIP_CALL_MESSAGE_NEW, status);
+    QueueCallEvent(ctx, type, c, FindDialog(ctx, t->did), t->tid, t->request, response);
+    if (strcmp(method, "BYE") == 0 && status >= 200 && status != 401 && status != 407)
+        ReleaseCall(ctx, c, true);
+}
+
+void CallsOnTimeout(eXosip_t* ctx, Txn* t)
+{
+    Call* c = FindCall(ctx, t->cid);
+    if (c == nullptr)
+        return;
+    if (t->kind == ICT) {
+        if (t->internal)
+            return;
+        QueueCallEvent(
+            ctx, EXOSIP_CALL_NOANSWER, c, FindDialog(ctx, t->did), t->tid, t->request, nullptr);
+        if (t->tid == c->inviteTid && !c->final)
+            ReleaseCall(ctx, c, true);
+        return;
+    }
+    const char* method = t->request->sip_method;
+    if (strcmp(method, "CANCEL") == 0)
+        return;
+    QueueCallEvent(ctx,
+                   EXOSIP_CALL_MESSAGE_REQUESTFAILURE,
+                   c,
+                   FindDialog(ctx, t->did),
+                   t->tid,
+                   t->request,
+                   nullptr);
+    if (strcmp(method, "BYE") == 0)
+        ReleaseCall(ctx, c, true);
+}
+
+void CallsOnServerTxnEnd(eXosip_t* ctx, Txn* t)
+{
+    Call* c = FindCall(ctx, t->cid);
+    if (c == nullptr || c->outgoing || t->tid != c->inviteTid)
+        return;
+    for (int did : c->dids) {
+        Dialog* d = FindDialog(ctx, did);
+        if (d != nullptr && d->confirmed)
+            return;
+    }
+    // The incoming call was refused (or never answered): it ends here.
+    ReleaseCall(ctx, c, true);
+}
+
+void CallsTimers(eXosip_t* ctx)
+{
+    const int64_t now = NowMs(ctx);
+    std::vector<Dialog*> noAck;
+    std::vector<Dialog*> refresh;
+    for (auto& kv : ctx->dialogs) {
+        Dialog* d = kv.second;
+        if (d->pending2xx != nullptr) {
+            if (now >= d->deadline2xxMs) {
+                noAck.push_back(d);
+            } else if (now >= d->next2xxMs) {
+                Txn* inv = FindTxn(ctx, d->pending2xxTid);
+                char* host = nullptr;
+                int port = 0;
+                osip_response_get_destination(d->pending2xx, &host, &port);
+                if (host != nullptr) {
+                    SendMessageTo(ctx,
+                                  d->pending2xx,
+                                  host,
+                                  port > 0 ? port : 5060,
+                                  0,
+                                  inv != nullptr ? inv->inConn : -1);
+                    osip_free(host);
+                }
+                d->interval2xxMs =
+                    d->interval2xxMs * 2 > ctx->t2Ms ? ctx->t2Ms : d->interval2xxMs * 2;
+                d->next2xxMs = now + d->interval2xxMs;
+            }
+        }
+        if (d->cid > 0 && d->nextSessionRefreshMs != 0 && now >= d->nextSessionRefreshMs &&
+            !d->closed)
+            refresh.push_back(d);
+    }
+    for (Dialog* d : noAck) {
+        // No ACK for 64*T1: the session cannot be trusted, so it ends with a BYE.
+        osip_message_free(d->pending2xx);
+        d->pending2xx = nullptr;
+        SendBye(ctx, FindCall(ctx, d->cid), d);
+    }
+    for (Dialog* d : refresh) {
+        d->nextSessionRefreshMs = now + static_cast<int64_t>(d->sessionExpires) * 500;
+        osip_message_t* re = BuildInDialogRequest(ctx, d, "INVITE");
+        if (re == nullptr)
+            continue;
+        const std::string se = std::to_string(d->sessionExpires) + ";refresher=uac";
+        osip_message_set_header(re, "Session-Expires", se.c_str());
+        osip_message_set_header(re, "Supported", "timer");
+        if (!d->localSdp.empty()) {
+            osip_message_set_body(re, d->localSdp.c_str(), d->localSdp.size());
+            osip_message_set_content_type(re, "application/sdp");
+        }
+        const int tid = SendInDialog(ctx, d, re);
+        Txn* t = FindTxn(ctx, tid);
+        if (t != nullptr)
+            t->internal = true;
+    }
+}
+
+void CallsAutomatic(eXosip_t* ctx)
+{
+    std::vector<int> retry;
+    for (auto& kv : ctx->calls)
+        if (kv.second->authRetry)
+            retry.push_back(kv.first);
+    for (int cid : retry) {
+        Call* c = FindCall(ctx, cid);
+        c->authRetry = false;
+        Txn* old = FindTxn(ctx, c->inviteTid);
+        osip_message_t* again = nullptr;
+        if (old != nullptr && old->request != nullptr)
+            osip_message_clone(old->request, &again);
+        if (again == nullptr) {
+            ReleaseCall(ctx, c, true);
+            continue;
+        }
+        const int cseq = atoi(again->cseq->number) + 1;
+        osip_free(again->cseq->number);
+        again->cseq->number = osip_strdup(std::to_string(cseq).c_str());
+        SetTopVia(ctx, again);
+        if (AddAuthorization(ctx, again, &c->challenge) != kSipuaOk) {
+            osip_message_free(again);
+            ReleaseCall(ctx, c, true);
+            continue;
+        }
+        Txn* t = StartClientTxn(ctx, again);
+        if (t == nullptr) {
+            ReleaseCall(ctx, c, true);
+            continue;
+        }
+        t->cid = c->cid;
+        c->inviteTid = t->tid;
+        c->final = false;
+        c->provisional = false;
+    }
+}
+
+// --- API ---
+
+int eXosip_call_build_initial_invite(eXosip_t* ctx,
+                                     osip_message_t** invite,
+                                     const char* to,
+                                     const char* from,
+                                     const char* route,
+                                     const char* subject)
+{
+    if (ctx == nullptr || invite == nullptr)
+        return kSipuaBadParameter;
+    *invite = nullptr;
+    Lock lock(ctx->mutex);
+    osip_message_t* m = BuildRequest(ctx, "INVITE", to, from, route);
+    if (m == nullptr)
+        return kSipuaSyntaxError;
+    osip_message_set_contact(m, ContactFor(ctx, m->from->url->username, NextHopHost(m)).c_str());
+    if (subject != nullptr && subject[0] != '\0')
+        osip_message_set_subject(m, subject);
+    if (ctx->sessionTimersForce) {
+        osip_message_set_header(m, "Supported", "timer");
+        osip_message_set_header(
+            m, "Session-Expires", (std::to_string(ctx->sessionExpires) + ";refresher=uac").c_str());
+    }
+    *invite = m;
+    return kSipuaOk;
+}
+
+int eXosip_call_send_initial_invite(eXosip_t* ctx, osip_message_t* invite)
+{
+    if (ctx == nullptr || invite == nullptr) {
+        if (invite != nullptr)
+            osip_message_free(invite);
+        return kSipuaBadParameter;
+    }
+    Lock lock(ctx->mutex);
+    if (!ctx->initialised || ctx->transport == 0 || !MSG_IS_INVITE(invite)) {
+        osip_message_free(invite);
+        return kSipuaWrongState;
+    }
+    auto* c = new Call();
+    c->cid = ++ctx->nextCid;
+    c->outgoing = true;
+    osip_message_clone(invite, &c->invite);
+    ctx->calls[c->cid] = c;
+    Txn* t = StartClientTxn(ctx, invite);
+    if (t == nullptr) {
+        ReleaseCall(ctx, c, false);
+        return kSipuaWrongState;
+    }
+    t->cid = c->cid;
+    c->inviteTid = t->tid;
+    return c->cid;
+}
+
+int eXosip_call_set_reference(eXosip_t* ctx, int id, void* reference)
+{
+    if (ctx == nullptr)
+        return kSipuaBadParameter;
+    Lock lock(ctx->mutex);
+    Call* c = FindCall(ctx, id);
+    if (c == nullptr) {
+        Dialog* d = FindDialog(ctx, id);
+        c = d != nullptr ? FindCall(ctx, d->cid) : nullptr;
+    }
+    if (c == nullptr)
+        return kSipuaNotFound;
+    c->reference = reference;
+    return kSipuaOk;
+}
+
+int eXosip_call_build_answer(eXosip_t* ctx, int tid, int status, osip_message_t** answer)
+{
+    if (ctx == nullptr || answer == nullptr)
+        return kSipuaBadParameter;
+    *answer = nullptr;
+    if (status < 101 || status > 699)
+        return kSipuaBadParameter;
+    Lock lock(ctx->mutex);
+    Txn* t = FindTxn(ctx, tid);
+    if (t == nullptr || t->request == nullptr || (t->kind != IST && t->kind != NIST))
+        return kSipuaNotFound;
+    Dialog* d = FindDialog(ctx, t->did);
+    const char* tag = d != nullptr && d->d != nullptr ? d->d->local_tag : nullptr;
+    const std::string fresh = RandomToken(ctx, 10);
+    *answer = BuildResponse(
+        ctx, t->request, status, tag != nullptr ? tag : fresh.c_str(), t->kind == IST);
+    if (t->kind == IST && status >= 200 && status < 300 && ctx->sessionTimersForce) {
+        std::string refresher;
+        const int secs = SessionExpiresOf(t->request, &refresher);
+        if (secs > 0) {
+            const std::string se =
+                std::to_string(secs) + ";refresher=" + (refresher.empty() ? "uac" : refresher);
+            osip_message_set_header(*answer, "Session-Expires", se.c_str());
+            osip_message_set_header(*answer, "Require", "timer");
+        }
+    }
+    return kSipuaOk;
+}
+
+int eXosip_call_send_answer(eXosip_t* ctx, int tid, int status, osip_message_t* answer)
+{
+    if (ctx == nullptr) {
+        if (answer != nullptr)
+            osip_message_free(answer);
+        return kSipuaBadParameter;
+    }
+    Lock lock(ctx->mutex);
+    Txn* t = FindTxn(ctx, tid);
+    if (t == nullptr || t->tr == nullptr || (t->kind != IST && t->kind != NIST)) {
+        if (answer != nullptr)
+            osip_message_free(answer);
+        return kSipuaNotFound;
+    }
+    if (answer == nullptr) {
+        const int rc = eXosip_call_build_answer(ctx, tid, status, &answer);
+        if (rc != kSipuaOk)
+            return rc;
+    }
+    const int code = answer->status_code;
+    Call* c = FindCall(ctx, t->cid);
+    if (t->kind == IST && code >= 200) {
+        if (c != nullptr && t->tid == c->inviteTid)
+            c->final = true;
+        Dialog* d = FindDialog(ctx, t->did);
+        if (code < 300 && d != nullptr) {
+            d->confirmed = true;
+            osip_dialog_set_state(d->d, DIALOG_CONFIRMED);
+            d->localSdp = BodyOf(answer);
+            if (d->pending2xx != nullptr)
+                osip_message_free(d->pending2xx);
+            d->pending2xx = nullptr;
+            osip_message_clone(answer, &d->pending2xx);
+            d->pending2xxTid = tid;
+            d->interval2xxMs = ctx->t1Ms;
+            d->next2xxMs = NowMs(ctx) + ctx->t1Ms;
+            d->deadline2xxMs = NowMs(ctx) + 64LL * ctx->t1Ms;
+            StartSessionTimer(ctx, d, answer, false);
+        }
+    }
+    return SendResponseTxn(ctx, t, answer);
+}
+
+int eXosip_call_build_ack(eXosip_t* ctx, int tid, osip_message_t** ack)
+{
+    if (ctx == nullptr || ack == nullptr)
+        return kSipuaBadParameter;
+    *ack = nullptr;
+    Lock lock(ctx->mutex);
+    Txn* t = FindTxn(ctx, tid);
+    if (t == nullptr || t->kind != ICT || t->request == nullptr)
+        return kSipuaNotFound;
+    Dialog* d = FindDialog(ctx, t->answeredDid);
+    if (d == nullptr)
+        return kSipuaWrongState;
+    osip_message_t* m = BuildInDialogRequest(ctx, d, "ACK");
+    if (m == nullptr)
+        return kSipuaWrongState;
+    // The ACK of a 2xx takes the INVITE's CSeq number and its credentials.
+    osip_free(m->cseq->number);
+    m->cseq->number = osip_strdup(t->request->cseq->number);
+    osip_authorization_t* a = nullptr;
+    if (osip_message_get_authorization(t->request, 0, &a) >= 0 && a != nullptr) {
+        osip_authorization_t* copy = nullptr;
+        osip_authorization_clone(a, &copy);
+        osip_list_add(&m->authorizations, copy, -1);
+    }
+    if (osip_message_get_proxy_authorization(t->request, 0, &a) >= 0 && a != nullptr) {
+        osip_authorization_t* copy = nullptr;
+        osip_authorization_clone(a, &copy);
+        osip_list_add(&m->proxy_authorizations, copy, -1);
+    }
+    osip_message_force_update(m);
+    *ack = m;
+    return kSipuaOk;
+}
+
+int eXosip_call_send_ack(eXosip_t* ctx, int tid, osip_message_t* ack)
+{
+    if (ctx == nullptr) {
+        if (ack != nullptr)
+            osip_message_free(ack);
+        return kSipuaBadParameter;
+    }
+    Lock lock(ctx->mutex);
+    Txn* t = FindTxn(ctx, tid);
+    Dialog* d = t != nullptr ? FindDialog(ctx, t->answeredDid) : nullptr;
+    if (d == nullptr) {
+        if (ack != nullptr)
+            osip_message_free(ack);
+        return kSipuaNotFound;
+    }
+    if (ack == nullptr) {
+        const int rc = eXosip_call_build_ack(ctx, tid, &ack);
+        if (rc != kSipuaOk)
+            return rc;
+    }
+    if (d->lastAck != nullptr)
+        osip_message_free(d->lastAck);
+    d->lastAck = ack;
+    d->lastAckCseq = atoi(ack->cseq->number);
+    return SendAckNow(ctx, d) == 0 ? kSipuaOk : kSipuaNoNetwork;
+}
+
+int eXosip_call_build_request(eXosip_t* ctx, int did, const char* method, osip_message_t** request)
+{
+    if (ctx == nullptr || request == nullptr || method == nullptr)
+        return kSipuaBadParameter;
+    *request = nullptr;
+    Lock lock(ctx->mutex);
+    Dialog* d = FindDialog(ctx, did);
+    if (d == nullptr || d->cid == 0 || d->closed)
+        return kSipuaNotFound;
+    *request = BuildInDialogRequest(ctx, d, method);
+    return *request != nullptr ? kSipuaOk : kSipuaWrongState;
+}
+
+int eXosip_call_send_request(eXosip_t* ctx, int did, osip_message_t* request)
+{
+    if (ctx == nullptr || request == nullptr) {
+        if (request != nullptr)
+            osip_message_free(request);
+        return kSipuaBadParameter;
+    }
+    Lock lock(ctx->mutex);
+    Dialog* d = FindDialog(ctx, did);
+    if (d == nullptr || d->cid == 0) {
+        osip_message_free(request);
+        return kSipuaNotFound;
+    }
+    if (MSG_IS_INVITE(request))
+        d->localSdp = BodyOf(request).empty() ? d->localSdp : BodyOf(request);
+    return SendInDialog(ctx, d, request);
+}
+
+int eXosip_call_terminate(eXosip_t* ctx, int cid, int did)
+{
+    if (ctx == nullptr)
+        return kSipuaBadParameter;
+    Lock lock(ctx->mutex);
+    Call* c = FindCall(ctx, cid);
+    Dialog* d = did > 0 ? FindDialog(ctx, did) : nullptr;
+    if (c == nullptr && d != nullptr)
+        c = FindCall(ctx, d->cid);
+    if (c == nullptr)
+        return kSipuaNotFound;
+    if (d == nullptr || d->cid != c->cid) {
+        d = nullptr;
+        for (int k : c->dids) {
+            Dialog* x = FindDialog(ctx, k);
+            if (x != nullptr && x->confirmed && !x->closed)
+                d = x;
+        }
+    }
+    if (d != nullptr && d->confirmed && !d->closed)
+        return SendBye(ctx, c, d);
+    if (c->outgoing) {
+        if (c->final)
+            return kSipuaWrongState;
+        if (c->cancelSent || c->cancelPending)
+            return kSipuaOk;
+        // A CANCEL may only follow a provisional response; until then it waits.
+        if (c->provisional)
+            return SendCancel(ctx, c);
+        c->cancelPending = true;
+        return kSipuaOk;
+    }
+    Txn* inv = FindTxn(ctx, c->inviteTid);
+    if (inv == nullptr || inv->tr == nullptr ||
+        (inv->response != nullptr && inv->response->status_code >= 200))
+        return kSipuaWrongState;
+    return eXosip_call_send_answer(ctx, inv->tid, 603, nullptr);
+}
+
+}  // namespace sipua

@@ -1,0 +1,74 @@
+// OutOfDialog: requests outside calls and subscriptions (OPTIONS, MESSAGE, INFO...), their
+// answers by the caller, and our own OPTIONS.
+// Threads: context mutex held; callbacks on the network thread.
+#include <cstring>
+
+#include "sipua_internal.h"
+
+namespace sipua {
+
+void OodOnRequest(eXosip_t* ctx, Txn* t)
+{
+    QueueTxnEvent(ctx, EXOSIP_MESSAGE_NEW, t, nullptr);
+}
+
+void OodOnResponse(eXosip_t* ctx, Txn* t, osip_message_t* response)
+{
+    QueueTxnEvent(ctx, GroupEventForStatus(EXOSIP_MESSAGE_NEW, response->status_code), t, response);
+}
+
+void OodOnTimeout(eXosip_t* ctx, Txn* t)
+{
+    QueueTxnEvent(ctx, EXOSIP_MESSAGE_REQUESTFAILURE, t, nullptr);
+}
+
+int eXosip_message_build_answer(eXosip_t* ctx, int tid, int status, osip_message_t** answer)
+{
+    return eXosip_call_build_answer(ctx, tid, status, answer);
+}
+
+int eXosip_message_send_answer(eXosip_t* ctx, int tid, int status, osip_message_t* answer)
+{
+    if (ctx == nullptr) {
+        if (answer != nullptr)
+            osip_message_free(answer);
+        return kSipuaBadParameter;
+    }
+    Lock lock(ctx->mutex);
+    Txn* t = FindTxn(ctx, tid);
+    if (t == nullptr || t->kind != NIST || t->tr == nullptr) {
+        if (answer != nullptr)
+            osip_message_free(answer);
+        return kSipuaNotFound;
+    }
+    if (answer == nullptr) {
+        const int rc = eXosip_call_build_answer(ctx, tid, status, &answer);
+        if (rc != kSipuaOk)
+            return rc;
+    }
+    return SendResponseTxn(ctx, t, answer);
+}
+
+int eXosip_options_build_request(
+    eXosip_t* ctx, osip_message_t** options, const char* to, const char* from, const char* route)
+{
+    if (ctx == nullptr || options == nullptr)
+        return kSipuaBadParameter;
+    Lock lock(ctx->mutex);
+    *options = BuildRequest(ctx, "OPTIONS", to, from, route);
+    return *options != nullptr ? kSipuaOk : kSipuaSyntaxError;
+}
+
+int eXosip_options_send_request(eXosip_t* ctx, osip_message_t* options)
+{
+    if (ctx == nullptr || options == nullptr) {
+        if (options != nullptr)
+            osip_message_free(options);
+        return kSipuaBadParameter;
+    }
+    Lock lock(ctx->mutex);
+    Txn* t = StartClientTxn(ctx, options);
+    return t != nullptr ? t->tid : kSipuaWrongState;
+}
+
+}  // namespace sipua

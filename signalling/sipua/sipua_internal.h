@@ -1,0 +1,369 @@
+// The user agent's own records: the context, transactions, dialogs, calls, registrations and
+// subscriptions, shared by the module files of this folder only.
+// Threads and locks: everything here is guarded by eXosip_t::mutex (recursive). The network
+// thread takes it for each round of work and releases it while it waits in poll() and while it
+// resolves host names. The event queue has its own small mutex, always taken after the context
+// mutex, never before it.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <vector>
+
+#include "rt/engine_clock.h"
+#include "rt/prng.h"
+#include "sipua.h"
+
+typedef struct ssl_st SSL;
+typedef struct ssl_ctx_st SSL_CTX;
+
+namespace sipua {
+
+// --- Auth (auth.cpp) ---
+struct Credential {
+    std::string user, userid, passwd, ha1, realm;
+};
+
+// The newest challenge a peer sent for one request family (a registration, a call, a
+// subscription); reused with a growing nonce count for the requests that follow.
+struct Challenge {
+    bool valid = false;
+    bool proxy = false;  // 407 / Proxy-Authenticate
+    bool stale = false;
+    std::string realm, nonce, opaque, algorithm, qop;
+    uint32_t nonceCount = 0;
+};
+
+// Parses the first digest challenge of a 401/407. kSipuaNotSupported for an algorithm other than
+// MD5 or a qop without "auth"; kSipuaSyntaxError when no nonce or realm.
+int ParseChallenge(const osip_message_t* response, Challenge* out);
+// Hex MD5 digest response of RFC 2617 (qop empty: the RFC 2069 form).
+std::string DigestResponse(const std::string& ha1Hex,
+                           const std::string& nonce,
+                           const std::string& nc,
+                           const std::string& cnonce,
+                           const std::string& qop,
+                           const std::string& method,
+                           const std::string& uri);
+std::string Md5Hex(const std::string& text);
+// Adds Authorization or Proxy-Authorization for the challenge to request (removing old ones).
+// kSipuaNotFound when no credential fits.
+int AddAuthorization(eXosip_t* ctx, osip_message_t* request, Challenge* ch);
+// The nonce of the credentials a request carried, or empty.
+std::string NonceOfRequest(const osip_message_t* request);
+
+// --- Transport (transport.cpp) ---
+struct Conn {
+    int fd = -1;
+    bool tls = false;
+    SSL* ssl = nullptr;
+    bool connecting = false;  // TCP connect or TLS handshake still running
+    bool incoming = false;
+    sockaddr_storage peer{};
+    socklen_t peerLen = 0;
+    std::string verifyHost;  // name checked against the server certificate
+    std::string in, out;
+    int64_t lastActiveMs = 0;
+    std::vector<int> waitingTids;  // transactions whose first bytes wait for the connection
+    bool dead = false;
+};
+
+// A request to a host name: resolved on the network thread outside the lock, then sent.
+struct PendingSend {
+    std::string host;
+    int port = 0;
+    std::string bytes;
+    int tid = 0;
+};
+
+// --- Records ---
+struct Txn {
+    int tid = 0;
+    osip_transaction_t* tr = nullptr;  // null once libosip2 has ended it
+    osip_fsm_type_t kind = NIST;
+    osip_message_t* request = nullptr;   // owned clone
+    osip_message_t* response = nullptr;  // owned clone of the last response sent or received
+    int cid = 0, did = 0, rid = 0, sid = 0, nid = 0;
+    int answeredDid = 0;    // UAC INVITE: dialog of the newest 2xx (the ACK goes there)
+    bool failed = false;    // a failure event was already given (transport error)
+    bool internal = false;  // sent by the library itself (session refresh): not reported
+    int inConn = -1;        // fd of the connection a request came on (stream transports)
+};
+
+struct Dialog {
+    int did = 0;
+    int cid = 0;  // call of an INVITE dialog
+    int sid = 0;  // outgoing subscription
+    int nid = 0;  // incoming subscription
+    osip_dialog_t* d = nullptr;
+    osip_message_t* remoteSdp = nullptr;  // newest peer message with an SDP body (owned)
+    std::string localSdp;                 // newest SDP we sent, for session refreshes
+    // Our 2xx to an INVITE, resent until the ACK arrives (the transaction layer stops at 2xx).
+    osip_message_t* pending2xx = nullptr;
+    int pending2xxTid = 0;
+    int64_t next2xxMs = 0, interval2xxMs = 0, deadline2xxMs = 0;
+    int inviteTid = 0;  // newest INVITE (ours or the peer's) of the dialog
+    // The ACK we sent for the peer's 2xx, sent again for every copy of that 2xx.
+    osip_message_t* lastAck = nullptr;
+    int lastAckCseq = 0;
+    bool confirmed = false;
+    bool closed = false;
+    // Session timer (refresher side only).
+    int sessionExpires = 0;
+    int64_t nextSessionRefreshMs = 0;
+    // Subscriptions.
+    int expires = 0;
+    int64_t nextSubRefreshMs = 0;
+    int subState = 0;
+    Challenge challenge;
+    bool authRetry = false;
+    osip_message_t* lastRequest = nullptr;  // newest in-dialog request we sent (subscription)
+};
+
+struct Call {
+    int cid = 0;
+    void* reference = nullptr;
+    bool outgoing = false;
+    int inviteTid = 0;                 // current initial INVITE transaction
+    osip_message_t* invite = nullptr;  // outgoing: the newest initial INVITE sent (owned)
+    std::vector<int> dids;
+    bool provisional = false;  // a 1xx arrived (CANCEL may be sent)
+    bool final = false;        // a final response to the initial INVITE
+    bool cancelPending = false, cancelSent = false;
+    Challenge challenge;
+    bool authRetry = false;
+    bool released = false;
+};
+
+struct Registration {
+    int rid = 0;
+    osip_message_t* last = nullptr;  // newest REGISTER (owned): template of the next one
+    int expires = 0;
+    int tid = 0;
+    int64_t refreshAtMs = 0;  // 0: none
+    Challenge challenge;
+    bool authRetry = false;
+};
+
+struct Subscription {
+    int sid = 0;
+    osip_message_t* initial = nullptr;  // newest initial SUBSCRIBE (owned)
+    int tid = 0;
+    int did = 0;
+    Challenge challenge;
+    bool authRetry = false;
+};
+
+struct InSubscription {
+    int nid = 0;
+    int did = 0;
+    int tid = 0;
+};
+
+}  // namespace sipua
+
+struct sipua::eXosip_t {
+    std::recursive_mutex mutex;
+
+    // Options.
+    int ipv6 = 0;
+    int keepAliveMs = 0;
+    int dnsCapabilities = 0;
+    int dnsCache = 1;
+    int dscp = 0;
+    int sessionTimersForce = 0;
+    int sessionExpires = 1800;
+    int t1Ms = 500, t2Ms = 4000, t4Ms = 5000;
+    std::string contactDisplayName;
+    std::string userAgent = "sipua";
+    std::string caFile;
+    std::string masqueradeIp;
+    int masqueradePort = 0;
+    std::vector<Credential> credentials;
+    EngineClock clock;
+
+    // Id counters: positive, never reused in the context's life.
+    int nextTid = 0, nextDid = 0, nextCid = 0, nextRid = 0, nextSid = 0, nextNid = 0;
+
+    // Running state (eXosip_init .. eXosip_quit).
+    bool initialised = false;
+    osip_t* osip = nullptr;
+    std::thread thread;
+    std::atomic<bool> stop{false};  // set by eXosip_quit; relaxed pairs with the eventfd wake-up
+    int wakeFd = -1;
+    Prng prng;
+
+    // Transport.
+    int transport = 0;  // IPPROTO_UDP or IPPROTO_TCP; 0 before eXosip_listen_addr
+    int secure = 0;
+    int family = AF_INET;
+    int listenFd = -1;  // UDP socket or TCP listening socket
+    int listenPort = 0;
+    std::string listenAddr;  // "" when every interface
+    std::vector<sipua::Conn*> conns;
+    SSL_CTX* tlsCtx = nullptr;
+    std::vector<sipua::PendingSend> pendingSends;
+    std::map<std::string, std::string> dnsCacheMap;  // host -> numeric address
+    int64_t lastKeepAliveMs = 0;
+
+    // Records by id.
+    std::map<int, sipua::Txn*> txns;
+    std::map<int, sipua::Dialog*> dialogs;
+    std::map<int, sipua::Call*> calls;
+    std::map<int, sipua::Registration*> regs;
+    std::map<int, sipua::Subscription*> subs;
+    std::map<int, sipua::InSubscription*> insubs;
+    std::vector<osip_transaction_t*> deadTransactions;
+
+    // Events.
+    std::mutex queueMutex;
+    std::condition_variable queueCv;
+    std::deque<sipua::eXosip_event_t*> queue;
+};
+
+namespace sipua {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+int64_t NowMs(eXosip_t* ctx);
+std::string RandomToken(eXosip_t* ctx, int hexChars);
+
+// --- EventQueue (event_queue.cpp) ---
+// A new event of type with clones of the given messages (any may be null).
+eXosip_event_t* NewEvent(eXosip_t* ctx,
+                         int type,
+                         const osip_message_t* request,
+                         const osip_message_t* response,
+                         const char* text);
+void QueueEvent(eXosip_t* ctx, eXosip_event_t* ev);
+void ClearEvents(eXosip_t* ctx);
+// Queues an event about a transaction, its ids taken from the transaction's record.
+void QueueTxnEvent(eXosip_t* ctx, int type, Txn* t, const osip_message_t* response);
+
+// --- LocalAddress (local_address.cpp) ---
+// The address the Via and Contact carry for a request towards destHost.
+std::string LocalAddressFor(eXosip_t* ctx, const std::string& destHost);
+int LocalPort(eXosip_t* ctx);
+bool IsIpLiteral(const std::string& host, int* family);
+
+// --- Message builders (builders.cpp) ---
+const char* TransportName(eXosip_t* ctx);  // "UDP", "TCP", "TLS"
+std::string ViaFor(eXosip_t* ctx, const std::string& destHost);
+std::string ContactFor(eXosip_t* ctx, const char* user, const std::string& destHost);
+// Host of the first Route (loose) or of the request URI: where the request goes.
+std::string NextHopHost(const osip_message_t* request);
+// Replaces the top Via with a fresh one (new branch) for destHost.
+void SetTopVia(eXosip_t* ctx, osip_message_t* request);
+// A request outside dialogs. NULL on a bad to/from/route.
+osip_message_t* BuildRequest(
+    eXosip_t* ctx, const char* method, const char* to, const char* from, const char* route);
+// A response to request with status; toTag added when the To carries none (not for 100).
+osip_message_t* BuildResponse(
+    eXosip_t* ctx, const osip_message_t* request, int status, const char* toTag, bool withContact);
+// A request inside dialog d (CSeq taken from the dialog and advanced).
+osip_message_t* BuildInDialogRequest(eXosip_t* ctx, Dialog* d, const char* method);
+std::string HeaderValue(const osip_message_t* m, const char* name);
+std::string BodyOf(const osip_message_t* m);
+bool HasSdp(const osip_message_t* m);
+std::string TagOf(const osip_from_t* from);
+std::string BranchOf(const osip_message_t* m);
+
+// --- TransactionGlue (transaction_glue.cpp) ---
+int GlueInit(eXosip_t* ctx);
+void GlueRelease(eXosip_t* ctx);
+// A client transaction for request (owned by the library from here), started on the network
+// thread. Returns the record or null.
+Txn* StartClientTxn(eXosip_t* ctx, osip_message_t* request);
+// Sends a response through server transaction t (response owned by the library from here).
+int SendResponseTxn(eXosip_t* ctx, Txn* t, osip_message_t* response);
+// Builds and sends a response with status (no body).
+int RespondTxn(eXosip_t* ctx, Txn* t, int status);
+Txn* NewTxn(eXosip_t* ctx, osip_transaction_t* tr, osip_fsm_type_t kind, const osip_message_t* r);
+void FreeTxn(eXosip_t* ctx, Txn* t);
+Txn* FindTxn(eXosip_t* ctx, int tid);
+// One received message (a whole datagram or framed stream message) from ip:port.
+void ReceiveMessage(
+    eXosip_t* ctx, const char* buf, size_t len, const std::string& ip, int port, int connFd);
+// Runs the state machines until no event is left, then frees ended transactions.
+void RunTransactions(eXosip_t* ctx);
+void RunTimers(eXosip_t* ctx);
+int NextTimerMs(eXosip_t* ctx);
+void Wake(eXosip_t* ctx);
+void TxnFailedByTransport(eXosip_t* ctx, int tid);
+
+// --- Transport (transport.cpp) ---
+int TransportListen(
+    eXosip_t* ctx, int transport, const char* addr, int port, int family, int secure);
+void TransportClose(eXosip_t* ctx);
+// Sends bytes to host:port (a literal or, after resolution, a name). tr may be null.
+int TransportSend(eXosip_t* ctx,
+                  const std::string& bytes,
+                  const std::string& host,
+                  int port,
+                  int tid,
+                  int connFd);
+int SendMessageTo(
+    eXosip_t* ctx, osip_message_t* m, const std::string& host, int port, int tid, int connFd);
+// Fills pfds with the sockets to wait on; handles readiness afterwards.
+void TransportPollSet(eXosip_t* ctx, std::vector<struct pollfd>* pfds);
+void TransportHandle(eXosip_t* ctx, const std::vector<struct pollfd>& pfds);
+void TransportResolvePending(eXosip_t* ctx);  // call WITHOUT the context lock
+void TransportKeepAlive(eXosip_t* ctx);
+// Splits a stream buffer: the length of the first whole message, 0 when more bytes are needed,
+// -1 when the stream is broken (the connection is closed).
+long StreamFrameLength(const std::string& buf);
+
+// --- Calls (calls.cpp) ---
+void CallsOnInviteReceived(eXosip_t* ctx, Txn* t);
+void CallsOnInviteResponse(eXosip_t* ctx, Txn* t, osip_message_t* response, bool again);
+void CallsOnStray2xx(eXosip_t* ctx, osip_message_t* response);
+bool CallsOnStrayAck(eXosip_t* ctx, osip_message_t* ack);
+void CallsOnCancel(eXosip_t* ctx, Txn* t);
+void CallsOnInDialogRequest(eXosip_t* ctx, Txn* t, Dialog* d);
+void CallsOnInDialogResponse(eXosip_t* ctx, Txn* t, osip_message_t* response);
+void CallsOnTimeout(eXosip_t* ctx, Txn* t);
+void CallsOnServerTxnEnd(eXosip_t* ctx, Txn* t);
+void CallsTimers(eXosip_t* ctx);
+void CallsAutomatic(eXosip_t* ctx);
+void ReleaseCall(eXosip_t* ctx, Call* c, bool withEvent);
+void FreeDialog(eXosip_t* ctx, Dialog* d);
+Dialog* FindDialogForRequest(eXosip_t* ctx, const osip_message_t* request);
+Call* FindCall(eXosip_t* ctx, int cid);
+Dialog* FindDialog(eXosip_t* ctx, int did);
+int SendInDialog(eXosip_t* ctx, Dialog* d, osip_message_t* request);
+
+// --- Registration (registration.cpp) ---
+void RegOnResponse(eXosip_t* ctx, Txn* t, osip_message_t* response);
+void RegOnTimeout(eXosip_t* ctx, Txn* t);
+void RegAutomatic(eXosip_t* ctx);
+void FreeRegistration(eXosip_t* ctx, Registration* r);
+
+// --- Subscriptions (subscriptions.cpp) ---
+void SubOnResponse(eXosip_t* ctx, Txn* t, osip_message_t* response);
+void SubOnTimeout(eXosip_t* ctx, Txn* t);
+void SubOnNotify(eXosip_t* ctx, Txn* t);
+void SubOnSubscribe(eXosip_t* ctx, Txn* t, Dialog* d);
+void NotifyOnResponse(eXosip_t* ctx, Txn* t, osip_message_t* response);
+void SubAutomatic(eXosip_t* ctx);
+void FreeSubscription(eXosip_t* ctx, Subscription* s);
+
+// --- OutOfDialog (out_of_dialog.cpp) ---
+void OodOnRequest(eXosip_t* ctx, Txn* t);
+void OodOnResponse(eXosip_t* ctx, Txn* t, osip_message_t* response);
+void OodOnTimeout(eXosip_t* ctx, Txn* t);
+
+// Maps a final status to the event of a family: base + 0 NOANSWER ... the seven-event groups
+// (call messages 14, messages 23, subscriptions 30, notifications 39) share one layout:
+// +1 proceeding, +2 answered, +3 redirected, +4 request failure, +5 server failure, +6 global.
+int GroupEventForStatus(int base, int status);
+
+}  // namespace sipua

@@ -1,0 +1,533 @@
+// TransactionGlue: libosip2's transaction state machines, their callbacks, the receive path and
+// the timers, with the library's own scalable T1/T2/T4.
+// Threads: the callbacks and the receive path run on the network thread with the context mutex
+// held; StartClientTxn and SendResponseTxn only queue an event and wake that thread.
+#include <cstring>
+#include <mutex>
+#include <strings.h>
+
+#include "sipua_internal.h"
+
+namespace sipua {
+
+// osip_init and osip_release count their users of the shared parser tables in a plain global:
+// contexts created on different threads take turns.
+static std::mutex g_osipInitMutex;
+
+static eXosip_t* ContextOf(osip_transaction_t* tr)
+{
+    if (tr == nullptr || tr->config == nullptr)
+        return nullptr;
+    return static_cast<eXosip_t*>(osip_get_application_context(static_cast<osip_t*>(tr->config)));
+}
+
+static Txn* TxnOf(osip_transaction_t* tr)
+{
+    return tr != nullptr ? static_cast<Txn*>(osip_transaction_get_your_instance(tr)) : nullptr;
+}
+
+Txn* FindTxn(eXosip_t* ctx, int tid)
+{
+    auto it = ctx->txns.find(tid);
+    return it != ctx->txns.end() ? it->second : nullptr;
+}
+
+// libosip2 fixes T1 = 500 ms at compile time; each new transaction gets the context's scale.
+// A timer that is already running restarts from now with its new length.
+static void ScaleTimer(int* length, struct timeval* start, int newLength)
+{
+    if (*length <= 0)
+        return;  // off for reliable transports
+    *length = newLength;
+    if (start->tv_sec != -1 && (start->tv_sec != 0 || start->tv_usec != 0)) {
+        osip_gettimeofday(start, nullptr);
+        add_gettimeofday(start, newLength);
+    }
+}
+
+static void ScaleTimers(eXosip_t* ctx, osip_transaction_t* tr)
+{
+    const int t1 = ctx->t1Ms, t4 = ctx->t4Ms;
+    if (tr->ict_context != nullptr) {
+        ScaleTimer(&tr->ict_context->timer_a_length, &tr->ict_context->timer_a_start, t1);
+        ScaleTimer(&tr->ict_context->timer_b_length, &tr->ict_context->timer_b_start, 64 * t1);
+        ScaleTimer(&tr->ict_context->timer_d_length, &tr->ict_context->timer_d_start, 64 * t1);
+    }
+    if (tr->nict_context != nullptr) {
+        ScaleTimer(&tr->nict_context->timer_e_length, &tr->nict_context->timer_e_start, t1);
+        ScaleTimer(&tr->nict_context->timer_f_length, &tr->nict_context->timer_f_start, 64 * t1);
+        ScaleTimer(&tr->nict_context->timer_k_length, &tr->nict_context->timer_k_start, t4);
+    }
+    if (tr->ist_context != nullptr) {
+        ScaleTimer(&tr->ist_context->timer_g_length, &tr->ist_context->timer_g_start, t1);
+        ScaleTimer(&tr->ist_context->timer_h_length, &tr->ist_context->timer_h_start, 64 * t1);
+        ScaleTimer(&tr->ist_context->timer_i_length, &tr->ist_context->timer_i_start, t4);
+    }
+    if (tr->nist_context != nullptr)
+        ScaleTimer(&tr->nist_context->timer_j_length, &tr->nist_context->timer_j_start, 64 * t1);
+}
+
+Txn* NewTxn(eXosip_t* ctx, osip_transaction_t* tr, osip_fsm_type_t kind, const osip_message_t* r)
+{
+    auto* t = new Txn();
+    t->tid = ++ctx->nextTid;
+    t->tr = tr;
+    t->kind = kind;
+    if (r != nullptr)
+        osip_message_clone(r, &t->request);
+    if (tr != nullptr) {
+        osip_transaction_set_your_instance(tr, t);
+        ScaleTimers(ctx, tr);
+    }
+    ctx->txns[t->tid] = t;
+    return t;
+}
+
+void FreeTxn(eXosip_t* ctx, Txn* t)
+{
+    if (t == nullptr)
+        return;
+    if (t->tr != nullptr)
+        osip_transaction_set_your_instance(t->tr, nullptr);  // it ends on its own
+    if (t->request != nullptr)
+        osip_message_free(t->request);
+    if (t->response != nullptr)
+        osip_message_free(t->response);
+    ctx->txns.erase(t->tid);
+    delete t;
+}
+
+static void KeepResponse(Txn* t, const osip_message_t* response)
+{
+    if (t->response != nullptr)
+        osip_message_free(t->response);
+    t->response = nullptr;
+    osip_message_clone(response, &t->response);
+}
+
+// --- callbacks ---
+
+static int OnSend(osip_transaction_t* tr, osip_message_t* sip, char* host, int port, int sock)
+{
+    (void)sock;
+    eXosip_t* ctx = ContextOf(tr);
+    if (ctx == nullptr || sip == nullptr)
+        return -1;
+    Txn* t = TxnOf(tr);
+    std::string dest = host != nullptr ? host : "";
+    int destPort = port;
+    if (MSG_IS_RESPONSE(sip)) {
+        // Responses go where the top Via says (received and rport of our receive path).
+        char* a = nullptr;
+        int p = 0;
+        osip_response_get_destination(sip, &a, &p);
+        if (a != nullptr) {
+            dest = a;
+            osip_free(a);
+        }
+        destPort = p;
+    }
+    if (destPort <= 0)
+        destPort = ctx->secure ? 5061 : 5060;
+    return SendMessageTo(
+        ctx, sip, dest, destPort, t != nullptr ? t->tid : 0, t != nullptr ? t->inConn : -1);
+}
+
+static void DispatchNewRequest(eXosip_t* ctx, Txn* t)
+{
+    osip_message_t* req = t->request;
+    const char* method = req->sip_method;
+    if (strcmp(method, "CANCEL") == 0) {
+        CallsOnCancel(ctx, t);
+        return;
+    }
+    if (strcmp(method, "NOTIFY") == 0) {
+        SubOnNotify(ctx, t);
+        return;
+    }
+    if (!TagOf(req->to).empty()) {
+        Dialog* d = FindDialogForRequest(ctx, req);
+        if (d == nullptr) {
+            RespondTxn(ctx, t, 481);
+            return;
+        }
+        if (d->cid > 0) {
+            CallsOnInDialogRequest(ctx, t, d);
+            return;
+        }
+        if (d->nid > 0 && strcmp(method, "SUBSCRIBE") == 0) {
+            SubOnSubscribe(ctx, t, d);
+            return;
+        }
+        RespondTxn(ctx, t, 405);
+        return;
+    }
+    if (strcmp(method, "BYE") == 0) {
+        RespondTxn(ctx, t, 481);
+        return;
+    }
+    if (strcmp(method, "SUBSCRIBE") == 0) {
+        SubOnSubscribe(ctx, t, nullptr);
+        return;
+    }
+    OodOnRequest(ctx, t);
+}
+
+static void DispatchClientResponse(eXosip_t* ctx, Txn* t, osip_message_t* sip)
+{
+    KeepResponse(t, sip);
+    const char* method = t->request != nullptr ? t->request->sip_method : "";
+    if (t->rid > 0)
+        RegOnResponse(ctx, t, sip);
+    else if (strcmp(method, "SUBSCRIBE") == 0)
+        SubOnResponse(ctx, t, sip);
+    else if (t->nid > 0)
+        NotifyOnResponse(ctx, t, sip);
+    else if (t->cid > 0)
+        CallsOnInDialogResponse(ctx, t, sip);
+    else
+        OodOnResponse(ctx, t, sip);
+}
+
+static void DispatchClientTimeout(eXosip_t* ctx, Txn* t)
+{
+    if (t->failed)
+        return;
+    t->failed = true;
+    if (t->kind == ICT) {
+        CallsOnTimeout(ctx, t);
+        return;
+    }
+    const char* method = t->request != nullptr ? t->request->sip_method : "";
+    if (t->rid > 0)
+        RegOnTimeout(ctx, t);
+    else if (strcmp(method, "SUBSCRIBE") == 0)
+        SubOnTimeout(ctx, t);
+    else if (t->nid > 0)
+        QueueTxnEvent(ctx, EXOSIP_NOTIFICATION_NOANSWER, t, nullptr);
+    else if (t->cid > 0)
+        CallsOnTimeout(ctx, t);
+    else
+        OodOnTimeout(ctx, t);
+}
+
+void TxnFailedByTransport(eXosip_t* ctx, int tid)
+{
+    Txn* t = FindTxn(ctx, tid);
+    if (t == nullptr || t->kind == IST || t->kind == NIST)
+        return;
+    DispatchClientTimeout(ctx, t);
+}
+
+static void OnMessage(int type, osip_transaction_t* tr, osip_message_t* sip)
+{
+    eXosip_t* ctx = ContextOf(tr);
+    Txn* t = TxnOf(tr);
+    if (ctx == nullptr || t == nullptr)
+        return;  // a transaction whose owner is gone ends quietly
+    switch (type) {
+    case OSIP_ICT_STATUS_1XX_RECEIVED:
+    case OSIP_ICT_STATUS_2XX_RECEIVED:
+    case OSIP_ICT_STATUS_3XX_RECEIVED:
+    case OSIP_ICT_STATUS_4XX_RECEIVED:
+    case OSIP_ICT_STATUS_5XX_RECEIVED:
+    case OSIP_ICT_STATUS_6XX_RECEIVED:
+        KeepResponse(t, sip);
+        CallsOnInviteResponse(ctx, t, sip, false);
+        break;
+    case OSIP_ICT_STATUS_2XX_RECEIVED_AGAIN: CallsOnInviteResponse(ctx, t, sip, true); break;
+    case OSIP_IST_INVITE_RECEIVED: CallsOnInviteReceived(ctx, t); break;
+    case OSIP_NIST_REGISTER_RECEIVED:
+    case OSIP_NIST_BYE_RECEIVED:
+    case OSIP_NIST_OPTIONS_RECEIVED:
+    case OSIP_NIST_INFO_RECEIVED:
+    case OSIP_NIST_CANCEL_RECEIVED:
+    case OSIP_NIST_NOTIFY_RECEIVED:
+    case OSIP_NIST_SUBSCRIBE_RECEIVED:
+    case OSIP_NIST_UNKNOWN_REQUEST_RECEIVED: DispatchNewRequest(ctx, t); break;
+    case OSIP_NICT_STATUS_1XX_RECEIVED:
+    case OSIP_NICT_STATUS_2XX_RECEIVED:
+    case OSIP_NICT_STATUS_3XX_RECEIVED:
+    case OSIP_NICT_STATUS_4XX_RECEIVED:
+    case OSIP_NICT_STATUS_5XX_RECEIVED:
+    case OSIP_NICT_STATUS_6XX_RECEIVED: DispatchClientResponse(ctx, t, sip); break;
+    case OSIP_ICT_STATUS_TIMEOUT:
+    case OSIP_NICT_STATUS_TIMEOUT: DispatchClientTimeout(ctx, t); break;
+    default: break;
+    }
+}
+
+static void OnKill(int type, osip_transaction_t* tr)
+{
+    eXosip_t* ctx = ContextOf(tr);
+    if (ctx == nullptr)
+        return;
+    Txn* t = TxnOf(tr);
+    if (t != nullptr) {
+        t->tr = nullptr;
+        osip_transaction_set_your_instance(tr, nullptr);
+        if (type == OSIP_IST_KILL_TRANSACTION)
+            CallsOnServerTxnEnd(ctx, t);
+        else if (type == OSIP_NIST_KILL_TRANSACTION && t->cid == 0 && t->did == 0 && t->nid == 0 &&
+                 t->sid == 0)
+            FreeTxn(ctx, t);  // an answered request outside dialogs: nothing refers to it
+        else if (type == OSIP_NICT_KILL_TRANSACTION)
+            FreeTxn(ctx, t);  // its outcome was given as an event; no call takes its tid
+    }
+    ctx->deadTransactions.push_back(tr);
+}
+
+static void OnTransportError(int type, osip_transaction_t* tr, int error)
+{
+    (void)error;
+    eXosip_t* ctx = ContextOf(tr);
+    Txn* t = TxnOf(tr);
+    if (ctx == nullptr || t == nullptr)
+        return;
+    if (type == OSIP_ICT_TRANSPORT_ERROR || type == OSIP_NICT_TRANSPORT_ERROR)
+        DispatchClientTimeout(ctx, t);
+}
+
+int GlueInit(eXosip_t* ctx)
+{
+    std::lock_guard<std::mutex> g(g_osipInitMutex);
+    if (osip_init(&ctx->osip) != 0)
+        return -1;
+    osip_set_application_context(ctx->osip, ctx);
+    osip_set_cb_send_message(ctx->osip, OnSend);
+    for (int i = 0; i < OSIP_MESSAGE_CALLBACK_COUNT; ++i)
+        osip_set_message_callback(ctx->osip, i, OnMessage);
+    for (int i = 0; i < OSIP_KILL_CALLBACK_COUNT; ++i)
+        osip_set_kill_transaction_callback(ctx->osip, i, OnKill);
+    for (int i = 0; i < OSIP_TRANSPORT_ERROR_CALLBACK_COUNT; ++i)
+        osip_set_transport_error_callback(ctx->osip, i, OnTransportError);
+    return 0;
+}
+
+static void FreeAll(osip_list_t* list)
+{
+    while (!osip_list_eol(list, 0)) {
+        auto* tr = static_cast<osip_transaction_t*>(osip_list_get(list, 0));
+        osip_transaction_set_your_instance(tr, nullptr);
+        osip_transaction_free(tr);
+    }
+}
+
+void GlueRelease(eXosip_t* ctx)
+{
+    while (!ctx->txns.empty())
+        FreeTxn(ctx, ctx->txns.begin()->second);
+    ctx->deadTransactions.clear();
+    if (ctx->osip == nullptr)
+        return;
+    FreeAll(&ctx->osip->osip_ict_transactions);
+    FreeAll(&ctx->osip->osip_ist_transactions);
+    FreeAll(&ctx->osip->osip_nict_transactions);
+    FreeAll(&ctx->osip->osip_nist_transactions);
+    std::lock_guard<std::mutex> g(g_osipInitMutex);
+    osip_release(ctx->osip);
+    ctx->osip = nullptr;
+}
+
+Txn* StartClientTxn(eXosip_t* ctx, osip_message_t* request)
+{
+    if (ctx->osip == nullptr || ctx->transport == 0) {
+        osip_message_free(request);
+        return nullptr;
+    }
+    const osip_fsm_type_t kind = MSG_IS_INVITE(request) ? ICT : NICT;
+    osip_message_force_update(request);
+    osip_transaction_t* tr = nullptr;
+    if (osip_transaction_init(&tr, kind, ctx->osip, request) != 0) {
+        osip_message_free(request);
+        return nullptr;
+    }
+    if (ctx->secure && request->req_uri != nullptr && request->req_uri->port == nullptr) {
+        // sips without a port means 5061.
+        osip_route_t* route = nullptr;
+        osip_message_get_route(request, 0, &route);
+        const osip_uri_t* u = route != nullptr ? route->url : request->req_uri;
+        if (u->port == nullptr && u->host != nullptr) {
+            if (kind == ICT)
+                osip_ict_set_destination(tr->ict_context, osip_strdup(u->host), 5061);
+            else
+                osip_nict_set_destination(tr->nict_context, osip_strdup(u->host), 5061);
+        }
+    }
+    Txn* t = NewTxn(ctx, tr, kind, request);
+    osip_event_t* ev = osip_new_outgoing_sipmessage(request);
+    ev->transactionid = tr->transactionid;
+    osip_transaction_add_event(tr, ev);
+    Wake(ctx);
+    return t;
+}
+
+int SendResponseTxn(eXosip_t* ctx, Txn* t, osip_message_t* response)
+{
+    if (t == nullptr || t->tr == nullptr || (t->kind != IST && t->kind != NIST)) {
+        osip_message_free(response);
+        return kSipuaWrongState;
+    }
+    if (t->response != nullptr && t->response->status_code >= 200) {
+        osip_message_free(response);
+        return kSipuaWrongState;  // one final answer per request
+    }
+    osip_message_force_update(response);
+    KeepResponse(t, response);
+    osip_event_t* ev = osip_new_outgoing_sipmessage(response);
+    ev->transactionid = t->tr->transactionid;
+    osip_transaction_add_event(t->tr, ev);
+    Wake(ctx);
+    return kSipuaOk;
+}
+
+int RespondTxn(eXosip_t* ctx, Txn* t, int status)
+{
+    if (t == nullptr || t->request == nullptr)
+        return kSipuaBadParameter;
+    osip_message_t* r = BuildResponse(ctx, t->request, status, RandomToken(ctx, 10).c_str(), false);
+    return SendResponseTxn(ctx, t, r);
+}
+
+// --- receive path ---
+
+static bool WellFormed(const osip_message_t* m)
+{
+    osip_via_t* via = nullptr;
+    if (m->call_id == nullptr || m->from == nullptr || m->to == nullptr || m->cseq == nullptr ||
+        m->cseq->method == nullptr || m->cseq->number == nullptr)
+        return false;
+    if (osip_message_get_via(m, 0, &via) < 0 || via == nullptr || via->host == nullptr)
+        return false;
+    if (MSG_IS_REQUEST(m)) {
+        if (m->sip_method == nullptr || m->req_uri == nullptr)
+            return false;
+        if (strcmp(m->sip_method, m->cseq->method) != 0)
+            return false;
+    } else if (m->status_code < 100 || m->status_code > 699) {
+        return false;
+    }
+    return true;
+}
+
+void ReceiveMessage(
+    eXosip_t* ctx, const char* buf, size_t len, const std::string& ip, int port, int connFd)
+{
+    if (ctx->osip == nullptr || len == 0)
+        return;
+    osip_event_t* evt = osip_parse(buf, len);
+    if (evt == nullptr)
+        return;  // not a SIP message: dropped alone
+    if (evt->sip == nullptr || !WellFormed(evt->sip)) {
+        osip_event_free(evt);
+        return;
+    }
+    osip_message_t* sip = evt->sip;
+    if (MSG_IS_REQUEST(sip)) {
+        osip_message_fix_last_via_header(sip, ip.c_str(), port);
+        if (MSG_IS_ACK(sip)) {
+            osip_message_t* ack = nullptr;
+            osip_message_clone(sip, &ack);
+            if (osip_find_transaction_and_add_event(ctx->osip, evt) != 0) {
+                CallsOnStrayAck(ctx, ack);
+                osip_event_free(evt);
+            }
+            osip_message_free(ack);
+            return;
+        }
+        if (osip_find_transaction_and_add_event(ctx->osip, evt) == 0)
+            return;  // a retransmission for a running transaction
+        osip_transaction_t* tr = osip_create_transaction(ctx->osip, evt);
+        if (tr == nullptr) {
+            osip_event_free(evt);
+            return;
+        }
+        Txn* t = NewTxn(ctx, tr, MSG_IS_INVITE(sip) ? IST : NIST, sip);
+        t->inConn = connFd;
+        osip_transaction_add_event(tr, evt);
+        return;
+    }
+    // A response.
+    osip_message_t* copy = nullptr;
+    const bool invite2xx = MSG_IS_STATUS_2XX(sip) && strcmp(sip->cseq->method, "INVITE") == 0;
+    if (invite2xx)
+        osip_message_clone(sip, &copy);
+    if (osip_find_transaction_and_add_event(ctx->osip, evt) != 0) {
+        // No transaction: a copy of a 2xx to an INVITE (the transaction ended at the first
+        // one) or a response with an unknown branch, which is dropped.
+        if (copy != nullptr)
+            CallsOnStray2xx(ctx, copy);
+        osip_event_free(evt);
+    }
+    if (copy != nullptr)
+        osip_message_free(copy);
+}
+
+static bool AnyEventsPending(osip_list_t* list)
+{
+    osip_list_iterator_t it;
+    auto* tr = static_cast<osip_transaction_t*>(osip_list_get_first(list, &it));
+    while (osip_list_iterator_has_elem(it)) {
+        if (tr->transactionff != nullptr && osip_fifo_size(tr->transactionff) > 0)
+            return true;
+        tr = static_cast<osip_transaction_t*>(osip_list_get_next(&it));
+    }
+    return false;
+}
+
+void RunTransactions(eXosip_t* ctx)
+{
+    if (ctx->osip == nullptr)
+        return;
+    // Callbacks queue more events (an automatic answer, an ACK): run until none is left.
+    for (int round = 0; round < 16; ++round) {
+        osip_ict_execute(ctx->osip);
+        osip_ist_execute(ctx->osip);
+        osip_nict_execute(ctx->osip);
+        osip_nist_execute(ctx->osip);
+        if (!AnyEventsPending(&ctx->osip->osip_ict_transactions) &&
+            !AnyEventsPending(&ctx->osip->osip_ist_transactions) &&
+            !AnyEventsPending(&ctx->osip->osip_nict_transactions) &&
+            !AnyEventsPending(&ctx->osip->osip_nist_transactions))
+            break;
+    }
+    std::vector<osip_transaction_t*> dead;
+    dead.swap(ctx->deadTransactions);
+    for (osip_transaction_t* tr : dead)
+        osip_transaction_free(tr);
+}
+
+void RunTimers(eXosip_t* ctx)
+{
+    if (ctx->osip == nullptr)
+        return;
+    osip_timers_ict_execute(ctx->osip);
+    osip_timers_ist_execute(ctx->osip);
+    osip_timers_nict_execute(ctx->osip);
+    osip_timers_nist_execute(ctx->osip);
+    CallsTimers(ctx);
+}
+
+int NextTimerMs(eXosip_t* ctx)
+{
+    if (ctx->osip == nullptr)
+        return 50;
+    struct timeval tv {
+        1, 0
+    };
+    osip_timers_gettimeout(ctx->osip, &tv);
+    int64_t ms = static_cast<int64_t>(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
+    if (ms < 0)
+        ms = 0;
+    for (auto& kv : ctx->dialogs) {
+        Dialog* d = kv.second;
+        if (d->pending2xx != nullptr) {
+            const int64_t left = d->next2xxMs - NowMs(ctx);
+            if (left < ms)
+                ms = left < 0 ? 0 : left;
+        }
+    }
+    return static_cast<int>(ms > 50 ? 50 : ms);
+}
+
+}  // namespace sipua

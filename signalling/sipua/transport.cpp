@@ -1,0 +1,730 @@
+// Transport: UDP datagrams; TCP and TLS streams framed by Content-Length; IPv4 and IPv6; DSCP;
+// CRLF keep-alive; the resolver's small cache.
+// Threads: the network thread alone reads, writes and resolves. A send asked for on another
+// thread (an ACK from eXosip_call_send_ack) and every send to a host name not yet in the cache
+// is queued and done by the network thread; names are resolved there with the lock released.
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include "sipua_internal.h"
+
+namespace sipua {
+
+// A stream connection that sends half a message and stalls is cut once its buffer passes this
+// (a SIP message with an SDP body is a few kB; 64 KiB is the UDP limit as well).
+constexpr size_t kMaxStreamBuffer = 256 * 1024;
+// Connections kept at once; the oldest goes first.
+constexpr size_t kMaxConns = 64;
+// An idle stream connection is closed after this [ms] (longer than any transaction).
+constexpr int64_t kIdleConnMs = 300000;
+
+static bool OnNetworkThread(eXosip_t* ctx)
+{
+    return ctx->thread.get_id() == std::this_thread::get_id();
+}
+
+static void SetNonBlocking(int fd)
+{
+    const int fl = fcntl(fd, F_GETFL, 0);
+    fcntl(fd, F_SETFL, fl | O_NONBLOCK);
+}
+
+static void SetDscp(eXosip_t* ctx, int fd, int family)
+{
+    if (ctx->dscp == 0)
+        return;
+    const int tos = ctx->dscp << 2;  // DSCP sits in the upper six bits of the TOS byte
+    if (family == AF_INET6)
+        setsockopt(fd, IPPROTO_IPV6, IPV6_TCLASS, &tos, sizeof(tos));
+    else
+        setsockopt(fd, IPPROTO_IP, IP_TOS, &tos, sizeof(tos));
+}
+
+static bool
+ToSockaddr(eXosip_t* ctx, const std::string& ipIn, int port, sockaddr_storage* ss, socklen_t* len)
+{
+    std::string ip = ipIn;
+    if (ip.size() >= 2 && ip.front() == '[' && ip.back() == ']')
+        ip = ip.substr(1, ip.size() - 2);
+    std::memset(ss, 0, sizeof(*ss));
+    in_addr a4;
+    in6_addr a6;
+    if (inet_pton(AF_INET, ip.c_str(), &a4) == 1) {
+        if (ctx->family == AF_INET6) {
+            // An IPv6 socket reaches IPv4 peers through mapped addresses.
+            auto* s = reinterpret_cast<sockaddr_in6*>(ss);
+            s->sin6_family = AF_INET6;
+            s->sin6_port = htons(static_cast<uint16_t>(port));
+            std::memset(&s->sin6_addr, 0, sizeof(s->sin6_addr));
+            s->sin6_addr.s6_addr[10] = 0xff;
+            s->sin6_addr.s6_addr[11] = 0xff;
+            std::memcpy(&s->sin6_addr.s6_addr[12], &a4, 4);
+            *len = sizeof(sockaddr_in6);
+            return true;
+        }
+        auto* s = reinterpret_cast<sockaddr_in*>(ss);
+        s->sin_family = AF_INET;
+        s->sin_port = htons(static_cast<uint16_t>(port));
+        s->sin_addr = a4;
+        *len = sizeof(sockaddr_in);
+        return true;
+    }
+    if (inet_pton(AF_INET6, ip.c_str(), &a6) == 1) {
+        if (ctx->family != AF_INET6)
+            return false;  // an IPv4 socket cannot reach it
+        auto* s = reinterpret_cast<sockaddr_in6*>(ss);
+        s->sin6_family = AF_INET6;
+        s->sin6_port = htons(static_cast<uint16_t>(port));
+        s->sin6_addr = a6;
+        *len = sizeof(sockaddr_in6);
+        return true;
+    }
+    return false;
+}
+
+static void FromSockaddr(const sockaddr_storage& ss, std::string* ip, int* port)
+{
+    char text[INET6_ADDRSTRLEN] = {0};
+    if (ss.ss_family == AF_INET) {
+        auto* s = reinterpret_cast<const sockaddr_in*>(&ss);
+        inet_ntop(AF_INET, &s->sin_addr, text, sizeof(text));
+        *port = ntohs(s->sin_port);
+    } else {
+        auto* s = reinterpret_cast<const sockaddr_in6*>(&ss);
+        if (IN6_IS_ADDR_V4MAPPED(&s->sin6_addr))
+            inet_ntop(AF_INET, &s->sin6_addr.s6_addr[12], text, sizeof(text));
+        else
+            inet_ntop(AF_INET6, &s->sin6_addr, text, sizeof(text));
+        *port = ntohs(s->sin6_port);
+    }
+    *ip = text;
+}
+
+static bool SameAddr(const sockaddr_storage& a, const sockaddr_storage& b)
+{
+    if (a.ss_family != b.ss_family)
+        return false;
+    if (a.ss_family == AF_INET) {
+        auto* x = reinterpret_cast<const sockaddr_in*>(&a);
+        auto* y = reinterpret_cast<const sockaddr_in*>(&b);
+        return x->sin_port == y->sin_port && x->sin_addr.s_addr == y->sin_addr.s_addr;
+    }
+    auto* x = reinterpret_cast<const sockaddr_in6*>(&a);
+    auto* y = reinterpret_cast<const sockaddr_in6*>(&b);
+    return x->sin6_port == y->sin6_port &&
+           std::memcmp(&x->sin6_addr, &y->sin6_addr, sizeof(in6_addr)) == 0;
+}
+
+int eXosip_listen_addr(
+    eXosip_t* ctx, int transport, const char* addr, int port, int family, int secure)
+{
+    if (ctx == nullptr)
+        return kSipuaBadParameter;
+    Lock lock(ctx->mutex);
+    if (!ctx->initialised)
+        return kSipuaWrongState;
+    if (transport != IPPROTO_UDP && transport != IPPROTO_TCP)
+        return kSipuaBadParameter;
+    if (transport == IPPROTO_UDP && secure != 0)
+        return kSipuaNotSupported;  // DTLS is not offered
+    if (ctx->listenFd >= 0)
+        return kSipuaWrongState;
+    if (port < 0 || port > 65535)
+        return kSipuaBadParameter;
+    std::string a = addr != nullptr ? addr : "";
+    int fam = (family == AF_INET6 || family == 23 || ctx->ipv6 != 0) ? AF_INET6 : AF_INET;
+    int literalFamily = 0;
+    if (!a.empty() && IsIpLiteral(a, &literalFamily))
+        fam = literalFamily;
+    else if (!a.empty())
+        return kSipuaBadParameter;
+    const bool any = a.empty() || a == "0.0.0.0" || a == "::";
+    ctx->family = fam;
+    const int fd =
+        socket(fam, (transport == IPPROTO_UDP ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return kSipuaNoNetwork;
+    const int one = 1;
+    if (transport == IPPROTO_TCP)
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    sockaddr_storage ss{};
+    socklen_t len;
+    if (fam == AF_INET) {
+        auto* s = reinterpret_cast<sockaddr_in*>(&ss);
+        s->sin_family = AF_INET;
+        s->sin_port = htons(static_cast<uint16_t>(port));
+        if (any)
+            s->sin_addr.s_addr = htonl(INADDR_ANY);
+        else
+            inet_pton(AF_INET, a.c_str(), &s->sin_addr);
+        len = sizeof(sockaddr_in);
+    } else {
+        auto* s = reinterpret_cast<sockaddr_in6*>(&ss);
+        s->sin6_family = AF_INET6;
+        s->sin6_port = htons(static_cast<uint16_t>(port));
+        if (any)
+            s->sin6_addr = in6addr_any;
+        else
+            inet_pton(AF_INET6, a.c_str(), &s->sin6_addr);
+        len = sizeof(sockaddr_in6);
+    }
+    if (bind(fd, reinterpret_cast<sockaddr*>(&ss), len) != 0) {
+        const int err = errno;
+        close(fd);
+        return err == EADDRINUSE ? kSipuaPortBusy : kSipuaNoNetwork;
+    }
+    if (transport == IPPROTO_TCP && listen(fd, 16) != 0) {
+        close(fd);
+        return kSipuaNoNetwork;
+    }
+    SetNonBlocking(fd);
+    SetDscp(ctx, fd, fam);
+    sockaddr_storage bound{};
+    socklen_t blen = sizeof(bound);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &blen);
+    std::string ip;
+    int realPort = 0;
+    FromSockaddr(bound, &ip, &realPort);
+    ctx->listenFd = fd;
+    ctx->listenPort = realPort;
+    ctx->transport = transport;
+    ctx->secure = secure != 0 ? 1 : 0;
+    ctx->listenAddr = any ? std::string() : a;
+    Wake(ctx);
+    return kSipuaOk;
+}
+
+static void FreeConn(Conn* c)
+{
+    if (c->ssl != nullptr)
+        SSL_free(c->ssl);
+    if (c->fd >= 0)
+        close(c->fd);
+    delete c;
+}
+
+void TransportClose(eXosip_t* ctx)
+{
+    for (Conn* c : ctx->conns)
+        FreeConn(c);
+    ctx->conns.clear();
+    if (ctx->listenFd >= 0)
+        close(ctx->listenFd);
+    ctx->listenFd = -1;
+    ctx->listenPort = 0;
+    ctx->transport = 0;
+    ctx->secure = 0;
+    ctx->listenAddr.clear();
+    ctx->pendingSends.clear();
+    if (ctx->tlsCtx != nullptr)
+        SSL_CTX_free(ctx->tlsCtx);
+    ctx->tlsCtx = nullptr;
+}
+
+static void KillConn(eXosip_t* ctx, Conn* c)
+{
+    if (c->dead)
+        return;
+    c->dead = true;
+    std::vector<int> tids;
+    tids.swap(c->waitingTids);
+    for (int tid : tids)
+        TxnFailedByTransport(ctx, tid);
+}
+
+static void Flush(eXosip_t* ctx, Conn* c)
+{
+    while (!c->dead && !c->connecting && !c->out.empty()) {
+        ssize_t n;
+        if (c->tls) {
+            ERR_clear_error();
+            n = SSL_write(c->ssl, c->out.data(), static_cast<int>(c->out.size()));
+            if (n <= 0) {
+                const int e = SSL_get_error(c->ssl, static_cast<int>(n));
+                if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE)
+                    return;
+                KillConn(ctx, c);
+                return;
+            }
+        } else {
+            n = send(c->fd, c->out.data(), c->out.size(), MSG_NOSIGNAL);
+            if (n < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                    return;
+                KillConn(ctx, c);
+                return;
+            }
+        }
+        c->out.erase(0, static_cast<size_t>(n));
+        c->waitingTids.clear();  // the requests are on their way
+    }
+}
+
+static SSL_CTX* TlsContext(eXosip_t* ctx)
+{
+    if (ctx->tlsCtx != nullptr)
+        return ctx->tlsCtx;
+    SSL_CTX* t = SSL_CTX_new(TLS_client_method());
+    if (t == nullptr)
+        return nullptr;
+    SSL_CTX_set_min_proto_version(t, TLS1_2_VERSION);
+    // The peer's chain is always checked: the system store plus an optional CA file.
+    SSL_CTX_set_verify(t, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_default_verify_paths(t);
+    if (!ctx->caFile.empty())
+        SSL_CTX_load_verify_locations(t, ctx->caFile.c_str(), nullptr);
+    ctx->tlsCtx = t;
+    return t;
+}
+
+static Conn*
+Connect(eXosip_t* ctx, const sockaddr_storage& ss, socklen_t len, const std::string& host)
+{
+    if (ctx->conns.size() >= kMaxConns) {
+        KillConn(ctx, ctx->conns.front());
+    }
+    const int fd = socket(ss.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    SetNonBlocking(fd);
+    SetDscp(ctx, fd, ss.ss_family);
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    auto* c = new Conn();
+    c->fd = fd;
+    c->peer = ss;
+    c->peerLen = len;
+    c->lastActiveMs = NowMs(ctx);
+    c->connecting = true;
+    c->verifyHost = host;
+    if (ctx->secure) {
+        SSL_CTX* t = TlsContext(ctx);
+        if (t == nullptr) {
+            close(fd);
+            delete c;
+            return nullptr;
+        }
+        c->tls = true;
+        c->ssl = SSL_new(t);
+        SSL_set_fd(c->ssl, fd);
+        std::string h = host;
+        if (h.size() >= 2 && h.front() == '[')
+            h = h.substr(1, h.size() - 2);
+        if (IsIpLiteral(h, nullptr)) {
+            X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(c->ssl), h.c_str());
+        } else {
+            SSL_set_tlsext_host_name(c->ssl, h.c_str());
+            SSL_set1_host(c->ssl, h.c_str());
+        }
+    }
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&ss), len) != 0 && errno != EINPROGRESS) {
+        c->dead = true;
+    }
+    ctx->conns.push_back(c);
+    return c;
+}
+
+static int SendResolved(
+    eXosip_t* ctx, const std::string& bytes, const std::string& ip, int port, int tid, int connFd)
+{
+    if (ctx->listenFd < 0)
+        return -1;
+    sockaddr_storage ss;
+    socklen_t len;
+    if (ctx->transport == IPPROTO_UDP) {
+        if (!ToSockaddr(ctx, ip, port, &ss, &len))
+            return -1;
+        const ssize_t n = sendto(
+            ctx->listenFd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&ss), len);
+        return n < 0 ? -1 : 0;
+    }
+    Conn* c = nullptr;
+    if (connFd >= 0) {
+        for (Conn* k : ctx->conns)
+            if (k->fd == connFd && !k->dead)
+                c = k;
+    }
+    if (c == nullptr) {
+        if (!ToSockaddr(ctx, ip, port, &ss, &len))
+            return -1;
+        for (Conn* k : ctx->conns)
+            if (!k->dead && SameAddr(k->peer, ss))
+                c = k;
+        if (c == nullptr)
+            c = Connect(ctx, ss, len, ip);
+        if (c == nullptr || c->dead)
+            return -1;
+    }
+    c->out += bytes;
+    c->lastActiveMs = NowMs(ctx);
+    if (c->connecting && tid > 0)
+        c->waitingTids.push_back(tid);
+    Flush(ctx, c);
+    return c->dead ? -1 : 0;
+}
+
+int TransportSend(
+    eXosip_t* ctx, const std::string& bytes, const std::string& host, int port, int tid, int connFd)
+{
+    std::string h = host;
+    if (h.size() >= 2 && h.front() == '[' && h.back() == ']')
+        h = h.substr(1, h.size() - 2);
+    const bool literal = IsIpLiteral(h, nullptr);
+    if (OnNetworkThread(ctx)) {
+        if (literal)
+            return SendResolved(ctx, bytes, h, port, tid, connFd);
+        auto it = ctx->dnsCacheMap.find(h);
+        if (it != ctx->dnsCacheMap.end())
+            return SendResolved(ctx, bytes, it->second, port, tid, connFd);
+    }
+    // Later on the network thread, after an unlocked lookup when h is a name.
+    PendingSend p;
+    p.host = h;
+    p.port = port;
+    p.bytes = bytes;
+    p.tid = tid;
+    ctx->pendingSends.push_back(p);
+    Wake(ctx);
+    return 0;
+}
+
+int SendMessageTo(
+    eXosip_t* ctx, osip_message_t* m, const std::string& host, int port, int tid, int connFd)
+{
+    char* buf = nullptr;
+    size_t len = 0;
+    osip_message_force_update(m);
+    if (osip_message_to_str(m, &buf, &len) != 0 || buf == nullptr)
+        return -1;
+    std::string bytes(buf, len);
+    osip_free(buf);
+    return TransportSend(ctx, bytes, host, port, tid, connFd);
+}
+
+// getaddrinfo of host for the transport's family; SRV lookups are not made (an SRV-only domain
+// then fails like an unknown name).
+static std::string Resolve(int family, const std::string& host)
+{
+    addrinfo hints{};
+    hints.ai_family = family == AF_INET6 ? AF_UNSPEC : AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* res = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || res == nullptr)
+        return std::string();
+    std::string out;
+    int port = 0;
+    sockaddr_storage ss{};
+    std::memcpy(&ss, res->ai_addr, res->ai_addrlen);
+    FromSockaddr(ss, &out, &port);
+    freeaddrinfo(res);
+    return out;
+}
+
+void TransportResolvePending(eXosip_t* ctx)
+{
+    std::vector<PendingSend> work;
+    int family;
+    {
+        Lock lock(ctx->mutex);
+        if (ctx->pendingSends.empty())
+            return;
+        work.swap(ctx->pendingSends);
+        family = ctx->family;
+    }
+    std::vector<std::string> resolved(work.size());
+    for (size_t i = 0; i < work.size(); ++i) {
+        if (IsIpLiteral(work[i].host, nullptr))
+            resolved[i] = work[i].host;
+        else
+            resolved[i] = Resolve(family, work[i].host);  // outside the lock
+    }
+    Lock lock(ctx->mutex);
+    for (size_t i = 0; i < work.size(); ++i) {
+        if (resolved[i].empty()) {
+            if (work[i].tid > 0)
+                TxnFailedByTransport(ctx, work[i].tid);
+            continue;
+        }
+        if (ctx->dnsCache && resolved[i] != work[i].host)
+            ctx->dnsCacheMap[work[i].host] = resolved[i];
+        if (SendResolved(ctx, work[i].bytes, resolved[i], work[i].port, work[i].tid, -1) != 0 &&
+            work[i].tid > 0)
+            TxnFailedByTransport(ctx, work[i].tid);
+    }
+    RunTransactions(ctx);
+}
+
+void TransportPollSet(eXosip_t* ctx, std::vector<pollfd>* pfds)
+{
+    if (ctx->listenFd >= 0)
+        pfds->push_back(pollfd{ctx->listenFd, POLLIN, 0});
+    for (Conn* c : ctx->conns) {
+        if (c->dead)
+            continue;
+        short ev = POLLIN;
+        if (c->connecting || !c->out.empty())
+            ev |= POLLOUT;
+        pfds->push_back(pollfd{c->fd, ev, 0});
+    }
+}
+
+long StreamFrameLength(const std::string& buf)
+{
+    const size_t end = buf.find("\r\n\r\n");
+    if (end == std::string::npos)
+        return buf.size() > 65536 ? -1 : 0;
+    // Content-Length (or its compact form "l") in the header block; a stream message needs it.
+    long bodyLen = 0;
+    bool found = false;
+    size_t pos = 0;
+    while (pos < end) {
+        size_t eol = buf.find("\r\n", pos);
+        if (eol == std::string::npos || eol > end)
+            eol = end;
+        const std::string line = buf.substr(pos, eol - pos);
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos) {
+            std::string name = line.substr(0, colon);
+            while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+                name.pop_back();
+            if (strcasecmp(name.c_str(), "Content-Length") == 0 ||
+                strcasecmp(name.c_str(), "l") == 0) {
+                const char* v = line.c_str() + colon + 1;
+                while (*v == ' ' || *v == '\t')
+                    ++v;
+                char* endp = nullptr;
+                errno = 0;
+                const long n = std::strtol(v, &endp, 10);
+                if (endp == v || errno != 0 || n < 0 || n > 65536)
+                    return -1;
+                bodyLen = n;
+                found = true;
+            }
+        }
+        pos = eol + 2;
+    }
+    (void)found;
+    const size_t total = end + 4 + static_cast<size_t>(bodyLen);
+    if (buf.size() < total)
+        return 0;
+    return static_cast<long>(total);
+}
+
+static void ReadConn(eXosip_t* ctx, Conn* c)
+{
+    char buf[8192];
+    for (;;) {
+        ssize_t n;
+        if (c->tls) {
+            ERR_clear_error();
+            n = SSL_read(c->ssl, buf, sizeof(buf));
+            if (n <= 0) {
+                const int e = SSL_get_error(c->ssl, static_cast<int>(n));
+                if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE)
+                    break;
+                KillConn(ctx, c);
+                return;
+            }
+        } else {
+            n = recv(c->fd, buf, sizeof(buf), 0);
+            if (n == 0) {
+                KillConn(ctx, c);
+                break;
+            }
+            if (n < 0) {
+                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    KillConn(ctx, c);
+                break;
+            }
+        }
+        c->in.append(buf, static_cast<size_t>(n));
+        c->lastActiveMs = NowMs(ctx);
+        if (c->in.size() > kMaxStreamBuffer) {
+            KillConn(ctx, c);
+            return;
+        }
+    }
+    std::string ip;
+    int port = 0;
+    FromSockaddr(c->peer, &ip, &port);
+    for (;;) {
+        // Keep-alive CRLFs between messages are skipped.
+        size_t skip = 0;
+        while (skip < c->in.size() && (c->in[skip] == '\r' || c->in[skip] == '\n'))
+            ++skip;
+        if (skip > 0)
+            c->in.erase(0, skip);
+        if (c->in.empty())
+            break;
+        const long len = StreamFrameLength(c->in);
+        if (len < 0) {
+            KillConn(ctx, c);
+            return;
+        }
+        if (len == 0)
+            break;
+        const std::string msg = c->in.substr(0, static_cast<size_t>(len));
+        c->in.erase(0, static_cast<size_t>(len));
+        ReceiveMessage(ctx, msg.data(), msg.size(), ip, port, c->fd);
+    }
+}
+
+static void Handshake(eXosip_t* ctx, Conn* c)
+{
+    ERR_clear_error();
+    const int r = SSL_connect(c->ssl);
+    if (r == 1) {
+        c->connecting = false;
+        Flush(ctx, c);
+        return;
+    }
+    const int e = SSL_get_error(c->ssl, r);
+    if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE)
+        return;
+    // A failed certificate check (or any handshake failure) ends the waiting requests with a
+    // failure; nothing is ever sent in the clear instead.
+    KillConn(ctx, c);
+}
+
+void TransportHandle(eXosip_t* ctx, const std::vector<pollfd>& pfds)
+{
+    for (const pollfd& p : pfds) {
+        if (p.revents == 0 || p.fd == ctx->wakeFd)
+            continue;
+        if (p.fd == ctx->listenFd) {
+            if (ctx->transport == IPPROTO_UDP) {
+                static thread_local char buf[65536];
+                for (int i = 0; i < 64; ++i) {
+                    sockaddr_storage from{};
+                    socklen_t flen = sizeof(from);
+                    const ssize_t n = recvfrom(ctx->listenFd,
+                                               buf,
+                                               sizeof(buf) - 1,
+                                               0,
+                                               reinterpret_cast<sockaddr*>(&from),
+                                               &flen);
+                    if (n <= 0)
+                        break;
+                    bool blank = true;
+                    for (ssize_t k = 0; k < n && blank; ++k)
+                        blank = buf[k] == '\r' || buf[k] == '\n' || buf[k] == ' ';
+                    if (blank)
+                        continue;  // a keep-alive
+                    std::string ip;
+                    int port = 0;
+                    FromSockaddr(from, &ip, &port);
+                    ReceiveMessage(ctx, buf, static_cast<size_t>(n), ip, port, -1);
+                }
+            } else {
+                for (int i = 0; i < 16; ++i) {
+                    sockaddr_storage from{};
+                    socklen_t flen = sizeof(from);
+                    const int fd = accept4(ctx->listenFd,
+                                           reinterpret_cast<sockaddr*>(&from),
+                                           &flen,
+                                           SOCK_NONBLOCK | SOCK_CLOEXEC);
+                    if (fd < 0)
+                        break;
+                    if (ctx->secure) {
+                        close(fd);  // TLS is offered for outgoing connections only
+                        continue;
+                    }
+                    if (ctx->conns.size() >= kMaxConns)
+                        KillConn(ctx, ctx->conns.front());
+                    auto* c = new Conn();
+                    c->fd = fd;
+                    c->peer = from;
+                    c->peerLen = flen;
+                    c->incoming = true;
+                    c->lastActiveMs = NowMs(ctx);
+                    ctx->conns.push_back(c);
+                }
+            }
+            continue;
+        }
+        Conn* c = nullptr;
+        for (Conn* k : ctx->conns)
+            if (k->fd == p.fd && !k->dead)
+                c = k;
+        if (c == nullptr)
+            continue;
+        if (c->connecting && !c->tls) {
+            int err = 0;
+            socklen_t el = sizeof(err);
+            getsockopt(c->fd, SOL_SOCKET, SO_ERROR, &err, &el);
+            if (err != 0 || (p.revents & (POLLERR | POLLHUP))) {
+                KillConn(ctx, c);
+                continue;
+            }
+            if (p.revents & POLLOUT) {
+                c->connecting = false;
+                Flush(ctx, c);
+            }
+            continue;
+        }
+        if (c->connecting && c->tls) {
+            int err = 0;
+            socklen_t el = sizeof(err);
+            getsockopt(c->fd, SOL_SOCKET, SO_ERROR, &err, &el);
+            if (err != 0) {
+                KillConn(ctx, c);
+                continue;
+            }
+            Handshake(ctx, c);
+            continue;
+        }
+        if (p.revents & (POLLIN | POLLHUP | POLLERR))
+            ReadConn(ctx, c);
+        if (!c->dead && (p.revents & POLLOUT))
+            Flush(ctx, c);
+    }
+    // Closed and idle connections go.
+    const int64_t now = NowMs(ctx);
+    for (size_t i = 0; i < ctx->conns.size();) {
+        Conn* c = ctx->conns[i];
+        if (!c->dead && now - c->lastActiveMs > kIdleConnMs)
+            KillConn(ctx, c);
+        if (c->dead) {
+            FreeConn(c);
+            ctx->conns.erase(ctx->conns.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+void TransportKeepAlive(eXosip_t* ctx)
+{
+    if (ctx->keepAliveMs <= 0 || ctx->transport != IPPROTO_UDP)
+        return;
+    const int64_t now = NowMs(ctx);
+    if (now - ctx->lastKeepAliveMs < ctx->keepAliveMs)
+        return;
+    ctx->lastKeepAliveMs = now;
+    // A CRLF pair towards each registrar keeps a NAT binding open.
+    for (auto& kv : ctx->regs) {
+        Registration* r = kv.second;
+        if (r->last == nullptr || r->refreshAtMs == 0)
+            continue;
+        osip_route_t* route = nullptr;
+        osip_message_get_route(r->last, 0, &route);
+        const osip_uri_t* u = route != nullptr ? route->url : r->last->req_uri;
+        if (u == nullptr || u->host == nullptr)
+            continue;
+        const int port = u->port != nullptr ? atoi(u->port) : 5060;
+        TransportSend(ctx, "\r\n\r\n", u->host, port, 0, -1);
+    }
+}
+
+}  // namespace sipua

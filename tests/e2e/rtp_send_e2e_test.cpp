@@ -1,0 +1,244 @@
+// What the engine sends as RTP, decoded by real receivers: ffmpeg from an SDP written here, and
+// GStreamer's udpsrc ! rtpjitterbuffer ! rtpL16depay / rtpL24depay ! wavenc. L16 goes out on the
+// static types 11 (mono) and 10 (stereo) at 44.1 kHz over plain RTP, and L16 and L24 on the
+// negotiated type 97 at 48 kHz stereo from a SIP profile. Every stream carries the "LS" extension
+// on every 8th packet and the redundant copies of 60 ms redundancy, and ends with the stop packet.
+// Until rate conversion exists the device runs at the network rate; a UDP socket stands in for
+// the host's sender.
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "encoder.h"
+#include "engine.h"
+#include "free_port.h"
+#include "peer_runner.h"
+#include "sipsession.h"
+#include "tone.h"
+
+namespace {
+
+// The host's sender in miniature: every datagram to the peer's port on loopback. It also counts
+// the payload of the fresh packets, which is what the peer can decode.
+struct UdpSender {
+    int fd = -1;
+    sockaddr_in to{};
+    std::atomic<int64_t> freshPayloadBytes{0};
+    std::atomic<int32_t> packets{0};
+};
+
+void SendUdp(const uint8_t* data, int32_t length, EngineConfig* config)
+{
+    UdpSender* s = static_cast<UdpSender*>(config->sendPacketUser);
+    sendto(s->fd,
+           data,
+           static_cast<size_t>(length),
+           0,
+           reinterpret_cast<sockaddr*>(&s->to),
+           sizeof s->to);
+    s->packets.fetch_add(1, std::memory_order_relaxed);
+    const bool copy = (data[4] & 1) != 0;
+    const int type = data[1] & 0x7F;
+    if (length > 12 && !copy && type != 0) {
+        int32_t header = 12;
+        if ((data[0] & 0x10) != 0)
+            header += 4 + 4 * (data[14] << 8 | data[15]);
+        s->freshPayloadBytes.fetch_add(length - header, std::memory_order_relaxed);
+    }
+}
+
+enum class Peer { kFfmpeg, kGstreamer };
+
+struct SendCase {
+    const char* name;
+    Peer peer;
+    int32_t protocol;
+    int32_t codec;
+    int32_t channels;
+    int32_t rate;  // the network rate the encoder sets for this profile
+    int32_t payloadType;
+};
+
+class RtpSendE2e : public testing::TestWithParam<SendCase> {};
+
+std::string SdpFor(const SendCase& c, uint16_t port)
+{
+    const char* encoding = c.codec == kCodecL24 ? "L24" : "L16";
+    const std::string pt = std::to_string(c.payloadType);
+    return "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+           "m=audio " +
+           std::to_string(port) + " RTP/AVP " + pt + "\r\na=rtpmap:" + pt + " " + encoding + "/" +
+           std::to_string(c.rate) + "/" + std::to_string(c.channels) + "\r\n";
+}
+
+std::vector<std::string> ReceiverCommand(const SendCase& c, const ScratchDir& t, uint16_t port)
+{
+    if (c.peer == Peer::kFfmpeg) {
+        std::vector<std::string> argv = {"ffmpeg",
+                                         "-hide_banner",
+                                         "-nostdin",
+                                         "-y",
+                                         "-protocol_whitelist",
+                                         "file,udp,rtp",
+                                         "-listen_timeout",
+                                         "2",
+                                         "-i",
+                                         t.File("rx.sdp")};
+        if (c.codec == kCodecL24) {
+            argv.push_back("-c:a");
+            argv.push_back("pcm_s24le");
+        }
+        argv.push_back(t.File("rx.wav"));
+        return argv;
+    }
+    const bool l24 = c.codec == kCodecL24;
+    const std::string caps = std::string("caps=application/x-rtp,media=audio,clock-rate=") +
+                             std::to_string(c.rate) + ",encoding-name=" + (l24 ? "L24" : "L16") +
+                             ",channels=" + std::to_string(c.channels) +
+                             ",payload=" + std::to_string(c.payloadType);
+    return {"gst-launch-1.0",
+            "-e",
+            "udpsrc",
+            "address=127.0.0.1",
+            "port=" + std::to_string(port),
+            caps,
+            "!",
+            "rtpjitterbuffer",
+            "latency=100",
+            "!",
+            l24 ? "rtpL24depay" : "rtpL16depay",
+            "!",
+            "audioconvert",
+            "!",
+            "wavenc",
+            "!",
+            "filesink",
+            "location=" + t.File("rx.wav")};
+}
+
+TEST_P(RtpSendE2e, PeerDecodesTheTone)
+{
+    const SendCase& c = GetParam();
+    const char* program = c.peer == Peer::kFfmpeg ? "ffmpeg" : "gst-launch-1.0";
+    if (FindProgram(program).empty())
+        GTEST_SKIP() << program << " missing: install " << PackageOfProgram(program);
+
+    ScratchDir t;
+    ASSERT_TRUE(t.ok()) << t.error;
+    const uint16_t port = PickFreePortPair(SOCK_DGRAM);
+    ASSERT_NE(0, port);
+    ASSERT_TRUE(t.Write("rx.sdp", SdpFor(c, port)));
+    PeerRunner rx(program, t.File("rx.log"));
+    ASSERT_TRUE(rx.Start(ReceiverCommand(c, t, port))) << rx.error;
+    ASSERT_TRUE(rx.WaitForPort(SOCK_DGRAM, "127.0.0.1", port, 10000)) << rx.error;
+
+    UdpSender sender;
+    sender.fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(sender.fd, 0);
+    sender.to.sin_family = AF_INET;
+    sender.to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &sender.to.sin_addr);
+
+    EngineConfig cfg;
+    ClearEngineConfig(&cfg);
+    cfg.protocol = c.protocol;
+    cfg.codec = c.codec;
+    cfg.channels = c.channels;
+    cfg.networkRate = 48000;
+    cfg.inputRate = cfg.outputRate = c.rate;
+    cfg.outputChannels = 2;
+    cfg.blockMs = 10;
+    cfg.sendPacket = SendUdp;
+    cfg.sendPacketUser = &sender;
+    Engine* engine = Engine::Create();
+    ASSERT_NE(nullptr, engine);
+    engine->SetParam(kParamRedundancy, 60);
+    ASSERT_EQ(kEngineOk, engine->NewProfile(&cfg));
+    ASSERT_EQ(c.rate, cfg.networkRate);
+    if (c.protocol == kProtocolSip) {
+        ASSERT_NE(nullptr, engine->sipSession);
+        engine->sipSession->SetSendPayloadType(c.payloadType);
+    }
+    while (!engine->worker.running.load(std::memory_order_acquire))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    // 2 s of a 1 kHz tone at -10 dBFS, fed in real time as 10 ms device blocks.
+    ToneSpec spec;
+    spec.hz = 1000.0;
+    spec.dbfs = -10.0;
+    spec.rate = c.rate;
+    spec.channels = c.channels;
+    const size_t block = static_cast<size_t>(c.rate / 100);
+    const size_t blocks = 200;
+    std::vector<int32_t> tone = MakeToneInt32(spec, block * blocks);
+    std::vector<int32_t> chunk(block * static_cast<size_t>(c.channels));
+    auto next = std::chrono::steady_clock::now();
+    for (size_t b = 0; b < blocks; ++b) {
+        std::copy_n(tone.begin() + static_cast<std::ptrdiff_t>(b * chunk.size()),
+                    chunk.size(),
+                    chunk.begin());
+        engine->AudioInputBuffer(chunk.data(), static_cast<int32_t>(block), 1);
+        next += std::chrono::milliseconds(10);
+        std::this_thread::sleep_until(next);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the worker drains its queue
+    engine->ConnectOff();
+    EXPECT_EQ(0u, engine->encoder->RefusedPackets());
+    delete engine;
+    close(sender.fd);
+
+    // ffmpeg ends by itself 2 s after the last packet ("-listen_timeout"). GStreamer is ended
+    // as a user would (SIGINT with -e), once its jitter buffer has played out, so that wavenc
+    // finishes the file.
+    if (c.peer == Peer::kGstreamer) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        kill(rx.pid(), SIGINT);
+    }
+    EXPECT_TRUE(rx.WaitForExit(10000)) << rx.Log();
+    rx.Stop(5000);
+
+    WavData wav;
+    std::string error;
+    ASSERT_TRUE(ReadWav(t.File("rx.wav"), &wav, &error)) << error << "\n" << rx.Log();
+    ASSERT_EQ(c.rate, wav.rate);
+    ASSERT_EQ(c.channels, wav.channels);
+    const int32_t bytesPerSample = c.codec == kCodecL24 ? 3 : 2;
+    const int64_t sentFrames =
+        sender.freshPayloadBytes.load() / (static_cast<int64_t>(bytesPerSample) * c.channels);
+    const int64_t packetFrames = c.codec == kCodecL24 ? 384 / c.channels : 512 / c.channels;
+    EXPECT_GT(sentFrames, c.rate * 19 / 10);
+    EXPECT_LE(std::llabs(static_cast<long long>(wav.Frames()) - sentFrames), packetFrames)
+        << "received " << wav.Frames() << " frames of " << sentFrames << " sent";
+    const std::vector<ToneMeasure> m = MeasureTone(wav.samples, wav.channels, wav.rate);
+    ASSERT_EQ(static_cast<size_t>(c.channels), m.size());
+    for (int ch = 0; ch < c.channels; ++ch) {
+        EXPECT_NEAR(1000.0, m[ch].hz, 1.0) << "channel " << ch;
+        EXPECT_NEAR(-10.0, m[ch].dbfs, 0.1) << "channel " << ch;
+    }
+}
+
+const SendCase kSendCases[] = {
+    {"ffmpeg_l16_mono_pt11", Peer::kFfmpeg, kProtocolRtp, kCodecL16, 1, 44100, 11},
+    {"ffmpeg_l16_stereo_pt10", Peer::kFfmpeg, kProtocolRtp, kCodecL16, 2, 44100, 10},
+    {"ffmpeg_l16_sip_pt97", Peer::kFfmpeg, kProtocolSip, kCodecL16, 2, 48000, 97},
+    {"ffmpeg_l24_sip_pt97", Peer::kFfmpeg, kProtocolSip, kCodecL24, 2, 48000, 97},
+    {"gstreamer_l16_mono_pt11", Peer::kGstreamer, kProtocolRtp, kCodecL16, 1, 44100, 11},
+    {"gstreamer_l16_stereo_pt10", Peer::kGstreamer, kProtocolRtp, kCodecL16, 2, 44100, 10},
+    {"gstreamer_l16_sip_pt97", Peer::kGstreamer, kProtocolSip, kCodecL16, 2, 48000, 97},
+    {"gstreamer_l24_sip_pt97", Peer::kGstreamer, kProtocolSip, kCodecL24, 2, 48000, 97},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RtpSendE2e, testing::ValuesIn(kSendCases), [](const auto& i) {
+    return std::string(i.param.name);
+});
+
+}  // namespace

@@ -1,0 +1,21 @@
+// Free loopback ports for peers: bind port 0 on the peer's address, read the number back, close,
+// and hand the number to the peer. Ports are never fixed, since another process on a shared host
+// may hold any of them. A peer that then loses a bind race is started again with a new pick.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A port that was free for type (SOCK_STREAM or SOCK_DGRAM) on address ("127.0.0.x"); 0 when
+// none could be had.
+uint16_t PickFreePort(int type, const std::string& address = "127.0.0.1");
+
+// A port P with P and P + 1 both free for type (an icecast ICY socket also takes P + 1, RTP
+// pairs with RTCP); 0 after a bounded number of attempts.
+uint16_t PickFreePortPair(int type, const std::string& address = "127.0.0.1");
+
+// A first port of count consecutive ports that are all free for type; 0 when none was found.
+uint16_t PickFreePortRange(int type, int count, const std::string& address = "127.0.0.1");
+
+// True when every port of [first, first + count) can be bound for type on address right now.
+bool PortRangeIsFree(int type, uint16_t first, int count, const std::string& address = "127.0.0.1");

@@ -1,0 +1,386 @@
+#include "peer_runner.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kPollMs = 20;
+constexpr int kKillWaitMs = 3000;  // after SIGKILL the kernel ends the child promptly
+
+using Clock = std::chrono::steady_clock;
+
+bool TestHasFailed()
+{
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    return info != nullptr && testing::Test::HasFailure();
+}
+
+void Sleep(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool TcpAccepts(const std::string& address, uint16_t port)
+{
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1)
+        return false;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    close(fd);
+    return ok;
+}
+
+bool UdpBound(const std::string& address, uint16_t port)
+{
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1)
+        return false;
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool taken =
+        bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 && errno == EADDRINUSE;
+    close(fd);
+    return taken;
+}
+
+}  // namespace
+
+// ---- ScratchDir
+
+ScratchDir::ScratchDir(const std::string& prefix)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl =
+        std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/" + prefix + ".XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) == nullptr) {
+        error = "mkdtemp " + tmpl + ": " + std::strerror(errno);
+        return;
+    }
+    path_ = buf.data();  // mkdtemp creates it with mode 0700
+}
+
+ScratchDir::~ScratchDir()
+{
+    if (path_.empty())
+        return;
+    if (keep_ || TestHasFailed()) {
+        std::cout << "scratch directory kept: " << path_ << std::endl;
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+bool ScratchDir::Write(const std::string& name, const std::string& text) const
+{
+    if (path_.empty())
+        return false;
+    std::ofstream f(File(name), std::ios::binary | std::ios::trunc);
+    f << text;
+    return static_cast<bool>(f);
+}
+
+// ---- programs
+
+std::string FindProgram(const std::string& program)
+{
+    if (program.empty())
+        return {};
+    if (program.find('/') != std::string::npos)
+        return access(program.c_str(), X_OK) == 0 ? program : std::string();
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const std::string full = (dir.empty() ? "." : dir) + "/" + program;
+        struct stat st;
+        if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(full.c_str(), X_OK) == 0)
+            return full;
+    }
+    return {};
+}
+
+std::string PackageOfProgram(const std::string& program)
+{
+    static const struct {
+        const char* program;
+        const char* package;
+    } kPackages[] = {
+        {"sipp", "sip-tester"},
+        {"baresip", "baresip-core"},
+        {"kamailio", "kamailio"},
+        {"ffmpeg", "ffmpeg"},
+        {"ffprobe", "ffmpeg"},
+        {"gst-launch-1.0", "gstreamer1.0-tools"},
+        {"gst-inspect-1.0", "gstreamer1.0-tools"},
+        {"icecast2", "icecast2"},
+        {"turnserver", "coturn"},
+        {"stund", "stun-server"},
+        {"stun", "stun-client"},
+        {"pure-ftpd", "pure-ftpd"},
+        {"nginx", "nginx"},
+        {"pulseaudio", "pulseaudio"},
+        {"pactl", "pulseaudio-utils"},
+        {"jackd", "jackd2"},
+        {"aplay", "alsa-utils"},
+        {"arecord", "alsa-utils"},
+        {"Xvfb", "xvfb"},
+        {"sox", "sox"},
+        {"twolame", "twolame"},
+        {"madplay", "madplay"},
+        {"valgrind", "valgrind"},
+        {"curl", "curl"},
+        {"openssl", "openssl"},
+        {"ip", "iproute2"},
+        {"ss", "iproute2"},
+        {"tshark", "tshark"},
+    };
+    const std::string base = program.substr(program.rfind('/') + 1);
+    for (const auto& p : kPackages) {
+        if (base == p.program)
+            return p.package;
+    }
+    return base;
+}
+
+// ---- PeerRunner
+
+PeerRunner::PeerRunner(std::string name, std::string logPath)
+    : name_(std::move(name)), logPath_(std::move(logPath))
+{}
+
+PeerRunner::~PeerRunner()
+{
+    if (pid_ > 0)
+        Stop(5000);
+    if (TestHasFailed())
+        PrintLog();
+}
+
+bool PeerRunner::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env)
+{
+    error.clear();
+    if (pid_ > 0) {
+        error = name_ + " is already running (pid " + std::to_string(pid_) + ")";
+        return false;
+    }
+    if (argv.empty()) {
+        error = name_ + ": no command";
+        return false;
+    }
+    const std::string program = FindProgram(argv[0]);
+    if (program.empty()) {
+        error = argv[0] + " not found in PATH: install " + PackageOfProgram(argv[0]) +
+                " (TESTING.md §1)";
+        return false;
+    }
+    // Everything the child needs is built before fork: after it only async-signal-safe calls.
+    std::vector<std::string> envStrings;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        const std::string entry(*e);
+        const std::string key = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& o : env)
+            replaced = replaced || o.substr(0, o.find('=')) == key;
+        if (!replaced)
+            envStrings.push_back(entry);
+    }
+    envStrings.insert(envStrings.end(), env.begin(), env.end());
+    std::vector<char*> envp, args;
+    for (std::string& s : envStrings)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argCopy = argv;
+    for (std::string& s : argCopy)
+        args.push_back(s.data());
+    args.push_back(nullptr);
+
+    const int logFd = open(logPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (logFd < 0) {
+        error = name_ + ": cannot open log " + logPath_ + ": " + std::strerror(errno);
+        return false;
+    }
+    const int nullFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    std::cout.flush();
+    std::cerr.flush();
+    const pid_t child = fork();
+    if (child < 0) {
+        error = name_ + ": fork: " + std::strerror(errno);
+        close(logFd);
+        if (nullFd >= 0)
+            close(nullFd);
+        return false;
+    }
+    if (child == 0) {
+        // Its own process group, so a terminal's signals miss it and SIGKILL reaches the helpers
+        // it started itself.
+        setpgid(0, 0);
+        if (nullFd >= 0)
+            dup2(nullFd, STDIN_FILENO);
+        dup2(logFd, STDOUT_FILENO);
+        dup2(logFd, STDERR_FILENO);
+        signal(SIGPIPE, SIG_DFL);
+        execve(program.c_str(), args.data(), envp.data());
+        static const char kMsg[] = "exec failed\n";
+        (void)!write(STDERR_FILENO, kMsg, sizeof kMsg - 1);
+        _exit(127);
+    }
+    setpgid(child, child);  // also here, so the group exists before Stop can need it
+    close(logFd);
+    if (nullFd >= 0)
+        close(nullFd);
+    pid_ = child;
+    status_ = -1;
+    return true;
+}
+
+bool PeerRunner::Running()
+{
+    if (pid_ <= 0)
+        return false;
+    int st = 0;
+    const pid_t r = waitpid(pid_, &st, WNOHANG);
+    if (r == pid_ || (r < 0 && errno == ECHILD)) {
+        status_ = r == pid_ ? st : -1;
+        pid_ = -1;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+std::string DescribeStatus(int st)
+{
+    if (st < 0)
+        return "an unknown status";
+    if (WIFEXITED(st))
+        return "exit code " + std::to_string(WEXITSTATUS(st));
+    if (WIFSIGNALED(st))
+        return std::string("signal ") + strsignal(WTERMSIG(st));
+    return "status " + std::to_string(st);
+}
+
+}  // namespace
+
+bool PeerRunner::WaitForPort(int type, const std::string& address, uint16_t port, int timeoutMs)
+{
+    error.clear();
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const bool ready = type == SOCK_DGRAM ? UdpBound(address, port) : TcpAccepts(address, port);
+        if (ready)
+            return true;
+        if (!Running()) {
+            error = name_ + " exited (" + DescribeStatus(status_) + ") before " + address + ":" +
+                    std::to_string(port) + " was ready";
+            return false;
+        }
+        if (Clock::now() >= end)
+            break;
+        Sleep(kPollMs);
+    }
+    error = name_ + ": " + address + ":" + std::to_string(port) + " not ready within " +
+            std::to_string(timeoutMs) + " ms";
+    return false;
+}
+
+bool PeerRunner::WaitForLog(const std::string& text, int timeoutMs)
+{
+    error.clear();
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const bool running = Running();  // read the log after this, so a last line counts
+        if (Log().find(text) != std::string::npos)
+            return true;
+        if (!running) {
+            error = name_ + " exited (" + DescribeStatus(status_) + ") before its log showed \"" +
+                    text + "\"";
+            return false;
+        }
+        if (Clock::now() >= end)
+            break;
+        Sleep(kPollMs);
+    }
+    error = name_ + ": \"" + text + "\" not in its log within " + std::to_string(timeoutMs) + " ms";
+    return false;
+}
+
+bool PeerRunner::WaitForExit(int timeoutMs)
+{
+    error.clear();
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Running()) {
+        if (Clock::now() >= end) {
+            error = name_ + " still running after " + std::to_string(timeoutMs) + " ms";
+            return false;
+        }
+        Sleep(kPollMs);
+    }
+    return true;
+}
+
+bool PeerRunner::Stop(int timeoutMs)
+{
+    error.clear();
+    if (!Running())
+        return true;
+    const pid_t pid = pid_;
+    kill(pid, SIGTERM);
+    if (WaitForExit(timeoutMs)) {
+        error.clear();
+        return true;
+    }
+    // Still there: end it and every helper in its group, then fail the test.
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);
+    const bool reaped = WaitForExit(kKillWaitMs);
+    error = name_ + " (pid " + std::to_string(pid) + ") did not exit within " +
+            std::to_string(timeoutMs) + " ms of SIGTERM; " +
+            (reaped ? "killed with SIGKILL" : "still there after SIGKILL");
+    ADD_FAILURE() << error;
+    return false;
+}
+
+std::string PeerRunner::Log() const
+{
+    std::ifstream f(logPath_, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void PeerRunner::PrintLog() const
+{
+    std::cout << "---- log of " << name_ << " (" << logPath_ << ") ----\n"
+              << Log() << "\n---- end of log of " << name_ << " ----" << std::endl;
+}

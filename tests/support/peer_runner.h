@@ -1,0 +1,93 @@
+// Real peers for end-to-end tests: each is a child process the test starts, keeps by its PID and
+// stops by that PID (SIGTERM, a bounded waitpid, then SIGKILL and a failure). Every wait is
+// bounded. Output goes to a log file in the test's scratch directory and is printed to the test's
+// output when the test fails (or on demand).
+//
+//   ScratchDir t;                                     // mktemp -d, 0700, removed unless failed
+//   PeerRunner ice("icecast2", t.File("ice.log"));
+//   ASSERT_TRUE(ice.Start({"icecast2", "-c", t.File("icecast.xml")})) << ice.error;
+//   ASSERT_TRUE(ice.WaitForPort(SOCK_STREAM, "127.0.0.1", port, 5000)) << ice.error;
+//   ...
+//   EXPECT_TRUE(ice.Stop(5000)) << ice.error;
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// A scratch directory for one test: created by mkdtemp (mode 0700) under $TMPDIR or /tmp, removed
+// with everything in it at the end unless the test has failed (then its path is printed) or
+// Keep() was called.
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string& prefix = "orvacast-test");
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    bool ok() const { return !path_.empty(); }
+    const std::string& path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    void Keep() { keep_ = true; }
+    // Writes text to File(name); false when it cannot.
+    bool Write(const std::string& name, const std::string& text) const;
+
+    std::string error;  // why creation failed
+
+private:
+    std::string path_;
+    bool keep_ = false;
+};
+
+// The full path of program in PATH (or program itself when it holds a '/' and is executable);
+// empty when it is missing.
+std::string FindProgram(const std::string& program);
+// The Debian package that installs a peer program ("sipp" -> "sip-tester"); the program's own
+// name when it is not in the list.
+std::string PackageOfProgram(const std::string& program);
+
+class PeerRunner {
+public:
+    // name: shown in messages and in the printed log. logPath: stdout and stderr of the child.
+    PeerRunner(std::string name, std::string logPath);
+    // A peer still running is stopped; a peer that needed SIGKILL then fails the test. The log
+    // is printed when the test has failed.
+    ~PeerRunner();
+    PeerRunner(const PeerRunner&) = delete;
+    PeerRunner& operator=(const PeerRunner&) = delete;
+
+    // Starts argv (argv[0] is looked up in PATH) with the current environment plus env
+    // ("NAME=value" entries, replacing equal names). False with error set when the program is
+    // missing (naming its Debian package), the log cannot be opened or fork fails.
+    bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+
+    // Bounded waits. Both give up early when the child has exited.
+    // SOCK_STREAM: a TCP connect to address:port succeeds. SOCK_DGRAM: the UDP port is bound (a
+    // bind of our own fails with EADDRINUSE).
+    bool WaitForPort(int type, const std::string& address, uint16_t port, int timeoutMs);
+    // The text appears in the log.
+    bool WaitForLog(const std::string& text, int timeoutMs);
+    // The child exits by itself; its status then is exitStatus().
+    bool WaitForExit(int timeoutMs);
+
+    // SIGTERM and a bounded waitpid. When the child is still there after timeoutMs it (and its
+    // process group) gets SIGKILL, the test fails (ADD_FAILURE) and Stop returns false with error
+    // saying so. True also when the child had already exited.
+    bool Stop(int timeoutMs = 5000);
+
+    bool Running();                             // reaps the child when it has exited
+    pid_t pid() const { return pid_; }          // -1 before Start and after reaping
+    int exitStatus() const { return status_; }  // waitpid status; -1 while unknown
+    const std::string& logPath() const { return logPath_; }
+    std::string Log() const;
+    void PrintLog() const;  // to stdout, which the test's output shows
+
+    std::string error;  // the last failure's message
+
+private:
+    std::string name_;
+    std::string logPath_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};

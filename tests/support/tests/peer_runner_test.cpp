@@ -1,0 +1,210 @@
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "free_port.h"
+#include "peer_runner.h"
+
+namespace {
+
+TEST(PeerRunnerTest, ChildIgnoringSigtermIsKilledAndFailsTheTest)
+{
+    ScratchDir t;
+    ASSERT_TRUE(t.ok()) << t.error;
+    PeerRunner peer("stubborn", t.File("stubborn.log"));
+    ASSERT_TRUE(peer.Start({"sh", "-c", "trap '' TERM; echo ready; sleep 60"})) << peer.error;
+    const pid_t pid = peer.pid();
+    ASSERT_TRUE(peer.WaitForLog("ready", 20000)) << peer.error;
+    const auto start = std::chrono::steady_clock::now();
+    bool stopped = true;
+    EXPECT_NONFATAL_FAILURE(stopped = peer.Stop(300), "did not exit within 300 ms of SIGTERM");
+    EXPECT_FALSE(stopped);
+    EXPECT_NE(peer.error.find("killed with SIGKILL"), std::string::npos) << peer.error;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_EQ(peer.pid(), -1);
+    ASSERT_TRUE(WIFSIGNALED(peer.exitStatus()));
+    EXPECT_EQ(WTERMSIG(peer.exitStatus()), SIGKILL);
+    EXPECT_NE(kill(pid, 0), 0);  // gone and reaped
+}
+
+TEST(PeerRunnerTest, StopsAWellBehavedChildAndKeepsItsLogAndEnvironment)
+{
+    ScratchDir t;
+    PeerRunner peer("echo", t.File("echo.log"));
+    ASSERT_TRUE(
+        peer.Start({"sh", "-c", "echo value=$PEER_VALUE; exec sleep 60"}, {"PEER_VALUE=forty-two"}))
+        << peer.error;
+    ASSERT_TRUE(peer.WaitForLog("value=forty-two", 20000)) << peer.error;
+    EXPECT_TRUE(peer.Stop(5000)) << peer.error;
+    EXPECT_TRUE(WIFSIGNALED(peer.exitStatus()));
+    EXPECT_TRUE(peer.Stop(100));  // a second stop is harmless
+}
+
+TEST(PeerRunnerTest, WaitsForTcpAndUdpPorts)
+{
+    ScratchDir t;
+    const uint16_t tcp = PickFreePort(SOCK_STREAM);
+    const uint16_t udp = PickFreePort(SOCK_DGRAM);
+    ASSERT_NE(tcp, 0);
+    ASSERT_NE(udp, 0);
+    // python3 is part of the build image; it listens after a short delay.
+    const std::string script = "import socket,time\ntime.sleep(0.3)\n"
+                               "t=socket.socket();t.bind(('127.0.0.1'," +
+                               std::to_string(tcp) +
+                               "));t.listen()\n"
+                               "u=socket.socket(socket.AF_INET,socket.SOCK_DGRAM);"
+                               "u.bind(('127.0.0.1'," +
+                               std::to_string(udp) + "))\ntime.sleep(60)\n";
+    PeerRunner peer("listener", t.File("listener.log"));
+    ASSERT_TRUE(peer.Start({"python3", "-c", script})) << peer.error;
+    EXPECT_TRUE(peer.WaitForPort(SOCK_STREAM, "127.0.0.1", tcp, 20000)) << peer.error;
+    EXPECT_TRUE(peer.WaitForPort(SOCK_DGRAM, "127.0.0.1", udp, 20000)) << peer.error;
+    EXPECT_TRUE(peer.Stop(5000)) << peer.error;
+}
+
+TEST(PeerRunnerTest, BoundedWaitsGiveUpWithAReason)
+{
+    ScratchDir t;
+    PeerRunner quick("quick", t.File("quick.log"));
+    ASSERT_TRUE(quick.Start({"sh", "-c", "echo bye; exit 3"}));
+    EXPECT_FALSE(quick.WaitForLog("never printed", 20000));
+    EXPECT_NE(quick.error.find("exited (exit code 3)"), std::string::npos) << quick.error;
+
+    PeerRunner quiet("quiet", t.File("quiet.log"));
+    ASSERT_TRUE(quiet.Start({"sleep", "60"}));
+    EXPECT_FALSE(quiet.WaitForLog("anything", 100));
+    EXPECT_NE(quiet.error.find("not in its log within 100 ms"), std::string::npos);
+    EXPECT_FALSE(quiet.WaitForPort(SOCK_STREAM, "127.0.0.1", PickFreePort(SOCK_STREAM), 100));
+    EXPECT_TRUE(quiet.Stop(5000));
+}
+
+TEST(PeerRunnerTest, MissingProgramNamesItsPackage)
+{
+    ScratchDir t;
+    PeerRunner peer("sipp", t.File("sipp.log"));
+    ASSERT_TRUE(peer.Start({"sipp-not-installed-here"}) == false);
+    EXPECT_NE(peer.error.find("sipp-not-installed-here not found in PATH: install"),
+              std::string::npos)
+        << peer.error;
+    EXPECT_EQ(PackageOfProgram("sipp"), "sip-tester");
+    EXPECT_EQ(PackageOfProgram("/usr/bin/gst-launch-1.0"), "gstreamer1.0-tools");
+}
+
+TEST(ScratchDirTest, PrivateAndRemovedAfterAPassingTest)
+{
+    std::string path;
+    {
+        ScratchDir t;
+        ASSERT_TRUE(t.ok()) << t.error;
+        path = t.path();
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        ASSERT_TRUE(t.Write("sub.txt", "x"));
+        std::filesystem::create_directory(t.File("inner"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// The shell wrappers behave alike: ready by a log line, PID file kept, and a peer ignoring SIGTERM
+// is killed with a failing exit status.
+TEST(PeerScriptsTest, StartWaitsForReadinessAndStopKillsAStubbornPeer)
+{
+    ScratchDir t;
+    const std::string dir = PEER_SCRIPTS_DIR;
+    PeerRunner start("start-peer.sh", t.File("start.log"));
+    ASSERT_TRUE(start.Start({dir + "/start-peer.sh",
+                             "--pid-file",
+                             t.File("peer.pid"),
+                             "--log",
+                             t.File("peer.log"),
+                             "--ready",
+                             "log:ready",
+                             "--timeout",
+                             "5",
+                             "--",
+                             "sh",
+                             "-c",
+                             "trap '' TERM; echo ready; sleep 60"}))
+        << start.error;
+    ASSERT_TRUE(start.WaitForExit(30000)) << start.error;
+    ASSERT_EQ(WEXITSTATUS(start.exitStatus()), 0) << start.Log();
+    std::ifstream pidFile(t.File("peer.pid"));
+    pid_t pid = 0;
+    pidFile >> pid;
+    ASSERT_GT(pid, 0);
+    // Should the test stop early, the peer (which ignores SIGTERM) must not outlive it.
+    struct KillOnExit {
+        pid_t pid;
+        ~KillOnExit()
+        {
+            if (pid > 0)
+                kill(-pid, SIGKILL);
+        }
+    } killOnExit{pid};
+    EXPECT_EQ(kill(pid, 0), 0);
+
+    PeerRunner stop("stop-peer.sh", t.File("stop.log"));
+    ASSERT_TRUE(
+        stop.Start({dir + "/stop-peer.sh", "--pid-file", t.File("peer.pid"), "--timeout", "1"}))
+        << stop.error;
+    ASSERT_TRUE(stop.WaitForExit(30000)) << stop.error;
+    killOnExit.pid = 0;  // stop-peer.sh has dealt with it
+    EXPECT_EQ(WEXITSTATUS(stop.exitStatus()), 1);
+    EXPECT_NE(stop.Log().find("did not exit within 1 s of SIGTERM"), std::string::npos)
+        << stop.Log();
+    // The orphaned peer is reaped by init; wait (bounded) until its PID is gone or a zombie.
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string pidText, comm, state;
+        gone = !(stat >> pidText >> comm >> state) || state == "Z";
+        if (!gone)
+            usleep(20000);
+    }
+    EXPECT_TRUE(gone);
+}
+
+TEST(PeerScriptsTest, StartFailsWhenNotReadyAndNamesAMissingProgram)
+{
+    ScratchDir t;
+    const std::string dir = PEER_SCRIPTS_DIR;
+    PeerRunner late("start-peer.sh", t.File("late.log"));
+    ASSERT_TRUE(late.Start({dir + "/start-peer.sh",
+                            "--pid-file",
+                            t.File("p"),
+                            "--log",
+                            t.File("peer.log"),
+                            "--ready",
+                            "log:never",
+                            "--timeout",
+                            "1",
+                            "--",
+                            "sleep",
+                            "30"}));
+    ASSERT_TRUE(late.WaitForExit(30000)) << late.error;
+    EXPECT_EQ(WEXITSTATUS(late.exitStatus()), 1);
+    EXPECT_NE(late.Log().find("not ready (log:never) within 1 s"), std::string::npos) << late.Log();
+
+    PeerRunner missing("start-peer.sh", t.File("missing.log"));
+    ASSERT_TRUE(missing.Start({dir + "/start-peer.sh",
+                               "--pid-file",
+                               t.File("p"),
+                               "--log",
+                               t.File("peer.log"),
+                               "--",
+                               "sipp-not-installed-here"}));
+    ASSERT_TRUE(missing.WaitForExit(30000)) << missing.error;
+    EXPECT_EQ(WEXITSTATUS(missing.exitStatus()), 2);
+    EXPECT_NE(missing.Log().find("not found in PATH: install"), std::string::npos);
+}
+
+}  // namespace
