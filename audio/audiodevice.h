@@ -83,7 +83,8 @@ QList<OrvaAudioDevice> BuildQtListing(const QList<QAudioDeviceInfo>& devices,
                                       const QAudioDeviceInfo& defaultDevice);
 
 // --- WASAPI listing (over the endpoint lists of a Wasapi object; null gives nothing) ---
-QList<OrvaAudioDevice> ListWasapiDevices(const Wasapi* wasapi, int direction, const QString& device);
+QList<OrvaAudioDevice>
+ListWasapiDevices(const Wasapi* wasapi, int direction, const QString& device);
 
 // --- ASIO listing ---
 // device empty: one entry per installed driver name, without channels. device set: one entry per

@@ -2,6 +2,7 @@
 // Threads: see encoder.h. Encode and EncodeAndSend allocate nothing and take no lock.
 #include "encoder.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "engine_trace.h"
@@ -20,6 +21,8 @@ const char* EncoderStatusText(int status)
     case kEncoderFrameTooLarge: return "the encoder frame does not fit a frame-queue slot";
     case kEncoderCodecOpen: return "the codec could not be opened";
     case kEncoderBadChannels: return "the channel count is outside 1 to 8";
+    case kEncoderBadRate: return "the audio rate cannot be converted to the network rate";
+    case kEncoderNoMemory: return "out of memory for the sample-rate converter";
     default: return "unknown encoder status";
     }
 }
@@ -60,10 +63,52 @@ int32_t EncodeL24(Encoder* e, const int32_t* frame, uint8_t* out, int32_t capaci
     return 3 * n;
 }
 
+// The first channel of a frame of frameSize x channels samples; the frame itself when mono.
+const int32_t* FirstChannel(Encoder* e, const int32_t* frame)
+{
+    if (e->channels == 1)
+        return frame;
+    const int32_t n = std::min<int32_t>(e->frameSize, 960);
+    for (int32_t i = 0; i < n; ++i)
+        e->monoScratch[i] = frame[i * e->channels];
+    return e->monoScratch;
+}
+
+int OpenG711(Encoder* e)
+{
+    G711ResetEncoder(&e->g711Decimator);
+    return 0;
+}
+
+int32_t EncodeG711(Encoder* e, const int32_t* frame, uint8_t* out, int32_t capacity, int32_t*)
+{
+    // 960 frames at 48 kHz decimate to 160 codes.
+    if (e->frameSize != 960 || capacity < e->frameSize / kG711Decimation)
+        return 0;
+    return G711Encode(
+        e->setup.g711Law, FirstChannel(e, frame), e->frameSize, out, &e->g711Decimator);
+}
+
+int OpenG722(Encoder* e)
+{
+    G722ResetEncoder(&e->g722Encoder);
+    return 0;
+}
+
+int32_t EncodeG722(Encoder* e, const int32_t* frame, uint8_t* out, int32_t capacity, int32_t*)
+{
+    // 960 frames at 48 kHz decimate to 320 samples at 16 kHz, coded two per byte.
+    if (e->frameSize != 960 || capacity < e->frameSize / 6)
+        return 0;
+    return G722Encode(FirstChannel(e, frame), e->frameSize, out, &e->g722Encoder);
+}
+
 // Codecs whose coder lands later: they open (so the profile starts) and code nothing.
 constexpr EncoderCodec kPending = {nullptr, nullptr, nullptr};
 constexpr EncoderCodec kLinear16 = {nullptr, EncodeL16, nullptr};
 constexpr EncoderCodec kLinear24 = {nullptr, EncodeL24, nullptr};
+constexpr EncoderCodec kG711 = {OpenG711, EncodeG711, nullptr};
+constexpr EncoderCodec kG722 = {OpenG722, EncodeG722, nullptr};
 
 // Indexed by CodecId 0..27.
 constexpr EncoderCodec kCodecTable[] = {
@@ -74,9 +119,9 @@ constexpr EncoderCodec kCodecTable[] = {
     kPending,   // 4 AAC-HEv2
     kPending,   // 5
     kPending,   // 6
-    kPending,   // 7 G.711 A-law
-    kPending,   // 8 G.711 u-law
-    kPending,   // 9 G.722
+    kG711,      // 7 G.711 A-law
+    kG711,      // 8 G.711 u-law
+    kG722,      // 9 G.722
     kLinear16,  // 10 L16
     kPending,   // 11 ULCC
     kPending,   // 12 ULCC-24
@@ -169,34 +214,42 @@ bool Encoder::IsSipAac() const
 
 int Encoder::Encode(const int32_t* frame)
 {
-    payloadBytes = 0;
-    if (ops == nullptr || ops->encode == nullptr)
+    return EncodeAt(frame, 0);
+}
+
+int Encoder::EncodeAt(const int32_t* frame, int32_t at)
+{
+    payloadBytes = at;
+    if (ops == nullptr || ops->encode == nullptr || at < 0 || at > kPayloadBufferBytes)
         return 0;
+    // Room for one more frame: kMaxPayloadBytes, or what is left behind the earlier ones.
+    const int32_t room =
+        kPayloadBufferBytes - at < kMaxPayloadBytes ? kPayloadBufferBytes - at : kMaxPayloadBytes;
+    uint8_t* const payload = payloadBuffer + at;
     // SIP AAC: the codec writes behind the room for the RFC 3640 AU header section.
     const int32_t offset = IsSipAac() ? kAuHeaderSectionBytes : 0;
     int32_t samples = frameTimestampSamples;
-    int32_t n =
-        ops->encode(this, frame, payloadBuffer + offset, kMaxPayloadBytes - offset, &samples);
-    if (n <= 0 || n > kMaxPayloadBytes - offset)
+    int32_t n = ops->encode(this, frame, payload + offset, room - offset, &samples);
+    if (n <= 0 || n > room - offset)
         return 0;  // no packet: a failed or empty encode is never a length
     if (offset != 0) {
-        WriteAuHeaderSection(payloadBuffer, n);
+        WriteAuHeaderSection(payload, n);
         n += offset;
     }
-    payloadBytes = n;
+    payloadBytes = at + n;
 
     if (protocol == kProtocolUdp) {
         // The bare payload, one datagram per frame.
         if (n > kMaxDatagramBytes) {
             refusedPackets.fetch_add(1, std::memory_order_relaxed);
         } else if (config->sendPacket != nullptr) {
-            config->sendPacket(payloadBuffer, n, config);
+            config->sendPacket(payload, n, config);
         }
     } else if (IsSipProtocol(protocol)) {
         const int32_t type = sipSession != nullptr ? sipSession->SendPayloadType() : -1;
-        SendRtp(payloadBuffer, n, samples, type);
+        SendRtp(payload, n, samples, type);
     } else if (protocol >= kProtocolFirstRtp && protocol <= kProtocolSrtReceive) {
-        SendRtp(payloadBuffer, n, samples, -1);
+        SendRtp(payload, n, samples, -1);
     }
     // Below 32 the stream source takes the coded frames (ShoutStream); any other protocol (the
     // renderer) sends nothing and reads the payload from Payload().
@@ -208,9 +261,21 @@ int Encoder::EncodeAndSend(const int32_t* frame)
     sendInside_.fetch_add(1);
     int result = 0;
     if (!sendOff_.load() && codecOpen && config != nullptr && frame != nullptr) {
-        // Until the sample-rate converter is built the device runs at the network rate, so a
-        // frame at the audio rate is already a network frame.
-        result = Encode(frame);
+        if (!converterOn) {
+            result = Encode(frame);  // at equal rates a handed frame is a network frame
+        } else {
+            // The frame joins the input held so far; every network frame that input allows is
+            // made, coded behind the ones before it and sent. The converter keeps the rest (it
+            // moves it to the front of its buffer when the next frame arrives), so no input is
+            // lost or repeated and the network rate holds exactly over any length of time.
+            payloadBytes = 0;
+            if (SrcAppendInput(&src, frame, inputFrameSize) != kSrcOk)
+                inputOverruns.fetch_add(1, std::memory_order_relaxed);
+            while (payloadBytes <= kPayloadBufferBytes - kMaxPayloadBytes &&
+                   SrcConvertBuffered(&src, converted, frameSize) == frameSize)
+                EncodeAt(converted, payloadBytes);
+            result = payloadBytes;
+        }
     }
     sendInside_.fetch_sub(1);
     return result;

@@ -3,14 +3,18 @@
 // worker is joined; for codecs 11 and 12 the send gate is closed, StopSending); SetOption on the
 // GUI thread at any time (atomics, read once per packet); EncodeAndSend and SendRtp on the encode
 // worker (the audio input thread for codecs 11 and 12).
-// Allocation: none. Every buffer (payload, aggregation, redundancy store, packet) is part of the
-// object, which the engine allocates once.
+// Allocation: none on the encoding thread. Every buffer (payload, aggregation, redundancy store,
+// packet, converted frame) is part of the object, which the engine allocates once; the
+// sample-rate converter's storage is reserved by Init on the GUI thread.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
 #include "engine_config.h"
+#include "g711.h"
+#include "g722.h"
+#include "resampler.h"
 #include "rt/prng.h"
 #include "rtp_formats.h"
 #include "scrambler.h"
@@ -26,13 +30,20 @@ enum EncoderStatus {
     kEncoderFrameTooLarge = -2,  // frameSize x channels is 0 or does not fit a queue slot
     kEncoderCodecOpen = -3,      // the codec refused to open
     kEncoderBadChannels = -4,    // channels outside 1..8
+    kEncoderBadRate = -5,        // the audio rate cannot be converted to the network rate
+    kEncoderNoMemory = -6,       // the converter's storage could not be allocated
 };
 const char* EncoderStatusText(int status);
 
 // Samples of one encoder frame (frameSize x channels) at most: one frame-queue slot.
 constexpr int32_t kMaxFrameSamples = 16384;
-// The encoder's payload buffer: room for the largest frame as L24 (3 bytes a sample).
+// One coded frame at most: the largest frame as L24 (3 bytes a sample).
 constexpr int32_t kMaxPayloadBytes = 3 * kMaxFrameSamples;
+// Network frames one handed frame can yield through the converter: its audio-rate frame is the
+// input one network frame needs, rounded up, so the held input never reaches three frames' worth.
+constexpr int32_t kMaxFramesPerInput = 2;
+// The payload buffer: the coded frames of one EncodeAndSend, one after the other.
+constexpr int32_t kPayloadBufferBytes = kMaxFramesPerInput * kMaxPayloadBytes;
 
 // What Init derives for the codec of the profile; each codec's open function reads it.
 struct EncoderCodecSetup {
@@ -98,8 +109,11 @@ public:
     // Input gains from dB (Q10, 0 at or below -60 dB).
     void SetInputGains(double oneDb, double twoDb);
 
-    // Encodes one frame of frameSize x channels samples (the audio rate) and sends it. Returns
-    // the payload bytes, 0 for no packet (nothing coded, or sending is off).
+    // Takes one frame of inputFrameSize x channels samples at the audio rate (InputFrameSamples)
+    // and sends what it yields: at equal rates the frame itself, else the network frames the
+    // converter can make from the input held so far (0, 1 or 2). Returns the payload bytes of all
+    // of them (kept one after the other in Payload()), 0 for no packet (nothing coded, more input
+    // needed, or sending is off).
     int EncodeAndSend(const int32_t* frame);
     // One network-rate frame: code it and hand the payload on by protocol. Payload bytes or 0.
     int Encode(const int32_t* frame);
@@ -124,8 +138,13 @@ public:
 
     int32_t RedundancyDepth() const { return redundancyDepth; }
     uint32_t RefusedPackets() const { return refusedPackets.load(std::memory_order_relaxed); }
-    // The last coded payload (protocols that send nothing leave it here, e.g. the renderer).
+    // The payloads coded by the last EncodeAndSend or Encode, one after the other, PayloadBytes()
+    // in all (protocols that send nothing leave them here, e.g. the renderer).
     const uint8_t* Payload() const { return payloadBuffer; }
+    int32_t PayloadBytes() const { return payloadBytes; }
+    // Samples of each frame EncodeAndSend takes: the engine assembles its input in frames of
+    // this size. 0 before a successful Init.
+    int32_t InputFrameSamples() const { return inputFrameSize * channels; }
 
     EngineConfig* config = nullptr;
     Receiver* receiver = nullptr;
@@ -150,16 +169,30 @@ public:
     int32_t codec = kCodecNone;
     int32_t protocol = 0;
     int32_t channels = 1;
-    int32_t inputRate = 0;              // [Hz]
-    int32_t networkRate = 0;            // [Hz]
-    int32_t frameSize = 0;              // [samples per channel]
+    int32_t inputRate = 0;    // [Hz]
+    int32_t networkRate = 0;  // [Hz]
+    int32_t frameSize = 0;    // [samples per channel] of a network frame
+    // [samples per channel] of a frame EncodeAndSend takes, at the audio rate: frameSize at
+    // equal rates, else ceil(frameSize x inputRate / networkRate), at most one queue slot.
+    int32_t inputFrameSize = 0;
     int32_t frameTimestampSamples = 0;  // samples a frame counts for in the timestamp
     int32_t framesPerSecond = 0;
     bool converterOn = false;  // inputRate differs from networkRate
+    // Audio rate to network rate. Its own buffer holds the input not yet converted; Init
+    // reserves the storage, so the encoding thread never allocates.
+    SrcState src;
+    int32_t converted[kMaxFrameSamples] = {};  // one network frame out of the converter
+    // Handed frames the converter had no room for (never expected: Init sizes its buffer).
+    std::atomic<uint32_t> inputOverruns{0};
     EncoderCodecSetup setup;
     // The dispatch entry of the codec (EncoderCodecFor); tests may put a fake coder here after
     // Init.
     const EncoderCodec* ops = nullptr;
+    // Telephone coders: their states belong to this encoder, so a render and a call never share
+    // one. Both take one channel; other channel counts send the first channel.
+    DecimatorState g711Decimator;
+    G722Encoder g722Encoder;
+    int32_t monoScratch[960] = {};
 
     // ---- RTP state (the thread that encodes; SendRtpStop once that has stopped)
     uint16_t sequence = 0;
@@ -188,12 +221,16 @@ public:
     uint8_t redundancyStore[kMaxRedundancySlots][kPacketBufferBytes] = {};
 
     uint8_t packet[kPacketBufferBytes] = {};
-    uint8_t payloadBuffer[kMaxPayloadBytes] = {};
-    int32_t payloadBytes = 0;
+    uint8_t payloadBuffer[kPayloadBufferBytes] = {};
+    int32_t payloadBytes = 0;                 // of every payload in payloadBuffer
     std::atomic<uint32_t> refusedPackets{0};  // payloads too large for one datagram
 
 private:
     void ResetRtpState();
+    int SetUpConverter();
+    // Codes one network frame into payloadBuffer at offset `at` and hands it on by protocol.
+    // Payload bytes or 0; payloadBytes becomes at plus them.
+    int EncodeAt(const int32_t* frame, int32_t at);
     void RecomputeRedundancy(int32_t ms);
     void FlushAggregate();
     void SendPacket(const uint8_t* payload,
@@ -208,3 +245,12 @@ private:
     std::atomic<bool> sendOff_{false};
     std::atomic<int32_t> sendInside_{0};
 };
+
+// Samples of each frame the engine assembles and hands to the encoder: the encoder's input frame
+// once it is set up (a frame at the audio rate), else a network frame of the config.
+inline int32_t AssemblyFrameSamples(const Encoder* e, const EngineConfig* c)
+{
+    if (e != nullptr && e->InputFrameSamples() > 0)
+        return e->InputFrameSamples();
+    return c->frameSize * c->channels;
+}

@@ -187,12 +187,49 @@ void Encoder::RecomputeRedundancy(int32_t ms)
         length = 0;
 }
 
+int Encoder::SetUpConverter()
+{
+    // The audio-rate frame the engine hands over: the input one network frame advances over,
+    // rounded up, so a handed frame never yields more than kMaxFramesPerInput network frames.
+    const int64_t in =
+        (static_cast<int64_t>(frameSize) * inputRate + networkRate - 1) / networkRate;
+    const int64_t slot = kMaxFrameSamples / channels;
+    inputFrameSize = static_cast<int32_t>(in < slot ? in : slot);
+    const int32_t coefficients = SrcCoefficientsNeeded(inputRate, networkRate);
+    const int32_t samples =
+        SrcInputSamplesFor(inputRate, networkRate, channels, frameSize, inputFrameSize);
+    if (coefficients < 0 || samples < 0) {
+        EngineTrace(
+            kTraceError, "encoder: no converter from %d Hz to %d Hz", inputRate, networkRate);
+        return kEncoderBadRate;
+    }
+    // Storage kept from an earlier set-up is reused when it is large enough.
+    if (!src.reserved || src.coeffCapacity < coefficients || src.inputCapacity < samples) {
+        if (SrcReserve(&src, coefficients, samples) != kSrcOk)
+            return kEncoderNoMemory;
+    }
+    const int status = SrcInitReserved(&src, inputRate, networkRate, channels);
+    if (status != kSrcOk) {
+        EngineTrace(kTraceError, "encoder: converter set-up failed: %s", SrcStatusText(status));
+        return kEncoderBadRate;
+    }
+    EngineTrace(kTraceDebug,
+                "encoder: converting %d Hz to %d Hz, %d frames in per %d out",
+                inputRate,
+                networkRate,
+                inputFrameSize,
+                frameSize);
+    return kEncoderOk;
+}
+
 int Encoder::Init(EngineConfig* cfg)
 {
     if (cfg == nullptr)
         return kEncoderNoConfig;
     // 1.
     CloseCodec();
+    inputFrameSize = 0;
+    converterOn = false;
     if (IsSet(cfg->streamKey))
         scrambler.SetKey(reinterpret_cast<const uint8_t*>(cfg->streamKey),
                          strnlen(cfg->streamKey, 4096));
@@ -338,12 +375,16 @@ int Encoder::Init(EngineConfig* cfg)
     networkRate = rate;
     frameSize = frame;
     frameTimestampSamples = frame / stampDivisor;
-    converterOn = inputRate > 0 && inputRate != networkRate;
-    if (converterOn)
-        EngineTrace(kTraceWarning,
-                    "encoder: audio at %d Hz, network at %d Hz: no converter yet, frames pass",
-                    inputRate,
-                    networkRate);
+    inputFrameSize = frame;
+    // An audio rate left unset (0) is taken to be the network rate; a negative one is refused.
+    if (inputRate != 0 && inputRate != networkRate) {
+        const int status = SetUpConverter();
+        if (status != kEncoderOk) {
+            inputFrameSize = 0;
+            return status;
+        }
+        converterOn = true;
+    }
     if (compMode)
         BuildCompatRecords(compRecord[0],
                            compRecord[1],

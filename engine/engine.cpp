@@ -235,7 +235,7 @@ int Engine::QueueFrame(const int32_t* frame)
         }
         // A full queue drops this newest frame and counts it in frameQueue->dropped; the slots
         // the worker may be reading stay untouched.
-        const uint32_t n = static_cast<uint32_t>(config->frameSize * config->channels);
+        const uint32_t n = static_cast<uint32_t>(AssemblyFrameSamples(encoder, config));
         return FrameQueuePush(frameQueue, frame, n) == 0 ? 1 : 0;
     }
     return encoder != nullptr ? encoder->EncodeAndSend(frame) : 0;
@@ -245,7 +245,8 @@ int Engine::ReceiveAudio(const int32_t* samples, int32_t count)
 {
     if (config == nullptr || assembly == nullptr || count <= 0)
         return 0;
-    const int32_t f = config->frameSize * config->channels;
+    // Frames at the audio rate: the encoder converts them to the network rate.
+    const int32_t f = AssemblyFrameSamples(encoder, config);
     if (f <= 0)
         return 0;
     if (assemblyFill > f)
@@ -311,7 +312,7 @@ int Engine::ReplaceAssemblyBuffer()
     delete[] assembly;
     assembly = nullptr;
     assemblyFill = 0;
-    const int32_t n = config->frameSize * config->channels;
+    const int32_t n = AssemblyFrameSamples(encoder, config);
     if (n <= 0 || static_cast<uint32_t>(n) > FrameQueue::kMaxSamples)
         return kEngineEncoderInit;
     assembly = AllocArray<int32_t>(static_cast<size_t>(n));
@@ -575,6 +576,12 @@ void Engine::ResetReceive()
 
 void Engine::StopAll()
 {
+    // The encode worker reads the receiver's statistics for the "LS" extension, so it stops
+    // before anything is released.
+    StopEncodeWorker();
+    if (encoder != nullptr)
+        encoder->SetReceiver(nullptr);
+
     if (assembly != nullptr) {
         EngineTrace(kTraceDebug, "release: assembly");
         delete[] assembly;
@@ -598,7 +605,6 @@ void Engine::StopAll()
         receiver = nullptr;
     }
 
-    StopEncodeWorker();
     if (encoder != nullptr) {
         EngineTrace(kTraceDebug, "release: encoder");
         delete encoder;

@@ -126,6 +126,10 @@ public:
     void SetOutputMeterTimes();
     // Starts a beep cycle of cycleMs whose last silentMs are silent; the output path plays it.
     void StartTone(int32_t cycleMs, int32_t silentMs);
+    // Output thread: appends the decoded entries SendAudio gives to the decoded list and copies
+    // each into the received ring (through the record gains and limiter in record mode 3) and
+    // the output meters. Returns the entries pulled (at most 32).
+    int32_t PullDecodedAudio();
     void GetStatistics(PeerStatus* peer, ReceiveStatistics* rx);
 
     // Kept parameter values (EngineParam ids), readable for the host and tests.
@@ -139,8 +143,9 @@ public:
     SipSession* sipSession = nullptr;
 
     // ---- frame assembly
-    int32_t* assembly = nullptr;  // frameSize x channels samples
-    int32_t assemblyFill = 0;     // [samples]
+    // One frame for the encoder at the audio rate: AssemblyFrameSamples (encoder.h) samples.
+    int32_t* assembly = nullptr;
+    int32_t assemblyFill = 0;  // [samples]
 
     // ---- input delay
     int32_t* delayRing = nullptr;        // kDelayRingSamples
@@ -160,6 +165,9 @@ public:
     std::atomic<uint32_t> decodedWrite{0};  // stored by the appending side only
     std::atomic<uint32_t> decodedRead{0};   // stored by the walk only
     int32_t decodedOffset = 0;              // [samples] read in the entry at decodedRead
+    // Output path counts for the host's diagnostics and the tests. Relaxed; each stands alone.
+    std::atomic<int64_t> outputUnderruns{0};  // blocks in which the decoded list ran dry
+    std::atomic<int64_t> decodedOverflow{0};  // entries released unplayed: the list was full
     DecodeAhead ahead;
     // Output thread: decoded entries for the output path (inline, or from the decode-ahead
     // thread); returns the count written to list (32 pointers).

@@ -302,3 +302,36 @@ bool DetectPayloadFormat(int32_t type,
     default: return false;
     }
 }
+
+bool DecodeFlagDue(int32_t codec, bool sip, int32_t packetsDecoded, int32_t packetsPerSecond)
+{
+    const bool aac = codec == kCodecAacHe || codec == kCodecAacHeV2 ||
+                     (codec >= kCodecAacLc && codec <= kCodecAacEldV2);
+    if (!aac || sip)
+        return true;
+    return packetsDecoded > packetsPerSecond / 2;
+}
+
+int32_t SplitAccessUnits(
+    const uint8_t* p, int32_t length, int32_t* offsets, int32_t* sizes, int32_t maxUnits)
+{
+    if (p == nullptr || length < 2 || maxUnits <= 0)
+        return 0;
+    const int32_t headerBits = (p[0] << 8) | p[1];
+    if (p[0] != 0 || (headerBits & 15) != 0)
+        return 0;  // only whole 16-bit headers, at most 15 of them
+    const int32_t count = headerBits >> 4;
+    const int32_t section = 2 + 2 * count;
+    if (count == 0 || count > maxUnits || section > length)
+        return 0;
+    int32_t at = section;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t size = ((p[2 + 2 * i] << 8) | p[3 + 2 * i]) >> 3;
+        if (size == 0 || size > length - at)
+            return 0;
+        offsets[i] = at;
+        sizes[i] = size;
+        at += size;
+    }
+    return at == length ? count : 0;
+}

@@ -48,3 +48,16 @@ bool DetectUlccHeader(uint8_t header, PayloadFormat* out);
 
 // Protocols whose receive fields in EngineConfig follow the detected format.
 bool ReportsReceiveFormat(int32_t protocol);
+
+// Bit 0 of decodeFlags ("audio is being decoded") after a payload of codec has decoded into
+// frames, packetsDecoded counting it: at once, except AAC outside SIP, whose decoder needs more
+// than half a second of packets (P / 2, P the packets per second) before its audio counts.
+bool DecodeFlagDue(int32_t codec, bool sip, int32_t packetsDecoded, int32_t packetsPerSecond);
+
+// The access units of an RFC 3640 (mpeg4-generic, AAC-hbr) payload: the AU-headers-length in
+// bits (two bytes, so count = byte 1 / 16 for up to 15 headers), then one 16-bit header per unit
+// whose top 13 bits are its size. Fills offsets and sizes of at most maxUnits units and returns
+// their count when the sizes add up exactly to what follows the header section; 0 otherwise (the
+// payload is then decoded whole).
+int32_t SplitAccessUnits(
+    const uint8_t* p, int32_t length, int32_t* offsets, int32_t* sizes, int32_t maxUnits);

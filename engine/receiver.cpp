@@ -29,6 +29,21 @@ Receiver::Receiver(EngineConfig* cfg, const EngineClock& clk)
     : config(cfg), clock(clk), startTime100ns_(EngineClockNow100ns(clk))
 {
     buf_ = new (std::nothrow) Buffers();
+    // The receive converter is sized here for any decoded rate up to kMaxDecodedRate and any
+    // channel count, so that setting it up on the thread that decodes allocates nothing. A
+    // decoded packet holds at most kWorkSamples samples, so the widest input a converter holds is
+    // its reserve plus one packet at eight channels.
+    const int32_t outRate = cfg->outputRate > 0 ? cfg->outputRate : 48000;
+    int32_t inputSamples = 0;
+    for (int32_t ch = 1; ch <= kSrcMaxChannels; ++ch) {
+        const int32_t n = SrcInputSamplesFor(kMaxDecodedRate, outRate, ch, 1, kWorkSamples / ch);
+        if (n > inputSamples)
+            inputSamples = n;
+    }
+    const int32_t coefficients = SrcCoefficientsBound(kMaxDecodedRate, outRate);
+    if (coefficients > 0 && inputSamples > 0 &&
+        SrcReserve(&src_, coefficients, inputSamples) != kSrcOk)
+        EngineTrace(kTraceError, "receiver: no memory for the receive converter");
     for (std::atomic<char>& c : identityId_)
         c.store(0, std::memory_order_relaxed);
     for (std::atomic<char>& c : identityName_)
@@ -64,6 +79,10 @@ void Receiver::Init()
     concealChannels_ = 0;
     crossFade_ = false;
     decCodec_ = -1;
+    decChannels_ = 0;
+    decRate_ = 48000;
+    decType_ = -1;
+    converting_ = false;
     peerJitter_.store(-1, std::memory_order_relaxed);
     peerMissing_.store(0, std::memory_order_relaxed);
     lrByte_.store(0, std::memory_order_relaxed);

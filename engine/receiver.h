@@ -17,6 +17,9 @@
 #include <cstdint>
 
 #include "engine_config.h"
+#include "g722.h"
+#include "payload_detect.h"
+#include "resampler.h"
 #include "rt/engine_clock.h"
 #include "rt/packet_ring.h"
 
@@ -72,12 +75,18 @@ struct ReceiverCounters {
     std::atomic<int64_t> restarts{0};        // consecutive missing packets restarted detection
     std::atomic<int64_t> alarms{0};          // pre-buffering completed
     std::atomic<int64_t> droppedSamples{0};  // decoded samples beyond what the buffers hold
+    std::atomic<int64_t> otherTypes{0};      // packets of another payload type, counted as missing
+    std::atomic<int64_t> noDecoder{0};       // packets examined while no format could be detected
 };
 
 class Receiver {
 public:
     static constexpr int32_t kMaxPayloadBytes = PacketRing::kSlotBytes - 1;  // 2047
     static constexpr int32_t kWorkSamples = 16384;  // concealment and converter input: 64 KB
+    // One packet after conversion to the output rate: as much as a decoded-pool entry holds.
+    static constexpr int32_t kConvertedSamples = 32768;
+    // The highest rate a stream is decoded at (ULCC at 384 kHz); the converter is sized for it.
+    static constexpr int32_t kMaxDecodedRate = 384000;
     static constexpr int32_t kMaxPacketTarget = 507;
     static constexpr int32_t kIdentityNameBytes = 256;  // 255 and the terminator
 
@@ -136,10 +145,36 @@ public:
     // Decodes the next packet to the output rate and channels into out (capacity samples).
     // Returns frames; 0 when nothing could be decoded.
     int32_t DecodeNext(int32_t* out, int32_t capacity);
+    // What DecodeNext does with one taken packet: length is TakePacket's result (a payload
+    // length, -1 missing, -2 dummy), payloadType the packet's type. Detects the format while the
+    // payload check is pending, counts a packet of another type than the detected one as missing,
+    // decodes, converts to the output rate and maps to the output channels. Never writes more
+    // than capacity samples into out. Returns frames.
+    int32_t DecodeTaken(int32_t length,
+                        uint8_t payloadType,
+                        const uint8_t* payload,
+                        int32_t* out,
+                        int32_t capacity);
     // Decodes one payload into out (kWorkSamples) at the decoded rate and channels; length < 0
     // conceals one packet. Returns frames.
     int32_t DecodePacket(int32_t* out, int32_t length, const uint8_t* payload);
+    // Releases the open decoder (the decoder codec becomes -1) and clears bit 0 of decodeFlags.
     void CloseDecoder();
+    // The decoder format from the SIP negotiation (the session's receive record and clear mode)
+    // for a packet of receivedType. False when the negotiation gives nothing to decode.
+    bool PayloadFromSdp(int32_t receivedType, PayloadFormat* out) const;
+
+    // The open decoder: codec (-1 none), channels and rate it decodes at, and the payload type
+    // its format was detected from. The thread that decodes; tests.
+    int32_t DecoderCodec() const { return decCodec_; }
+    int32_t DecodedChannels() const { return decChannels_; }
+    int32_t DecodedRate() const { return decRate_; }
+    int32_t DetectedPayloadType() const { return decType_; }
+    bool Converting() const { return converting_; }
+    bool PayloadCheckPending() const { return payloadCheck_.load(std::memory_order_relaxed) != 0; }
+    // The alarm without taking it: the output path clears it only once it has pulled audio.
+    bool AlarmRaised() const { return alarm_.load(std::memory_order_acquire) != 0; }
+    void ClearAlarm() { alarm_.store(0, std::memory_order_relaxed); }
 
     // Sets the ReceiverState with its timed rules:
     // 1. setting 1 while the state is 4 changes nothing;
@@ -182,7 +217,7 @@ private:
         PacketRing ring;
         uint8_t take[PacketRing::kSlotBytes];  // the packet being decoded
         int32_t conceal[kWorkSamples];         // the last decoded frame, at the decoded channels
-        int32_t work[kWorkSamples];            // one decoded packet before channel mapping
+        int32_t work[kConvertedSamples];       // one decoded (and converted) packet before mapping
     };
 
     // ring
@@ -196,10 +231,22 @@ private:
     void ResetLatency();
     void UpdateLatencyFigures(int32_t frames);
     bool DetectFormat(uint8_t payloadType, const uint8_t* payload, int32_t length);
-    int32_t InitDecoder(int32_t codec, int32_t channels, int32_t rate);
+    // Opens the decoder of a detected format (closing a different one first), sets the converter
+    // up from its rate to the output rate and reports the format. Returns the decoded channels,
+    // 0 when it cannot be decoded here (the payload check then stays pending).
+    int32_t InitDecoder(const PayloadFormat& format, int32_t length, const uint8_t* payload);
+    // The dispatch: one payload (or a concealment, length < 0) into out, at most maxFrames.
+    int32_t DecodeInto(int32_t* out, int32_t maxFrames, int32_t length, const uint8_t* payload);
+    int32_t DecodeCodec(int32_t* out, int32_t maxFrames, int32_t length, const uint8_t* payload);
+    // Plug points of the decoders that arrive with their codec glue: each opens from the
+    // detected format (and the first payload) and decodes one payload; until then they open
+    // with the detected format and decode nothing.
+    int32_t OpenPluggedDecoder(const PayloadFormat& format, int32_t length, const uint8_t* payload);
+    int32_t DecodePlugged(int32_t* out, int32_t maxFrames, int32_t length, const uint8_t* payload);
+    void ClosePluggedDecoder();
+    void MarkDecoded();
     int32_t MapChannels(
         const int32_t* in, int32_t frames, int32_t channels, int32_t* out, int32_t capacity);
-    int32_t ConvertToOutput(int32_t frames, int32_t* out, int32_t capacity);
     void Restart();
     void QueueDecodedInOrder();
 
@@ -268,11 +315,18 @@ private:
     std::atomic<char> identityId_[16];
     std::atomic<char> identityName_[kIdentityNameBytes];
 
-    // decoder
+    // decoder (the thread that decodes)
     int32_t decCodec_ = -1;
     int32_t decChannels_ = 0;
     int32_t decRate_ = 48000;
-    int32_t concealFrames_ = 0;  // frames of the last decoded frame in the concealment buffer
+    int32_t decType_ = -1;        // payload type the format was detected from
+    int32_t avgBitrate_ = 64000;  // [bit/s], followed by decoders that report it
+    int32_t packetsDecoded_ = 0;  // since the decoder was set up (AAC's decodeFlags rule)
+    int32_t mp2FrameBytes_ = 0;   // Layer II under SIP: frame length from the negotiated rate
+    G722Decoder g722_;            // this stream's G.722 state
+    SrcState src_;                // decoded rate to the output rate; sized at construction
+    bool converting_ = false;     // decoded rate differs from the output rate
+    int32_t concealFrames_ = 0;   // frames of the last decoded frame in the concealment buffer
     int32_t concealChannels_ = 0;
     bool crossFade_ = false;
 

@@ -1,70 +1,29 @@
 // Receiver decoding: the next packet to output frames, concealment of missing packets by the
-// last frame played backwards, the cross-fade out of it, and the channel mapping.
+// last frame played backwards, the cross-fade out of it, the conversion from the decoded rate to
+// the output rate and the channel mapping. Detection and the per-codec dispatch are
+// receiver_dispatch.cpp.
 // Threads: the one thread that owns decoding (receiver.h). Allocates nothing.
-//
-// Until the payload detection and decoder dispatch cover every codec, the receiver decodes
-// linear 16-bit PCM (payload types 10 and 11), the format the engine's own tests send.
 #include <cstring>
 
-#include "pcm.h"
 #include "receiver.h"
 
 namespace {
 
-constexpr uint8_t kPayloadTypeL16Stereo = 10;  // RFC 3551: L16, 44100 Hz, two channels
-constexpr uint8_t kPayloadTypeL16Mono = 11;    // RFC 3551: L16, 44100 Hz, one channel
-constexpr uint8_t kPayloadTypeOpus = 21;       // one header byte (the bit rate) before the data
+constexpr uint8_t kPayloadTypeOpus = 21;  // one header byte (the bit rate) before the data
+constexpr uint8_t kPayloadTypeUlcc = 22;  // one header byte (format) before the data
 constexpr int32_t kConsecutiveMissingRestart = 5;
-
-bool UpdatesReceiveFields(int32_t protocol)
-{
-    return protocol == kProtocolRtp ||
-           (protocol >= kProtocolMulticastReceiver && protocol <= kProtocolScRtp) ||
-           (protocol >= kProtocolAvRtp && protocol <= kProtocolSrtReceive);
-}
 
 }  // namespace
 
-void Receiver::CloseDecoder()
-{
-    config->decodeFlags.fetch_and(~1, std::memory_order_relaxed);
-    decCodec_ = -1;
-}
-
-int32_t Receiver::InitDecoder(int32_t codec, int32_t channels, int32_t rate)
-{
-    if (decCodec_ != codec)
-        CloseDecoder();
-    config->decodeFlags.fetch_and(~1, std::memory_order_relaxed);
-    decCodec_ = codec;
-    decChannels_ = channels;
-    decRate_ = rate;
-    if (UpdatesReceiveFields(protocol_)) {
-        config->rxChannels.store(channels, std::memory_order_relaxed);
-        config->rxCodec.store(codec, std::memory_order_relaxed);
-        config->rxRate.store(rate, std::memory_order_relaxed);
-        config->rxBitrate.store(channels * rate * 16, std::memory_order_relaxed);
-    }
-    return channels;
-}
-
-bool Receiver::DetectFormat(uint8_t payloadType, const uint8_t* payload, int32_t length)
-{
-    (void)payload;
-    (void)length;
-    decCodec_ = -1;
-    decRate_ = 48000;
-    avgFrames_ = 0;
-    switch (payloadType) {
-    case kPayloadTypeL16Mono: return InitDecoder(kCodecL16, 1, 44100) > 0;
-    case kPayloadTypeL16Stereo: return InitDecoder(kCodecL16, 2, 44100) > 0;
-    default: return false;
-    }
-}
-
 int32_t Receiver::DecodePacket(int32_t* out, int32_t length, const uint8_t* payload)
 {
-    if (buf_ == nullptr)
+    const int32_t ch = length < 0 ? concealChannels_ : decChannels_;
+    return DecodeInto(out, kWorkSamples / (ch > 0 ? ch : 1), length, payload);
+}
+
+int32_t Receiver::DecodeInto(int32_t* out, int32_t maxFrames, int32_t length, const uint8_t* p)
+{
+    if (buf_ == nullptr || out == nullptr)
         return 0;
     int32_t* conceal = buf_->conceal;
     if (length < 0) {
@@ -73,32 +32,26 @@ int32_t Receiver::DecodePacket(int32_t* out, int32_t length, const uint8_t* payl
         SetState(kRxConcealed);
         counters.concealed.fetch_add(1, std::memory_order_relaxed);
         crossFade_ = true;
-        const int32_t n = concealFrames_;
+        const int32_t n = concealFrames_ < maxFrames ? concealFrames_ : maxFrames;
         const int32_t ch = concealChannels_;
+        const int32_t last = concealFrames_ - 1;
         for (int32_t i = 0; i < n; ++i)
-            std::memcpy(out + i * ch,
-                        conceal + (n - 1 - i) * ch,
-                        static_cast<size_t>(ch) * sizeof(int32_t));
+            std::memcpy(
+                out + i * ch, conceal + (last - i) * ch, static_cast<size_t>(ch) * sizeof(int32_t));
         std::memcpy(conceal, out, static_cast<size_t>(n) * ch * sizeof(int32_t));
+        concealFrames_ = n;
         return n;
     }
 
-    int32_t frames = 0;
     const int32_t ch = decChannels_ > 0 ? decChannels_ : 1;
-    if (decCodec_ == kCodecL16 && payload != nullptr) {
-        frames = length / (2 * ch);
-        // One packet is decoded up to what the concealment and converter buffers hold.
-        const int32_t maxFrames = kWorkSamples / ch;
-        if (frames > maxFrames) {
-            counters.droppedSamples.fetch_add(static_cast<int64_t>(frames - maxFrames) * ch,
-                                              std::memory_order_relaxed);
-            frames = maxFrames;
-        }
-        UnpackL16(payload, frames * ch * 2, out);
-    }
+    if (maxFrames > kWorkSamples / ch)
+        maxFrames = kWorkSamples / ch;  // what the concealment buffer keeps
+    int32_t frames = 0;
+    if (p != nullptr && length > 0 && decCodec_ >= 0)
+        frames = DecodeCodec(out, maxFrames, length, p);
     if (frames <= 0)
         return 0;
-    config->decodeFlags.fetch_or(1, std::memory_order_relaxed);
+    MarkDecoded();
 
     if (crossFade_ && concealChannels_ == ch) {
         // Linear cross-fade from the concealed audio into the new frame. The concealment
@@ -145,15 +98,6 @@ int32_t Receiver::MapChannels(
             for (int32_t c = 0; c < outCh; ++c)
                 out[i * outCh + c] = c < channels ? in[i * channels + c] : 0;
     }
-    return frames;
-}
-
-int32_t Receiver::ConvertToOutput(int32_t frames, int32_t* out, int32_t capacity)
-{
-    (void)out;
-    (void)capacity;
-    // The work buffer holds the frames at the decoded rate. With equal rates nothing is to do;
-    // a stream at another rate is passed on at its own rate.
     return frames;
 }
 
@@ -206,9 +150,27 @@ int32_t Receiver::DecodeNext(int32_t* out, int32_t capacity)
 {
     if (buf_ == nullptr || out == nullptr || capacity <= 0)
         return 0;
-    int32_t length = TakePacket(buf_->take);
+    const int32_t length = TakePacket(buf_->take);
     if (length == 0)
         return 0;  // nothing waiting (or an empty payload)
+    return DecodeTaken(length, takenPayloadType_, buf_->take, out, capacity);
+}
+
+int32_t Receiver::DecodeTaken(
+    int32_t length, uint8_t payloadType, const uint8_t* payload, int32_t* out, int32_t capacity)
+{
+    if (buf_ == nullptr || out == nullptr || capacity <= 0 || length == 0)
+        return 0;
+    if (length > kMaxPayloadBytes || (length > 0 && payload == nullptr))
+        return 0;
+    const bool checking = payloadCheck_.load(std::memory_order_relaxed) != 0;
+    if (length > 0 && !checking && payloadType != decType_) {
+        // Only the type the format was detected from is decoded. Telephone events, comfort
+        // noise and strays inside the stream are a missing packet there; a lasting change of
+        // type restarts detection through the consecutive losses.
+        counters.otherTypes.fetch_add(1, std::memory_order_relaxed);
+        length = -1;
+    }
     if (length == -1) {
         missing_.fetch_add(1, std::memory_order_relaxed);
         const int32_t pps = pps_.load(std::memory_order_relaxed);
@@ -221,24 +183,45 @@ int32_t Receiver::DecodeNext(int32_t* out, int32_t capacity)
         consecutiveMissing_ = 0;
     }
 
-    const uint8_t* payload = buf_->take;
     if (length > 0) {
-        if (payloadCheck_.load(std::memory_order_relaxed) != 0) {
-            if (!DetectFormat(takenPayloadType_, payload, length))
+        if (checking) {
+            if (!DetectFormat(payloadType, payload, length))
                 return 0;  // no decoder for it: the packet is dropped, the next one examined
             payloadCheck_.store(0, std::memory_order_relaxed);
         }
-        if (takenPayloadType_ == kPayloadTypeOpus) {
+        if (payloadType == kPayloadTypeOpus || payloadType == kPayloadTypeUlcc) {
+            // The header byte the sender puts before the coded data.
             ++payload;
             --length;
+            if (length == 0)
+                return 0;
         }
+    } else if (decCodec_ < 0) {
+        return 0;  // nothing to conceal for: no stream was decoded yet
     }
 
-    int32_t frames = DecodePacket(buf_->work, length, payload);
+    const int32_t ch = length < 0 ? concealChannels_ : decChannels_;
+    if (ch < 1)
+        return 0;
+    int32_t frames;
+    if (converting_ && ch == src_.channels) {
+        // Decode behind what the converter still holds, then make as many output frames as the
+        // held input allows; the unconverted rest waits for the next packet.
+        int32_t room = 0;
+        int32_t* in = SrcInputSpace(&src_, &room);
+        if (in == nullptr)
+            return 0;
+        const int32_t decoded = DecodeInto(in, room, length, payload);
+        if (decoded <= 0 || SrcCommitInput(&src_, decoded) != kSrcOk)
+            return 0;
+        frames = SrcConvertBufferedAll(&src_, buf_->work, kConvertedSamples / ch);
+    } else if (converting_) {
+        return 0;  // a concealment of another stream's channels: nothing to convert
+    } else {
+        frames = DecodeInto(buf_->work, kWorkSamples / ch, length, payload);
+    }
     if (frames <= 0)
         return 0;
-    const int32_t channels = length < 0 ? concealChannels_ : decChannels_;
-    frames = ConvertToOutput(frames, buf_->work, kWorkSamples);
     UpdateLatencyFigures(frames);
-    return MapChannels(buf_->work, frames, channels > 0 ? channels : 1, out, capacity);
+    return MapChannels(buf_->work, frames, ch, out, capacity);
 }

@@ -12,22 +12,35 @@
 #include <atomic>
 #include <cstdint>
 
+#include <QAudio>
+#include <QAudioFormat>
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QNetworkInterface>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
+#include "audiodevice.h"
+#include "clivelib_call.h"
 #include "clivelib_forward.h"
+#include "clivelib_transport.h"
 #include "engine_calls.h"
 #include "engine_config.h"
 #include "rt/engine_gate.h"
 #include "stationprofile.h"
 
+class AudioInfo;
+class NullAudioDevice;
+class ServerResolver;
+class QAudioInput;
+class QAudioOutput;
 class ScreenKeepAwake;
 class TimerThread;
+class Wasapi;
+struct NullAudioConfig;
 
 // Ports of the system's own service. Its host is a setting (kServiceHostSetting) whose default
 // never resolves, so no test or unconfigured installation reaches a real host.
@@ -71,6 +84,16 @@ public:
                               int registrationLimit);
     // Sends the monitor gain only (-100 off, -200 follow the headphones, else cueLevel).
     void ApplyCueGain();
+    // The cue (own microphone in the headphones) and the lo-cut switch (GUI thread). Each setter
+    // stores its value and, while an engine exists, sends it (audio/clivelib_cue.cpp).
+    void SetCueLevel(int db);
+    void SetCueOn(bool on);
+    void SetFixedCue(bool on);
+    // Band 0 of the input filter: low-cut (type 10) when on, off (0) otherwise.
+    void SetLoCut(bool on);
+    int CueLevel() const { return cueLevel; }
+    bool IsCueOn() const { return cueOn; }
+    bool IsFixedCue() const { return fixedCue; }
 
     // For tests: another facade table (null: the real one). Only while no engine exists.
     void SetEngineCalls(const EngineCalls* calls);
@@ -84,7 +107,49 @@ public:
         return connect(this, &CLiveLib::getSubscriptionNames, receiver, slot, Qt::DirectConnection);
     }
 
+    // --- call control (clivelib_call.cpp; GUI thread) ---
+    // Connect (true) or hang up (false). Empty text on success, else the error to show. A
+    // Connect or MicOnOff asked while a Connect runs (events run during a name lookup) is
+    // queued and runs when that Connect returns; it then returns the empty text.
+    QString Connect(bool on);
+    // Empty text, "SilentOff" (nothing to show), "MicOff" (no destination: waits for a call) or
+    // the error to show.
+    QString MicOnOff(bool on);
+    int ConnectFirstServer();
+    void SetServerAddress();
+    QString ConnectErrorText(int code, const QString& text);
+    // The addresses a server text names; port (may be null) takes the text's port if any.
+    QList<QHostAddress> ResolveServer(const QString& text, int* port);
+    void UpdateLed(bool reset);
+    void ForgetPeers();
+    // For tests: the name resolver (null: the system's), the engine's call set-up (null: the
+    // real one) and the notification.
+    void SetResolver(ServerResolver* resolver) { resolver_ = resolver; }
+    void SetCallControlCalls(const CallControlCalls* calls);
+    NotifyFunction notify = NoNotify;
+
+    QStringList serverParts;  // the server text split at "@"
+    QString currentCallee;
+    int32_t countdown = 0;  // [ms]
+    int32_t registrationFailures = 0;
+    int32_t ledValue = 1;  // the LED value last drawn
+
 public slots:
+    // Declines the ringing call.
+    void CallDismiss();
+    // Asks the window to switch the microphone on; nothing connects to it.
+    void RedialTimeout();
+    // A new audio choice (from the audio I/O dialog).
+    void NewAudioIO(QString driverName,
+                    OrvaAudioDevice Input,
+                    OrvaAudioDevice Output,
+                    int MonoInput,
+                    int MonoOutput,
+                    int wlatency);
+    void wasapiFinished();
+    void OutStateChanged(QAudio::State state);
+    // Restarts the input when it turned idle with an error; nothing is connected to it.
+    void InStateChanged(QAudio::State state);
     // Adopts a station (copied); null is ignored. Runs StartEngine(0) when an engine exists.
     void NewProfile(const StationProfile* p);
     void SetDefaultUser(const QString& user, const QString& password, const QString& displayName);
@@ -92,11 +157,18 @@ public slots:
     void setWorkerPendingThread(bool on);
     // The datagram worker's tick (worker thread, direct connection).
     void readPendingDatagrams();
+    // Socket errors: nothing to do (a failed send is counted, a failed receive waits for the
+    // next tick). Kept for the listening and RTP sockets' error reports; connected to nothing.
+    void udperror(QAbstractSocket::SocketError error);
 
 signals:
     void LiveActive(bool on);
     void UpdateStatusLabel(QStringList labels);
     void getSubscriptionNames(QStringList* names, QString server);
+    // A call status for the live window (CallStatusCode). Also emitted by the datagram worker
+    // (a learned peer): connect it queued, or to a receiver that may run on any thread.
+    void UpdateCall(QString text, int code);
+    void DrawLED(int value);
 
 public:
     // --- engine ---
@@ -119,10 +191,12 @@ public:
     std::atomic<bool> recording{false};
     std::atomic<bool> decodeSeen{false};
     bool noAccount = false;
-    bool socketsWaiting = false;
-    bool peerLearning = false;
+    // Read by the datagram worker and, callState, by the sending threads: relaxed, each stands
+    // alone. The worker writes callState (a learned peer makes it 10).
+    std::atomic<bool> socketsWaiting{false};
+    std::atomic<bool> peerLearning{false};
     bool cueTestActive = false;
-    int32_t callState = 0;
+    std::atomic<int32_t> callState{0};
     int32_t ownPresenceState = 1;
     bool presenceOn = false;
 
@@ -161,11 +235,124 @@ public:
     QByteArray localAddress6Text;  // the bare address, no brackets and no scope
     QStringList statusLabels;
 
-    // --- audio-device members (the audio back-end work fills them) ---
-    QString driver;  // "" / "Off" Qt audio; contains "Wasapi"; else ASIO
+    // --- UDP media transport (clivelib_transport.cpp, qos/) ---
+    // The worker mutex: the datagram worker's (recursive) mutex, held by each tick, by every
+    // operation that opens, closes or re-points sockets or peers, and by the whole of Connect.
+    // hangUpMutex is only ever taken inside it. The send path takes neither.
+    QRecursiveMutex* WorkerMutex();
+    // Opens one media socket per local address as needed for remotes (peer port: peerPort),
+    // searching from localPort upwards in steps of 2. Empty text, or the error to show when no
+    // socket could be bound. Marks each socket with the profile's QoS. Worker mutex taken.
+    QString OpenUdpSockets(const QList<QHostAddress>& remotes, int localPort);
+    // Empties the send table, leaves multicast groups (35) and closes every socket.
+    void CloseUdpSockets();
+    // false: clears the QoS marks, closes the sockets, UpdateCall(empty, 51). true: closes, then
+    // one socket at probePort towards peerAddress:peerPort (one per local address when the
+    // profile clones its stream). Empty text, or the error to show.
+    QString ReopenUdpSockets(bool on);
+    // Fills localAddresses (the first IPv6 address and every IPv4 address of each interface that
+    // is up, running and not loopback; or what localAddressSource gives). Returns the number of
+    // IPv4 addresses.
+    int CollectLocalAddresses();
+    // The engine's packets: to every peer of every media socket, in call state 10 (protocol 37:
+    // always). Any thread; never waits, locks or allocates (it walks the send table).
+    void SendDatagram(const uint8_t* data, int32_t length);
+    // Building blocks for call control (GUI thread; each takes the worker mutex and republishes
+    // the send table). A socket bound to local, from port upwards in steps of step (0: one
+    // attempt), appended to mediaSockets (or extraSockets); null when none could be bound.
+    UdpSocketEntry* AddMediaSocket(
+        const QHostAddress& local, int port, int step, net::UdpShareMode mode, bool extra = false);
+    // Listening on ":port": an IPv4 socket on bindAddress4, then an IPv6 one on bindAddress6,
+    // without peers. Returns how many could be bound.
+    int OpenListeningSockets(int port);
+    // A receiver of group:port (shared address) that joins the group on networkInterface, with
+    // the group as its one peer. False when the bind or the join fails (nothing is kept).
+    bool OpenMulticastSocket(const QHostAddress& group, int port);
+    // Adds address:port to entry's peers unless it is there already or the list is full (false).
+    bool AddPeer(UdpSocketEntry* entry, const QHostAddress& address, int port);
+    // Forgets the peers of every media and extra socket (the sockets stay open and learn anew).
+    void ClearPeers();
+    // Rebuilds the send table from the lists; after it returns, no sender uses a socket that is
+    // no longer listed. Worker mutex held.
+    void PublishSendTable();
+
+    UdpSocketList mediaSockets;  // send and receive
+    UdpSocketList extraSockets;  // the second socket of protocol 40: only holds its port
+    QHostAddress peerAddress;
+    int32_t peerPort = 0;
+    int32_t probePort = 0;
+    QList<QHostAddress> localAddresses;
+    DatagramRing datagramSlots;
+    TransportCounters transportCounters;
+    net::UdpSendTable sendTable;
+    std::atomic<int64_t> connectionTime{0};  // relaxed; the worker zeroes it on a learned peer
+    std::mutex hangUpMutex;                  // non-recursive; only inside the worker mutex
+    // For tests: the local addresses to use instead of the machine's (null: the machine's),
+    // and the engine's receive call the worker makes.
+    std::function<QList<QHostAddress>()> localAddressSource;
+    int32_t (*rcvUdp)(EngineHandle* handle, const uint8_t* data, int32_t length) = LiveLibRcvUDP;
+
+    // --- audio devices (GUI thread; clivelib_audio.cpp) ---
+    // Lists the devices of a back-end: direction 0 inputs, else outputs; driverName an
+    // AudioBackend string; device narrows a WASAPI or ASIO listing to one device's channels.
+    QList<OrvaAudioDevice> GetAudioDevices(int direction, QString driverName, QString device);
+    QStringList GetAsioDrivers();
+    // Derives both formats from the choice and the profile's rate; nothing while audio runs.
+    void SetupAudioFormats();
+    // 0: the back-end runs (or already ran); 1: it did not start (audioRunning may be set: the
+    // caller closes again).
+    int OpenAudioBackend();
+    int CloseAudioBackend();  // 0
+    void ReleaseAudioBackends();
+    void ResetWasapi();
+    // Whether a Wasapi object exists afterwards; forceNew (or wasapiRecreate) rebuilds it.
+    bool CreateWasapi(bool forceNew);
+    // Opens the back-end for a call; on failure closes it, ends the engine and sets error.
+    bool StartAudioIO(QString* error);
+    // For tests: runs the test device (backends/null) in Qt audio's place with this set-up
+    // (copied; null: back to the environment's choice, ORVACAST_TEST_AUDIO). Only while stopped.
+    void UseTestAudio(const NullAudioConfig* config);
+    bool TestAudioSelected() const;
+    // The running test device, or null.
+    NullAudioDevice* TestAudioDevice() const { return testAudio; }
+
+    // The device threads' entry points (the hand-over installs them). Sizes in bytes.
+    int AudioInputBuffer(const int* buff, int size, qlonglong timeStamp);
+    int AudioInputBuffer(const int* buff, int size) { return AudioInputBuffer(buff, size, 0); }
+    int AudioOutputBuffer(int* buff, int size);
+    // The engine's device-thread calls the hand-over makes; tests may point them at stand-ins
+    // (only while audio is stopped).
+    const int32_t* (*audioInputCall)(EngineHandle* handle,
+                                     int32_t* frames,
+                                     int32_t count,
+                                     int32_t send) = LiveLibAudioInputBuffer;
+    const int32_t* (*audioOutputCall)(EngineHandle* handle,
+                                      int32_t* destination,
+                                      int32_t count) = LiveLibAudioOutputBuffer;
+
+    QAudioFormat inputFormat, outputFormat;
+    AudioInfo* inputInfo = nullptr;  // the Qt bridges, only while Qt audio runs
+    AudioInfo* outputInfo = nullptr;
+    QAudioInput* audioInput = nullptr;  // the Qt streams, only while Qt audio runs
+    QAudioOutput* audioOutput = nullptr;
+    NullAudioDevice* testAudio = nullptr;  // the test device, only while it runs
+    Wasapi* wasapi = nullptr;              // kept until recreated or CLiveLib goes
+    QString driver;  // "" / "Off" / "Standard Windows" Qt audio; contains "Wasapi"; else ASIO
     QString asioDriver = QStringLiteral("Off");
     int32_t asioBufferFrames = 0;  // [frames] of one ASIO buffer
-    int32_t monoInput = 0;
+    OrvaAudioDevice input{true};   // chosen devices with their chosen channels
+    OrvaAudioDevice output{true};
+    int32_t monoInput = 0;        // 0 default, 1 left, 2 right, 3 left + right
+    // Read by the output device thread (relaxed: stands alone); may change while audio runs.
+    std::atomic<int32_t> monoOutput{0};  // 0 both, 1 left, 2 right
+    int32_t wasapiLatency = -10;  // [ms]; negative: the device's default period
+    bool wasapiRecreate = false;
+    int64_t audioStartTime = 0;  // [ms since midnight x 1000] of the last start
+    // Written only while audio is stopped; the device threads read them (relaxed: each stands
+    // alone, and the start of a device thread orders them before its first block).
+    std::atomic<int32_t> inputSampleSize{32};  // [bits] handed to the host
+    std::atomic<int32_t> outputSampleSize{32};
+    std::atomic<int32_t> inputChannels{2};
 
     // --- recording and playback (owned; null until their types land) ---
     RecordFile* recordFile = nullptr;
@@ -186,13 +373,46 @@ private:
     void ApplyGains();
     void ApplyFilter();
     void CreateEngine();
-    void CloseAudioBackend();
-    void ReleaseAudioBackends();
+    void FitQtFormats();
+    void ReadBackWasapiFormats();
+    int OpenQtAudio();
+    int OpenTestAudio();
+    void InstallHandover();
+    // The test device's set-up chosen by UseTestAudio (owned; freed by ReleaseAudioBackends),
+    // or null for the environment's choice.
+    NullAudioConfig* testAudioConfig_ = nullptr;
     void EmitSubscriptionNames(QStringList* names);
     EngineHandle* Handle() const { return engineHandle.load(std::memory_order_relaxed); }
     bool HasEngine() const;
+    // The datagram worker's steps (worker mutex held).
+    void DrainSockets();
+    void ProcessSlot(const DatagramSlot& slot, int32_t protocol);
+    void LearnPeer(const DatagramSlot& slot);
+    void SendReply(const net::SocketAddress& to);
+    // Paces the 12-byte reply to a second sender: -1 allows the next one. Worker thread only.
+    int32_t replyCountdown_ = -1;
+    // The worker mutex while no worker exists (construction, teardown, tests without one).
+    QRecursiveMutex fallbackMutex_;
 
     const EngineCalls* calls_;
+    // Call control.
+    QString ConnectOn();
+    QString ConnectRtp();
+    QString ConnectSip();
+    QString ConnectOwnService();
+    QString HangUp();
+    QString MicOn();
+    QString MicOff();
+    void RunQueuedCalls();
+    QString ProfileName() const;
+    const CallControlCalls* callCalls_ = RealCallControlCalls();
+    ServerResolver* resolver_ = nullptr;
+    bool connectRunning_ = false;
+    QByteArray defaultServerText_;  // the own service's default server while no station is chosen
+    // Connect / MicOnOff asked during a Connect: (is Connect, on), in order.
+    QList<QPair<bool, bool>> queuedCalls_;
+    // SIP: the local RTP port found free, held bound until the media socket takes it over.
+    std::unique_ptr<net::UdpSocket> sipPortHold_;
     TextSource sources_[3] = {TextSource::kFixed, TextSource::kFixed, TextSource::kFixed};
     // Copies the running engine points at; replaced only when a new engine is created.
     QByteArray serviceServerText_;
@@ -205,5 +425,6 @@ private:
 // The one CLiveLib of the process (set by its constructor, cleared by its destructor).
 extern CLiveLib* liveLib;
 
-// The engine's send callback (filled by the UDP transport work).
+// The engine's send callback: CLiveLib::SendDatagram of liveLib. The engine's sending thread (or
+// the GUI for stop packets); never waits.
 void EngineSendPacket(const uint8_t* data, int32_t length, EngineConfig* config);

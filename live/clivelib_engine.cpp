@@ -268,7 +268,3 @@ bool CLiveLib::StopIfIdle()
     }
     return audioRunning.load(std::memory_order_relaxed);
 }
-
-// The audio back-end work fills these two.
-void CLiveLib::CloseAudioBackend() {}
-void CLiveLib::ReleaseAudioBackends() {}

@@ -96,7 +96,8 @@ void CLiveLib::NewProfile(const StationProfile* p)
     config.networkRate = currentProfile.sampleRate;
     config.bitrate = currentProfile.bitrate;
     config.profile = &currentProfile;
-    // 4. The audio formats follow once the audio back-ends are in place.
+    // 4.
+    SetupAudioFormats();
     // 5.
     if (HasEngine())
         StartEngine(0);

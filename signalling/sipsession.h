@@ -4,8 +4,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "engine_config.h"
+
+namespace sipua {
+struct eXosip_t;
+}
 
 // Own presence codes and those reported for subscribed stations.
 enum PresenceState : int32_t {
@@ -36,20 +42,73 @@ struct PayloadEntry {
     char bitrate[32] = {};           // fmtp "bitrate" (or "maxaveragebitrate") as text
 };
 
+// One SIP identity with which the session registers: the profile's account first, then one per
+// extra identity text.
+struct SipAccount {
+    int32_t registrationId = -1;  // the library's registration id; negative: none
+    // Set once a REGISTER was sent for the account: it counts as registered or registering until
+    // its expiry-0 REGISTER is answered. (The library keeps the message itself.)
+    bool registerMessage = false;
+    char fromIdentity[4096] = {};  // display name "<sip:" user "@" domain ">"
+    char registrarUri[4096] = {};  // "sip:" host [":" port]
+    char route[4096] = {};         // "<sip:" host [":" port] ";lr>"
+    char authUser[4096] = {};      // user name of the digest answers
+    char user[256] = {};
+    char domain[256] = {};
+    char password[256] = {};
+    // Extra accounts: the session's own copy of the identity text, cut at its commas. The
+    // fields point into it (or at "" when the text has fewer fields); for the first account
+    // thirdField points at the display name.
+    char* identityText = nullptr;
+    const char* registrarField = "";
+    const char* thirdField = "";
+    const char* userField = "";
+    const char* passwordField = "";
+    // Extra accounts: the registrar host of registrarField and its port (0: none given).
+    char registrarHost[256] = {};
+    int32_t registrarPort = 0;
+};
+
+// A host text split by SipSession::ParseHostPort.
+struct SipHostPort {
+    char host[256];  // without brackets and port
+    int32_t port;    // [1, 65535]; 0 when the text names none
+    int32_t family;  // AF_INET6 for a bracketed literal, AF_INET for an IPv4 literal, else 0
+};
+
 class SipSession {
 public:
+    // Builds the session record from the configuration (accounts, user agent, addresses) and
+    // creates the library context; starts nothing. Reads config's texts once; a text that does
+    // not fit its array is stored empty.
     explicit SipSession(EngineConfig* config);
+    // Quits the library when it still runs and frees the context and the accounts.
     ~SipSession();
     SipSession(const SipSession&) = delete;
     SipSession& operator=(const SipSession&) = delete;
 
-    // Options share the EngineParam ids.
+    // Options share the EngineParam ids; ids the session does not know are only stored.
+    // They take effect at the next Init.
     void SetOption(int32_t id, int32_t value);
     int32_t Option(int32_t id) const;
 
+    // Starts the library and listens (port chosen by the system). 0, or -1 when the library
+    // cannot start or listen (also for UDP with TLS, which is not offered). Nothing more when
+    // it already runs.
+    int Init();
+    // Init, then a refresh of the first account's registration when one was started, else the
+    // REGISTERs of every account with a user. 0, or -1 when Init fails or a REGISTER cannot be
+    // built.
     int Register();
+    // REGISTER for every account with a user: expiry registrationExpiry, Route, credentials and
+    // the Allow list. 0, or -1 when the library refuses to build the first account's REGISTER.
+    int StartRegistration();
+    // Ends the session: ends the call, un-registers every account, waits for the answers at most
+    // 60 x 50 ms and quits the library. 0, or -1 when an un-REGISTER could not be built (the
+    // library is quit all the same). Returns at once when the library does not run.
+    int ConnectOff();
+
     int Connect();
-    void ConnectOff();
     // One polled outcome: status x 65536 + event type, or -1 for nothing.
     int Poll(char* text1, char* text2, char* text3);
     // Answers the ringing call; points *address at the remote media address. Returns the remote
@@ -59,9 +118,19 @@ public:
     void TerminateCall();
     void SetSubscriptions(const char* const* names);
     void SetPresence(PresenceState own);
-    void RebuildCallTarget();
+    // Writes callTarget from the server text (or the last remote identity when callBack is set).
+    // 0, or 1 when there is no usable server text.
+    int BuildTarget();
+    void RebuildCallTarget() { BuildTarget(); }
 
-    const char* RemoteMediaAddress() const { return remoteAddress; }
+    // Host text: "[" starts an IPv6 literal (an optional "]:" port follows); otherwise the last ":"
+    // separates the port. 0, or -1 for an empty host, a missing "]", a port that is not a number
+    // in [1, 65535], or a host longer than 255 characters.
+    static int ParseHostPort(const char* text, SipHostPort* out);
+    // Four groups of decimal digits separated by exactly three dots; no range check.
+    static bool IsIpv4Literal(const char* text);
+
+    const char* RemoteMediaAddress() const { return remoteMediaAddress; }
     int32_t RemoteMediaPort() const { return remotePort; }
 
     // The payload type the engine sends with, as negotiated: -1 lets the engine choose its own.
@@ -73,16 +142,84 @@ public:
     }
     int32_t SendPayloadType() const { return sendPayloadType.load(std::memory_order_relaxed); }
 
+    // Takes the library's context lock for a scope (library calls that change its state).
+    class LibraryLock {
+    public:
+        explicit LibraryLock(sipua::eXosip_t* ctx);
+        ~LibraryLock();
+        LibraryLock(const LibraryLock&) = delete;
+        LibraryLock& operator=(const LibraryLock&) = delete;
+
+    private:
+        sipua::eXosip_t* ctx_;
+    };
+
     EngineConfig* config;
-    int32_t options[kParamCount] = {};
+    int32_t options[kParamCount] = {};        // every value set, by EngineParam id
+    int32_t accountCount = 0;                 // 1 + the configuration's identityCount
+    SipAccount* accounts = nullptr;           // owned
+    const char* const* identities = nullptr;  // the configuration's identity texts (not owned)
+    int32_t sipPort = 5060;                   // port of the SIP server
+    char userAgent[256] = {};
+    char proxyHost[512] = {};  // host of the SIP server (outbound proxy)
+    char proxyUser[512] = {};  // user part of the registrar text
+    char stunServerText[512] = {};
+    char callFrom[4096] = {};    // From of calls
+    char callTarget[4096] = {};  // To URI of the next INVITE
+    char sdp[4096] = {};         // the last SDP built
+    int32_t callId = -1;         // the library's ids of the current call; -1 none
+    int32_t dialogId = -1;
+    int32_t transactionId = -1;
+    uint8_t callActive = 0;
+    char localAddress[128] = {};  // written into contacts and SDP
+    char configuredAddress4[128] = {};
+    char configuredAddress6[128] = {};
+    int32_t rtpPort = 5004;         // media port written into the SDP
+    int32_t secondPort = 5006;      //
+    uint8_t initialised = 0;        // the library runs
+    int32_t registrationState = 0;  // 0 none, 1 REGISTER sent, 2 registered
     presence presenceList[kMaxPresence] = {};
     int32_t presenceCount = 0;
     PresenceState ownPresence = kPresenceAvailable;
-    char remoteAddress[256] = {};
+    int32_t subscriptionExpiry = 300;  // [s]
+    int32_t family = AF_INET;          // AF_INET or AF_INET6
+    int32_t dnsCache = 1;
+    int32_t readReinviteSdp = 1;
+    uint8_t callBack = 0;                // the next target is the last remote identity
+    int32_t registrationExpiry = 600;    // [s]
+    sipua::eXosip_t* library = nullptr;  // owned; null when it could not be made
+    char remoteName[256] = {};
+    char remoteIdentity[256] = {};
+    uint8_t natDone = 0;
+    int32_t transport = IPPROTO_UDP;  // IPPROTO_UDP or IPPROTO_TCP
+    int32_t secure = 0;               // TLS
+    int32_t ipv6 = 0;
+    int32_t option2 = 0;    // stored only
+    int32_t sdpLayout = 2;  //
+    int32_t dscp = 0;       // of the SIP signalling
+    uint8_t sipPortGiven = 0;
+    int32_t dnsCapabilities = 0;
+    int32_t sessionTimer = 0;    // [s]; 0 off
+    char displayName[256] = {};  // in double quotes, or empty
+    uint8_t serverUsable = 0;    // the server text parsed: a target can be built
+    char remoteMediaAddress[256] = {};
     int32_t remotePort = 0;
     std::atomic<int32_t> sendPayloadType{-1};
+    int32_t clearMode = 0;
     // The chosen send and receive formats of the negotiation. The receiver reads receivePayload
     // on the thread that decodes while the call runs; the GUI thread writes it before.
     PayloadEntry sendPayload;
     PayloadEntry receivePayload;
+
+private:
+    // AF_INET or AF_INET6 when the server's host is an address literal, else 0: a host name
+    // follows the IPv6 option.
+    int32_t literalFamily = 0;
+
+    void SetUpFirstAccount();
+    void SetUpExtraAccount(SipAccount* a, const char* text);
+    void BuildAccountTexts();
+    void DetectNat(int32_t addressFamily);
+    int SendUnregister();
+    void AnswerBusy(int tid);
 };

@@ -383,7 +383,8 @@ TEST_F(EncoderTest, EveryCodecIdOpensAndOnlyExistingCodersProducePayload)
         capture.packets.clear();
         ASSERT_EQ(kEncoderOk, enc->Init(&cfg)) << id;
         const int n = enc->EncodeAndSend(frame.data());
-        if (id == kCodecL16 || id == kCodecL24) {
+        if (id == kCodecL16 || id == kCodecL24 || id == kCodecG711A || id == kCodecG711U ||
+            id == kCodecG722) {
             EXPECT_GT(n, 0) << id;
             EXPECT_EQ(1u, capture.packets.size()) << id;
         } else {

@@ -417,8 +417,9 @@ TEST_F(EngineFixture, StopAllReleasesInItsOrder)
     SetEngineTraceSink(nullptr, nullptr);
     g_trace = nullptr;
     EXPECT_EQ(nullptr, engine);
+    // The worker stops first: it reads the receiver's statistics while it encodes.
     const std::vector<std::string> expected = {
-        "assembly", "player", "receiver", "worker stopped", "encoder", "stream", "sipsession"};
+        "worker stopped", "assembly", "player", "receiver", "encoder", "stream", "sipsession"};
     EXPECT_EQ(expected, trace);
 }
 

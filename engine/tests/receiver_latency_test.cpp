@@ -229,8 +229,9 @@ TEST_P(ReceiverRestart, ConsecutiveMissingRestartDetectionAtAQuarterSecond)
     t.Run("PPPPP" + LatencyRig::Repeat("PG", 50));
     t.Run(LatencyRig::Repeat("L", c.lost) + LatencyRig::Repeat("PG", 30));
     EXPECT_EQ(c.restarts, t.rig.rx->counters.restarts.load());
-    if (c.restarts > 0)
+    if (c.restarts > 0) {
         EXPECT_EQ(2, t.rig.rx->counters.alarms.load());  // detected and pre-buffered again
+    }
 }
 
 const RestartCase kRestartCases[] = {

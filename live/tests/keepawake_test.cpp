@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
-            GTEST_SKIP() << "dbus-daemon (package dbus) is not installed";
+            FAIL() << "dbus-daemon not found in PATH: install dbus (scripts/install-deps.sh)";
         daemon_.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
         ASSERT_TRUE(daemon_.waitForStarted(5000));
         ASSERT_TRUE(SpinUntil([&] { return daemon_.canReadLine(); }));

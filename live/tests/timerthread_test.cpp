@@ -103,8 +103,8 @@ protected:
 
 void RestartWhileRunFinishesIsNotLost()
 {
+    std::atomic<int> finishes{0};  // outlives the thread, whose last run finishes in ~TimerThread
     SlowEndingTimer t;
-    std::atomic<int> finishes{0};
     QObject::connect(
         &t, &QThread::finished, &t, [&] { ++finishes; }, Qt::DirectConnection);
     t.start(2);

@@ -81,7 +81,9 @@ std::string TagOf(const osip_from_t* from)
     if (from == nullptr)
         return std::string();
     osip_generic_param_t* tag = nullptr;
-    osip_from_get_tag(const_cast<osip_from_t*>(from), &tag);
+    // osip_from_get_tag is a macro that passes "tag" as a char*: the name is spelled out here.
+    char name[] = "tag";
+    osip_generic_param_get_byname(&const_cast<osip_from_t*>(from)->gen_params, name, &tag);
     if (tag == nullptr || tag->gvalue == nullptr)
         return std::string();
     return tag->gvalue;

@@ -263,9 +263,10 @@ static void On2xx(eXosip_t* ctx, Call* c, Txn* t, osip_message_t* resp)
             SendAckNow(ctx, d);
             return;
         }
-        if (t->answeredDid == d->did)
+        if (d->answeredTid == t->tid)
             return;  // reported already; the caller's ACK is still to come
         // The answer to a re-INVITE inside this dialog.
+        d->answeredTid = t->tid;
         t->answeredDid = d->did;
         t->did = d->did;
         KeepRemoteSdp(d, resp);
@@ -292,6 +293,7 @@ static void On2xx(eXosip_t* ctx, Call* c, Txn* t, osip_message_t* resp)
     d->inviteTid = t->tid;
     d->localSdp = BodyOf(t->request);
     KeepRemoteSdp(d, resp);
+    d->answeredTid = t->tid;
     t->answeredDid = d->did;
     t->did = d->did;
     c->final = true;
@@ -370,10 +372,12 @@ void CallsOnInviteResponse(eXosip_t* ctx, Txn* t, osip_message_t* resp, bool aga
         Challenge ch;
         const int rc = ParseChallenge(resp, &ch);
         const std::string used = NonceOfRequest(t->request);
-        // One retry per challenge: the same nonce failing again (not stale) is a wrong password.
-        if (rc == kSipuaOk && (used.empty() || used != ch.nonce || ch.stale)) {
+        // One retry per INVITE: challenged again after sending credentials (not stale) means a
+        // wrong password, whatever the nonce, so it never loops.
+        if (rc == kSipuaOk && (used.empty() || ch.stale || c->authAttempts == 0)) {
             c->challenge = ch;
             c->authRetry = true;
+            ++c->authAttempts;
         }
     }
     QueueCallEvent(ctx, type, c, nullptr, t->tid, t->request, resp);
@@ -584,6 +588,48 @@ void CallsOnServerTxnEnd(eXosip_t* ctx, Txn* t)
     ReleaseCall(ctx, c, true);
 }
 
+// Sends our pending 2xx of dialog d once more, where its request came from.
+static void Resend2xx(eXosip_t* ctx, Dialog* d)
+{
+    Txn* inv = FindTxn(ctx, d->pending2xxTid);
+    char* host = nullptr;
+    int port = 0;
+    osip_response_get_destination(d->pending2xx, &host, &port);
+    if (host == nullptr)
+        return;
+    SendMessageTo(
+        ctx, d->pending2xx, host, port > 0 ? port : 5060, 0, inv != nullptr ? inv->inConn : -1);
+    osip_free(host);
+}
+
+bool CallsOnInviteRetransmission(eXosip_t* ctx, const osip_message_t* req)
+{
+    if (!TagOf(req->to).empty())
+        return false;
+    const std::string branch = BranchOf(req);
+    const int cseq = atoi(req->cseq->number);
+    for (auto& kv : ctx->calls) {
+        Call* c = kv.second;
+        if (c->outgoing)
+            continue;
+        Txn* inv = FindTxn(ctx, c->inviteTid);
+        if (inv == nullptr || inv->request == nullptr)
+            continue;
+        const osip_message_t* r = inv->request;
+        if (BranchOf(r) != branch || atoi(r->cseq->number) != cseq ||
+            osip_call_id_match(r->call_id, const_cast<osip_call_id_t*>(req->call_id)) != 0 ||
+            TagOf(r->from) != TagOf(req->from))
+            continue;
+        for (int did : c->dids) {
+            Dialog* d = FindDialog(ctx, did);
+            if (d != nullptr && d->pending2xx != nullptr)
+                Resend2xx(ctx, d);
+        }
+        return true;
+    }
+    return false;
+}
+
 void CallsTimers(eXosip_t* ctx)
 {
     const int64_t now = NowMs(ctx);
@@ -595,19 +641,7 @@ void CallsTimers(eXosip_t* ctx)
             if (now >= d->deadline2xxMs) {
                 noAck.push_back(d);
             } else if (now >= d->next2xxMs) {
-                Txn* inv = FindTxn(ctx, d->pending2xxTid);
-                char* host = nullptr;
-                int port = 0;
-                osip_response_get_destination(d->pending2xx, &host, &port);
-                if (host != nullptr) {
-                    SendMessageTo(ctx,
-                                  d->pending2xx,
-                                  host,
-                                  port > 0 ? port : 5060,
-                                  0,
-                                  inv != nullptr ? inv->inConn : -1);
-                    osip_free(host);
-                }
+                Resend2xx(ctx, d);
                 d->interval2xxMs =
                     d->interval2xxMs * 2 > ctx->t2Ms ? ctx->t2Ms : d->interval2xxMs * 2;
                 d->next2xxMs = now + d->interval2xxMs;

@@ -189,7 +189,12 @@ int eXosip_set_option(eXosip_t* ctx, int opt, const void* value)
     if (ctx == nullptr)
         return kSipuaBadParameter;
     Lock lock(ctx->mutex);
-    const int v = value != nullptr ? *static_cast<const int*>(value) : 0;
+    // String options point at text, which may be shorter than an int: only int options read one.
+    const bool text = opt == EXOSIP_OPT_SET_DEFAULT_CONTACT_DISPLAYNAME ||
+                      opt == SIPUA_OPT_TLS_CA_FILE || opt == SIPUA_OPT_DNS_SERVER;
+    int v = 0;
+    if (value != nullptr && !text)
+        std::memcpy(&v, value, sizeof(v));
     switch (opt) {
     case EXOSIP_OPT_UDP_KEEP_ALIVE: ctx->keepAliveMs = v > 0 ? v : 0; return kSipuaOk;
     case EXOSIP_OPT_UDP_LEARN_PORT:
@@ -229,6 +234,9 @@ int eXosip_set_option(eXosip_t* ctx, int opt, const void* value)
         return kSipuaOk;
     case SIPUA_OPT_TLS_CA_FILE:
         ctx->caFile = value != nullptr ? static_cast<const char*>(value) : "";
+        return kSipuaOk;
+    case SIPUA_OPT_DNS_SERVER:
+        ctx->dnsServer = value != nullptr ? static_cast<const char*>(value) : "";
         return kSipuaOk;
     case SIPUA_OPT_SESSION_EXPIRES:
         if (v < 90)

@@ -98,7 +98,8 @@ void QueueEvent(eXosip_t* ctx, eXosip_event_t* ev)
 
 void QueueTxnEvent(eXosip_t* ctx, int type, Txn* t, const osip_message_t* response)
 {
-    eXosip_event_t* ev = NewEvent(ctx, type, t->request, response, nullptr);
+    eXosip_event_t* ev = NewEvent(
+        ctx, type, t->request, response, t->failText.empty() ? nullptr : t->failText.c_str());
     ev->tid = t->tid;
     ev->did = t->did;
     ev->cid = t->cid;

@@ -104,6 +104,7 @@ int eXosip_register_build_register(eXosip_t* ctx, int rid, int expires, osip_mes
     Registration* r = FindReg(ctx, rid);
     if (r == nullptr || r->last == nullptr)
         return kSipuaNotFound;
+    r->authAttempts = 0;  // a new attempt (the automatic retry restores its count)
     osip_message_t* m = nullptr;
     osip_message_clone(r->last, &m);
     const int cseq = atoi(m->cseq->number) + 1;
@@ -212,6 +213,7 @@ void RegOnResponse(eXosip_t* ctx, Txn* t, osip_message_t* response)
     if (status < 200)
         return;
     if (status < 300) {
+        r->authAttempts = 0;
         const int granted = r->expires > 0 ? GrantedExpiry(ctx, r, response) : 0;
         if (granted > 0) {
             // Refresh ahead of the expiry: a minute early for long ones, at 80 % for short ones.
@@ -227,9 +229,13 @@ void RegOnResponse(eXosip_t* ctx, Txn* t, osip_message_t* response)
         Challenge ch;
         const int rc = ParseChallenge(response, &ch);
         const std::string used = NonceOfRequest(t->request);
-        if (rc == kSipuaOk && (used.empty() || used != ch.nonce || ch.stale)) {
+        // One retry per attempt: a request that carried credentials and is challenged again
+        // (without stale=true) has a wrong password, whatever the nonce, so it never loops.
+        if (rc == kSipuaOk && (used.empty() || ch.stale || r->authAttempts == 0)) {
             r->challenge = ch;
             r->authRetry = !ctx->credentials.empty();
+            if (r->authRetry)
+                ++r->authAttempts;
         }
     }
     QueueTxnEvent(ctx, EXOSIP_REGISTRATION_FAILURE, t, response);
@@ -254,9 +260,12 @@ void RegAutomatic(eXosip_t* ctx)
     }
     for (int rid : due) {
         Registration* r = FindReg(ctx, rid);
+        // A refresh starts a new attempt; a retry after a challenge continues the current one.
+        const int attempts = r->authRetry ? r->authAttempts : 0;
         osip_message_t* m = nullptr;
         if (eXosip_register_build_register(ctx, rid, r->expires, &m) == kSipuaOk)
             eXosip_register_send_register(ctx, rid, m);
+        r->authAttempts = attempts;
         r->authRetry = false;
         r->refreshAtMs = 0;
     }

@@ -109,13 +109,13 @@ typedef struct eXosip_event {
 } eXosip_event_t;
 
 // Options (eXosip_set_option). Value types: int* unless stated.
-constexpr int EXOSIP_OPT_UDP_KEEP_ALIVE = 1;                    // [ms] CRLF keep-alive, 0 off
-constexpr int EXOSIP_OPT_UDP_LEARN_PORT = 2;                    // accepted, ignored
-constexpr int EXOSIP_OPT_DNS_CAPABILITIES = 14;                 // 0 plain lookups, 2 SRV first
-constexpr int EXOSIP_OPT_SET_DSCP = 15;                         // DSCP of signalling packets
-constexpr int EXOSIP_OPT_ENABLE_DNS_CACHE = 18;                 // 0/1
-constexpr int EXOSIP_OPT_ENABLE_IPV6 = 20;                      // non-zero: IPv6 addresses
-constexpr int EXOSIP_OPT_ENABLE_OUTBOUND = 24;                  // accepted, ignored
+constexpr int EXOSIP_OPT_UDP_KEEP_ALIVE = 1;     // [ms] CRLF keep-alive, 0 off
+constexpr int EXOSIP_OPT_UDP_LEARN_PORT = 2;     // accepted, ignored
+constexpr int EXOSIP_OPT_DNS_CAPABILITIES = 14;  // 0 plain lookups, 2 SRV first (no port given)
+constexpr int EXOSIP_OPT_SET_DSCP = 15;          // DSCP of signalling packets
+constexpr int EXOSIP_OPT_ENABLE_DNS_CACHE = 18;  // 0/1
+constexpr int EXOSIP_OPT_ENABLE_IPV6 = 20;       // non-zero: IPv6 addresses
+constexpr int EXOSIP_OPT_ENABLE_OUTBOUND = 24;   // accepted, ignored
 constexpr int EXOSIP_OPT_SET_DEFAULT_CONTACT_DISPLAYNAME = 32;  // const char*
 constexpr int EXOSIP_OPT_SET_SESSIONTIMERS_FORCE = 33;          // 0/1
 constexpr int EXOSIP_OPT_SET_TLS_VERIFY_CERTIFICATE = 500;      // accepted; verification stays on
@@ -125,6 +125,7 @@ constexpr int SIPUA_OPT_TIMER_T2 = 2002;         // [ms] default 4000
 constexpr int SIPUA_OPT_TIMER_T4 = 2003;         // [ms] default 5000
 constexpr int SIPUA_OPT_TLS_CA_FILE = 2004;      // const char*: extra trusted CA file (PEM)
 constexpr int SIPUA_OPT_SESSION_EXPIRES = 2005;  // [s] asked Session-Expires, default 1800
+constexpr int SIPUA_OPT_DNS_SERVER = 2006;       // const char* "a.b.c.d:port": SRV lookups ask it
 
 // Subscription states and reasons of eXosip_insubscription_build_notify and ss_status/ss_reason.
 constexpr int EXOSIP_SUBCRSTATE_UNKNOWN = 0;

@@ -75,6 +75,7 @@ struct Conn {
     int64_t lastActiveMs = 0;
     std::vector<int> waitingTids;  // transactions whose first bytes wait for the connection
     bool dead = false;
+    std::string failText;  // why it closed, for the events of the waiting transactions
 };
 
 // A request to a host name: resolved on the network thread outside the lock, then sent.
@@ -83,6 +84,8 @@ struct PendingSend {
     int port = 0;
     std::string bytes;
     int tid = 0;
+    int connFd = -1;   // the connection a response goes back on (stream transports)
+    bool srv = false;  // ask SRV for host first (no port was given)
 };
 
 // --- Records ---
@@ -95,6 +98,7 @@ struct Txn {
     int cid = 0, did = 0, rid = 0, sid = 0, nid = 0;
     int answeredDid = 0;    // UAC INVITE: dialog of the newest 2xx (the ACK goes there)
     bool failed = false;    // a failure event was already given (transport error)
+    std::string failText;   // why the transport failed it (a TLS certificate refused...)
     bool internal = false;  // sent by the library itself (session refresh): not reported
     int inConn = -1;        // fd of the connection a request came on (stream transports)
 };
@@ -111,7 +115,8 @@ struct Dialog {
     osip_message_t* pending2xx = nullptr;
     int pending2xxTid = 0;
     int64_t next2xxMs = 0, interval2xxMs = 0, deadline2xxMs = 0;
-    int inviteTid = 0;  // newest INVITE (ours or the peer's) of the dialog
+    int inviteTid = 0;    // newest INVITE (ours or the peer's) of the dialog
+    int answeredTid = 0;  // our INVITE whose 2xx in this dialog was reported (event 7)
     // The ACK we sent for the peer's 2xx, sent again for every copy of that 2xx.
     osip_message_t* lastAck = nullptr;
     int lastAckCseq = 0;
@@ -141,6 +146,7 @@ struct Call {
     bool cancelPending = false, cancelSent = false;
     Challenge challenge;
     bool authRetry = false;
+    int authAttempts = 0;  // retries with credentials of this INVITE
     bool released = false;
 };
 
@@ -152,6 +158,7 @@ struct Registration {
     int64_t refreshAtMs = 0;  // 0: none
     Challenge challenge;
     bool authRetry = false;
+    int authAttempts = 0;  // retries with credentials since the attempt began
 };
 
 struct Subscription {
@@ -161,6 +168,7 @@ struct Subscription {
     int did = 0;
     Challenge challenge;
     bool authRetry = false;
+    int authAttempts = 0;  // retries with credentials since the last answer
 };
 
 struct InSubscription {
@@ -186,6 +194,7 @@ struct sipua::eXosip_t {
     std::string contactDisplayName;
     std::string userAgent = "sipua";
     std::string caFile;
+    std::string dnsServer;  // "a.b.c.d:port" asked for SRV records instead of the system's
     std::string masqueradeIp;
     int masqueradePort = 0;
     std::vector<Credential> credentials;
@@ -212,6 +221,7 @@ struct sipua::eXosip_t {
     std::vector<sipua::Conn*> conns;
     SSL_CTX* tlsCtx = nullptr;
     std::vector<sipua::PendingSend> pendingSends;
+    bool resolving = false;  // the network thread is looking up a batch of pendingSends
     std::map<std::string, std::string> dnsCacheMap;  // host -> numeric address
     int64_t lastKeepAliveMs = 0;
 
@@ -298,19 +308,23 @@ void RunTransactions(eXosip_t* ctx);
 void RunTimers(eXosip_t* ctx);
 int NextTimerMs(eXosip_t* ctx);
 void Wake(eXosip_t* ctx);
-void TxnFailedByTransport(eXosip_t* ctx, int tid);
+// A client transaction whose message could not be sent: its failure event now (text, when not
+// null, is the event's textinfo).
+void TxnFailedByTransport(eXosip_t* ctx, int tid, const char* text = nullptr);
 
 // --- Transport (transport.cpp) ---
 int TransportListen(
     eXosip_t* ctx, int transport, const char* addr, int port, int family, int secure);
 void TransportClose(eXosip_t* ctx);
-// Sends bytes to host:port (a literal or, after resolution, a name). tr may be null.
+// Sends bytes to host:port (a literal or, after resolution, a name). srv: host came without a
+// port, so its SRV record (when there is one) gives target and port.
 int TransportSend(eXosip_t* ctx,
                   const std::string& bytes,
                   const std::string& host,
                   int port,
                   int tid,
-                  int connFd);
+                  int connFd,
+                  bool srv = false);
 int SendMessageTo(
     eXosip_t* ctx, osip_message_t* m, const std::string& host, int port, int tid, int connFd);
 // Fills pfds with the sockets to wait on; handles readiness afterwards.
@@ -327,6 +341,11 @@ void CallsOnInviteReceived(eXosip_t* ctx, Txn* t);
 void CallsOnInviteResponse(eXosip_t* ctx, Txn* t, osip_message_t* response, bool again);
 void CallsOnStray2xx(eXosip_t* ctx, osip_message_t* response);
 bool CallsOnStrayAck(eXosip_t* ctx, osip_message_t* ack);
+// An INVITE without a transaction that repeats the INVITE of an incoming call: libosip2 ends the
+// server transaction at our 2xx (RFC 3261 17.2.1), so a copy the caller sent before our answer
+// reached it arrives afterwards. It gets the 2xx again and never makes a second call. True when
+// req was such a copy.
+bool CallsOnInviteRetransmission(eXosip_t* ctx, const osip_message_t* req);
 void CallsOnCancel(eXosip_t* ctx, Txn* t);
 void CallsOnInDialogRequest(eXosip_t* ctx, Txn* t, Dialog* d);
 void CallsOnInDialogResponse(eXosip_t* ctx, Txn* t, osip_message_t* response);

@@ -129,6 +129,7 @@ void SubOnResponse(eXosip_t* ctx, Txn* t, osip_message_t* response)
         if (e.empty())
             e = HeaderValue(t->request, "expires");
         ScheduleRefresh(ctx, d, atoi(e.c_str()));
+        s->authAttempts = 0;
         QueueSubEvent(ctx, EXOSIP_SUBSCRIPTION_ANSWERED, t, s->sid, d->did, response);
         return;
     }
@@ -136,9 +137,10 @@ void SubOnResponse(eXosip_t* ctx, Txn* t, osip_message_t* response)
         Challenge ch;
         const std::string used = NonceOfRequest(t->request);
         if (ParseChallenge(response, &ch) == kSipuaOk &&
-            (used.empty() || used != ch.nonce || ch.stale) && !ctx->credentials.empty()) {
+            (used.empty() || ch.stale || s->authAttempts == 0) && !ctx->credentials.empty()) {
             s->challenge = ch;
             s->authRetry = true;
+            ++s->authAttempts;
         }
     }
     QueueSubEvent(ctx,

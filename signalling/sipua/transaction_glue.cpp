@@ -211,11 +211,13 @@ static void DispatchClientTimeout(eXosip_t* ctx, Txn* t)
         OodOnTimeout(ctx, t);
 }
 
-void TxnFailedByTransport(eXosip_t* ctx, int tid)
+void TxnFailedByTransport(eXosip_t* ctx, int tid, const char* text)
 {
     Txn* t = FindTxn(ctx, tid);
     if (t == nullptr || t->kind == IST || t->kind == NIST)
         return;
+    if (text != nullptr && !t->failed)
+        t->failText = text;
     DispatchClientTimeout(ctx, t);
 }
 
@@ -437,6 +439,10 @@ void ReceiveMessage(
         }
         if (osip_find_transaction_and_add_event(ctx->osip, evt) == 0)
             return;  // a retransmission for a running transaction
+        if (MSG_IS_INVITE(sip) && CallsOnInviteRetransmission(ctx, sip)) {
+            osip_event_free(evt);
+            return;
+        }
         osip_transaction_t* tr = osip_create_transaction(ctx->osip, evt);
         if (tr == nullptr) {
             osip_event_free(evt);

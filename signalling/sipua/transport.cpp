@@ -1,10 +1,14 @@
 // Transport: UDP datagrams; TCP and TLS streams framed by Content-Length; IPv4 and IPv6; DSCP;
-// CRLF keep-alive; the resolver's small cache.
-// Threads: the network thread alone reads, writes and resolves. A send asked for on another
-// thread (an ACK from eXosip_call_send_ack) and every send to a host name not yet in the cache
-// is queued and done by the network thread; names are resolved there with the lock released.
+// CRLF keep-alive; name lookups (SRV first with DNS capabilities 2) and their small cache.
+// Threads: the network thread alone reads and resolves. A send to an address (or a cached name)
+// is made at once by whichever thread asks, with the context mutex held (an ACK from
+// eXosip_call_send_ack goes out before the BYE the caller sends next); a send to a name not yet
+// in the cache, and every send made while one waits, is queued in order and done by the network
+// thread, which resolves with the lock released.
 #include <arpa/inet.h>
+#include <arpa/nameser.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
@@ -14,6 +18,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <resolv.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -28,11 +33,6 @@ constexpr size_t kMaxStreamBuffer = 256 * 1024;
 constexpr size_t kMaxConns = 64;
 // An idle stream connection is closed after this [ms] (longer than any transaction).
 constexpr int64_t kIdleConnMs = 300000;
-
-static bool OnNetworkThread(eXosip_t* ctx)
-{
-    return ctx->thread.get_id() == std::this_thread::get_id();
-}
 
 static void SetNonBlocking(int fd)
 {
@@ -240,7 +240,7 @@ static void KillConn(eXosip_t* ctx, Conn* c)
     std::vector<int> tids;
     tids.swap(c->waitingTids);
     for (int tid : tids)
-        TxnFailedByTransport(ctx, tid);
+        TxnFailedByTransport(ctx, tid, c->failText.empty() ? nullptr : c->failText.c_str());
 }
 
 static void Flush(eXosip_t* ctx, Conn* c)
@@ -371,22 +371,49 @@ static int SendResolved(
     if (c->connecting && tid > 0)
         c->waitingTids.push_back(tid);
     Flush(ctx, c);
+    // A new connection, or bytes left over, need the network thread's poll (it may be this one).
+    if (!c->dead && (c->connecting || !c->out.empty()))
+        Wake(ctx);
     return c->dead ? -1 : 0;
 }
 
-int TransportSend(
-    eXosip_t* ctx, const std::string& bytes, const std::string& host, int port, int tid, int connFd)
+// The cache key of a name: SRV answers (address and port) are kept apart from plain lookups.
+static std::string CacheKey(const std::string& host, bool srv)
+{
+    return srv ? "srv " + host : host;
+}
+
+int TransportSend(eXosip_t* ctx,
+                  const std::string& bytes,
+                  const std::string& host,
+                  int port,
+                  int tid,
+                  int connFd,
+                  bool srv)
 {
     std::string h = host;
     if (h.size() >= 2 && h.front() == '[' && h.back() == ']')
         h = h.substr(1, h.size() - 2);
-    const bool literal = IsIpLiteral(h, nullptr);
-    if (OnNetworkThread(ctx)) {
-        if (literal)
+    srv = srv && !IsIpLiteral(h, nullptr);
+    // An address needs no lookup, so it is sent at once from any thread (every caller holds the
+    // context mutex, which guards the sockets). Messages go out in the order they were made:
+    // the caller's ACK of a 2xx must reach the peer before the BYE that follows it, so nothing
+    // overtakes a message still waiting for its lookup.
+    if (ctx->pendingSends.empty() && !ctx->resolving) {
+        if (IsIpLiteral(h, nullptr))
             return SendResolved(ctx, bytes, h, port, tid, connFd);
-        auto it = ctx->dnsCacheMap.find(h);
-        if (it != ctx->dnsCacheMap.end())
+        auto it = ctx->dnsCacheMap.find(CacheKey(h, srv));
+        if (it != ctx->dnsCacheMap.end() && !srv)
             return SendResolved(ctx, bytes, it->second, port, tid, connFd);
+        if (it != ctx->dnsCacheMap.end()) {
+            const size_t sp = it->second.find(' ');
+            return SendResolved(ctx,
+                                bytes,
+                                it->second.substr(0, sp),
+                                atoi(it->second.c_str() + sp + 1),
+                                tid,
+                                connFd);
+        }
     }
     // Later on the network thread, after an unlocked lookup when h is a name.
     PendingSend p;
@@ -394,6 +421,8 @@ int TransportSend(
     p.port = port;
     p.bytes = bytes;
     p.tid = tid;
+    p.connFd = connFd;
+    p.srv = srv;
     ctx->pendingSends.push_back(p);
     Wake(ctx);
     return 0;
@@ -409,11 +438,79 @@ int SendMessageTo(
         return -1;
     std::string bytes(buf, len);
     osip_free(buf);
-    return TransportSend(ctx, bytes, host, port, tid, connFd);
+    // With DNS capabilities 2, a request whose next hop names a host without a port asks SRV
+    // first (RFC 3263); an explicit port or an address is used as it is.
+    bool srv = false;
+    if (ctx->dnsCapabilities == 2 && MSG_IS_REQUEST(m)) {
+        osip_route_t* route = nullptr;
+        osip_message_get_route(m, 0, &route);
+        const osip_uri_t* u = route != nullptr ? route->url : m->req_uri;
+        srv = u != nullptr && u->port == nullptr;
+    }
+    return TransportSend(ctx, bytes, host, port, tid, connFd, srv);
 }
 
-// getaddrinfo of host for the transport's family; SRV lookups are not made (an SRV-only domain
-// then fails like an unknown name).
+// The SRV record for service (as "_sip._udp.example.org") with the lowest priority and, among
+// those, the largest weight (one target is enough for one request: no weighted draw). server
+// ("a.b.c.d:port"), when not empty, is asked in place of the system's resolvers. False when
+// there is no such record.
+static bool
+LookupSrv(const std::string& service, const std::string& server, std::string* target, int* port)
+{
+    struct __res_state st;
+    std::memset(&st, 0, sizeof(st));
+    if (res_ninit(&st) != 0)
+        return false;
+    st.retrans = 1;  // [s] the network thread waits at most a few seconds
+    st.retry = 2;
+    if (!server.empty()) {
+        const size_t colon = server.rfind(':');
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(atoi(server.c_str() + colon + 1)));
+        if (colon == std::string::npos ||
+            inet_pton(AF_INET, server.substr(0, colon).c_str(), &a.sin_addr) != 1) {
+            res_nclose(&st);
+            return false;
+        }
+        st.nscount = 1;
+        st.nsaddr_list[0] = a;
+    }
+    unsigned char answer[4096];
+    const int len = res_nquery(&st, service.c_str(), ns_c_in, ns_t_srv, answer, sizeof(answer));
+    res_nclose(&st);
+    ns_msg msg;
+    if (len <= 0 || ns_initparse(answer, len, &msg) != 0)
+        return false;
+    bool found = false;
+    int bestPriority = 0, bestWeight = 0;
+    for (int i = 0; i < ns_msg_count(msg, ns_s_an); ++i) {
+        ns_rr rr;
+        if (ns_parserr(&msg, ns_s_an, i, &rr) != 0 || ns_rr_type(rr) != ns_t_srv ||
+            ns_rr_rdlen(rr) < 7)
+            continue;
+        const unsigned char* d = ns_rr_rdata(rr);
+        const int priority = (d[0] << 8) | d[1];
+        const int weight = (d[2] << 8) | d[3];
+        const int p = (d[4] << 8) | d[5];
+        char name[NS_MAXDNAME];
+        if (dn_expand(ns_msg_base(msg), ns_msg_end(msg), d + 6, name, sizeof(name)) < 0)
+            continue;
+        if (found &&
+            (priority > bestPriority || (priority == bestPriority && weight <= bestWeight)))
+            continue;
+        if (std::strcmp(name, ".") == 0 || name[0] == '\0' || p == 0)
+            continue;  // "." says the service is not offered here
+        found = true;
+        bestPriority = priority;
+        bestWeight = weight;
+        *target = name;
+        *port = p;
+    }
+    return found;
+}
+
+// getaddrinfo of host for the transport's family.
 static std::string Resolve(int family, const std::string& host)
 {
     addrinfo hints{};
@@ -435,21 +532,39 @@ void TransportResolvePending(eXosip_t* ctx)
 {
     std::vector<PendingSend> work;
     int family;
+    std::string service, dnsServer;
     {
         Lock lock(ctx->mutex);
         if (ctx->pendingSends.empty())
             return;
         work.swap(ctx->pendingSends);
         family = ctx->family;
+        dnsServer = ctx->dnsServer;
+        service = ctx->secure                     ? "_sips._tcp."
+                  : ctx->transport == IPPROTO_TCP ? "_sip._tcp."
+                                                  : "_sip._udp.";
+        ctx->resolving = true;  // later messages queue behind these
     }
+    // Outside the lock.
     std::vector<std::string> resolved(work.size());
     for (size_t i = 0; i < work.size(); ++i) {
-        if (IsIpLiteral(work[i].host, nullptr))
-            resolved[i] = work[i].host;
-        else
-            resolved[i] = Resolve(family, work[i].host);  // outside the lock
+        PendingSend& w = work[i];
+        if (IsIpLiteral(w.host, nullptr)) {
+            resolved[i] = w.host;
+            continue;
+        }
+        std::string target;
+        int srvPort = 0;
+        if (w.srv && LookupSrv(service + w.host, dnsServer, &target, &srvPort)) {
+            resolved[i] = Resolve(family, target);
+            w.port = srvPort;
+            continue;
+        }
+        w.srv = false;  // no record: the name itself with the default port
+        resolved[i] = Resolve(family, w.host);
     }
     Lock lock(ctx->mutex);
+    ctx->resolving = false;
     for (size_t i = 0; i < work.size(); ++i) {
         if (resolved[i].empty()) {
             if (work[i].tid > 0)
@@ -457,8 +572,10 @@ void TransportResolvePending(eXosip_t* ctx)
             continue;
         }
         if (ctx->dnsCache && resolved[i] != work[i].host)
-            ctx->dnsCacheMap[work[i].host] = resolved[i];
-        if (SendResolved(ctx, work[i].bytes, resolved[i], work[i].port, work[i].tid, -1) != 0 &&
+            ctx->dnsCacheMap[CacheKey(work[i].host, work[i].srv)] =
+                work[i].srv ? resolved[i] + " " + std::to_string(work[i].port) : resolved[i];
+        if (SendResolved(
+                ctx, work[i].bytes, resolved[i], work[i].port, work[i].tid, work[i].connFd) != 0 &&
             work[i].tid > 0)
             TxnFailedByTransport(ctx, work[i].tid);
     }
@@ -580,6 +697,19 @@ static void ReadConn(eXosip_t* ctx, Conn* c)
     }
 }
 
+// The reason a connection attempt failed, for the failure events of its waiting requests.
+static void ConnectFailed(Conn* c, int err)
+{
+    char reason[200];
+    std::snprintf(reason,
+                  sizeof(reason),
+                  "%s: connection to %s failed: %s",
+                  c->tls ? "TLS" : "TCP",
+                  c->verifyHost.c_str(),
+                  err != 0 ? strerror(err) : "closed");
+    c->failText = reason;
+}
+
 static void Handshake(eXosip_t* ctx, Conn* c)
 {
     ERR_clear_error();
@@ -593,7 +723,25 @@ static void Handshake(eXosip_t* ctx, Conn* c)
     if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE)
         return;
     // A failed certificate check (or any handshake failure) ends the waiting requests with a
-    // failure; nothing is ever sent in the clear instead.
+    // failure event that says why; nothing is ever sent in the clear instead.
+    const long verify = SSL_get_verify_result(c->ssl);
+    char reason[200];
+    if (verify != X509_V_OK) {
+        std::snprintf(reason,
+                      sizeof(reason),
+                      "TLS: certificate of %s refused: %s",
+                      c->verifyHost.c_str(),
+                      X509_verify_cert_error_string(verify));
+    } else {
+        char err[120];
+        ERR_error_string_n(ERR_peek_last_error(), err, sizeof(err));
+        std::snprintf(reason,
+                      sizeof(reason),
+                      "TLS: handshake with %s failed: %s",
+                      c->verifyHost.c_str(),
+                      err);
+    }
+    c->failText = reason;
     KillConn(ctx, c);
 }
 
@@ -664,6 +812,7 @@ void TransportHandle(eXosip_t* ctx, const std::vector<pollfd>& pfds)
             socklen_t el = sizeof(err);
             getsockopt(c->fd, SOL_SOCKET, SO_ERROR, &err, &el);
             if (err != 0 || (p.revents & (POLLERR | POLLHUP))) {
+                ConnectFailed(c, err);
                 KillConn(ctx, c);
                 continue;
             }
@@ -678,6 +827,7 @@ void TransportHandle(eXosip_t* ctx, const std::vector<pollfd>& pfds)
             socklen_t el = sizeof(err);
             getsockopt(c->fd, SOL_SOCKET, SO_ERROR, &err, &el);
             if (err != 0) {
+                ConnectFailed(c, err);
                 KillConn(ctx, c);
                 continue;
             }

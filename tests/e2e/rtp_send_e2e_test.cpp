@@ -1,10 +1,11 @@
 // What the engine sends as RTP, decoded by real receivers: ffmpeg from an SDP written here, and
-// GStreamer's udpsrc ! rtpjitterbuffer ! rtpL16depay / rtpL24depay ! wavenc. L16 goes out on the
+// GStreamer's udpsrc ! rtpjitterbuffer ! rtpL16depay / rtpL24depay ! wavenc (rtppcmadepay,
+// rtppcmudepay and rtpg722depay for the telephone codecs, which the engine codes from 48 kHz). L16 goes out on the
 // static types 11 (mono) and 10 (stereo) at 44.1 kHz over plain RTP, and L16 and L24 on the
 // negotiated type 97 at 48 kHz stereo from a SIP profile. Every stream carries the "LS" extension
 // on every 8th packet and the redundant copies of 60 ms redundancy, and ends with the stop packet.
-// Until rate conversion exists the device runs at the network rate; a UDP socket stands in for
-// the host's sender.
+// The device runs at the network rate, or at 48 kHz for L16 at 44.1 kHz, which the encoder
+// converts. A UDP socket stands in for the host's sender.
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -66,18 +67,47 @@ struct SendCase {
     int32_t channels;
     int32_t rate;  // the network rate the encoder sets for this profile
     int32_t payloadType;
+    int32_t audioRate;  // the device's; 0: the network rate
 };
 
 class RtpSendE2e : public testing::TestWithParam<SendCase> {};
 
+bool IsTelephone(int32_t codec)
+{
+    return codec == kCodecG711A || codec == kCodecG711U || codec == kCodecG722;
+}
+
+const char* EncodingName(int32_t codec)
+{
+    switch (codec) {
+    case kCodecL24: return "L24";
+    case kCodecG711A: return "PCMA";
+    case kCodecG711U: return "PCMU";
+    case kCodecG722: return "G722";
+    default: return "L16";
+    }
+}
+
+// The RTP clock of the payload format: 8000 for all three telephone codecs (G.722 included).
+int32_t RtpClock(const SendCase& c)
+{
+    return IsTelephone(c.codec) ? 8000 : c.rate;
+}
+
+// The rate the peer decodes to.
+int32_t DecodedRate(const SendCase& c)
+{
+    return c.codec == kCodecG722 ? 16000 : RtpClock(c);
+}
+
 std::string SdpFor(const SendCase& c, uint16_t port)
 {
-    const char* encoding = c.codec == kCodecL24 ? "L24" : "L16";
     const std::string pt = std::to_string(c.payloadType);
     return "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
            "m=audio " +
-           std::to_string(port) + " RTP/AVP " + pt + "\r\na=rtpmap:" + pt + " " + encoding + "/" +
-           std::to_string(c.rate) + "/" + std::to_string(c.channels) + "\r\n";
+           std::to_string(port) + " RTP/AVP " + pt + "\r\na=rtpmap:" + pt + " " +
+           EncodingName(c.codec) + "/" + std::to_string(RtpClock(c)) + "/" +
+           std::to_string(c.channels) + "\r\n";
 }
 
 std::vector<std::string> ReceiverCommand(const SendCase& c, const ScratchDir& t, uint16_t port)
@@ -100,37 +130,41 @@ std::vector<std::string> ReceiverCommand(const SendCase& c, const ScratchDir& t,
         argv.push_back(t.File("rx.wav"));
         return argv;
     }
-    const bool l24 = c.codec == kCodecL24;
-    const std::string caps = std::string("caps=application/x-rtp,media=audio,clock-rate=") +
-                             std::to_string(c.rate) + ",encoding-name=" + (l24 ? "L24" : "L16") +
-                             ",channels=" + std::to_string(c.channels) +
-                             ",payload=" + std::to_string(c.payloadType);
-    return {"gst-launch-1.0",
-            "-e",
-            "udpsrc",
-            "address=127.0.0.1",
-            "port=" + std::to_string(port),
-            caps,
-            "!",
-            "rtpjitterbuffer",
-            "latency=100",
-            "!",
-            l24 ? "rtpL24depay" : "rtpL16depay",
-            "!",
-            "audioconvert",
-            "!",
-            "wavenc",
-            "!",
-            "filesink",
-            "location=" + t.File("rx.wav")};
+    const std::string caps =
+        std::string("caps=application/x-rtp,media=audio,clock-rate=") +
+        std::to_string(RtpClock(c)) + ",encoding-name=" + EncodingName(c.codec) +
+        ",channels=" + std::to_string(c.channels) + ",payload=" + std::to_string(c.payloadType);
+    std::vector<std::string> depay;
+    switch (c.codec) {
+    case kCodecL24: depay = {"rtpL24depay"}; break;
+    case kCodecG711A: depay = {"rtppcmadepay", "!", "alawdec"}; break;
+    case kCodecG711U: depay = {"rtppcmudepay", "!", "mulawdec"}; break;
+    case kCodecG722: depay = {"rtpg722depay", "!", "avdec_g722"}; break;
+    default: depay = {"rtpL16depay"}; break;
+    }
+    std::vector<std::string> argv = {"gst-launch-1.0",
+                                     "-e",
+                                     "udpsrc",
+                                     "address=127.0.0.1",
+                                     "port=" + std::to_string(port),
+                                     caps,
+                                     "!",
+                                     "rtpjitterbuffer",
+                                     "latency=100",
+                                     "!"};
+    argv.insert(argv.end(), depay.begin(), depay.end());
+    for (const char* tail : {"!", "audioconvert", "!", "wavenc", "!", "filesink"})
+        argv.push_back(tail);
+    argv.push_back("location=" + t.File("rx.wav"));
+    return argv;
 }
 
 TEST_P(RtpSendE2e, PeerDecodesTheTone)
 {
     const SendCase& c = GetParam();
     const char* program = c.peer == Peer::kFfmpeg ? "ffmpeg" : "gst-launch-1.0";
-    if (FindProgram(program).empty())
-        GTEST_SKIP() << program << " missing: install " << PackageOfProgram(program);
+    ASSERT_FALSE(FindProgram(program).empty())
+        << program << " not found in PATH: install " << PackageOfProgram(program);
 
     ScratchDir t;
     ASSERT_TRUE(t.ok()) << t.error;
@@ -154,7 +188,8 @@ TEST_P(RtpSendE2e, PeerDecodesTheTone)
     cfg.codec = c.codec;
     cfg.channels = c.channels;
     cfg.networkRate = 48000;
-    cfg.inputRate = cfg.outputRate = c.rate;
+    const int32_t audioRate = c.audioRate > 0 ? c.audioRate : c.rate;
+    cfg.inputRate = cfg.outputRate = audioRate;
     cfg.outputChannels = 2;
     cfg.blockMs = 10;
     cfg.sendPacket = SendUdp;
@@ -175,9 +210,9 @@ TEST_P(RtpSendE2e, PeerDecodesTheTone)
     ToneSpec spec;
     spec.hz = 1000.0;
     spec.dbfs = -10.0;
-    spec.rate = c.rate;
+    spec.rate = audioRate;
     spec.channels = c.channels;
-    const size_t block = static_cast<size_t>(c.rate / 100);
+    const size_t block = static_cast<size_t>(audioRate / 100);
     const size_t blocks = 200;
     std::vector<int32_t> tone = MakeToneInt32(spec, block * blocks);
     std::vector<int32_t> chunk(block * static_cast<size_t>(c.channels));
@@ -209,8 +244,19 @@ TEST_P(RtpSendE2e, PeerDecodesTheTone)
     WavData wav;
     std::string error;
     ASSERT_TRUE(ReadWav(t.File("rx.wav"), &wav, &error)) << error << "\n" << rx.Log();
-    ASSERT_EQ(c.rate, wav.rate);
+    ASSERT_EQ(DecodedRate(c), wav.rate);
     ASSERT_EQ(c.channels, wav.channels);
+    if (IsTelephone(c.codec)) {
+        // 160 bytes per 20 ms packet; the decimator and the coder settle in the first 100 ms.
+        EXPECT_GT(wav.Frames(), static_cast<size_t>(wav.rate * 19 / 10));
+        const size_t skip = static_cast<size_t>(wav.rate / 10);
+        const std::vector<double> tail(wav.samples.begin() + static_cast<std::ptrdiff_t>(skip),
+                                       wav.samples.end());
+        const ToneMeasure m = MeasureTone(tail, 1, wav.rate)[0];
+        EXPECT_NEAR(1000.0, m.hz, 2.0);
+        EXPECT_NEAR(-10.0, m.dbfs, 1.0);
+        return;
+    }
     const int32_t bytesPerSample = c.codec == kCodecL24 ? 3 : 2;
     const int64_t sentFrames =
         sender.freshPayloadBytes.load() / (static_cast<int64_t>(bytesPerSample) * c.channels);
@@ -226,15 +272,29 @@ TEST_P(RtpSendE2e, PeerDecodesTheTone)
     }
 }
 
+constexpr int32_t kRtp = kProtocolRtp;
+
 const SendCase kSendCases[] = {
-    {"ffmpeg_l16_mono_pt11", Peer::kFfmpeg, kProtocolRtp, kCodecL16, 1, 44100, 11},
-    {"ffmpeg_l16_stereo_pt10", Peer::kFfmpeg, kProtocolRtp, kCodecL16, 2, 44100, 10},
-    {"ffmpeg_l16_sip_pt97", Peer::kFfmpeg, kProtocolSip, kCodecL16, 2, 48000, 97},
-    {"ffmpeg_l24_sip_pt97", Peer::kFfmpeg, kProtocolSip, kCodecL24, 2, 48000, 97},
-    {"gstreamer_l16_mono_pt11", Peer::kGstreamer, kProtocolRtp, kCodecL16, 1, 44100, 11},
-    {"gstreamer_l16_stereo_pt10", Peer::kGstreamer, kProtocolRtp, kCodecL16, 2, 44100, 10},
-    {"gstreamer_l16_sip_pt97", Peer::kGstreamer, kProtocolSip, kCodecL16, 2, 48000, 97},
-    {"gstreamer_l24_sip_pt97", Peer::kGstreamer, kProtocolSip, kCodecL24, 2, 48000, 97},
+    {"ffmpeg_l16_mono_pt11", Peer::kFfmpeg, kProtocolRtp, kCodecL16, 1, 44100, 11, 0},
+    {"ffmpeg_l16_stereo_pt10", Peer::kFfmpeg, kProtocolRtp, kCodecL16, 2, 44100, 10, 0},
+    {"ffmpeg_l16_sip_pt97", Peer::kFfmpeg, kProtocolSip, kCodecL16, 2, 48000, 97, 0},
+    {"ffmpeg_l24_sip_pt97", Peer::kFfmpeg, kProtocolSip, kCodecL24, 2, 48000, 97, 0},
+    {"gstreamer_l16_mono_pt11", Peer::kGstreamer, kProtocolRtp, kCodecL16, 1, 44100, 11, 0},
+    {"gstreamer_l16_stereo_pt10", Peer::kGstreamer, kProtocolRtp, kCodecL16, 2, 44100, 10, 0},
+    {"gstreamer_l16_sip_pt97", Peer::kGstreamer, kProtocolSip, kCodecL16, 2, 48000, 97, 0},
+    {"gstreamer_l24_sip_pt97", Peer::kGstreamer, kProtocolSip, kCodecL24, 2, 48000, 97, 0},
+    // A 48 kHz device: the encoder converts to the 44.1 kHz that L16 over RTP always uses.
+    {"ffmpeg_l16_stereo_pt10_48k_in", Peer::kFfmpeg, kRtp, kCodecL16, 2, 44100, 10, 48000},
+    {"ffmpeg_l16_mono_pt11_48k_in", Peer::kFfmpeg, kRtp, kCodecL16, 1, 44100, 11, 48000},
+    {"gstreamer_l16_stereo_pt10_48k_in", Peer::kGstreamer, kRtp, kCodecL16, 2, 44100, 10, 48000},
+    {"gstreamer_l16_mono_pt11_48k_in", Peer::kGstreamer, kRtp, kCodecL16, 1, 44100, 11, 48000},
+    // The telephone codecs decimate from the 48 kHz network signal.
+    {"ffmpeg_pcma_pt8", Peer::kFfmpeg, kRtp, kCodecG711A, 1, 48000, 8, 0},
+    {"ffmpeg_pcmu_pt0", Peer::kFfmpeg, kRtp, kCodecG711U, 1, 48000, 0, 0},
+    {"ffmpeg_g722_pt9", Peer::kFfmpeg, kRtp, kCodecG722, 1, 48000, 9, 0},
+    {"gstreamer_pcma_pt8", Peer::kGstreamer, kRtp, kCodecG711A, 1, 48000, 8, 0},
+    {"gstreamer_pcmu_pt0", Peer::kGstreamer, kRtp, kCodecG711U, 1, 48000, 0, 0},
+    {"gstreamer_g722_pt9", Peer::kGstreamer, kRtp, kCodecG722, 1, 48000, 9, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RtpSendE2e, testing::ValuesIn(kSendCases), [](const auto& i) {

@@ -2,17 +2,20 @@
 
 #include <cstddef>
 
+namespace {
+thread_local bool t_open = false;
+thread_local long t_count = 0;
+}  // namespace
+
+// Sanitizer builds have their own allocator, which these wrappers would bypass: there the guard
+// counts nothing, and the allocation tests only run in the plain builds.
+#ifndef RT_GUARD_DISABLED
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
 void* __libc_realloc(void*, size_t);
 void* __libc_memalign(size_t, size_t);
 }
-
-namespace {
-thread_local bool t_open = false;
-thread_local long t_count = 0;
-}  // namespace
 
 extern "C" void* malloc(size_t n)
 {
@@ -41,6 +44,8 @@ extern "C" void* memalign(size_t alignment, size_t n)
         ++t_count;
     return __libc_memalign(alignment, n);
 }
+
+#endif
 
 RtAllocationGuard::RtAllocationGuard()
 {

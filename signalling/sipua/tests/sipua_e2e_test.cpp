@@ -2,6 +2,8 @@
 // calls, CANCEL, missing ACK, OPTIONS; the call groups also over TCP and IPv6. Each sipp runs as
 // a child of the test (-m 1, its own time-out) and is stopped by its PID.
 #include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -18,6 +20,62 @@ using sipuatest::Ua;
 namespace {
 
 const std::string kScenarios = SIPUA_SIPP_DIR;
+
+// The shared free-port and readiness helpers take IPv4 addresses only; the IPv6 runs bind and
+// probe [::1] here. Binds port on address; returns the bound port, 0 when the bind fails (and
+// *inUse tells whether it failed because the port is taken).
+uint16_t Bind6(int type, const std::string& address, uint16_t port, bool* inUse = nullptr)
+{
+    sockaddr_in6 sa{};
+    sa.sin6_family = AF_INET6;
+    sa.sin6_port = htons(port);
+    if (inet_pton(AF_INET6, address.c_str(), &sa.sin6_addr) != 1)
+        return 0;
+    const int fd = socket(AF_INET6, type | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    uint16_t result = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) {
+        socklen_t len = sizeof sa;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0)
+            result = ntohs(sa.sin6_port);
+    } else if (inUse != nullptr) {
+        *inUse = errno == EADDRINUSE;
+    }
+    close(fd);
+    return result;
+}
+
+uint16_t PickPort(int type, int family, const std::string& address)
+{
+    return family == AF_INET6 ? Bind6(type, address, 0) : PickFreePort(type, address);
+}
+
+// Bounded wait until a peer listens on [address]:port (IPv6): a TCP connect succeeds, or a UDP
+// bind of our own finds the port taken.
+bool WaitForPort6(PeerRunner& peer, int type, const std::string& address, uint16_t port, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end && peer.Running()) {
+        bool ready = false;
+        if (type == SOCK_DGRAM) {
+            Bind6(SOCK_DGRAM, address, port, &ready);
+        } else {
+            sockaddr_in6 sa{};
+            sa.sin6_family = AF_INET6;
+            sa.sin6_port = htons(port);
+            inet_pton(AF_INET6, address.c_str(), &sa.sin6_addr);
+            const int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ready = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+            if (fd >= 0)
+                close(fd);
+        }
+        if (ready)
+            return true;
+        usleep(20000);
+    }
+    return false;
+}
 
 struct Net {
     const char* name;
@@ -38,8 +96,13 @@ public:
             ADD_FAILURE() << "sipp not found in PATH: install sip-tester (TESTING.md section 1)";
             return false;
         }
-        sippPort = PickFreePort(net.transport == IPPROTO_UDP ? SOCK_DGRAM : SOCK_STREAM, net.ip);
-        mediaPort = PickFreePort(SOCK_DGRAM, net.ip);
+        sippPort =
+            PickPort(net.transport == IPPROTO_UDP ? SOCK_DGRAM : SOCK_STREAM, net.family, net.ip);
+        mediaPort = PickPort(SOCK_DGRAM, net.family, net.ip);
+        if (sippPort == 0 || mediaPort == 0) {
+            ADD_FAILURE() << "no free port on " << net.ip;
+            return false;
+        }
         const std::string file = scenario[0] == '/' ? scenario : kScenarios + "/" + scenario;
         std::vector<std::string> argv = {"sipp",
                                          "-sf",
@@ -70,9 +133,10 @@ public:
         peer = std::make_unique<PeerRunner>("sipp", dir.File("sipp.log"));
         if (!peer->Start(argv))
             return false;
-        if (net.transport == IPPROTO_TCP)
-            return peer->WaitForPort(SOCK_STREAM, net.ip, sippPort, 5000);
-        return peer->WaitForPort(SOCK_DGRAM, net.ip, sippPort, 5000);
+        const int type = net.transport == IPPROTO_TCP ? SOCK_STREAM : SOCK_DGRAM;
+        if (net.family == AF_INET6)
+            return WaitForPort6(*peer, type, net.ip, sippPort, 5000);
+        return peer->WaitForPort(type, net.ip, sippPort, 5000);
     }
 
     // Starts sipp as UAC towards uaPort.
@@ -82,8 +146,13 @@ public:
             ADD_FAILURE() << "sipp not found in PATH: install sip-tester (TESTING.md section 1)";
             return false;
         }
-        sippPort = PickFreePort(net.transport == IPPROTO_UDP ? SOCK_DGRAM : SOCK_STREAM, net.ip);
-        mediaPort = PickFreePort(SOCK_DGRAM, net.ip);
+        sippPort =
+            PickPort(net.transport == IPPROTO_UDP ? SOCK_DGRAM : SOCK_STREAM, net.family, net.ip);
+        mediaPort = PickPort(SOCK_DGRAM, net.family, net.ip);
+        if (sippPort == 0 || mediaPort == 0) {
+            ADD_FAILURE() << "no free port on " << net.ip;
+            return false;
+        }
         const std::string remote = net.family == AF_INET6
                                        ? "[" + std::string(net.ip) + "]:" + std::to_string(uaPort)
                                        : std::string(net.ip) + ":" + std::to_string(uaPort);
@@ -316,12 +385,18 @@ protected:
     int StartUa(Ua& ua) { return ua.Start(GetParam().transport, nullptr, GetParam().family); }
 };
 
-// Not passing yet against sipp (see the work item); kept to be finished.
-TEST_P(SipuaSippCalls, DISABLED_OutgoingCallAnsweredRetransmittedAndClosedByUs)
+TEST_P(SipuaSippCalls, OutgoingCallAnsweredRetransmittedAndClosedByUs)
 {
     SippFixture s(GetParam());
-    ASSERT_TRUE(s.StartUas("sipua-uas-call.xml"));
+    // The copy of the 200 must get the identical ACK again. sipp takes a message identical to
+    // the one it received last for a retransmission and answers it by resending its last
+    // message (the 200 copy) instead of matching the scenario's second ACK, which loops; -nr
+    // turns that detection off. sipp then also takes a retransmission of ours for a new,
+    // unexpected message, so this call runs with the standard T1 (500 ms), which keeps our
+    // INVITE and BYE from being resent before sipp answers them.
+    ASSERT_TRUE(s.StartUas("sipua-uas-call.xml", {"-nr"}));
     Ua ua;
+    ua.t1 = 500;
     ASSERT_EQ(0, StartUa(ua));
     const int cid = Invite(ua, s);
     ASSERT_GT(cid, 0);
@@ -347,8 +422,6 @@ TEST_P(SipuaSippCalls, DISABLED_OutgoingCallAnsweredRetransmittedAndClosedByUs)
 
 TEST_P(SipuaSippCalls, OutgoingCallClosedByPeer)
 {
-    if (GetParam().family == AF_INET6)
-        GTEST_SKIP() << "outgoing calls to an IPv6 sipp callee do not pass yet";
     SippFixture s(GetParam());
     ASSERT_TRUE(s.StartUas("sipua-uas-bye.xml"));
     Ua ua;
@@ -371,8 +444,6 @@ TEST_P(SipuaSippCalls, OutgoingCallClosedByPeer)
 
 TEST_P(SipuaSippCalls, BusyIsRequestFailure)
 {
-    if (GetParam().family == AF_INET6)
-        GTEST_SKIP() << "outgoing calls to an IPv6 sipp callee do not pass yet";
     SippFixture s(GetParam());
     ASSERT_TRUE(s.StartUas("sipua-uas-reject.xml"));
     Ua ua;
@@ -385,8 +456,7 @@ TEST_P(SipuaSippCalls, BusyIsRequestFailure)
     EXPECT_TRUE(s.Passed());
 }
 
-// Not passing yet against sipp (see the work item); kept to be finished.
-TEST_P(SipuaSippCalls, DISABLED_ProxyChallengeIsAnsweredOnce)
+TEST_P(SipuaSippCalls, ProxyChallengeIsAnsweredOnce)
 {
     SippFixture s(GetParam());
     ASSERT_TRUE(s.StartUas("sipua-uas-407.xml"));
@@ -413,8 +483,6 @@ TEST_P(SipuaSippCalls, DISABLED_ProxyChallengeIsAnsweredOnce)
 
 TEST_P(SipuaSippCalls, CancelAfterRinging)
 {
-    if (GetParam().family == AF_INET6)
-        GTEST_SKIP() << "outgoing calls to an IPv6 sipp callee do not pass yet";
     SippFixture s(GetParam());
     ASSERT_TRUE(s.StartUas("sipua-uas-cancel.xml"));
     Ua ua;
@@ -481,8 +549,7 @@ TEST_P(SipuaSippCalls, IncomingCallWithOptionsReinviteAndBye)
     EXPECT_TRUE(s.Passed());
 }
 
-// Not passing yet against sipp (see the work item); kept to be finished.
-TEST_P(SipuaSippCalls, DISABLED_IncomingCallCancelledBeforeAnswer)
+TEST_P(SipuaSippCalls, IncomingCallCancelledBeforeAnswer)
 {
     Ua ua;
     ASSERT_EQ(0, StartUa(ua));
@@ -502,8 +569,6 @@ TEST_P(SipuaSippCalls, DISABLED_IncomingCallCancelledBeforeAnswer)
 
 TEST_P(SipuaSippCalls, MissingAckEndsWithBye)
 {
-    if (GetParam().transport == IPPROTO_TCP)
-        GTEST_SKIP() << "the BYE after a missing ACK over TCP does not pass yet";
     Ua ua;
     ASSERT_EQ(0, StartUa(ua));
     SippFixture s(GetParam());

@@ -16,17 +16,24 @@ struct Ua {
     sipua::eXosip_t* ctx = nullptr;
     int port = 0;
     std::vector<int> seen;  // every event type taken by Wait, in order
+    int t1 = 50;            // [ms] T1 given to the context by Start
 
-    int Start(int transport = IPPROTO_UDP, const char* addr = "127.0.0.1", int family = AF_INET)
+    // secure 1 with IPPROTO_TCP: TLS. caFile (not null): trusted in addition to the system store.
+    int Start(int transport = IPPROTO_UDP,
+              const char* addr = "127.0.0.1",
+              int family = AF_INET,
+              int secure = 0,
+              const char* caFile = nullptr)
     {
         ctx = sipua::eXosip_malloc();
-        const int t1 = 50;
         sipua::eXosip_set_option(ctx, sipua::SIPUA_OPT_TIMER_T1, &t1);
         int rc = sipua::eXosip_init(ctx);
         if (rc != 0)
             return rc;
         sipua::eXosip_set_user_agent(ctx, "sipua-test/1");
-        rc = sipua::eXosip_listen_addr(ctx, transport, addr, 0, family, 0);
+        if (caFile != nullptr)
+            sipua::eXosip_set_option(ctx, sipua::SIPUA_OPT_TLS_CA_FILE, caFile);
+        rc = sipua::eXosip_listen_addr(ctx, transport, addr, 0, family, secure);
         port = sipua::sipua_get_listen_port(ctx);
         return rc;
     }

@@ -1,9 +1,12 @@
 // Unit checks of the user agent: digest answers, challenge parsing, stream framing, builders,
 // event numbers, and two agents calling each other over loopback (no outside peer).
 #include <arpa/inet.h>
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <strings.h>
+#include <thread>
 #include <unistd.h>
 
 #include "sipua_internal.h"
@@ -370,4 +373,216 @@ TEST_F(SipuaPair, BadDatagramsAreDroppedAndTheAgentKeepsWorking)
     eXosip_event_t* in = b.Wait(EXOSIP_CALL_INVITE);
     EXPECT_NE(nullptr, in);
     eXosip_event_free(in);
+}
+
+// A copy of an INVITE that arrives after our 200 (the server transaction ends at the 200) is the
+// same call: it gets the same 200 again, with the same tag, and never a second call.
+TEST_F(SipuaPair, InviteCopyAfterOurAnswerGetsThe200AgainNotASecondCall)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in self{};
+    self.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &self.sin_addr);
+    ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&self), sizeof(self)));
+    socklen_t len = sizeof(self);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len);
+    const timeval tv{0, 200000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    const std::string here = "127.0.0.1:" + std::to_string(ntohs(self.sin_port));
+    const std::string invite = "INVITE sip:b@127.0.0.1:" + std::to_string(b.port) +
+                               " SIP/2.0\r\n"
+                               "Via: SIP/2.0/UDP " +
+                               here +
+                               ";branch=z9hG4bKcopy1\r\n"
+                               "From: <sip:raw@127.0.0.1>;tag=rawtag\r\n"
+                               "To: <sip:b@127.0.0.1>\r\n"
+                               "Call-ID: copy-test@127.0.0.1\r\n"
+                               "CSeq: 1 INVITE\r\n"
+                               "Contact: <sip:raw@" +
+                               here +
+                               ">\r\n"
+                               "Max-Forwards: 70\r\n"
+                               "Content-Length: 0\r\n\r\n";
+    sockaddr_in to4{};
+    to4.sin_family = AF_INET;
+    to4.sin_port = htons(static_cast<uint16_t>(b.port));
+    inet_pton(AF_INET, "127.0.0.1", &to4.sin_addr);
+    auto send = [&] {
+        sendto(fd, invite.data(), invite.size(), 0, reinterpret_cast<sockaddr*>(&to4), sizeof(to4));
+    };
+    // The To tag of the next 200 within the bound, or "" when none came.
+    auto next200Tag = [&] {
+        char buf[4096];
+        for (int i = 0; i < 20; ++i) {
+            const ssize_t n = recv(fd, buf, sizeof(buf) - 1, 0);
+            if (n <= 0)
+                continue;
+            const std::string m(buf, static_cast<size_t>(n));
+            if (m.rfind("SIP/2.0 200", 0) != 0)
+                continue;
+            const size_t to = m.find("\r\nTo:");
+            const size_t tag = m.find("tag=", to);
+            return m.substr(tag + 4, m.find_first_of(";\r", tag) - tag - 4);
+        }
+        return std::string();
+    };
+    send();
+    eXosip_event_t* in = b.Wait(EXOSIP_CALL_INVITE);
+    ASSERT_NE(nullptr, in);
+    ASSERT_EQ(0, eXosip_call_send_answer(b.ctx, in->tid, 200, nullptr));
+    eXosip_event_free(in);
+    const std::string tag = next200Tag();
+    ASSERT_FALSE(tag.empty());
+    send();
+    EXPECT_EQ(tag, next200Tag());
+    b.Drain(300);
+    int invites = 0;
+    for (int t : b.seen)
+        invites += t == EXOSIP_CALL_INVITE;
+    EXPECT_EQ(1, invites);
+    close(fd);
+}
+
+namespace {
+
+// A DNS server on loopback that knows one SRV record: name -> (port, "localhost"). Every other
+// question gets "no such name". Runs on its own thread until destroyed.
+class SrvResponder {
+public:
+    SrvResponder(const std::string& name, uint16_t srvPort) : name_(name), srvPort_(srvPort)
+    {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        socklen_t len = sizeof(a);
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        const timeval tv{0, 50000};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~SrvResponder()
+    {
+        stop_.store(true, std::memory_order_relaxed);
+        thread_.join();
+        close(fd_);
+    }
+
+    uint16_t port = 0;
+    std::atomic<int> srvQueries{0};  // relaxed: read after the exchange
+
+private:
+    static void PutName(std::string* out, const std::string& name)
+    {
+        size_t start = 0;
+        while (start < name.size()) {
+            size_t dot = name.find('.', start);
+            if (dot == std::string::npos)
+                dot = name.size();
+            out->push_back(static_cast<char>(dot - start));
+            out->append(name, start, dot - start);
+            start = dot + 1;
+        }
+        out->push_back('\0');
+    }
+    static void Put16(std::string* out, unsigned v)
+    {
+        out->push_back(static_cast<char>(v >> 8));
+        out->push_back(static_cast<char>(v & 0xff));
+    }
+
+    void Run()
+    {
+        while (!stop_.load(std::memory_order_relaxed)) {
+            unsigned char q[512];
+            sockaddr_in from{};
+            socklen_t flen = sizeof(from);
+            const ssize_t n =
+                recvfrom(fd_, q, sizeof(q), 0, reinterpret_cast<sockaddr*>(&from), &flen);
+            if (n < 17)
+                continue;
+            // The question: labels from byte 12, then type and class.
+            std::string qname;
+            size_t at = 12;
+            while (at < static_cast<size_t>(n) && q[at] != 0) {
+                if (!qname.empty())
+                    qname += '.';
+                qname.append(reinterpret_cast<const char*>(q + at + 1), q[at]);
+                at += 1 + q[at];
+            }
+            if (at + 5 > static_cast<size_t>(n))
+                continue;
+            const unsigned qtype = (q[at + 1] << 8) | q[at + 2];
+            const bool known = qtype == 33 && strcasecmp(qname.c_str(), name_.c_str()) == 0;
+            std::string r(reinterpret_cast<const char*>(q), at + 5);  // header and question
+            r[2] = static_cast<char>(0x84 | (q[2] & 0x01));           // response, authoritative
+            r[3] = static_cast<char>(known ? 0x00 : 0x03);            // no error / no such name
+            r[6] = 0;
+            r[7] = known ? 1 : 0;  // answers
+            r[8] = r[9] = r[10] = r[11] = 0;
+            if (known) {
+                srvQueries.fetch_add(1, std::memory_order_relaxed);
+                Put16(&r, 0xc00c);  // the question's name
+                Put16(&r, 33);
+                Put16(&r, 1);
+                Put16(&r, 0);
+                Put16(&r, 60);  // TTL
+                std::string rdata;
+                Put16(&rdata, 10);  // priority
+                Put16(&rdata, 5);   // weight
+                Put16(&rdata, srvPort_);
+                PutName(&rdata, "localhost");
+                Put16(&r, static_cast<unsigned>(rdata.size()));
+                r += rdata;
+            }
+            sendto(fd_, r.data(), r.size(), 0, reinterpret_cast<sockaddr*>(&from), flen);
+        }
+    }
+
+    std::string name_;
+    uint16_t srvPort_;
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};  // relaxed: a stop flag only
+    std::thread thread_;
+};
+
+}  // namespace
+
+// With DNS capabilities 2 a request to a name without a port goes where the name's SRV record
+// points (here a local resolver, so the test runs without a network).
+TEST(SipuaDns, SrvRecordGivesTargetAndPort)
+{
+    const int sink = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    ASSERT_EQ(0, bind(sink, reinterpret_cast<sockaddr*>(&a), sizeof(a)));
+    socklen_t len = sizeof(a);
+    getsockname(sink, reinterpret_cast<sockaddr*>(&a), &len);
+    const timeval tv{5, 0};
+    setsockopt(sink, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    SrvResponder dns("_sip._udp.sip.test", ntohs(a.sin_port));
+
+    Ua ua;
+    ASSERT_EQ(0, ua.Start());
+    const int two = 2;
+    ASSERT_EQ(0, eXosip_set_option(ua.ctx, EXOSIP_OPT_DNS_CAPABILITIES, &two));
+    const std::string server = "127.0.0.1:" + std::to_string(dns.port);
+    ASSERT_EQ(0, eXosip_set_option(ua.ctx, SIPUA_OPT_DNS_SERVER, server.c_str()));
+    for (int round = 0; round < 2; ++round) {  // the second one comes from the cache
+        osip_message_t* opt = nullptr;
+        ASSERT_EQ(0,
+                  eXosip_options_build_request(
+                      ua.ctx, &opt, "<sip:alice@sip.test>", "<sip:bob@127.0.0.1>", nullptr));
+        ASSERT_GT(eXosip_options_send_request(ua.ctx, opt), 0);
+        char buf[4096];
+        const ssize_t n = recv(sink, buf, sizeof(buf), 0);
+        ASSERT_GT(n, 0) << "nothing arrived at the SRV target";
+        EXPECT_EQ(0,
+                  std::string(buf, static_cast<size_t>(n)).rfind("OPTIONS sip:alice@sip.test", 0));
+    }
+    EXPECT_EQ(1, dns.srvQueries.load(std::memory_order_relaxed));
+    close(sink);
 }

@@ -1,0 +1,318 @@
+// The test audio device. Threads: see the header.
+#include "nullaudio.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "backends/audiobackend.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+// 10 ms blocks: the period of a typical device callback, and 100 ticks a second.
+constexpr int kDefaultBlockMs = 10;
+// A host that keeps returning part blocks is asked at most this often per tick.
+constexpr int kMaxOutputCallsPerTick = 64;
+
+bool ValidBits(int bits)
+{
+    return bits == 16 || bits == 24 || bits == 32;
+}
+
+int DefaultBlockBytes(const NullStreamFormat& f)
+{
+    return std::max(1, f.rate * kDefaultBlockMs / 1000) * std::max(1, f.FrameBytes());
+}
+
+bool ParseList(const std::string& value, double (&out)[NullAudioConfig::kMaxChannels])
+{
+    std::stringstream in(value);
+    std::string item;
+    int n = 0;
+    double last = 0;
+    while (std::getline(in, item, '/')) {
+        if (n >= NullAudioConfig::kMaxChannels || item.empty())
+            return false;
+        char* end = nullptr;
+        last = std::strtod(item.c_str(), &end);
+        if (end == item.c_str() || *end != '\0' || !std::isfinite(last))
+            return false;
+        out[n++] = last;
+    }
+    if (n == 0)
+        return false;
+    for (int i = n; i < NullAudioConfig::kMaxChannels; ++i)
+        out[i] = last;  // the last value holds for the channels not named
+    return true;
+}
+
+bool ParseInt(const std::string& value, long low, long high, int* out)
+{
+    char* end = nullptr;
+    const long v = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || v < low || v > high)
+        return false;
+    *out = int(v);
+    return true;
+}
+
+}  // namespace
+
+NullStreamFormat NullDeviceFormat(const NullAudioConfig& config, NullStreamFormat asked)
+{
+    NullStreamFormat f = asked;
+    if (config.channels > 0)
+        f.channels = config.channels;
+    if (config.sampleBits > 0)
+        f.sampleBits = config.sampleBits;
+    if (config.rate > 0)
+        f.rate = config.rate;
+    f.channels = std::clamp(f.channels, 1, NullAudioConfig::kMaxChannels);
+    if (!ValidBits(f.sampleBits))
+        f.sampleBits = 32;
+    if (f.rate <= 0)
+        f.rate = 48000;
+    return f;
+}
+
+bool ParseTestAudioSpec(const std::string& spec, NullAudioConfig* config)
+{
+    if (config == nullptr || spec.compare(0, 4, "null") != 0)
+        return false;
+    NullAudioConfig c;
+    if (spec.size() > 4) {
+        if (spec[4] != ':')
+            return false;
+        std::stringstream in(spec.substr(5));
+        std::string pair;
+        while (std::getline(in, pair, ',')) {
+            const size_t eq = pair.find('=');
+            if (eq == std::string::npos)
+                return false;
+            const std::string key = pair.substr(0, eq);
+            const std::string value = pair.substr(eq + 1);
+            bool ok = false;
+            if (key == "hz")
+                ok = ParseList(value, c.hz);
+            else if (key == "dbfs")
+                ok = ParseList(value, c.dbfs);
+            else if (key == "channels")
+                ok = ParseInt(value, 1, NullAudioConfig::kMaxChannels, &c.channels);
+            else if (key == "bits")
+                ok = ParseInt(value, 16, 32, &c.sampleBits) && ValidBits(c.sampleBits);
+            else if (key == "rate")
+                ok = ParseInt(value, 8000, 384000, &c.rate);
+            else if (key == "block")
+                ok = ParseInt(value, 1, 1 << 20, &c.blockBytes);
+            if (!ok)
+                return false;
+        }
+    }
+    *config = c;
+    return true;
+}
+
+bool TestAudioFromEnvironment(NullAudioConfig* config)
+{
+    // Read once: the choice holds for the whole run, as a start-up option would.
+    static const struct Choice {
+        bool on = false;
+        NullAudioConfig config;
+        Choice()
+        {
+            const char* v = std::getenv("ORVACAST_TEST_AUDIO");
+            if (v != nullptr)
+                on = ParseTestAudioSpec(v, &config);
+        }
+    } choice;
+    if (choice.on && config != nullptr)
+        *config = choice.config;
+    return choice.on;
+}
+
+NullAudioDevice::NullAudioDevice(const NullAudioConfig& config,
+                                 NullStreamFormat input,
+                                 NullStreamFormat output)
+    : config_(config), input_(NullDeviceFormat(config, input)),
+      output_(NullDeviceFormat(config, output))
+{
+    inBlock_.assign(size_t(config_.blockBytes > 0 ? config_.blockBytes : DefaultBlockBytes(input_)),
+                    0);
+    outBlock_.assign(
+        size_t(config_.blockBytes > 0 ? config_.blockBytes : DefaultBlockBytes(output_)), 0);
+    const size_t seconds = size_t(std::max(1, config_.captureSeconds));
+    ring_.assign(seconds * size_t(output_.rate) * size_t(output_.FrameBytes()), 0);
+}
+
+NullAudioDevice::~NullAudioDevice()
+{
+    Stop();
+}
+
+bool NullAudioDevice::Start()
+{
+    if (Running())
+        return true;
+    stop_.store(false, std::memory_order_relaxed);
+    running_.store(true, std::memory_order_release);
+    if (!config_.stepped)
+        thread_ = std::thread(&NullAudioDevice::Run, this);
+    return true;
+}
+
+void NullAudioDevice::Stop()
+{
+    stop_.store(true, std::memory_order_release);
+    if (thread_.joinable())
+        thread_.join();
+    running_.store(false, std::memory_order_release);
+}
+
+void NullAudioDevice::Step(int blocks)
+{
+    if (thread_.joinable())
+        return;  // the thread owns the ticks
+    for (int i = 0; i < blocks; ++i)
+        Tick();
+}
+
+void NullAudioDevice::GenerateInput(uint64_t first, uint8_t* destination, size_t count) const
+{
+    const int frameBytes = input_.FrameBytes();
+    const int sampleBytes = input_.sampleBits / 8;
+    const double fullScale = std::ldexp(1.0, input_.sampleBits - 1) - 1.0;
+    uint8_t frame[NullAudioConfig::kMaxChannels * 4];
+    uint64_t frameIndex = first / uint64_t(frameBytes);
+    size_t offset = size_t(first % uint64_t(frameBytes));
+    size_t done = 0;
+    while (done < count) {
+        for (int c = 0; c < input_.channels; ++c) {
+            // The phase comes from the frame index itself, not from a running sum, so a tone
+            // stays exact over any run length.
+            const double cycles =
+                std::fmod(config_.hz[c] * double(frameIndex), double(input_.rate)) / input_.rate;
+            const double amplitude = std::pow(10.0, config_.dbfs[c] / 20.0) * fullScale;
+            double v = std::round(amplitude * std::sin(kTwoPi * cycles));
+            v = std::clamp(v, -fullScale - 1.0, fullScale);
+            const uint32_t bits = uint32_t(int32_t(int64_t(v)));
+            for (int b = 0; b < sampleBytes; ++b)
+                frame[c * sampleBytes + b] = uint8_t(bits >> (8 * b));
+        }
+        const size_t n = std::min(size_t(frameBytes) - offset, count - done);
+        std::memcpy(destination + done, frame + offset, n);
+        done += n;
+        offset = 0;
+        ++frameIndex;
+    }
+}
+
+void NullAudioDevice::Tick()
+{
+    // Capture side.
+    GenerateInput(inBytes_, inBlock_.data(), inBlock_.size());
+    inBytes_ += inBlock_.size();
+    AudioHandoverInput(reinterpret_cast<const char*>(inBlock_.data()), int(inBlock_.size()), 0);
+
+    // Playback side: a host may give part of a block per call and expects to be asked again.
+    size_t got = 0;
+    for (int calls = 0; calls < kMaxOutputCallsPerTick && got < outBlock_.size(); ++calls) {
+        const int want = int(outBlock_.size() - got);
+        int n = AudioHandoverOutput(reinterpret_cast<char*>(outBlock_.data() + got), want);
+        if (n <= 0)
+            break;
+        got += size_t(std::min(n, want));
+    }
+    if (got < outBlock_.size())
+        underrunBytes_.fetch_add(outBlock_.size() - got, std::memory_order_relaxed);
+
+    const uint64_t w = ringWritten_.load(std::memory_order_relaxed);
+    const uint64_t r = ringRead_.load(std::memory_order_acquire);
+    const size_t space = ring_.size() - size_t(w - r);
+    const size_t n = std::min(space, got);
+    for (size_t i = 0; i < n; ++i)
+        ring_[size_t((w + i) % ring_.size())] = outBlock_[i];
+    if (n < got)
+        overrunBytes_.fetch_add(got - n, std::memory_order_relaxed);
+    ringWritten_.store(w + n, std::memory_order_release);
+    ticks_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void NullAudioDevice::Run()
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const double bytesPerSecond = double(input_.rate) * input_.FrameBytes();
+    uint64_t delivered = 0;
+    while (!stop_.load(std::memory_order_acquire)) {
+        Tick();
+        delivered += inBlock_.size();
+        // The next deadline follows from the bytes delivered since the start, not from the
+        // previous wake-up, so late wake-ups do not add up.
+        const auto due =
+            start + std::chrono::duration_cast<Clock::duration>(
+                        std::chrono::duration<double>(double(delivered) / bytesPerSecond));
+        std::this_thread::sleep_until(due);
+    }
+}
+
+size_t NullAudioDevice::CaptureAvailable() const
+{
+    return size_t(ringWritten_.load(std::memory_order_acquire) -
+                  ringRead_.load(std::memory_order_relaxed));
+}
+
+size_t NullAudioDevice::ReadCapture(uint8_t* destination, size_t maxBytes)
+{
+    const uint64_t r = ringRead_.load(std::memory_order_relaxed);
+    const uint64_t w = ringWritten_.load(std::memory_order_acquire);
+    const size_t n = std::min(size_t(w - r), maxBytes);
+    for (size_t i = 0; i < n; ++i)
+        destination[i] = ring_[size_t((r + i) % ring_.size())];
+    ringRead_.store(r + n, std::memory_order_release);
+    return n;
+}
+
+std::vector<uint8_t> NullAudioDevice::TakeCapture()
+{
+    std::vector<uint8_t> out(CaptureAvailable());
+    out.resize(ReadCapture(out.data(), out.size()));
+    return out;
+}
+
+bool WritePcmWav(const std::string& path,
+                 const uint8_t* data,
+                 size_t bytes,
+                 const NullStreamFormat& format)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    auto le32 = [&](uint32_t v) {
+        const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        std::fwrite(b, 1, 4, f);
+    };
+    auto le16 = [&](uint32_t v) {
+        const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+        std::fwrite(b, 1, 2, f);
+    };
+    const uint32_t blockAlign = uint32_t(format.FrameBytes());
+    std::fwrite("RIFF", 1, 4, f);
+    le32(uint32_t(36 + bytes));
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    le32(16);
+    le16(1);
+    le16(uint32_t(format.channels));
+    le32(uint32_t(format.rate));
+    le32(uint32_t(format.rate) * blockAlign);
+    le16(blockAlign);
+    le16(uint32_t(format.sampleBits));
+    std::fwrite("data", 1, 4, f);
+    le32(uint32_t(bytes));
+    const bool ok = std::fwrite(data, 1, bytes, f) == bytes;
+    return std::fclose(f) == 0 && ok;
+}

@@ -1,0 +1,128 @@
+// The test audio device: a capture side that generates a tone per channel and a playback side
+// that records what it is given, with no sound server and no hardware. It takes Qt audio's place
+// (same formats, same hand-over calls) so that CLiveLib, the live window and the end-to-end tests
+// run headless and give the same samples on every run.
+//
+// Each tick hands one input block to AudioHandoverInput and asks AudioHandoverOutput for one
+// output block (asking again for the rest of a block while the host gives bytes), and appends
+// what it got to the capture ring. Threaded mode runs the ticks on the device's own thread, paced
+// by steady_clock deadlines computed from the bytes delivered since the start, so the pace does
+// not drift; stepped mode runs them on the caller's thread through Step, for exact unit tests.
+//
+// Threads: Start, Stop and Step on the controlling (GUI or test) thread; the tick on the device
+// thread, which allocates nothing and takes no lock (buffers are made by the constructor). The
+// capture ring is single-producer (the tick) single-consumer (ReadCapture): the write count is
+// stored with release after the bytes, loaded with acquire by the reader, and the reverse for
+// the read count.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct NullAudioConfig {
+    static constexpr int kMaxChannels = 8;
+    // The device's own format; 0 takes whatever the host asks for (a device that supports every
+    // format). Set, it is what the device offers instead, as a Qt device's nearest format would.
+    int channels = 0;    // 1..8
+    int sampleBits = 0;  // 16, 24 or 32
+    int rate = 0;        // [Hz]
+    // Tone of each capture channel: frequency and level relative to a full-scale sine.
+    double hz[kMaxChannels] = {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000};
+    double dbfs[kMaxChannels] = {-20, -20, -20, -20, -20, -20, -20, -20};
+    // Bytes per hand-over call in each direction; 0: 10 ms of whole frames. Any count of at least
+    // one byte works, also one that cuts frames: the stream of bytes stays the same.
+    int blockBytes = 0;
+    bool stepped = false;     // no thread: the controller calls Step
+    int captureSeconds = 20;  // size of the capture ring, at the output format's byte rate
+};
+
+struct NullStreamFormat {
+    int rate = 48000;  // [Hz]
+    int channels = 2;
+    int sampleBits = 32;  // 16, 24 or 32: packed little-endian signed integers
+    int FrameBytes() const { return channels * sampleBits / 8; }
+    bool operator==(const NullStreamFormat& o) const
+    {
+        return rate == o.rate && channels == o.channels && sampleBits == o.sampleBits;
+    }
+};
+
+// The format the device runs at when asked for one (its "nearest format").
+NullStreamFormat NullDeviceFormat(const NullAudioConfig& config, NullStreamFormat asked);
+
+// The test device chosen by the environment variable ORVACAST_TEST_AUDIO, read once per process
+// (for tests only; never a stored driver string). "null" selects it with the defaults; settings
+// follow after a colon, separated by commas, lists of per-channel values by '/':
+//   ORVACAST_TEST_AUDIO="null:hz=1000/500,dbfs=-20,channels=2,bits=32,rate=48000,block=1920"
+// False when the variable is unset or does not start with "null".
+bool TestAudioFromEnvironment(NullAudioConfig* config);
+// The parser behind it, for tests. False on a string that does not start with "null" or holds
+// an unknown key or a value out of range (the device is then not used).
+bool ParseTestAudioSpec(const std::string& spec, NullAudioConfig* config);
+
+class NullAudioDevice {
+public:
+    NullAudioDevice(const NullAudioConfig& config, NullStreamFormat input, NullStreamFormat output);
+    ~NullAudioDevice();  // stops and joins
+    NullAudioDevice(const NullAudioDevice&) = delete;
+    NullAudioDevice& operator=(const NullAudioDevice&) = delete;
+
+    // Threaded mode: starts the device thread (true); stepped mode: only marks it running.
+    bool Start();
+    // Stops and joins the thread; harmless twice.
+    void Stop();
+    bool Running() const { return running_.load(std::memory_order_acquire); }
+    // Stepped mode (or while stopped): runs blocks ticks on the caller's thread.
+    void Step(int blocks = 1);
+
+    const NullStreamFormat& inputFormat() const { return input_; }
+    const NullStreamFormat& outputFormat() const { return output_; }
+    int InputBlockBytes() const { return int(inBlock_.size()); }
+    int OutputBlockBytes() const { return int(outBlock_.size()); }
+
+    // Ticks done so far (relaxed: a count that stands alone).
+    uint64_t Ticks() const { return ticks_.load(std::memory_order_relaxed); }
+    // Output bytes the host did not deliver (the device played silence for them).
+    uint64_t UnderrunBytes() const { return underrunBytes_.load(std::memory_order_relaxed); }
+    // Output bytes dropped because the capture ring was full.
+    uint64_t OverrunBytes() const { return overrunBytes_.load(std::memory_order_relaxed); }
+
+    // The capture ring's reader (one thread).
+    size_t CaptureAvailable() const;
+    size_t ReadCapture(uint8_t* destination, size_t maxBytes);
+    std::vector<uint8_t> TakeCapture();
+
+    // The bytes the capture side generates from stream byte position first on (count bytes),
+    // without touching the device's own position: what a test expects to receive.
+    void GenerateInput(uint64_t first, uint8_t* destination, size_t count) const;
+
+private:
+    void Tick();
+    void Run();
+
+    NullAudioConfig config_;
+    NullStreamFormat input_;
+    NullStreamFormat output_;
+    std::vector<uint8_t> inBlock_;
+    std::vector<uint8_t> outBlock_;
+    std::vector<uint8_t> ring_;
+    uint64_t inBytes_ = 0;                  // stream bytes generated (tick only)
+    std::atomic<uint64_t> ringWritten_{0};  // stored by the tick
+    std::atomic<uint64_t> ringRead_{0};     // stored by the reader
+    std::atomic<uint64_t> ticks_{0};
+    std::atomic<uint64_t> underrunBytes_{0};
+    std::atomic<uint64_t> overrunBytes_{0};
+    std::atomic<bool> running_{false};
+    std::atomic<bool> stop_{false};  // release by Stop, acquire by the thread's loop
+    std::thread thread_;
+};
+
+// Writes interleaved little-endian PCM as a WAV file, for looking at a capture when a test fails.
+bool WritePcmWav(const std::string& path,
+                 const uint8_t* data,
+                 size_t bytes,
+                 const NullStreamFormat& format);

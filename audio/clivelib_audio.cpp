@@ -1,0 +1,451 @@
+// CLiveLib's audio devices: the audio choice, the formats derived from it, opening and closing
+// the chosen back-end, and the device listings. Built into the live library.
+//
+// Threads: everything here runs on the GUI thread. Qt audio's streams are made here and deliver
+// their data on this thread through its event loop; the test device, the WASAPI layer and an ASIO
+// driver call the hand-over on their own threads. The hand-over table is installed before a
+// back-end starts and stays until CLiveLib goes.
+#include <QAudioInput>
+#include <QAudioOutput>
+#include <QMessageBox>
+#include <QTime>
+
+#include "audioformats.h"
+#include "backends/asio/asiohost.h"
+#include "backends/audiobackend.h"
+#include "backends/null/nullaudio.h"
+#include "backends/qtaudio/audioinfo.h"
+#include "backends/wasapi/wasapi.h"
+#include "clivelib.h"
+#include "windowhelpers.h"
+
+namespace {
+
+const QLatin1String kOff("Off");
+
+// Device rates follow the profile; a rate a device cannot give (below 44100 Hz, or none) runs
+// the device at 48 kHz and leaves the conversion to the engine.
+int32_t DeviceRate(int32_t profileRate)
+{
+    return profileRate < 44100 || profileRate > 192000 ? 48000 : profileRate;
+}
+
+int64_t TimeOfDayMicros()
+{
+    return int64_t(QTime::currentTime().msecsSinceStartOfDay()) * 1000;
+}
+
+NullStreamFormat ToStreamFormat(const QAudioFormat& f)
+{
+    NullStreamFormat s;
+    s.rate = f.sampleRate();
+    s.channels = f.channelCount();
+    s.sampleBits = f.sampleSize();
+    return s;
+}
+
+// The hand-over's entry points. Qt's buffers need not be aligned for int; the host reads the
+// bytes as bytes.
+int HandoverInput(void* user, const char* data, int bytes, int64_t timeStamp)
+{
+    return static_cast<CLiveLib*>(user)->AudioInputBuffer(
+        reinterpret_cast<const int*>(data), bytes, qlonglong(timeStamp));
+}
+
+int HandoverOutput(void* user, char* data, int bytes)
+{
+    return static_cast<CLiveLib*>(user)->AudioOutputBuffer(reinterpret_cast<int*>(data), bytes);
+}
+
+template <class Stream> void DropStream(CLiveLib* owner, Stream*& stream)
+{
+    if (stream == nullptr)
+        return;
+    QObject::disconnect(stream, nullptr, owner, nullptr);
+    stream->reset();
+    stream->stop();
+    delete stream;
+    stream = nullptr;
+}
+
+}  // namespace
+
+void CLiveLib::InstallHandover()
+{
+    InstallAudioHandover(AudioHandover{&HandoverInput, &HandoverOutput, this});
+}
+
+void CLiveLib::NewAudioIO(QString driverName,
+                          OrvaAudioDevice Input,
+                          OrvaAudioDevice Output,
+                          int MonoInput,
+                          int MonoOutput,
+                          int wlatency)
+{
+    // 1. 2.
+    driver = driverName;
+    input = Input;
+    output = Output;
+    asioDriver = AsioDriverOfChoice(driver, input.name);
+    // 3.
+    monoInput = MonoInput;
+    monoOutput = MonoOutput;
+    wasapiLatency = wlatency;
+    // 4. Without a station the profile's rate is 0, which runs the devices at 48 kHz.
+    config.inputRate = DeviceRate(currentProfile.sampleRate);
+    config.outputRate = config.inputRate;
+    // 5.
+    SetupAudioFormats();
+}
+
+void CLiveLib::SetupAudioFormats()
+{
+    // A running back-end keeps its formats until it is closed and opened again.
+    if (audioRunning.load(std::memory_order_relaxed))
+        return;
+    // 1. ASIO drivers take 32-bit samples; their channels are the chosen ones.
+    if (asioDriver != kOff) {
+        inputSampleSize = kDeviceSampleBits;
+        outputSampleSize = kDeviceSampleBits;
+        inputChannels = ClampChannelCount(input.channels.size());
+        config.outputChannels = ClampChannelCount(output.channels.size());
+        return;
+    }
+    // 2. A channel list that is empty or longer than a stream can carry is clamped to 1..8.
+    const bool wasapiChoice = BackendOfDriver(driver) == AudioBackendKind::kWasapi;
+    config.outputChannels = ClampChannelCount(output.channels.size());
+    inputSampleSize = kDeviceSampleBits;
+    outputSampleSize = kDeviceSampleBits;
+    inputChannels = wasapiChoice ? ClampChannelCount(input.channels.size()) : 2;
+    // 3.
+    inputFormat = MakePcmFormat(inputSampleSize, config.inputRate, inputChannels);
+    outputFormat = MakePcmFormat(outputSampleSize, config.outputRate, config.outputChannels);
+    if (!wasapiChoice) {
+        // 4.
+        FitQtFormats();
+        return;
+    }
+    // 5.
+    if (CreateWasapi(false)) {
+        wasapi->InitDevices(input.name, output.name, wasapiLatency, IsExclusiveDriver(driver));
+        wasapi->releaseClients();
+        ReadBackWasapiFormats();
+    }
+}
+
+void CLiveLib::FitQtFormats()
+{
+    // 4.1
+    if (audioInput != nullptr || testAudio != nullptr)
+        CloseAudioBackend();
+    QAudioFormat in, out;
+    if (TestAudioSelected()) {
+        NullAudioConfig c;
+        if (testAudioConfig_ != nullptr)
+            c = *testAudioConfig_;
+        else
+            TestAudioFromEnvironment(&c);
+        in = FitFormatToTestDevice(c, inputFormat);
+        out = FitFormatToTestDevice(c, outputFormat);
+    } else {
+        // 4.2 A device named by a stored choice that Qt no longer lists falls back to Qt's
+        // default device.
+        const QString systemDefault = QLatin1String(kSystemDefaultName);
+        if (input.info.isNull()) {
+            bool found = false;
+            for (const OrvaAudioDevice& d : ListQtAudioDevices(0)) {
+                if (d.name == input.name) {
+                    input.info = d.info;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) {
+                input = OrvaAudioDevice(true);
+                input.info = QAudioDeviceInfo::defaultInputDevice();
+            }
+        }
+        if (output.info.isNull()) {
+            bool found = false;
+            for (const OrvaAudioDevice& d : ListQtAudioDevices(1)) {
+                if (d.name == output.name) {
+                    output.info = d.info;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) {
+                output = OrvaAudioDevice(true);
+                output.info = QAudioDeviceInfo::defaultOutputDevice();
+            }
+        }
+        in = FitFormatToDevice(input.info, inputFormat);
+        out = FitFormatToDevice(output.info, outputFormat);
+    }
+    // 4.3
+    if (in != inputFormat) {
+        inputFormat = in;
+        inputSampleSize = in.sampleSize();
+        config.inputRate = in.sampleRate();
+        inputChannels = in.channelCount();
+        if (inputChannels == 1 && monoInput == 0) {
+            monoInput = 1;
+            config.inputFold = 1;
+        }
+    }
+    // 4.4
+    if (out != outputFormat) {
+        outputFormat = out;
+        outputSampleSize = out.sampleSize();
+        config.outputRate = out.sampleRate();
+        config.outputChannels = out.channelCount();
+    }
+}
+
+void CLiveLib::ReadBackWasapiFormats()
+{
+    inputSampleSize = inputFormat.sampleSize();
+    config.inputRate = inputFormat.sampleRate();
+    inputChannels = inputFormat.channelCount();
+    if (inputChannels == 1 && monoInput == 0) {
+        monoInput = 1;
+        config.inputFold = 1;
+    }
+    outputSampleSize = outputFormat.sampleSize();
+    config.outputRate = outputFormat.sampleRate();
+    config.outputChannels = outputFormat.channelCount();
+}
+
+int CLiveLib::OpenAudioBackend()
+{
+    // 1.
+    if (audioRunning.load(std::memory_order_relaxed))
+        return 0;
+    // 2. The call-state lamp follows with the call control.
+    InstallHandover();
+    // 3. ASIO.
+    if (asioDriver != kOff) {
+        const int rate = AsioOpen(asioDriver, input, output, config.inputRate);
+        if (rate < 10)
+            return 1;
+        if (rate != config.inputRate) {
+            // The driver could not keep the asked rate: the devices follow it, and a running
+            // engine restarts its audio on the new rate.
+            config.inputRate = rate;
+            config.outputRate = rate;
+            if (HasEngine()) {
+                EngineGateScope gate(&engineBusy, true);
+                calls_->restartAudio(Handle());
+            }
+        }
+        asioBufferFrames = AsioBufferFrames();
+        if (config.outputRate > 0)
+            config.blockMs = int32_t(int64_t(asioBufferFrames) * 2000 / config.outputRate);
+        audioStartTime = TimeOfDayMicros();
+        if (ASIOStart()) {
+            audioRunning.store(true, std::memory_order_relaxed);
+            return 0;
+        }
+        AsioClose();
+        return 1;
+    }
+    // 4. Qt audio, or the test device in its place.
+    if (BackendOfDriver(driver) != AudioBackendKind::kWasapi)
+        return TestAudioSelected() ? OpenTestAudio() : OpenQtAudio();
+    // 5. WASAPI.
+    if (!CreateWasapi(false))
+        return 1;
+    if (!wasapi->InitDevices(input.name, output.name, wasapiLatency, IsExclusiveDriver(driver))) {
+        wasapiFinished();
+        return 1;
+    }
+    audioRunning.store(true, std::memory_order_relaxed);
+    audioStartTime = TimeOfDayMicros();
+    if (!wasapi->StartWasapi()) {
+        audioRunning.store(false, std::memory_order_relaxed);
+        return 1;
+    }
+    return 0;
+}
+
+int CLiveLib::OpenQtAudio()
+{
+    // 4.1
+    inputInfo = new AudioInfo(inputFormat, this);
+    inputInfo->open(QIODevice::WriteOnly);
+    outputInfo = new AudioInfo(outputFormat, this);
+    outputInfo->open(QIODevice::ReadOnly);
+    // 4.2
+    audioInput = new QAudioInput(input.info, inputFormat, this);
+    audioInput->setBufferSize(QtInputBufferBytes(inputFormat));
+    // 4.3
+    audioOutput = new QAudioOutput(output.info, outputFormat, this);
+    connect(audioOutput, &QAudioOutput::stateChanged, this, &CLiveLib::OutStateChanged);
+    audioOutput->setBufferSize(QtOutputBufferBytes(outputFormat, config.outputRate));
+    // 4.4 audioRunning is set before the streams report: a failed open leaves it set, and the
+    // caller closes again.
+    audioRunning.store(true, std::memory_order_relaxed);
+    audioOutput->start(outputInfo);
+    audioInput->start(inputInfo);
+    audioStartTime = TimeOfDayMicros();
+    // 4.5
+    return audioInput->error() == QAudio::OpenError || audioOutput->error() == QAudio::OpenError
+               ? 1
+               : 0;
+}
+
+int CLiveLib::OpenTestAudio()
+{
+    NullAudioConfig c;
+    if (testAudioConfig_ != nullptr)
+        c = *testAudioConfig_;
+    else
+        TestAudioFromEnvironment(&c);
+    testAudio = new NullAudioDevice(c, ToStreamFormat(inputFormat), ToStreamFormat(outputFormat));
+    audioRunning.store(true, std::memory_order_relaxed);
+    testAudio->Start();
+    audioStartTime = TimeOfDayMicros();
+    return 0;
+}
+
+int CLiveLib::CloseAudioBackend()
+{
+    // 1.
+    audioRunning.store(false, std::memory_order_relaxed);
+    // 2.
+    if (asioDriver != kOff)
+        AsioStop();
+    // 3.
+    if (wasapi != nullptr) {
+        wasapi->stopThread();
+        wasapi->releaseClients();
+    }
+    // The test device's thread is joined before anything it calls can go.
+    if (testAudio != nullptr) {
+        testAudio->Stop();
+        delete testAudio;
+        testAudio = nullptr;
+    }
+    // 4.
+    DropStream(this, audioInput);
+    DropStream(this, audioOutput);
+    for (AudioInfo** info : {&outputInfo, &inputInfo}) {
+        if (*info != nullptr) {
+            (*info)->close();
+            delete *info;
+            *info = nullptr;
+        }
+    }
+    // 5. The call-state lamp follows with the call control.
+    return 0;
+}
+
+void CLiveLib::ReleaseAudioBackends()
+{
+    // Streams still open are closed first: the test device's thread and Qt's streams call back
+    // into this object.
+    if (audioRunning.load(std::memory_order_relaxed) || audioInput != nullptr ||
+        audioOutput != nullptr || testAudio != nullptr)
+        CloseAudioBackend();
+    delete wasapi;
+    wasapi = nullptr;
+    if (AsioDriversExist())
+        ReleaseAsioDrivers();
+    delete testAudioConfig_;
+    testAudioConfig_ = nullptr;
+    InstallAudioHandover(AudioHandover{nullptr, nullptr, nullptr});
+}
+
+void CLiveLib::ResetWasapi()
+{
+    wasapi = nullptr;
+    wasapiRecreate = false;
+}
+
+bool CLiveLib::CreateWasapi(bool forceNew)
+{
+    // 1.
+    if ((forceNew || wasapiRecreate) && wasapi != nullptr) {
+        delete wasapi;
+        wasapi = nullptr;
+        wasapiRecreate = false;
+    }
+    // 2.
+    if (wasapi == nullptr) {
+        wasapi = CreateWasapiBackend();
+        if (wasapi != nullptr) {
+            wasapi->getDeviceInfo();
+            connect(wasapi, &Wasapi::finished, this, &CLiveLib::wasapiFinished);
+            connect(wasapi, &Wasapi::finishedThread, this, &CLiveLib::wasapiFinished);
+            wasapi->SetFormats(&inputFormat, &outputFormat);
+        }
+    }
+    // 3.
+    return wasapi != nullptr;
+}
+
+void CLiveLib::wasapiFinished()
+{
+    if (wasapi == nullptr || wasapi->errorText.isEmpty())
+        return;
+    QMessageBox box(
+        QMessageBox::Critical,
+        tr("Audio error"),
+        tr("<b>%1</b><br>Input: %2<br>Output: %3").arg(wasapi->errorText, input.name, output.name));
+    PrepareMessageBox(&box);
+    box.exec();
+}
+
+void CLiveLib::OutStateChanged(QAudio::State state)
+{
+    (void)state;
+}
+
+void CLiveLib::InStateChanged(QAudio::State state)
+{
+    if (state == QAudio::IdleState && audioInput != nullptr && inputInfo != nullptr &&
+        audioInput->error() != QAudio::NoError)
+        audioInput->start(inputInfo);
+}
+
+QList<OrvaAudioDevice> CLiveLib::GetAudioDevices(int direction, QString driverName, QString device)
+{
+    // Only these two strings list Qt devices; the empty string lists ASIO drivers, as the
+    // listing always did (no caller passes it).
+    if (driverName == QLatin1String("Standard Windows") || driverName == kOff)
+        return ListQtAudioDevices(direction);
+    if (!driverName.contains(QLatin1String("Wasapi")))
+        return ListAsioDevices(direction, device);
+    if (!CreateWasapi(false))
+        return {};
+    return ListWasapiDevices(wasapi, direction, device);
+}
+
+QStringList CLiveLib::GetAsioDrivers()
+{
+    return ListAsioDriverNames();
+}
+
+bool CLiveLib::StartAudioIO(QString* error)
+{
+    if (OpenAudioBackend() == 0)
+        return true;
+    CloseAudioBackend();
+    StopEngine();
+    if (error != nullptr)
+        *error = tr("Can not start audio I/O.\nPlease check the sample-rate or "
+                    "connections.\nInput: %1\nOutput: %2")
+                     .arg(input.name, output.name);
+    return false;
+}
+
+void CLiveLib::UseTestAudio(const NullAudioConfig* c)
+{
+    delete testAudioConfig_;
+    testAudioConfig_ = c != nullptr ? new NullAudioConfig(*c) : nullptr;
+}
+
+bool CLiveLib::TestAudioSelected() const
+{
+    return testAudioConfig_ != nullptr || TestAudioFromEnvironment(nullptr);
+}

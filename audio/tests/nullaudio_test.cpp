@@ -1,0 +1,284 @@
+// The test device: exact samples in stepped mode for every sample size and for blocks that cut
+// frames, the capture of what the host gives, the environment's set-up string, and the threaded
+// device (a measured tone, 200 starts and stops).
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backends/audiobackend.h"
+#include "backends/null/nullaudio.h"
+#include "tone.h"
+
+namespace {
+
+// Collects every input byte; answers output calls from a counting byte pattern, at most
+// outputLimit bytes per call (0: no limit).
+struct Recorder {
+    std::vector<uint8_t> input;
+    uint64_t outputPosition = 0;
+    int outputLimit = 0;
+    bool silent = false;
+    AudioHandover table{&Input, &Output, this};
+
+    static int Input(void* user, const char* data, int bytes, int64_t)
+    {
+        auto* r = static_cast<Recorder*>(user);
+        r->input.insert(r->input.end(), data, data + bytes);
+        return bytes;
+    }
+    static int Output(void* user, char* data, int bytes)
+    {
+        auto* r = static_cast<Recorder*>(user);
+        if (r->silent)
+            return 0;
+        const int n = r->outputLimit > 0 && bytes > r->outputLimit ? r->outputLimit : bytes;
+        for (int i = 0; i < n; ++i)
+            data[i] = char(uint8_t(r->outputPosition++ * 7));
+        return n;
+    }
+};
+
+class HookScope {
+public:
+    explicit HookScope(const AudioHandover* h) { InstallAudioHandoverHook(h); }
+    ~HookScope() { InstallAudioHandoverHook(nullptr); }
+};
+
+struct StepCase {
+    const char* name;
+    int bits;
+    int channels;
+    int blockBytes;  // 0: 10 ms
+};
+
+class NullStepped : public testing::TestWithParam<StepCase> {};
+
+// A tone at a quarter of the rate steps through 0, +A, 0, -A, so every sample is known without
+// the device's own arithmetic: A = round(0.1 x (2^(bits-1) - 1)) at -20 dBFS, and full scale at
+// 0 dBFS.
+TEST_P(NullStepped, GivesTheExactSamples)
+{
+    const StepCase& c = GetParam();
+    NullAudioConfig config;
+    config.stepped = true;
+    config.blockBytes = c.blockBytes;
+    for (int ch = 0; ch < NullAudioConfig::kMaxChannels; ++ch) {
+        config.hz[ch] = 12000;
+        config.dbfs[ch] = ch % 2 == 0 ? 0.0 : -20.0;
+    }
+    NullStreamFormat format;
+    format.rate = 48000;
+    format.channels = c.channels;
+    format.sampleBits = c.bits;
+    NullAudioDevice device(config, format, format);
+    Recorder rec;
+    HookScope hook(&rec.table);
+    ASSERT_TRUE(device.Start());
+    const int blocks = 25;
+    device.Step(blocks);
+
+    const size_t blockBytes = size_t(c.blockBytes > 0 ? c.blockBytes : 480 * format.FrameBytes());
+    ASSERT_EQ(size_t(blocks) * blockBytes, rec.input.size());
+    const int64_t full = (int64_t(1) << (c.bits - 1)) - 1;
+    const int64_t amplitude[2] = {full, std::llround(0.1 * double(full))};
+    const int pattern[4] = {0, 1, 0, -1};
+    const int sampleBytes = c.bits / 8;
+    std::vector<uint8_t> expected;
+    for (size_t frame = 0; expected.size() < rec.input.size(); ++frame) {
+        for (int ch = 0; ch < c.channels; ++ch) {
+            const int64_t v = pattern[frame % 4] * amplitude[ch % 2];
+            for (int b = 0; b < sampleBytes; ++b)
+                expected.push_back(uint8_t(uint64_t(v) >> (8 * b)));
+        }
+    }
+    expected.resize(rec.input.size());
+    EXPECT_EQ(expected, rec.input);
+
+    // The playback side keeps every byte the host gave, in order.
+    const std::vector<uint8_t> capture = device.TakeCapture();
+    ASSERT_EQ(rec.input.size(), capture.size());
+    for (size_t i = 0; i < capture.size(); ++i)
+        ASSERT_EQ(uint8_t(i * 7), capture[i]) << "byte " << i;
+    EXPECT_EQ(0u, device.UnderrunBytes());
+    EXPECT_EQ(uint64_t(blocks), device.Ticks());
+}
+
+const StepCase kStepCases[] = {
+    {"s16_stereo", 16, 2, 0},
+    {"s24_stereo", 24, 2, 0},
+    {"s32_stereo", 32, 2, 0},
+    {"s32_mono", 32, 1, 0},
+    {"s16_eight_channels", 16, 8, 0},
+    {"s24_block_cuts_frames", 24, 2, 7},
+    {"s32_block_cuts_frames", 32, 2, 1001},
+    {"s16_one_byte_blocks", 16, 1, 1},
+};
+INSTANTIATE_TEST_SUITE_P(Table, NullStepped, testing::ValuesIn(kStepCases), [](const auto& i) {
+    return std::string(i.param.name);
+});
+
+TEST(NullDevice, AsksAgainForTheRestOfABlockAndCountsWhatIsMissing)
+{
+    NullAudioConfig config;
+    config.stepped = true;
+    NullAudioDevice device(config, NullStreamFormat(), NullStreamFormat());
+    Recorder rec;
+    rec.outputLimit = 1000;  // a host that gives part blocks
+    HookScope hook(&rec.table);
+    device.Start();
+    device.Step(2);
+    EXPECT_EQ(size_t(2 * device.OutputBlockBytes()), device.CaptureAvailable());
+    EXPECT_EQ(0u, device.UnderrunBytes());
+    rec.silent = true;
+    device.Step(1);
+    EXPECT_EQ(uint64_t(device.OutputBlockBytes()), device.UnderrunBytes());
+}
+
+TEST(NullDevice, DeviceFormatOverridesWhatIsAsked)
+{
+    NullAudioConfig config;
+    config.channels = 1;
+    config.sampleBits = 16;
+    NullStreamFormat asked;
+    asked.rate = 44100;
+    const NullStreamFormat got = NullDeviceFormat(config, asked);
+    EXPECT_EQ(44100, got.rate);
+    EXPECT_EQ(1, got.channels);
+    EXPECT_EQ(16, got.sampleBits);
+    // Nothing set: what is asked, made valid.
+    asked.channels = 12;
+    asked.sampleBits = 20;
+    const NullStreamFormat fixed = NullDeviceFormat(NullAudioConfig(), asked);
+    EXPECT_EQ(8, fixed.channels);
+    EXPECT_EQ(32, fixed.sampleBits);
+}
+
+struct SpecCase {
+    const char* name;
+    const char* spec;
+    bool ok;
+};
+
+class TestAudioSpec : public testing::TestWithParam<SpecCase> {};
+
+TEST_P(TestAudioSpec, ParsesOrRejects)
+{
+    NullAudioConfig c;
+    EXPECT_EQ(GetParam().ok, ParseTestAudioSpec(GetParam().spec, &c));
+}
+
+const SpecCase kSpecCases[] = {
+    {"plain", "null", true},
+    {"all_keys", "null:hz=440/880,dbfs=-6,channels=2,bits=24,rate=44100,block=7", true},
+    {"other_device", "pulse", false},
+    {"prefix_only", "nullx", false},
+    {"odd_bits", "null:bits=20", false},
+    {"nine_channels", "null:channels=9", false},
+    {"zero_block", "null:block=0", false},
+    {"unknown_key", "null:colour=red", false},
+    {"empty_value", "null:hz=", false},
+    {"nine_levels", "null:dbfs=1/2/3/4/5/6/7/8/9", false},
+    {"not_a_number", "null:hz=loud", false},
+};
+INSTANTIATE_TEST_SUITE_P(Table, TestAudioSpec, testing::ValuesIn(kSpecCases), [](const auto& i) {
+    return std::string(i.param.name);
+});
+
+TEST(TestAudioSpecValues, ListsFillTheLaterChannels)
+{
+    NullAudioConfig c;
+    ASSERT_TRUE(ParseTestAudioSpec("null:hz=440/880,dbfs=-6,block=7", &c));
+    EXPECT_EQ(440, c.hz[0]);
+    EXPECT_EQ(880, c.hz[1]);
+    EXPECT_EQ(880, c.hz[7]);
+    EXPECT_EQ(-6, c.dbfs[5]);
+    EXPECT_EQ(7, c.blockBytes);
+    EXPECT_EQ(0, c.channels);
+}
+
+// Input bytes the hook received, as int32 samples (the device runs 32-bit stereo here).
+std::vector<int32_t> AsInt32(const std::vector<uint8_t>& bytes)
+{
+    std::vector<int32_t> s(bytes.size() / 4);
+    std::memcpy(s.data(), bytes.data(), s.size() * 4);
+    return s;
+}
+
+// The threaded device's hook runs on the device thread; the test reads after Stop has joined.
+TEST(NullDeviceThread, DeliversAMeasurableToneOnItsOwnThread)
+{
+    NullAudioConfig config;
+    config.hz[0] = 1000;
+    config.hz[1] = 440;
+    config.dbfs[0] = -20;
+    config.dbfs[1] = -6;
+    NullAudioDevice device(config, NullStreamFormat(), NullStreamFormat());
+    Recorder rec;
+    rec.input.reserve(48000 * 8 * 3);
+    HookScope hook(&rec.table);
+    ASSERT_TRUE(device.Start());
+    // 50 ticks of 10 ms; bounded wait, no fixed sleep.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (device.Ticks() < 50 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    device.Stop();
+    ASSERT_GE(device.Ticks(), 50u);
+    const std::vector<ToneMeasure> m = MeasureTone(AsInt32(rec.input), 2, 48000);
+    ASSERT_EQ(2u, m.size());
+    EXPECT_NEAR(1000.0, m[0].hz, 0.5);
+    EXPECT_NEAR(-20.0, m[0].dbfs, 0.1);
+    EXPECT_NEAR(440.0, m[1].hz, 0.5);
+    EXPECT_NEAR(-6.0, m[1].dbfs, 0.1);
+    EXPECT_EQ(rec.input.size(), device.CaptureAvailable());
+}
+
+TEST(NullDeviceThread, StartsAndStopsTwoHundredTimes)
+{
+    NullAudioConfig config;
+    config.blockBytes = 192;  // 1 ms blocks keep each run short
+    Recorder rec;
+    rec.input.reserve(1 << 22);
+    HookScope hook(&rec.table);
+    for (int i = 0; i < 200; ++i) {
+        {
+            NullAudioDevice device(config, NullStreamFormat(), NullStreamFormat());
+            ASSERT_TRUE(device.Start());
+            EXPECT_TRUE(device.Running());
+            if (i % 2 == 0)
+                device.Stop();  // the other half stop in the destructor
+        }
+        rec.input.clear();
+    }
+    // One device started and stopped again and again.
+    NullAudioDevice device(config, NullStreamFormat(), NullStreamFormat());
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(device.Start());
+        device.Stop();
+        EXPECT_FALSE(device.Running());
+        rec.input.clear();
+    }
+}
+
+TEST(NullDevice, WritesACaptureAsWav)
+{
+    NullAudioConfig config;
+    config.stepped = true;
+    NullAudioDevice device(config, NullStreamFormat(), NullStreamFormat());
+    Recorder rec;
+    HookScope hook(&rec.table);
+    device.Start();
+    device.Step(100);
+    const std::string path = testing::TempDir() + "/null_capture.wav";
+    ASSERT_TRUE(WritePcmWav(path, rec.input.data(), rec.input.size(), device.inputFormat()));
+    WavData wav;
+    std::string error;
+    ASSERT_TRUE(ReadWav(path, &wav, &error)) << error;
+    EXPECT_EQ(48000u, wav.Frames());
+    EXPECT_NEAR(-20.0, MeasureTone(wav.samples, 2, 48000)[1].dbfs, 0.1);
+}
+
+}  // namespace

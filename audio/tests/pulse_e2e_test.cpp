@@ -1,0 +1,321 @@
+// Qt audio against a real PulseAudio server that each test starts on a private socket: a null
+// sink as the default sink and a 1 kHz sine source as the default source. CLiveLib opens Qt
+// audio with "Standard Windows" and "System default"; the test watches the two hand-over calls
+// through the hand-over hook, feeds a tone to the output and records the sink's monitor with
+// parec. Also: the same open with no server, and a server killed while the streams run.
+//
+// Qt streams run on this (the GUI) thread through its event loop, and PulseAudio takes 0.3 to
+// 2 s to start a stream, so every wait pumps events against a deadline.
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+#include <vector>
+
+#include <QAudioInput>
+#include <QAudioOutput>
+#include <QCoreApplication>
+#include <QTest>
+
+#include "appcore.h"
+#include "backends/audiobackend.h"
+#include "backends/null/nullaudio.h"
+#include "clivelib.h"
+#include "peer_runner.h"
+#include "tone.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kFrameBytes = 8;  // 32-bit stereo
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+long FileSize(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? long(st.st_size) : 0;
+}
+
+// The hand-over as the test sees it: captured bytes are kept; output calls get a 1 kHz tone at
+// -6 dBFS in 32-bit stereo. Both run on the GUI thread (Qt audio).
+struct Watch {
+    QByteArray input;
+    uint64_t outputFrames = 0;
+    int64_t outputCalls = 0;
+    AudioHandover table{&Input, &Output, this};
+
+    static int Input(void* user, const char* data, int bytes, int64_t)
+    {
+        static_cast<Watch*>(user)->input.append(data, bytes);
+        return bytes;
+    }
+    static int Output(void* user, char* data, int bytes)
+    {
+        auto* w = static_cast<Watch*>(user);
+        ++w->outputCalls;
+        const int frames = bytes / kFrameBytes;
+        const double amplitude = 0.5 * 2147483647.0;
+        for (int i = 0; i < frames; ++i) {
+            const double phase = std::fmod(1000.0 * double(w->outputFrames++), kRate) / kRate;
+            const int32_t v = int32_t(std::lround(amplitude * std::sin(2 * M_PI * phase)));
+            std::memcpy(data + i * kFrameBytes, &v, 4);
+            std::memcpy(data + i * kFrameBytes + 4, &v, 4);
+        }
+        return frames * kFrameBytes;
+    }
+
+    // The last seconds of the capture as int32 samples.
+    std::vector<int32_t> LastInput(double seconds) const
+    {
+        const int bytes = int(seconds * kRate) * kFrameBytes;
+        const int from = std::max(0, int(input.size()) - bytes) / kFrameBytes * kFrameBytes;
+        std::vector<int32_t> s(size_t(input.size() - from) / 4);
+        std::memcpy(s.data(), input.constData() + from, s.size() * 4);
+        return s;
+    }
+};
+
+class HookScope {
+public:
+    explicit HookScope(const AudioHandover* h) { InstallAudioHandoverHook(h); }
+    ~HookScope() { InstallAudioHandoverHook(nullptr); }
+};
+
+class PulseAudioTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Qt's PulseAudio plugin connects once per process and keeps that server, so each test
+        // needs a process of its own, as ctest runs them.
+        static int testsInProcess = 0;
+        if (++testsInProcess > 1)
+            GTEST_SKIP() << "run one test per process (ctest -R PulseAudioTest, or --gtest_filter)";
+        ASSERT_TRUE(dir_.ok()) << dir_.error;
+        ASSERT_EQ(0, ::mkdir(dir_.File("pa").c_str(), 0700));
+        socket_ = dir_.File("pa/native");
+    }
+
+    void StartServer()
+    {
+        std::ifstream in(std::string(E2E_PEERS_DIR) + "/pulse.pa.in");
+        ASSERT_TRUE(in.good()) << "missing tests/e2e/peers/pulse.pa.in";
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string script = text.str();
+        for (size_t at; (at = script.find("@T@")) != std::string::npos;)
+            script.replace(at, 3, dir_.path());
+        ASSERT_TRUE(dir_.Write("pulse.pa", script));
+        pulse_ = std::make_unique<PeerRunner>("pulseaudio", dir_.File("pulse.log"));
+        const std::string home = dir_.File("pa");
+        ASSERT_TRUE(pulse_->Start({"pulseaudio",
+                                   "-n",
+                                   "-F",
+                                   dir_.File("pulse.pa"),
+                                   "--exit-idle-time=-1",
+                                   "--daemonize=no",
+                                   "--log-target=stderr"},
+                                  {"XDG_RUNTIME_DIR=" + home, "HOME=" + home}))
+            << pulse_->error;
+        ASSERT_TRUE(PumpUntil([&] { return FileExists(socket_) || !pulse_->Running(); }, 10000));
+        ASSERT_TRUE(FileExists(socket_)) << "pulseaudio did not open its socket";
+    }
+
+    // Every Qt audio client of this process talks to the server at PULSE_SERVER; Qt connects
+    // once, at its first audio call, so this comes before CLiveLib exists.
+    void UseServerSocket() { ::setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1); }
+
+    void TearDown() override
+    {
+        lib_.reset();
+        if (pulse_ != nullptr) {
+            EXPECT_TRUE(pulse_->Stop(5000)) << pulse_->error;
+        }
+    }
+
+    void ChooseDefaults()
+    {
+        lib_->NewAudioIO(QStringLiteral("Standard Windows"),
+                         OrvaAudioDevice(true),
+                         OrvaAudioDevice(true),
+                         0,
+                         0,
+                         -10);
+    }
+
+    ScratchDir dir_{"orvacast-pulse"};
+    std::string socket_;
+    std::unique_ptr<PeerRunner> pulse_;
+    std::unique_ptr<CLiveLib> lib_;
+    ScopedSettingsStore store_;
+};
+
+TEST_F(PulseAudioTest, ListsPulseDevicesWithSystemDefaultLast)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    UseServerSocket();
+    lib_ = std::make_unique<CLiveLib>();
+    const QList<OrvaAudioDevice> inputs =
+        lib_->GetAudioDevices(0, QStringLiteral("Standard Windows"), QString());
+    const QList<OrvaAudioDevice> outputs =
+        lib_->GetAudioDevices(1, QStringLiteral("Standard Windows"), QString());
+    QStringList inNames, outNames;
+    for (const OrvaAudioDevice& d : inputs)
+        inNames.append(d.name);
+    for (const OrvaAudioDevice& d : outputs)
+        outNames.append(d.name);
+    EXPECT_TRUE(inNames.contains(QStringLiteral("sine"))) << inNames.join(", ").toStdString();
+    EXPECT_TRUE(outNames.contains(QStringLiteral("nullsink"))) << outNames.join(", ").toStdString();
+    EXPECT_EQ(inNames.size(), QSet<QString>(inNames.begin(), inNames.end()).size());
+    ASSERT_FALSE(inputs.isEmpty());
+    EXPECT_EQ(QStringLiteral("System default"), inputs.last().name);
+    EXPECT_EQ(QStringLiteral("sine"), inputs.last().info.deviceName());
+    EXPECT_EQ(QStringLiteral("nullsink"), outputs.last().info.deviceName());
+}
+
+TEST_F(PulseAudioTest, CapturesTheSourceAndPlaysToTheSink)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    UseServerSocket();
+    lib_ = std::make_unique<CLiveLib>();
+    ChooseDefaults();
+    EXPECT_EQ(QStringLiteral("sine"), lib_->input.info.deviceName());
+    EXPECT_EQ(32, lib_->inputSampleSize);
+    EXPECT_EQ(2, lib_->inputChannels);
+    EXPECT_EQ(48000, lib_->config.inputRate);
+
+    Watch watch;
+    HookScope hook(&watch.table);
+    ASSERT_EQ(0, lib_->OpenAudioBackend());
+    ASSERT_NE(nullptr, lib_->audioInput);
+    EXPECT_TRUE(PumpUntil([&] { return lib_->audioInput->state() == QAudio::ActiveState; }, 10000))
+        << "input state " << lib_->audioInput->state();
+
+    // The monitor of the sink records what the output hand-over gave.
+    const std::string monitor = dir_.File("monitor.wav");
+    PeerRunner parec("parec", dir_.File("parec.log"));
+    ASSERT_TRUE(parec.Start({"parec",
+                             "-d",
+                             "nullsink.monitor",
+                             "--rate=48000",
+                             "--channels=2",
+                             "--format=s16le",
+                             "--file-format=wav",
+                             monitor}))
+        << parec.error;
+    // 2 s of capture and 2 s of monitor, within a deadline that covers the streams' start.
+    const int captureBytes = 2 * kRate * kFrameBytes;
+    EXPECT_TRUE(PumpUntil(
+        [&] { return watch.input.size() >= captureBytes && FileSize(monitor) > 2 * kRate * 4; },
+        20000))
+        << "captured " << watch.input.size() << " bytes, monitor " << FileSize(monitor);
+    EXPECT_TRUE(parec.Stop(5000)) << parec.error;
+    EXPECT_EQ(QAudio::NoError, lib_->audioInput->error());
+    EXPECT_EQ(QAudio::NoError, lib_->audioOutput->error());
+    EXPECT_GT(watch.outputCalls, 0);
+    lib_->CloseAudioBackend();
+
+    // The input hand-over got the source: 1 kHz at -6.02 dBFS (a sine of half full scale) on
+    // both channels, as 32-bit stereo.
+    EXPECT_EQ(0, watch.input.size() % kFrameBytes);
+    const std::vector<ToneMeasure> in = MeasureTone(watch.LastInput(1.0), 2, kRate);
+    ASSERT_EQ(2u, in.size());
+    std::cout << "input: " << in[0].hz << " Hz " << in[0].dbfs << " dBFS, " << in[1].hz << " Hz "
+              << in[1].dbfs << " dBFS\n";
+    for (int ch = 0; ch < 2; ++ch) {
+        EXPECT_NEAR(1000.0, in[ch].hz, 1.0) << "channel " << ch;
+        EXPECT_NEAR(-6.02, in[ch].dbfs, 0.5) << "channel " << ch;
+    }
+    if (HasFailure()) {
+        WritePcmWav(dir_.File("input.wav"),
+                    reinterpret_cast<const uint8_t*>(watch.input.constData()),
+                    size_t(watch.input.size()),
+                    NullStreamFormat());
+        std::cout << "capture written to " << dir_.File("input.wav") << "\n";
+    }
+
+    // The monitor carries the output tone.
+    WavData wav;
+    std::string error;
+    ASSERT_TRUE(ReadWav(monitor, &wav, &error)) << error;
+    ASSERT_GE(wav.Frames(), size_t(kRate));
+    std::vector<double> tail(wav.samples.end() - kRate * 2, wav.samples.end());
+    const std::vector<ToneMeasure> out = MeasureTone(tail, 2, kRate);
+    std::cout << "monitor: " << out[0].hz << " Hz " << out[0].dbfs << " dBFS\n";
+    EXPECT_NEAR(1000.0, out[0].hz, 1.0);
+    EXPECT_NEAR(1000.0, out[1].hz, 1.0);
+    EXPECT_GT(out[0].dbfs, -20.0);
+}
+
+TEST_F(PulseAudioTest, OpenWithoutServerFailsWithoutHanging)
+{
+    UseServerSocket();  // nobody listens there
+    lib_ = std::make_unique<CLiveLib>();
+    ChooseDefaults();
+    EXPECT_TRUE(lib_->input.info.isNull());
+    EXPECT_TRUE(lib_->output.info.isNull());
+    EXPECT_EQ(1, lib_->OpenAudioBackend());
+    lib_->CloseAudioBackend();
+    QString error;
+    EXPECT_FALSE(lib_->StartAudioIO(&error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Can not start audio I/O.")))
+        << error.toStdString();
+    EXPECT_FALSE(audioRunning.load());
+}
+
+TEST_F(PulseAudioTest, ServerKilledWhileStreamsRun)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    UseServerSocket();
+    lib_ = std::make_unique<CLiveLib>();
+    ChooseDefaults();
+    Watch watch;
+    HookScope hook(&watch.table);
+    ASSERT_EQ(0, lib_->OpenAudioBackend());
+    ASSERT_TRUE(PumpUntil([&] { return watch.input.size() >= kRate * kFrameBytes / 2; }, 15000));
+
+    ASSERT_EQ(0, ::kill(pulse_->pid(), SIGKILL));
+    EXPECT_TRUE(pulse_->WaitForExit(5000));
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return lib_->audioInput->error() != QAudio::NoError ||
+                   lib_->audioInput->state() == QAudio::StoppedState;
+        },
+        10000))
+        << "input state " << lib_->audioInput->state();
+    EXPECT_EQ(0, lib_->CloseAudioBackend());
+    EXPECT_FALSE(audioRunning.load());
+
+    // Opening again without the server: it runs or it fails with the message, in bounded time.
+    QString error;
+    if (!lib_->StartAudioIO(&error)) {
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Can not start audio I/O.")));
+    }
+    lib_->CloseAudioBackend();
+    EXPECT_FALSE(audioRunning.load());
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// Two call instances (two processes of live_call_harness) on loopback over plain RTP: B listens
+// with its microphone off, A sends to it. Each must play the other's tone; B learns A, and after
+// A's hang-up goes back to waiting for a peer.
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/socket.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "free_port.h"
+#include "peer_runner.h"
+#include "stationprofile.h"
+#include "tone.h"
+
+namespace {
+
+struct Log {
+    std::vector<QJsonObject> lines;
+    // Values of key in order.
+    std::vector<double> Values(const char* key) const
+    {
+        std::vector<double> v;
+        for (const QJsonObject& o : lines)
+            if (o.contains(QLatin1String(key)))
+                v.push_back(o.value(QLatin1String(key)).toDouble());
+        return v;
+    }
+    QString TextOfCode(int code) const
+    {
+        for (const QJsonObject& o : lines)
+            if (o.value(QLatin1String("code")).toInt(-1) == code)
+                return o.value(QLatin1String("text")).toString();
+        return QStringLiteral("<none>");
+    }
+};
+
+Log ReadLog(const std::string& path)
+{
+    Log log;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const QJsonDocument d = QJsonDocument::fromJson(QByteArray::fromStdString(line));
+        if (d.isObject())
+            log.lines.push_back(d.object());
+    }
+    return log;
+}
+
+bool Contains(const std::vector<double>& v, double x)
+{
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
+
+struct CodecRow {
+    const char* name;
+    int codec;
+};
+
+class TwoInstances : public testing::TestWithParam<CodecRow> {};
+
+TEST_P(TwoInstances, ListenerLearnsSenderAndBothHearEachOther)
+{
+    ScratchDir dir("call-e2e");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    const uint16_t port = PickFreePortRange(SOCK_DGRAM, 8);
+    const std::string codec = std::to_string(GetParam().codec);
+    PeerRunner b("B", dir.File("b.log"));
+    PeerRunner a("A", dir.File("a.log"));
+    const std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen"};
+    ASSERT_TRUE(b.Start(
+        {LIVE_CALL_HARNESS, "32", codec, ":" + std::to_string(port), "0", "1000", "6", "3"}, env))
+        << b.error;
+    ASSERT_TRUE(b.WaitForLog("\"state\":9", 5000)) << b.error;
+    ASSERT_TRUE(a.Start(
+        {LIVE_CALL_HARNESS, "32", codec, "127.0.0.1:" + std::to_string(port), "1", "440", "3"},
+        env))
+        << a.error;
+    ASSERT_TRUE(a.WaitForExit(15000));
+    ASSERT_TRUE(b.WaitForExit(15000));
+
+    const Log la = ReadLog(dir.File("a.log"));
+    const Log lb = ReadLog(dir.File("b.log"));
+    // B: connected (2) and listening (9), then the peer found (19, its address) and streaming.
+    const std::vector<double> codesB = lb.Values("code");
+    EXPECT_TRUE(Contains(codesB, 2));
+    EXPECT_EQ(QStringLiteral("127.0.0.1"), lb.TextOfCode(19));
+    const std::vector<double> statesB = lb.Values("state");
+    // 9, 10, back to 9 after A's stop packet, 0 at B's own hang-up.
+    const std::vector<double> expectB = {9, 10, 9, 0};
+    EXPECT_EQ(expectB, statesB);
+    EXPECT_TRUE(Contains(lb.Values("led"), 0));  // green while A's packets decode
+    // A: a sender is streaming at once.
+    EXPECT_EQ(std::vector<double>({10, 0}), la.Values("state"));
+
+    // Each plays the other's tone, at the level of the other's capture through the default gains.
+    ASSERT_EQ(1u, lb.Values("played_hz").size());
+    ASSERT_EQ(1u, la.Values("played_hz").size());
+    EXPECT_NEAR(440.0, lb.Values("played_hz")[0], 1.0);
+    EXPECT_NEAR(1000.0, la.Values("played_hz")[0], 1.0);
+    EXPECT_NEAR(-22.0, lb.Values("played_dbfs")[0], 1.5);
+    EXPECT_NEAR(-22.0, la.Values("played_dbfs")[0], 1.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs,
+                         TwoInstances,
+                         testing::Values(CodecRow{"L16", kCodecL16}, CodecRow{"L24", kCodecL24}),
+                         [](const testing::TestParamInfo<CodecRow>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// ffmpeg sends L16 at 44.1 kHz (payload types 10 and 11) into a listening instance.
+struct FfmpegRow {
+    const char* name;
+    int channels;  // 2: payload type 10, 1: payload type 11
+};
+
+class FfmpegSender : public testing::TestWithParam<FfmpegRow> {};
+
+TEST_P(FfmpegSender, ListenerDecodesTone)
+{
+    ScratchDir dir("call-ffmpeg");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    const uint16_t port = PickFreePortRange(SOCK_DGRAM, 4);
+    PeerRunner b("B", dir.File("b.log"));
+    PeerRunner f("ffmpeg", dir.File("ffmpeg.log"));
+    ASSERT_TRUE(b.Start({LIVE_CALL_HARNESS,
+                         "32",
+                         std::to_string(kCodecL16),
+                         ":" + std::to_string(port),
+                         "0",
+                         "500",
+                         "5",
+                         "4"},
+                        {"QT_QPA_PLATFORM=offscreen"}))
+        << b.error;
+    ASSERT_TRUE(b.WaitForLog("\"state\":9", 5000)) << b.error;
+    ASSERT_TRUE(f.Start({"ffmpeg",
+                         "-hide_banner",
+                         "-nostdin",
+                         "-re",
+                         "-f",
+                         "lavfi",
+                         "-i",
+                         "sine=frequency=1000:sample_rate=44100:duration=4",
+                         "-ac",
+                         std::to_string(GetParam().channels),
+                         "-c:a",
+                         "pcm_s16be",
+                         "-f",
+                         "rtp",
+                         "rtp://127.0.0.1:" + std::to_string(port)}))
+        << f.error;
+    ASSERT_TRUE(b.WaitForExit(15000));
+    f.Stop();
+    const Log lb = ReadLog(dir.File("b.log"));
+    EXPECT_EQ(QStringLiteral("127.0.0.1"), lb.TextOfCode(19));
+    ASSERT_EQ(1u, lb.Values("played_hz").size());
+    EXPECT_NEAR(1000.0, lb.Values("played_hz")[0], 1.0);
+}
+
+// GStreamer's L16 depayloader receives a sending instance's stream (the header extension every
+// 8th packet included) and writes what it decoded.
+TEST(GstreamerReceiver, DecodesSendersTone)
+{
+    ScratchDir dir("call-gst");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    const uint16_t port = PickFreePortRange(SOCK_DGRAM, 4);
+    PeerRunner g("gst", dir.File("gst.log"));
+    PeerRunner a("A", dir.File("a.log"));
+    // L16 stereo goes out as payload type 10 (44.1 kHz). 300 packets of 256 frames: 1.7 s.
+    ASSERT_TRUE(g.Start({"gst-launch-1.0",
+                         "-q",
+                         "udpsrc",
+                         "port=" + std::to_string(port),
+                         "num-buffers=300",
+                         "caps=application/x-rtp,media=audio,clock-rate=44100,encoding-name=L16,"
+                         "channels=2",
+                         "!",
+                         "rtpL16depay",
+                         "!",
+                         "audioconvert",
+                         "!",
+                         "wavenc",
+                         "!",
+                         "filesink",
+                         "location=" + dir.File("gst.wav")}))
+        << g.error;
+    ASSERT_TRUE(g.WaitForPort(SOCK_DGRAM, "127.0.0.1", port, 5000)) << g.error;
+    ASSERT_TRUE(a.Start({LIVE_CALL_HARNESS,
+                         "32",
+                         std::to_string(kCodecL16),
+                         "127.0.0.1:" + std::to_string(port),
+                         "1",
+                         "440",
+                         "3"},
+                        {"QT_QPA_PLATFORM=offscreen"}))
+        << a.error;
+    ASSERT_TRUE(g.WaitForExit(15000));
+    ASSERT_TRUE(a.WaitForExit(15000));
+    WavData wav;
+    std::string error;
+    ASSERT_TRUE(ReadWav(dir.File("gst.wav"), &wav, &error)) << error;
+    ASSERT_EQ(2, wav.channels);
+    ASSERT_GT(wav.Frames(), 48000u);
+    const std::vector<ToneMeasure> m = MeasureTone(wav.samples, wav.channels, wav.rate);
+    ASSERT_EQ(2u, m.size());
+    EXPECT_NEAR(440.0, m[0].hz, 1.0);
+    EXPECT_NEAR(-22.0, m[0].dbfs, 1.0);  // the capture at -20 dBFS through the 2 dB make-up cut
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts,
+                         FfmpegSender,
+                         testing::Values(FfmpegRow{"Stereo", 2}, FfmpegRow{"Mono", 1}),
+                         [](const testing::TestParamInfo<FfmpegRow>& i) {
+                             return std::string(i.param.name);
+                         });
+
+}  // namespace

@@ -1,0 +1,134 @@
+// One call instance for end-to-end tests: a station from the arguments, the test audio device
+// with a tone, NewProfile, MicOnOff and Connect, then the 100 ms poll; every state change, call
+// code and LED value is printed as a JSON line, and at the end the tone of what was played.
+// CLiveLib is process-wide: two instances are two processes.
+//
+//   live_call_harness <protocol> <codec> <server> <mic 0|1> <tone Hz> <seconds> [measure at s]
+// The played tone is measured over the second before "measure at" (default: the end).
+#include <cstdio>
+#include <cstdlib>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "appcore.h"
+#include "backends/null/nullaudio.h"
+#include "clivelib.h"
+#include "tone.h"
+
+namespace {
+
+void Line(const QString& json)
+{
+    std::printf("%s\n", json.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString Escaped(QString s)
+{
+    s.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('"'), QLatin1String("\\\""));
+    s.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return s;
+}
+
+// The played audio as doubles at full scale 1.0 (the device hands out packed integers).
+std::vector<double> Samples(const std::vector<uint8_t>& bytes, int bits)
+{
+    const int width = bits / 8;
+    std::vector<double> out;
+    for (size_t i = 0; i + size_t(width) <= bytes.size(); i += size_t(width)) {
+        int32_t v = 0;
+        for (int b = 0; b < width; ++b)
+            v |= int32_t(bytes[i + size_t(b)]) << (8 * (b + 4 - width));
+        out.push_back(double(v) / 2147483648.0);
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 7 && argc != 8) {
+        std::fprintf(stderr, "usage: %s protocol codec server mic hz seconds\n", argv[0]);
+        return 2;
+    }
+    ScopedSettingsStore store;
+    CLiveLib lib;
+    NullAudioConfig audio;
+    for (double& hz : audio.hz)
+        hz = std::atof(argv[5]);
+    lib.UseTestAudio(&audio);
+    lib.bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
+    lib.bindAddress6 = QHostAddress(QStringLiteral("::1"));
+
+    StationProfile p;
+    ClearStationProfile(&p, 0);
+    CopyBoundedString(p.name, "Harness");
+    CopyBoundedString(p.server, argv[3]);
+    p.protocol = std::atoi(argv[1]);
+    p.codec = uint8_t(std::atoi(argv[2]));
+    p.channels = 2;
+    p.sampleRate = 48000;
+    p.bitrate = 1536000;
+
+    QObject::connect(
+        &lib,
+        &CLiveLib::UpdateCall,
+        &app,
+        [](QString text, int code) {
+            Line(QStringLiteral("{\"code\":%1,\"text\":\"%2\"}").arg(code).arg(Escaped(text)));
+        },
+        Qt::QueuedConnection);
+    QObject::connect(
+        &lib, &CLiveLib::DrawLED, &app, [](int v) { Line(QStringLiteral("{\"led\":%1}").arg(v)); });
+
+    lib.NewProfile(&p);
+    if (std::atoi(argv[4]) != 0) {
+        const QString r = lib.MicOnOff(true);
+        Line(QStringLiteral("{\"mic\":\"%1\"}").arg(Escaped(r)));
+    }
+    const QString r = lib.Connect(true);
+    Line(QStringLiteral("{\"connect\":\"%1\"}").arg(Escaped(r)));
+
+    int state = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        const int now = lib.callState.load();
+        if (now != state) {
+            state = now;
+            Line(QStringLiteral("{\"state\":%1}").arg(now));
+        }
+        lib.UpdateLed(false);
+    });
+    poll.start(100);
+    auto measure = [&] {
+        if (NullAudioDevice* d = lib.TestAudioDevice()) {
+            const int bits = lib.outputFormat.sampleSize();
+            const int channels = lib.outputFormat.channelCount();
+            const int rate = lib.outputFormat.sampleRate();
+            std::vector<double> s = Samples(d->TakeCapture(), bits);
+            // The last second: the start holds the buffering.
+            const size_t keep = size_t(rate) * size_t(channels);
+            if (s.size() > keep)
+                s.erase(s.begin(), s.end() - long(keep));
+            const std::vector<ToneMeasure> m = MeasureTone(s, channels, rate);
+            if (!m.empty())
+                Line(QStringLiteral("{\"played_hz\":%1,\"played_dbfs\":%2}")
+                         .arg(m[0].hz, 0, 'f', 1)
+                         .arg(m[0].dbfs, 0, 'f', 2));
+        }
+    };
+    const double seconds = std::atof(argv[6]);
+    const double measureAt = argc == 8 ? std::atof(argv[7]) : seconds;
+    QTimer::singleShot(int(measureAt * 1000), &app, measure);
+    QTimer::singleShot(int(seconds * 1000) + 1, &app, [&] {
+        poll.stop();
+        lib.Connect(false);
+        Line(QStringLiteral("{\"state\":%1}").arg(lib.callState.load()));
+        app.quit();
+    });
+    return app.exec();
+}

@@ -1,0 +1,490 @@
+// Real senders into the engine's whole receive path: the receiver detects the format of what
+// ffmpeg or GStreamer sends to a loopback socket (static payload types, a SIP-negotiated record
+// for dynamic ones, the first payload bytes for MPEG audio), decodes it, converts it to the
+// output rate and plays it through Engine::AudioOutputBuffer. The test loop stands in for the
+// datagram worker (LiveLibRcvUDP for every datagram) and for the output device (one 10 ms block
+// every 10 ms through LiveLibAudioOutputBuffer).
+// ADTS streams are made by ffmpeg into a file; the test cuts them into frames and sends each in
+// payload type 14 itself, so no socket is needed there.
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+#include "engine.h"
+#include "livelib.h"
+#include "peer_runner.h"
+#include "receiver.h"
+#include "sipsession.h"
+#include "tone.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class UdpSocket {
+public:
+    UdpSocket()
+    {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+            return;
+        socklen_t n = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+        port_ = ntohs(a.sin_port);
+    }
+    ~UdpSocket()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    UdpSocket(const UdpSocket&) = delete;
+    UdpSocket& operator=(const UdpSocket&) = delete;
+    uint16_t port() const { return port_; }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
+// The engine under test with the profile a case needs: plain RTP, or SIP with the negotiated
+// receive record the session would hold after the offer and answer.
+struct Receiving {
+    Receiving(int32_t outputRate, int32_t outputChannels, const char* sipName = nullptr)
+    {
+        LiveLibStart(&engine);
+        ClearEngineConfig(&config);
+        config.protocol = sipName != nullptr ? kProtocolSip : kProtocolRtp;
+        config.codec = kCodecL16;
+        config.channels = 2;
+        config.networkRate = 48000;
+        config.inputRate = 48000;
+        config.outputRate = outputRate;
+        config.outputChannels = outputChannels;
+        config.blockMs = 10;
+        config.jitterBuffer = 60;
+        status = engine != nullptr ? LiveLibNewProfile(&engine, &config) : -1;
+        if (status == 0 && sipName != nullptr) {
+            PayloadEntry& e = engine->sipSession->receivePayload;
+            e.type = 97;
+            e.sampleRate = 48000;
+            e.channels = 2;
+            std::strcpy(e.encoding, sipName);
+        }
+    }
+    ~Receiving() { LiveLibEnd(&engine); }
+
+    // One output block as the device pulls it.
+    void Play()
+    {
+        const int32_t frames = config.outputRate / 100;
+        std::vector<int32_t> block(static_cast<size_t>(frames) * config.outputChannels);
+        LiveLibAudioOutputBuffer(&engine, block.data(), frames);
+        output.insert(output.end(), block.begin(), block.end());
+    }
+
+    EngineHandle engine = nullptr;
+    EngineConfig config;
+    int status = -1;
+    std::vector<int32_t> output;
+    int64_t datagrams = 0;
+};
+
+// Runs the sender while the loop receives and plays; ends when the sender is done and the
+// socket has been quiet for 300 ms, or after 15 s.
+void RunSender(Receiving* r, UdpSocket* sock, PeerRunner* sender)
+{
+    Clock::time_point nextBlock = Clock::now();
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(15);
+    Clock::time_point quietSince = Clock::now();
+    bool senderDone = false;
+    uint8_t buf[65536];
+    while (Clock::now() < deadline) {
+        pollfd p{sock->fd(), POLLIN, 0};
+        if (poll(&p, 1, 2) > 0) {
+            const ssize_t n = recv(sock->fd(), buf, sizeof buf, 0);
+            if (n > 0) {
+                quietSince = Clock::now();
+                ++r->datagrams;
+                LiveLibRcvUDP(&r->engine, buf, static_cast<int32_t>(n));
+            }
+        }
+        if (Clock::now() >= nextBlock) {
+            nextBlock += std::chrono::milliseconds(10);
+            r->Play();
+        }
+        if (!senderDone && !sender->Running())
+            senderDone = true;
+        if (senderDone && Clock::now() - quietSince > std::chrono::milliseconds(300))
+            break;
+    }
+    EXPECT_TRUE(senderDone) << "the sender did not finish in time";
+}
+
+std::string Dest(uint16_t port)
+{
+    return "rtp://127.0.0.1:" + std::to_string(port);
+}
+
+// ffmpeg's sine source has amplitude 1/8: -18.06 dBFS. The pan keeps that level in each channel.
+std::vector<std::string> FfmpegTone(int rate, int channels, double seconds)
+{
+    std::vector<std::string> a = {"ffmpeg",
+                                  "-hide_banner",
+                                  "-nostdin",
+                                  "-re",
+                                  "-f",
+                                  "lavfi",
+                                  "-i",
+                                  "sine=frequency=1000:sample_rate=" + std::to_string(rate) +
+                                      ":duration=" + std::to_string(seconds)};
+    if (channels == 2) {
+        a.push_back("-af");
+        a.push_back("pan=stereo|c0=c0|c1=c0");
+    } else {
+        a.push_back("-ac");
+        a.push_back("1");
+    }
+    return a;
+}
+
+std::vector<std::string> Append(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+void CheckPeer(const char* program)
+{
+    if (FindProgram(program).empty())
+        FAIL() << program << " not found in PATH: install " << PackageOfProgram(program)
+               << " (TESTING.md section 1)";
+}
+
+// ---- decoded and played
+
+struct PlayCase {
+    const char* name;
+    const char* program;   // "ffmpeg" or "gst-launch-1.0"
+    const char* codecArg;  // ffmpeg -c:a, or the GStreamer payloader
+    int32_t payloadType;   // what the sender uses
+    int32_t sendRate;      // [Hz]
+    int32_t channels;      // sent and played
+    const char* sipName;   // negotiated record, or null for plain RTP
+    int32_t outputRate;    // the engine's output device
+    double dbfs;           // the sent level
+    int32_t rxCodec;       // receive fields for plain RTP (-1: the session reports them)
+    int32_t rxBitrate;     // [bit/s]
+};
+
+class ReceiveFormatE2e : public testing::TestWithParam<PlayCase> {};
+
+TEST_P(ReceiveFormatE2e, ToneIsPlayedAtItsFrequencyAndLevel)
+{
+    const PlayCase& c = GetParam();
+    CheckPeer(c.program);
+    ScratchDir t("receive-format");
+    ASSERT_TRUE(t.ok()) << t.error;
+    UdpSocket sock;
+    ASSERT_NE(0, sock.port());
+    Receiving r(c.outputRate, c.channels, c.sipName);
+    ASSERT_EQ(0, r.status);
+
+    std::vector<std::string> args;
+    if (std::string(c.program) == "ffmpeg") {
+        args = Append(FfmpegTone(c.sendRate, c.channels, 4),
+                      {"-c:a",
+                       c.codecArg,
+                       "-payload_type",
+                       std::to_string(c.payloadType),
+                       "-f",
+                       "rtp",
+                       Dest(sock.port())});
+    } else {
+        // 4 s of 10 ms buffers at half scale (-6.02 dBFS).
+        args = {"gst-launch-1.0",
+                "-q",
+                "audiotestsrc",
+                "freq=1000",
+                "volume=0.5",
+                "num-buffers=400",
+                "samplesperbuffer=" + std::to_string(c.sendRate / 100),
+                "is-live=true",
+                "!",
+                "audio/x-raw,format=S24BE,rate=" + std::to_string(c.sendRate) +
+                    ",channels=" + std::to_string(c.channels),
+                "!",
+                c.codecArg,
+                "pt=" + std::to_string(c.payloadType),
+                // 5 ms packets (two per buffer), as the receiver's latency control expects
+                // a steady packet size.
+                "mtu=1500",
+                "max-ptime=5000000",
+                "!",
+                "udpsink",
+                "host=127.0.0.1",
+                "port=" + std::to_string(sock.port())};
+    }
+    PeerRunner sender(c.program, t.File("sender.log"));
+    ASSERT_TRUE(sender.Start(args)) << sender.error;
+    RunSender(&r, &sock, &sender);
+    EXPECT_TRUE(sender.Stop(5000)) << sender.error;
+
+    ASSERT_GT(r.datagrams, 50);
+    Receiver* rx = r.engine->receiver;
+    EXPECT_EQ(c.payloadType, rx->DetectedPayloadType());
+    EXPECT_EQ(c.sendRate, rx->DecodedRate());
+    EXPECT_EQ(c.rxCodec < 0 ? -1 : c.rxCodec, r.config.rxCodec.load());
+    if (c.rxCodec >= 0) {
+        EXPECT_EQ(c.sendRate, r.config.rxRate.load());
+        EXPECT_EQ(c.channels, r.config.rxChannels.load());
+        EXPECT_EQ(c.rxBitrate, r.config.rxBitrate.load());
+    }
+    EXPECT_EQ(0, rx->counters.concealed.load());
+    EXPECT_EQ(1, r.config.decodeFlags.load() & 1);
+
+    // 2 s from half a second after the first sound.
+    const int ch = c.channels;
+    size_t start = 0;
+    while (start < r.output.size() && r.output[start] == 0)
+        ++start;
+    const size_t from = start - start % ch + static_cast<size_t>(c.outputRate / 2) * ch;
+    const size_t len = static_cast<size_t>(c.outputRate) * 2 * ch;
+    ASSERT_GT(r.output.size(), from + len) << "too little audio played";
+    const std::vector<int32_t> middle(r.output.begin() + static_cast<long>(from),
+                                      r.output.begin() + static_cast<long>(from + len));
+    const std::vector<ToneMeasure> m = MeasureTone(middle, ch, c.outputRate);
+    for (int k = 0; k < ch; ++k) {
+        EXPECT_NEAR(1000.0, m[k].hz, 1.0) << "channel " << k;
+        EXPECT_NEAR(c.dbfs, m[k].dbfs, 0.1) << "channel " << k;
+    }
+}
+
+const PlayCase kPlayCases[] = {
+    {"ffmpeg_l16_pt11_mono",
+     "ffmpeg",
+     "pcm_s16be",
+     11,
+     44100,
+     1,
+     nullptr,
+     44100,
+     -18.06,
+     kCodecL16,
+     705000},
+    {"ffmpeg_l16_pt10_stereo",
+     "ffmpeg",
+     "pcm_s16be",
+     10,
+     44100,
+     2,
+     nullptr,
+     44100,
+     -18.06,
+     kCodecL16,
+     1410000},
+    // The receive converter: 44.1 kHz on the network, a 48 kHz output device.
+    {"ffmpeg_l16_pt10_into_48k_output",
+     "ffmpeg",
+     "pcm_s16be",
+     10,
+     44100,
+     2,
+     nullptr,
+     48000,
+     -18.06,
+     kCodecL16,
+     1410000},
+    {"ffmpeg_l16_pt97_negotiated",
+     "ffmpeg",
+     "pcm_s16be",
+     97,
+     48000,
+     2,
+     "L16",
+     48000,
+     -18.06,
+     -1,
+     0},
+    {"ffmpeg_l24_pt97_negotiated",
+     "ffmpeg",
+     "pcm_s24be",
+     97,
+     48000,
+     2,
+     "L24",
+     48000,
+     -18.06,
+     -1,
+     0},
+    {"gstreamer_rtpL24pay_negotiated",
+     "gst-launch-1.0",
+     "rtpL24pay",
+     97,
+     48000,
+     2,
+     "L24",
+     48000,
+     -6.02,
+     -1,
+     0},
+};
+INSTANTIATE_TEST_SUITE_P(Peers, ReceiveFormatE2e, testing::ValuesIn(kPlayCases), [](const auto& i) {
+    return std::string(i.param.name);
+});
+
+// ---- detected (the decoders of the coded formats plug in later)
+
+struct DetectCase {
+    const char* name;
+    std::vector<std::string> encode;  // ffmpeg options after the tone
+    int32_t rxCodec;                  // -1: nothing is taken for it
+    int32_t rxRate;
+    int32_t rxChannels;
+    int32_t rxBitrate;
+};
+
+class ReceiveDetectE2e : public testing::TestWithParam<DetectCase> {};
+
+TEST_P(ReceiveDetectE2e, ReceiveFieldsNameWhatFfmpegSends)
+{
+    const DetectCase& c = GetParam();
+    CheckPeer("ffmpeg");
+    ScratchDir t("receive-detect");
+    ASSERT_TRUE(t.ok()) << t.error;
+    UdpSocket sock;
+    ASSERT_NE(0, sock.port());
+    Receiving r(48000, 2);
+    ASSERT_EQ(0, r.status);
+    PeerRunner sender("ffmpeg", t.File("sender.log"));
+    std::vector<std::string> args = Append(FfmpegTone(48000, 2, 1.5), c.encode);
+    args = Append(args, {"-f", "rtp", Dest(sock.port())});
+    ASSERT_TRUE(sender.Start(args)) << sender.error;
+    RunSender(&r, &sock, &sender);
+    EXPECT_TRUE(sender.Stop(5000)) << sender.error;
+
+    ASSERT_GT(r.datagrams, 3);  // ffmpeg fills each packet with as many frames as fit
+    EXPECT_EQ(c.rxCodec, r.config.rxCodec.load());
+    EXPECT_EQ(c.rxCodec, r.engine->receiver->DecoderCodec());
+    if (c.rxCodec < 0)
+        return;
+    EXPECT_EQ(c.rxRate, r.config.rxRate.load());
+    EXPECT_EQ(c.rxChannels, r.config.rxChannels.load());
+    EXPECT_EQ(c.rxBitrate, r.config.rxBitrate.load());
+}
+
+const DetectCase kDetectCases[] = {
+    {"pcma", {"-ar", "8000", "-ac", "1", "-c:a", "pcm_alaw"}, kCodecG711A, 8000, 1, 64000},
+    {"pcmu", {"-ar", "8000", "-ac", "1", "-c:a", "pcm_mulaw"}, kCodecG711U, 8000, 1, 64000},
+    {"g722", {"-ar", "16000", "-ac", "1", "-c:a", "g722"}, kCodecG722, 16000, 1, 64000},
+    {"ffmpeg_mp2_pt14", {"-c:a", "mp2", "-b:a", "256k"}, kCodecMp2, 48000, 2, 256000},
+    {"twolame_mp2_pt14", {"-c:a", "libtwolame", "-b:a", "192k"}, kCodecMp2, 48000, 2, 192000},
+    {"twolame_mp2_mono_32k",
+     {"-ar", "32000", "-ac", "1", "-c:a", "libtwolame", "-b:a", "64k"},
+     kCodecMp2,
+     32000,
+     1,
+     64000},
+    {"mp3_is_not_layer2", {"-c:a", "libmp3lame", "-b:a", "128k"}, -1, 0, 0, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Peers,
+                         ReceiveDetectE2e,
+                         testing::ValuesIn(kDetectCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// ---- ADTS from ffmpeg, wrapped into payload type 14 by the test
+
+struct AdtsCase {
+    const char* name;
+    int32_t rate;
+    int32_t channels;
+    int32_t rxCodec;
+    int32_t rxRate;
+};
+class ReceiveAdtsE2e : public testing::TestWithParam<AdtsCase> {};
+
+TEST_P(ReceiveAdtsE2e, ChannelCountComesFromTheHeader)
+{
+    const AdtsCase& c = GetParam();
+    CheckPeer("ffmpeg");
+    ScratchDir t("receive-adts");
+    ASSERT_TRUE(t.ok()) << t.error;
+    const std::string file = t.File("tone.aac");
+    PeerRunner enc("ffmpeg", t.File("ffmpeg.log"));
+    ASSERT_TRUE(
+        enc.Start({"ffmpeg",
+                   "-hide_banner",
+                   "-nostdin",
+                   "-f",
+                   "lavfi",
+                   "-i",
+                   "sine=frequency=1000:sample_rate=" + std::to_string(c.rate) + ":duration=1",
+                   "-ac",
+                   std::to_string(c.channels),
+                   "-c:a",
+                   "aac",
+                   "-b:a",
+                   "64k",
+                   "-f",
+                   "adts",
+                   file}))
+        << enc.error;
+    ASSERT_TRUE(enc.WaitForExit(20000)) << enc.error;
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> adts((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    ASSERT_GT(adts.size(), 100u);
+
+    Receiving r(48000, 2);
+    ASSERT_EQ(0, r.status);
+    uint16_t seq = 0;
+    size_t at = 0;
+    int frames = 0;
+    while (at + 7 <= adts.size() && frames < 20) {
+        ASSERT_EQ(0xFF, adts[at]) << "ADTS sync at " << at;
+        const size_t length = ((adts[at + 3] & 3u) << 11) |
+                              (static_cast<size_t>(adts[at + 4]) << 3) | (adts[at + 5] >> 5);
+        ASSERT_GE(length, 7u);
+        ASSERT_LE(at + length, adts.size());
+        std::vector<uint8_t> d(12 + 4);  // RTP header and the RFC 2250 header (all zero)
+        d[0] = 0x80;
+        d[1] = 14;
+        d[2] = static_cast<uint8_t>(seq >> 8);
+        d[3] = static_cast<uint8_t>(seq);
+        ++seq;
+        d.insert(d.end(),
+                 adts.begin() + static_cast<long>(at),
+                 adts.begin() + static_cast<long>(at + length));
+        LiveLibRcvUDP(&r.engine, d.data(), static_cast<int32_t>(d.size()));
+        at += length;
+        ++frames;
+    }
+    ASSERT_GE(frames, 10);
+    EXPECT_EQ(c.rxCodec, r.config.rxCodec.load());
+    EXPECT_EQ(c.rxRate, r.config.rxRate.load());
+    EXPECT_EQ(c.channels, r.config.rxChannels.load());
+}
+
+const AdtsCase kAdtsCases[] = {
+    {"mono_48k", 48000, 1, kCodecAacLc, 48000},
+    {"stereo_48k", 48000, 2, kCodecAacLc, 48000},
+    {"mono_24k_reads_as_he_48k", 24000, 1, kCodecAacHe, 48000},
+    {"stereo_24k_reads_as_he_48k", 24000, 2, kCodecAacHe, 48000},
+};
+INSTANTIATE_TEST_SUITE_P(Ffmpeg, ReceiveAdtsE2e, testing::ValuesIn(kAdtsCases), [](const auto& i) {
+    return std::string(i.param.name);
+});
+
+}  // namespace
