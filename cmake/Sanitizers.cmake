@@ -13,3 +13,11 @@ endif()
 if(BUILD_FUZZERS)
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# Tests that open Qt Multimedia's audio back-ends link AUDIO_TEST_SANITIZER_LIBS: in an
+# AddressSanitizer build it switches the leak check off for them (see no_leak_check.cpp).
+set(AUDIO_TEST_SANITIZER_LIBS "")
+if("address" IN_LIST SANITIZE)
+    add_library(no_leak_check OBJECT ${PROJECT_SOURCE_DIR}/tests/sanitizers/no_leak_check.cpp)
+    set(AUDIO_TEST_SANITIZER_LIBS no_leak_check)
+endif()

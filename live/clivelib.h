@@ -342,10 +342,10 @@ public:
     int32_t asioBufferFrames = 0;  // [frames] of one ASIO buffer
     OrvaAudioDevice input{true};   // chosen devices with their chosen channels
     OrvaAudioDevice output{true};
-    int32_t monoInput = 0;        // 0 default, 1 left, 2 right, 3 left + right
+    int32_t monoInput = 0;  // 0 default, 1 left, 2 right, 3 left + right
     // Read by the output device thread (relaxed: stands alone); may change while audio runs.
     std::atomic<int32_t> monoOutput{0};  // 0 both, 1 left, 2 right
-    int32_t wasapiLatency = -10;  // [ms]; negative: the device's default period
+    int32_t wasapiLatency = -10;         // [ms]; negative: the device's default period
     bool wasapiRecreate = false;
     int64_t audioStartTime = 0;  // [ms since midnight x 1000] of the last start
     // Written only while audio is stopped; the device threads read them (relaxed: each stands

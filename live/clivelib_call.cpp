@@ -439,12 +439,14 @@ QString CLiveLib::MicOn()
     }
     // 3.
     {
+        // A failed audio start ends the engine: under the worker mutex, like every end of the
+        // engine, so that a receive reset the worker runs after its tick never meets it.
         std::lock_guard<QRecursiveMutex> lock(*WorkerMutex());
         StartEngine(HasEngine() ? 2 : 0);
+        QString error;
+        if (!StartAudioIO(&error))
+            return error;
     }
-    QString error;
-    if (!StartAudioIO(&error))
-        return error;
     // 4.
     micLive.store(true, std::memory_order_relaxed);
     // 5.

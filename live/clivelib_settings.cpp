@@ -66,6 +66,10 @@ void CLiveLib::NewProfile(const StationProfile* p)
 {
     if (p == nullptr)
         return;
+    // The device threads read the rates and channels of the record while an engine runs: they
+    // stay out while it changes, and come back only if they were let in before.
+    const bool gateWasOpen = !engineBusy.busy.load();
+    EngineGateClose(&engineBusy);
     // 1. The record is copied whole; its texts are read only through BoundedText, so an array
     // without a terminator reads as empty.
     std::memcpy(&currentProfile, p, sizeof currentProfile);
@@ -98,6 +102,8 @@ void CLiveLib::NewProfile(const StationProfile* p)
     config.profile = &currentProfile;
     // 4.
     SetupAudioFormats();
+    if (gateWasOpen)
+        EngineGateOpen(&engineBusy);
     // 5.
     if (HasEngine())
         StartEngine(0);

@@ -41,6 +41,6 @@ constexpr int kSrvWaitStepMs = 50;
 constexpr int kMaxHostNameLength = 253;
 
 // The addresses a server text names. When the text carries a port and port is not null, the
-// port is written; otherwise it is left unchanged. Never returns a null or unspecified address;
+// port is written; otherwise it is left unchanged. Never returns a null or "any" address;
 // a port outside 1..65535 (or not a number) gives the empty list.
 QList<QHostAddress> ResolveServerText(const QString& text, int* port, ServerResolver& resolver);
