@@ -268,6 +268,9 @@ private:
     // (last taken + 1) while the last five taken were consecutive, else -1: the datagram
     // worker drops copies older than this at once instead of storing them
     std::atomic<int32_t> expectedNext_{-1};
+    // The sequence after the packet taken (or found missing) last; -1 before the first. Copies
+    // behind it are late or redundant and are dropped on arrival.
+    std::atomic<int32_t> takenNext_{-1};
 
     // arrival tick (datagram worker); the published figures are atomics
     bool tickStarted_ = false;

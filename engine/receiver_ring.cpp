@@ -238,9 +238,9 @@ int Receiver::RcvUDP(const uint8_t* data, int32_t length)
         ApplyExtension(data, h);
         // A redundant or late copy of a packet already taken: the ring would only discard it,
         // and the arrival tick must not see it.
-        const int32_t expected = expectedNext_.load(std::memory_order_relaxed);
-        if (expected >= 0) {
-            const uint32_t behind = (static_cast<uint32_t>(expected) - h.sequence) & 0xFFFFu;
+        const int32_t next = takenNext_.load(std::memory_order_relaxed);
+        if (next >= 0) {
+            const uint32_t behind = (static_cast<uint32_t>(next) - h.sequence) & 0xFFFFu;
             if (behind >= 1 && behind <= kLateWindow) {
                 counters.late.fetch_add(1, std::memory_order_relaxed);
                 config->lastSsrc.store(ssrc, std::memory_order_relaxed);
@@ -398,6 +398,8 @@ void Receiver::PushHistory(int32_t sequence)
     for (int i = 0; i < 4; ++i)
         history_[i] = history_[i + 1];
     history_[4] = sequence;
+    if (sequence >= 0)
+        takenNext_.store((sequence + 1) & 0xFFFF, std::memory_order_relaxed);
     bool consecutive = true;
     for (int i = 0; i < 4 && consecutive; ++i)
         consecutive = history_[i] >= 0 && history_[i + 1] == ((history_[i] + 1) & 0xFFFF);
@@ -409,6 +411,7 @@ void Receiver::ResetHistory()
     for (int32_t& h : history_)
         h = -1;
     expectedNext_.store(-1, std::memory_order_relaxed);
+    takenNext_.store(-1, std::memory_order_relaxed);
 }
 
 int32_t Receiver::TakePacket(uint8_t* destination)
