@@ -425,30 +425,6 @@ int SipSession::BuildTarget()
     return 0;
 }
 
-int SipSession::Connect()
-{
-    return -1;
-}
-
-int SipSession::Poll(char* text1, char* text2, char* text3)
-{
-    (void)text1;
-    (void)text2;
-    (void)text3;
-    return -1;
-}
-
-int SipSession::AnswerCall(const char** address)
-{
-    if (address != nullptr)
-        *address = remoteMediaAddress;
-    return -1;
-}
-
-void SipSession::DeclineCall() {}
-
-void SipSession::TerminateCall() {}
-
 void SipSession::SetSubscriptions(const char* const* names)
 {
     (void)names;

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <netinet/in.h>
+#include <osipparser2/sdp_message.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 
 #include "engine_config.h"
 
@@ -41,6 +45,16 @@ struct PayloadEntry {
     char config[32] = {};            // fmtp "config" as text
     char bitrate[32] = {};           // fmtp "bitrate" (or "maxaveragebitrate") as text
 };
+
+// One jitter-buffer profile of a peer's "jbdef" attribute.
+struct JitterProfile {
+    int32_t mode = -1;     // -1 none, 0 fixed, 1 auto
+    int32_t minimum = 0;   // [ms]
+    int32_t maximum = -1;  // [ms]; -1 when the attribute gives none
+};
+
+constexpr int kMaxRemotePayloads = 10;  // nine formats and the end mark
+constexpr int kMaxJitterProfiles = 32;
 
 // One SIP identity with which the session registers: the profile's account first, then one per
 // extra identity text.
@@ -108,14 +122,53 @@ public:
     // library is quit all the same). Returns at once when the library does not run.
     int ConnectOff();
 
+    // Starts the library; places the call (INVITE with an offer) when the first account is
+    // registered or has no user, else starts its registration and the next Connect calls.
+    // 0, or -1 when the library cannot start, the REGISTER or the INVITE cannot be built or sent.
     int Connect();
-    // One polled outcome: status x 65536 + event type, or -1 for nothing.
+    // INVITE to callTarget with an offer. 0, or -1 when it cannot be built or sent (callId stays
+    // -1 and callActive 0 then).
+    int Invite();
+    // One polled outcome: status x 65536 + event type, or -1 for nothing. text1: remote name,
+    // text2: the event's text, text3: remote identity; 256 bytes each.
     int Poll(char* text1, char* text2, char* text3);
     // Answers the ringing call; points *address at the remote media address. Returns the remote
     // media port or a negative status.
     int AnswerCall(const char** address);
     void DeclineCall();
     void TerminateCall();
+
+    // ---- SDP
+    // Writes a whole SDP body into out (size bytes, NUL-terminated). With offer set: an offer
+    // with the N/ACIP defaults. Without: the answer to the offer last read by ReadOffer (as many
+    // audio descriptions as offered, in its order), or the plain layout when none was read.
+    // Returns the length, or -1 when it does not fit (out is then empty).
+    int BuildSdp(char* out, size_t size, bool offer);
+    // Appends one audio media description of the format to out (size bytes) and sets
+    // sendPayloadType. Returns the new length, or -1 when it does not fit.
+    int BuildSdpMedia(char* out,
+                      size_t size,
+                      int32_t sampleRate,
+                      int32_t codec,
+                      int32_t bitrate,
+                      int32_t channels);
+    // Reads a peer's offer (an incoming INVITE or re-INVITE): formats, jitter profiles, ptime,
+    // direction; chooses the payload and writes the send and receive formats. 0, 400 when the
+    // SDP has no audio connection or media, 488 when no offered format is usable.
+    int ReadOffer(const sdp_message_t* remote);
+    // Reads the answer to the own offer (media 0 only). 0, or 400 without audio connection or
+    // media. An answer without a usable format is taken as G.722 (the receiver detects the real
+    // payload).
+    int ReadAnswer(const sdp_message_t* remote);
+    // Index of the first usable entry of remotePayloads, or -1. With assumeG722 an unusable list
+    // gets its first entry overwritten with G.722, which is chosen.
+    int ChoosePayload(bool assumeG722);
+    // Index of the remotePayloads entry with that type, or -1.
+    int FindPayload(int32_t type) const;
+    // sendPayload into the send fields of the configuration.
+    void SetSendCodecFromPayload();
+    // receivePayload into the receive fields of the configuration.
+    void FillNetInputWithCodec();
     void SetSubscriptions(const char* const* names);
     void SetPresence(PresenceState own);
     // Writes callTarget from the server text (or the last remote identity when callBack is set).
@@ -210,6 +263,9 @@ public:
     // on the thread that decodes while the call runs; the GUI thread writes it before.
     PayloadEntry sendPayload;
     PayloadEntry receivePayload;
+    // The formats of the peer's audio description in its order, ended by type -1.
+    PayloadEntry remotePayloads[kMaxRemotePayloads];
+    JitterProfile jitterProfiles[kMaxJitterProfiles];
 
 private:
     // AF_INET or AF_INET6 when the server's host is an address literal, else 0: a host name
