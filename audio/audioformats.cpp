@@ -2,6 +2,7 @@
 #include "audioformats.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "backends/null/nullaudio.h"
 
@@ -24,7 +25,8 @@ int ClampChannelCount(int chosen)
 
 int QtInputBufferBytes(const QAudioFormat& format)
 {
-    return format.sampleSize() / 8 * format.channelCount() * 5120;
+    const int frames = int(int64_t(format.sampleRate()) * kQtInputBufferMs / 1000);
+    return format.sampleSize() / 8 * format.channelCount() * frames;
 }
 
 int QtOutputBufferBytes(const QAudioFormat& format, int outputRate)

@@ -17,10 +17,16 @@ QAudioFormat MakePcmFormat(int sampleBits, int rate, int channels);
 // A chosen channel list's size as a stream's channel count: 1..8.
 int ClampChannelCount(int chosen);
 
-// Qt input buffer: bytes per sample x channels x 5120 frames (about 107 ms at 48 kHz).
+// Qt input buffer: bytes per sample x channels x 10 ms of frames at the format's rate. On
+// PulseAudio it is the fragment the server delivers at once, and the engine's monitor has to keep
+// its distance wider than one fragment plus one output request: fragments of 5120 frames
+// (about 107 ms) let the cue drop out about a quarter of the time. A smaller one costs only
+// more wake-ups, since the server keeps capturing while the GUI thread is busy.
+constexpr int kQtInputBufferMs = 10;
 int QtInputBufferBytes(const QAudioFormat& format);
 // Qt output buffer: bytes per sample x channels x 5 x 1024 frames, doubled above 48 kHz so that
-// it still covers about the same time.
+// it still covers about the same time. It is what the headphones have in hand while the GUI
+// thread is busy; Qt asks for it 20 ms or more at a time.
 int QtOutputBufferBytes(const QAudioFormat& format, int outputRate);
 
 // The format a device runs at when asked for format: format itself when the device supports it;

@@ -87,15 +87,22 @@ void CLiveLib::NewAudioIO(QString driverName,
     input = Input;
     output = Output;
     asioDriver = AsioDriverOfChoice(driver, input.name);
+    outputLatencyMs.store(asioDriver != kOff ? 20 : 120, std::memory_order_relaxed);
     // 3.
     monoInput = MonoInput;
     monoOutput = MonoOutput;
     wasapiLatency = wlatency;
+    // The device threads read the rates and channels of the record while audio runs: they stay
+    // out while it changes, and come back only if they were let in before.
+    const bool gateWasOpen = !engineBusy.busy.load();
+    EngineGateClose(&engineBusy);
     // 4. Without a station the profile's rate is 0, which runs the devices at 48 kHz.
     config.inputRate = DeviceRate(currentProfile.sampleRate);
     config.outputRate = config.inputRate;
     // 5.
     SetupAudioFormats();
+    if (gateWasOpen)
+        EngineGateOpen(&engineBusy);
 }
 
 void CLiveLib::SetupAudioFormats()
@@ -223,6 +230,7 @@ int CLiveLib::OpenAudioBackend()
         return 0;
     // 2. The call-state lamp follows with the call control.
     InstallHandover();
+    SetCounterRelay(true);
     // 3. ASIO.
     if (asioDriver != kOff) {
         const int rate = AsioOpen(asioDriver, input, output, config.inputRate);
@@ -270,11 +278,12 @@ int CLiveLib::OpenAudioBackend()
 
 int CLiveLib::OpenQtAudio()
 {
-    // 4.1
+    // 4.1 Unbuffered: QIODevice's own read buffer would fetch the output 16 KiB ahead, in
+    // bursts the engine's monitor cannot follow; each call goes straight to the hand-over.
     inputInfo = new AudioInfo(inputFormat, this);
-    inputInfo->open(QIODevice::WriteOnly);
+    inputInfo->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     outputInfo = new AudioInfo(outputFormat, this);
-    outputInfo->open(QIODevice::ReadOnly);
+    outputInfo->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     // 4.2
     audioInput = new QAudioInput(input.info, inputFormat, this);
     audioInput->setBufferSize(QtInputBufferBytes(inputFormat));
@@ -336,6 +345,7 @@ int CLiveLib::CloseAudioBackend()
             *info = nullptr;
         }
     }
+    SetCounterRelay(false);
     // 5. The call-state lamp follows with the call control.
     return 0;
 }

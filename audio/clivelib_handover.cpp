@@ -7,8 +7,15 @@
 // one set for the input thread and one for the output thread (one of each per process). A
 // device block larger than a work buffer is handled in chunks of whole frames, so any block size
 // is taken whole on input and filled whole on output.
+//
+// The record taps hand the engine's record frames to the live recorder, and the output counts
+// the play position. Their counters are atomics: a signal from a device thread would be queued,
+// and a queued signal allocates, so the counter relay (a timer on the GUI thread) emits
+// redrawRecord, redrawPlay and newPlayingSample when it sees a change.
 #include <algorithm>
 #include <cstring>
+
+#include <QTimer>
 
 #include "clivelib.h"
 #include "sample_convert.h"
@@ -28,6 +35,8 @@ inline int OutputChannels(const EngineConfig& config)
 {
     return audioconv::ClampChannels(config.outputChannels);
 }
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
 
 }  // namespace
 
@@ -61,6 +70,10 @@ int CLiveLib::AudioInputBuffer(const int* buff, int size, qlonglong timeStamp)
                          (live || playing.load(std::memory_order_relaxed) || learning ||
                           socketsWaiting.load(std::memory_order_relaxed));
 
+    RecordFile* file = nullptr;
+    if (live && recording.load(kRelaxed) && recordWriteCall != nullptr)
+        file = recordFile.load(kRelaxed);
+
     const uint8_t* src = reinterpret_cast<const uint8_t*>(buff);
     for (int32_t done = 0; done < frames;) {
         const int32_t n = std::min(chunkFrames, frames - done);
@@ -71,12 +84,25 @@ int CLiveLib::AudioInputBuffer(const int* buff, int size, qlonglong timeStamp)
         else
             std::memset(inputConverted, 0, size_t(samples) * sizeof(int32_t));
         audioconv::MapDeviceToEngine(inputConverted, n, d, e, inputMapped);
-        audioInputCall(handle, inputMapped, n, send);
-        // The record taps (RecordFile::WriteAudio) join here once recording files exist;
-        // recordFile stays null until then, so nothing is recorded.
+        const int32_t* rec = audioInputCall(handle, inputMapped, n, send);
+        // The record buffer has the engine's frame width: two samples for one or two channels.
+        if (file != nullptr && rec != nullptr)
+            recordWriteCall(file, rec, n, width);
         done += n;
     }
     EngineGateLeave(&engineBusy);
+
+    // Recording time, counted at the recording's rate. Only while the microphone is live:
+    // every way to start a recording runs with it on, and a receive-only session records
+    // nothing.
+    const int32_t rate = recordRate.load(kRelaxed);
+    if (file != nullptr && rate > 0 && frames > 0) {
+        const int64_t total = recordSamples.load(kRelaxed) + frames;
+        recordSamples.store(total, kRelaxed);
+        const int64_t secs = total / rate;
+        recordSeconds.store(int32_t(secs % 60), kRelaxed);
+        recordMinutes.store(int32_t(secs / 60), kRelaxed);
+    }
     return size;
 }
 
@@ -114,6 +140,10 @@ int CLiveLib::AudioOutputBuffer(int* buff, int size)
     }
 
     const int mono = monoOutput.load(std::memory_order_relaxed);
+    // Record mode 5: the received signal as the engine played it, before the mono rule.
+    RecordFile* fileIn = nullptr;
+    if (recording.load(kRelaxed) && micLive.load(kRelaxed) && recordWriteCall != nullptr)
+        fileIn = recordFileIn.load(kRelaxed);
     const int32_t chunkFrames = kWorkSamples / n;
     for (int32_t done = 0; done < frames;) {
         const int32_t k = std::min(chunkFrames, frames - done);
@@ -121,12 +151,86 @@ int CLiveLib::AudioOutputBuffer(int* buff, int size)
         // Zeros first: whatever the engine leaves unwritten (a short or missing output) plays
         // as silence.
         std::memset(outputWork, 0, samples * sizeof(int32_t));
-        audioOutputCall(handle, outputWork, k);
+        const int32_t* out = audioOutputCall(handle, outputWork, k);
+        if (fileIn != nullptr && out != nullptr)
+            recordWriteCall(fileIn, out, k, n);
         audioconv::ApplyMonoRule(outputWork, k, n, mono);
         audioconv::Int32ToDevice(
             outputWork, int32_t(samples), bits, dst + size_t(done) * size_t(frameBytes));
         done += k;
     }
+    const int64_t deviceRate = config.outputRate > 0 ? config.outputRate : 48000;
     EngineGateLeave(&engineBusy);
+    CountPlayPosition(frames, deviceRate);
     return written;
+}
+
+void CLiveLib::CountPlayPosition(int32_t frames, int64_t deviceRate)
+{
+    const int64_t r = playRate.load(kRelaxed);
+    if (!playing.load(kRelaxed) || r <= 0 || frames <= 0)
+        return;
+    // The entry's samples that went by in this block.
+    const int64_t step = int64_t(frames) * r / deviceRate;
+    int64_t position = playPosition.load(kRelaxed) + step;
+    int64_t remaining = playRemaining.load(kRelaxed);
+    if (remaining > 0) {
+        remaining -= step;
+        if (remaining < 0) {
+            position += remaining;  // the entry ended inside this block
+            remaining = 0;
+        }
+    }
+    playPosition.store(position, kRelaxed);
+    playRemaining.store(remaining, kRelaxed);
+    const int64_t secs = remaining / r + 1;
+    playSeconds.store(int32_t(secs % 60), kRelaxed);
+    playMinutes.store(int32_t(secs / 60), kRelaxed);
+    // The editor's cursor trails the position by what the output still holds.
+    const int64_t latency = outputLatencyMs.load(kRelaxed);
+    const int64_t ms = position * 1000 / r;
+    if (remaining != 0 && position - latency * r / 1000 > playStart.load(kRelaxed) && ms > latency)
+        playingSampleMs.store(int32_t(ms - latency), kRelaxed);
+}
+
+void CLiveLib::RelayCounters()
+{
+    const int32_t record = recordMinutes.load(kRelaxed) * 60 + recordSeconds.load(kRelaxed);
+    if (record != relayedRecordSeconds_) {
+        relayedRecordSeconds_ = record;
+        emit redrawRecord();
+    }
+    const int32_t play = playMinutes.load(kRelaxed) * 60 + playSeconds.load(kRelaxed);
+    if (play != relayedPlaySeconds_) {
+        relayedPlaySeconds_ = play;
+        emit redrawPlay();
+    }
+    const int32_t cursor = playingSampleMs.load(kRelaxed);
+    if (cursor != relayedPlayingSampleMs_) {
+        relayedPlayingSampleMs_ = cursor;
+        emit newPlayingSample(cursor);
+    }
+}
+
+void CLiveLib::SetCounterRelay(bool on)
+{
+    if (on) {
+        if (counterRelay_ == nullptr) {
+            counterRelay_ = new QTimer(this);
+            counterRelay_->setInterval(kCounterRelayMs);
+            connect(counterRelay_, &QTimer::timeout, this, &CLiveLib::RelayCounters);
+        }
+        if (counterRelay_->isActive())
+            return;
+        // What the displays show already is no change.
+        relayedRecordSeconds_ = recordMinutes.load(kRelaxed) * 60 + recordSeconds.load(kRelaxed);
+        relayedPlaySeconds_ = playMinutes.load(kRelaxed) * 60 + playSeconds.load(kRelaxed);
+        relayedPlayingSampleMs_ = playingSampleMs.load(kRelaxed);
+        counterRelay_->start();
+        return;
+    }
+    if (counterRelay_ == nullptr || !counterRelay_->isActive())
+        return;
+    counterRelay_->stop();
+    RelayCounters();  // the device threads have stopped: their last counts
 }

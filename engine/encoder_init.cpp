@@ -5,40 +5,9 @@
 #include "crc32.h"
 #include "encoder.h"
 #include "engine_trace.h"
+#include "mp2_bitrate.h"
 
 namespace {
-
-// Layer II bit rates [bit/s] by index: MPEG-1 (32, 44.1, 48 kHz) and MPEG-2 (16, 22.05, 24 kHz).
-constexpr int32_t kMp2Rates1[14] = {32000,
-                                    48000,
-                                    56000,
-                                    64000,
-                                    80000,
-                                    96000,
-                                    112000,
-                                    128000,
-                                    160000,
-                                    192000,
-                                    224000,
-                                    256000,
-                                    320000,
-                                    384000};
-constexpr int32_t kMp2Rates2[14] = {8000,
-                                    16000,
-                                    24000,
-                                    32000,
-                                    40000,
-                                    48000,
-                                    56000,
-                                    64000,
-                                    80000,
-                                    96000,
-                                    112000,
-                                    128000,
-                                    144000,
-                                    160000};
-constexpr int32_t kMp2MaxIndex = 13;
-constexpr int32_t kMp2MonoMaxIndex = 9;  // 192 kbit/s: the highest mono MPEG-1 Layer II rate
 
 // The partner family of a device type: only family 1 changes the linear 16-bit framing.
 int32_t PartnerFamily(int32_t deviceType)
@@ -89,28 +58,9 @@ void SetMp2Parameters(EncoderCodecSetup* s, int32_t rate, int32_t bitrate, int32
         s->mp2RateCode = rate == 44100 ? 0 : (rate == 32000 ? 2 : 1);
     else
         s->mp2RateCode = rate == 22050 ? 3 : (rate == 16000 ? 5 : 4);
-    const int32_t* table = mpeg1 ? kMp2Rates1 : kMp2Rates2;
-    int32_t index = 14;
-    for (int32_t i = 0; i < 14; ++i) {
-        if (table[i] >= bitrate) {
-            index = i;
-            break;
-        }
-    }
-    // Every index the Layer II encoder takes is 0..13.
-    if (index > kMp2MaxIndex)
-        index = kMp2MaxIndex;
     s->mp2Stereo = channels == 2;
-    if (mpeg1) {
-        // Pairs that MPEG-1 Layer II forbids round to an allowed rate: mono tops out at
-        // 192 kbit/s; stereo has no 32, 48, 56 or 80 kbit/s.
-        if (!s->mp2Stereo && index > kMp2MonoMaxIndex)
-            index = kMp2MonoMaxIndex;
-        if (s->mp2Stereo && index <= 2)
-            index = 3;  // 64 kbit/s
-        if (s->mp2Stereo && index == 4)
-            index = 5;  // 96 kbit/s
-    }
+    // The same index gives the SDP its announced rate (mp2_bitrate.h).
+    const int32_t index = Mp2BitrateIndex(rate, bitrate, channels);
     s->mp2BitrateIndex = index;
 }
 

@@ -339,6 +339,7 @@ void Engine::ResetRingPositions()
         monitorDelay = 0;
     monitorWrite = -1;
     monitorRead = 0;
+    monitorInRun = monitorOutRun = monitorInBurst = monitorOutBurst = 0;
     receivedDelay = config->inputRate / 10;  // 100 ms
     if (receivedDelay < 0 || receivedDelay >= kRingFrames)
         receivedDelay = 0;

@@ -37,6 +37,9 @@ const char* EngineStatusText(int status);
 constexpr int32_t kRingFrames = 16384;
 constexpr int32_t kMaxChannels = 8;
 constexpr int32_t kRingSamples = kRingFrames * kMaxChannels;  // 131072
+// The widest the local monitor's distance grows for a device that delivers in bursts: one and a
+// half times it stays below the monitor's resync distance (half the ring).
+constexpr int32_t kMonitorBurstFrames = 5120;
 // Input delay: up to 131071 samples, used in whole frames. The ring holds the longest delay plus
 // the largest block (16384 frames of two channels), so a block never reads back samples that
 // the same block has just overwritten: 131071 + 32768 <= 262144 (a power of two, 1 MiB).
@@ -193,6 +196,14 @@ public:
     int32_t receivedWrite = -1;  // [frames]
     int32_t receivedRead = 0;    // [frames]
     int32_t receivedDelay = 0;   // [frames]
+
+    // The current and the longest runs of frames the input path wrote between two output
+    // blocks and the output path read between two input blocks: a device that delivers in
+    // bursts needs a monitor distance that covers both. Device loop only, like the positions.
+    int32_t monitorInRun = 0;     // [frames]
+    int32_t monitorOutRun = 0;    // [frames]
+    int32_t monitorInBurst = 0;   // [frames]
+    int32_t monitorOutBurst = 0;  // [frames]
 
     // ---- gains in Q24 (1.0 = 2^24); set on the GUI thread, read on the device threads
     std::atomic<int32_t> monitorGain{kUnityQ24};  // -1 = follow the headphone gains

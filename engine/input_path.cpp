@@ -168,6 +168,11 @@ Engine::AudioInputBuffer(int32_t* frames, int32_t count, int32_t send, int32_t* 
             static_cast<int32_t>(static_cast<uint32_t>(monitorRead + monitorDelay) & kRingMask);
     RingWrite(monitorRing, monitorWrite, frames, count, n);
     monitorWrite = static_cast<int32_t>(static_cast<uint32_t>(monitorWrite + count) & kRingMask);
+    // This block ends the output path's run of reads; see MonitorDistance in the output path.
+    if (monitorOutRun <= kMonitorBurstFrames && monitorOutRun > monitorOutBurst)
+        monitorOutBurst = monitorOutRun;
+    monitorOutRun = 0;
+    monitorInRun = monitorInRun < kRingFrames - count ? monitorInRun + count : kRingFrames;
 
     // File playback into the send signal, through the output limiter.
     if (playing) {

@@ -23,6 +23,21 @@ constexpr uint32_t kListSlots = 32;
 // Monitor drift: a distance beyond half the ring means the reader lost its place.
 constexpr int32_t kMonitorResyncFrames = 8192;
 
+// The monitor distance kept: the set delay, widened to the longest run of writes plus the
+// longest run of reads seen, so that a device delivering in bursts (Qt audio on PulseAudio asks
+// for up to 80 ms of output at once, between 10 ms capture fragments) never has the reader pass
+// the writer. A device that alternates blocks of up to half the delay keeps the set delay;
+// delay 0 stays the smallest. Runs longer than kMonitorBurstFrames are stalls, not the device's
+// rhythm: the drift rules deal with them and they widen nothing.
+inline int32_t MonitorDistance(int32_t delay, int32_t inBurst, int32_t outBurst)
+{
+    if (delay <= 0)
+        return 0;
+    int32_t burst = inBurst + outBurst;
+    burst = burst < kMonitorBurstFrames ? burst : kMonitorBurstFrames;
+    return burst > delay ? burst : delay;
+}
+
 inline size_t Samples(int32_t frames, int channels)
 {
     return static_cast<size_t>(frames) * static_cast<size_t>(channels);
@@ -71,7 +86,12 @@ const int32_t* Engine::AudioOutputBuffer(int32_t* destination, int32_t count)
     // 3. Local monitor, once the input path has written the monitor ring.
     if (monitorWrite >= 0) {
         const int inCh = ClampChannels(config->channels);
-        const int32_t delay = monitorDelay;
+        // This block ends the input path's run of writes.
+        if (monitorInRun <= kMonitorBurstFrames && monitorInRun > monitorInBurst)
+            monitorInBurst = monitorInRun;
+        monitorInRun = 0;
+        monitorOutRun = monitorOutRun < kRingFrames - count ? monitorOutRun + count : kRingFrames;
+        const int32_t delay = MonitorDistance(monitorDelay, monitorInBurst, monitorOutBurst);
         int32_t distance = Wrap(static_cast<int64_t>(monitorWrite) - monitorRead) - count;
         if (distance > kMonitorResyncFrames) {
             monitorRead = Wrap(static_cast<int64_t>(monitorWrite) - count);

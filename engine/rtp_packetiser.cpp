@@ -363,6 +363,10 @@ void Encoder::SendRtpStop()
     // Nothing encodes any more: the worker was joined, and the inline sender is kept out.
     StopSending();
     FlushAggregate();
+    // A station that encodes nothing (codec 27: the multicast receiver) sent no stream, so it
+    // has none to end: it sends nothing at all, into its group least of all.
+    if (codec == kCodecNone)
+        return;
     if (compMode) {
         uint8_t stop[kCompatStopBytes];
         for (const uint8_t* record : compRecord) {

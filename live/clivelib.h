@@ -37,6 +37,7 @@ class NullAudioDevice;
 class ServerResolver;
 class QAudioInput;
 class QAudioOutput;
+class QTimer;
 class ScreenKeepAwake;
 class TimerThread;
 class Wasapi;
@@ -169,6 +170,11 @@ signals:
     // (a learned peer): connect it queued, or to a receiver that may run on any thread.
     void UpdateCall(QString text, int code);
     void DrawLED(int value);
+    // The play position and the recording time changed (the seconds shown), and the editor's
+    // play cursor [ms]. Emitted on the GUI thread by the counter relay, never by a device thread.
+    void redrawPlay();
+    void redrawRecord();
+    void newPlayingSample(int ms);
 
 public:
     // --- engine ---
@@ -355,9 +361,40 @@ public:
     std::atomic<int32_t> inputChannels{2};
 
     // --- recording and playback (owned; null until their types land) ---
-    RecordFile* recordFile = nullptr;
-    RecordFile* recordFileIn = nullptr;
+    // The device threads' record taps read the two files (relaxed: the pointer stands alone).
+    // Whoever frees a file while audio runs keeps the taps out first (engineBusy).
+    std::atomic<RecordFile*> recordFile{nullptr};    // the sent signal (input tap)
+    std::atomic<RecordFile*> recordFileIn{nullptr};  // record mode 5: the received signal
     RenderJob* playJob = nullptr;
+    // The live recorder's write (RecordFile::WriteAudio): frames of `channels` samples each.
+    // Null writes nothing; tests point it at a stand-in. Device threads; never allocates.
+    void (*recordWriteCall)(RecordFile* file,
+                            const int32_t* frames,
+                            int32_t count,
+                            int32_t channels) = nullptr;
+
+    // --- record and play counters (audio/clivelib_handover.cpp) ---
+    // The device threads count, the GUI sets them at each start; the counter relay emits
+    // redrawRecord, redrawPlay and newPlayingSample on the GUI thread when they change. Relaxed:
+    // each word stands alone. Counts are 64-bit: a long recording passes 2^31 samples.
+    std::atomic<int32_t> recordRate{0};  // [Hz] of the recording; the taps count while above 0
+    std::atomic<int64_t> recordSamples{0};
+    std::atomic<int32_t> recordSeconds{0};  // 0..59
+    std::atomic<int32_t> recordMinutes{0};
+    std::atomic<int32_t> playRate{0};       // [Hz] of the playing entry; counted while above 0
+    std::atomic<int64_t> playPosition{0};   // [samples of the entry] already played
+    std::atomic<int64_t> playRemaining{0};  // [samples] left
+    std::atomic<int64_t> playStart{0};      // [samples] where the play started
+    std::atomic<int32_t> playSeconds{0};    // 0..59 of the time left, rounded up
+    std::atomic<int32_t> playMinutes{0};
+    std::atomic<int32_t> playingSampleMs{-1};  // the editor's play cursor [ms]; -1: none yet
+    // What the play cursor holds back for the output's latency: 20 ms with an ASIO driver, else
+    // 120 ms (NewAudioIO sets it).
+    std::atomic<int32_t> outputLatencyMs{120};
+    // Emits the signals of the counters that changed since its last run (GUI thread). Runs every
+    // kCounterRelayMs while a back-end is open, and once more when it closes.
+    void RelayCounters();
+    static constexpr int kCounterRelayMs = 50;  // within one 100 ms poll of the live window
 
 private:
     // Which account text an EngineConfig text field (user, password, displayName) points at, so
@@ -378,6 +415,15 @@ private:
     int OpenQtAudio();
     int OpenTestAudio();
     void InstallHandover();
+    // Starts the counter relay, or stops it after one last run.
+    void SetCounterRelay(bool on);
+    // The play counters after an output block of `frames` at deviceRate (output thread).
+    void CountPlayPosition(int32_t frames, int64_t deviceRate);
+    QTimer* counterRelay_ = nullptr;  // child of this; made at the first open
+    // The values the relay last signalled.
+    int32_t relayedRecordSeconds_ = -1;
+    int32_t relayedPlaySeconds_ = -1;
+    int32_t relayedPlayingSampleMs_ = -1;
     // The test device's set-up chosen by UseTestAudio (owned; freed by ReleaseAudioBackends),
     // or null for the environment's choice.
     NullAudioConfig* testAudioConfig_ = nullptr;

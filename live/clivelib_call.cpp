@@ -651,6 +651,11 @@ void CLiveLib::ForgetPeers()
         config.codec = kCodecFollowCaller;
         StartEngine(2);
     }
+    // The receiver is still locked on the forgotten peer's stream: a caller that comes back
+    // from another port (a new SSRC) would be refused and never learned. A receive reset
+    // releases the lock; with the microphone live the window's microphone-off does it again.
+    if (HasEngine())
+        StartEngine(1);
     callState.store(kStateWaitingForPeer, std::memory_order_relaxed);
     if (micLive.load(std::memory_order_relaxed))
         emit UpdateCall(QString(), kCodeIdle);

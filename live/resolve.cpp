@@ -1,5 +1,7 @@
 #include "resolve.h"
 
+#include <memory>
+
 #include <QDnsLookup>
 #include <QEventLoop>
 #include <QHostInfo>
@@ -143,7 +145,12 @@ QList<QHostAddress> SystemResolver::LookupHost(const QString& name)
 SrvAnswer SystemResolver::LookupSrv(const QString& name)
 {
     SrvAnswer answer;
-    auto* lookup = new QDnsLookup(QDnsLookup::SRV, name);
+    // Deleted on return, not later: a lookup still waiting for its name server reports to this
+    // object from Qt's lookup thread through a blocking queued call. An object kept until some
+    // event loop runs again would hold that thread, and Qt's lookup pool, which waits for its
+    // threads when the application object goes, would never let the process exit. Once the
+    // object is gone the thread's report has no receiver and the thread ends by itself.
+    const std::unique_ptr<QDnsLookup> lookup(new QDnsLookup(QDnsLookup::SRV, name));
     if (!srvNameserver.isNull())
         lookup->setNameserver(srvNameserver);
     // A local loop in place of 100 sleeps of 50 ms: the same bound, but an answer ends the wait
@@ -151,8 +158,9 @@ SrvAnswer SystemResolver::LookupSrv(const QString& name)
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);  // a coarse timer of 5 s may end the wait 250 ms early
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(lookup, &QDnsLookup::finished, &loop, &QEventLoop::quit);
+    QObject::connect(lookup.get(), &QDnsLookup::finished, &loop, &QEventLoop::quit);
     lookup->lookup();
     timer.start(kSrvWaitSteps * kSrvWaitStepMs);
     if (!lookup->isFinished())
@@ -170,6 +178,5 @@ SrvAnswer SystemResolver::LookupSrv(const QString& name)
             answer.target.chop(1);
         answer.port = r.port();
     }
-    lookup->deleteLater();
     return answer;
 }

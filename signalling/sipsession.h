@@ -15,7 +15,25 @@
 
 namespace sipua {
 struct eXosip_t;
-}
+struct eXosip_event;
+}  // namespace sipua
+
+// Library events a hang-up met while it waited for the answer to its BYE, handed to the next
+// polls in their order. Bounded: further events are dropped (and traced).
+struct HeldSipEvents {
+    static constexpr int kCapacity = 8;
+    sipua::eXosip_event* items[kCapacity] = {};
+    int32_t first = 0;
+    int32_t count = 0;
+
+    HeldSipEvents() = default;
+    ~HeldSipEvents();  // frees what is still held
+    HeldSipEvents(const HeldSipEvents&) = delete;
+    HeldSipEvents& operator=(const HeldSipEvents&) = delete;
+    bool Push(sipua::eXosip_event* ev);  // false when full (ev is left to the caller)
+    sipua::eXosip_event* Pop();          // null when empty
+    void Clear();
+};
 
 // Own presence codes and those reported for subscribed stations.
 enum PresenceState : int32_t {
@@ -153,8 +171,10 @@ public:
                       int32_t bitrate,
                       int32_t channels);
     // Reads a peer's offer (an incoming INVITE or re-INVITE): formats, jitter profiles, ptime,
-    // direction; chooses the payload and writes the send and receive formats. 0, 400 when the
-    // SDP has no audio connection or media, 488 when no offered format is usable.
+    // direction; chooses the payload and writes the send and receive formats, and keeps the
+    // offer's media descriptions for the answer (BuildSdp without offer). 0, 400 when the SDP has
+    // no usable audio connection or media (null, no address, port not in 1..65535), 488 when no
+    // offered format is usable or the offer has more than 8 media descriptions.
     int ReadOffer(const sdp_message_t* remote);
     // Reads the answer to the own offer (media 0 only). 0, or 400 without audio connection or
     // media. An answer without a usable format is taken as G.722 (the receiver detects the real
@@ -278,4 +298,45 @@ private:
     void DetectNat(int32_t addressFamily);
     int SendUnregister();
     void AnswerBusy(int tid);
+
+    // SDP: the media descriptions of the offer last read by ReadOffer, in its order, which the
+    // answer mirrors one for one. Count 0: no offer pending (BuildSdp writes the plain layout).
+    struct OfferedMedia {
+        char media[16];        // "audio", "video" ...
+        char proto[32];        // "RTP/AVP" ...
+        char firstFormat[16];  // the first format token, for a rejected line
+        int32_t formats[kMaxRemotePayloads - 1];
+        int32_t formatCount;
+        int32_t direction;  // SdpDirection
+        uint8_t usable;     // audio over RTP/AVP with a port: answered with a description
+    };
+    static constexpr int kMaxOfferedMedia = 8;
+    OfferedMedia offeredMedia[kMaxOfferedMedia] = {};
+    int32_t offeredMediaCount = 0;
+    int AppendMedia(char* out,
+                    size_t size,
+                    int32_t sampleRate,
+                    int32_t codec,
+                    int32_t bitrate,
+                    int32_t channels,
+                    int32_t payloadType,
+                    int32_t* writtenType);
+    int AppendAnswerMedia(char* out, size_t size);
+    int32_t OwnFormatType(const OfferedMedia& m) const;
+    void ReadMediaAttributes(
+        const sdp_message_t* remote, int media, bool offer, int32_t* lastSeen, int32_t* own);
+
+    // Calls: the handling of one polled library event (the poll result, or -1), the incoming
+    // INVITE, the answer to the own INVITE, and requests inside and outside calls.
+    HeldSipEvents heldEvents;
+    int HandleEvent(sipua::eXosip_event* ev, int status);
+    int OnIncomingInvite(sipua::eXosip_event* ev);
+    int OnAnswered(sipua::eXosip_event* ev, int status);
+    int OnReinvite(sipua::eXosip_event* ev);
+    void OnRequestInCall(sipua::eXosip_event* ev);
+    void OnRequestOutsideCalls(sipua::eXosip_event* ev);
+    void EndCurrentCall();
+    // Presence steps of the poll and of the first registration (filled by the presence work).
+    void SendSubscriptions();
+    void PublishPresence();
 };

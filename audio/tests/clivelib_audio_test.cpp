@@ -116,17 +116,17 @@ TEST_P(AudioFormats, FollowTheProfileAndTheDevice)
     EXPECT_EQ(c.outputBufferBytes, QtOutputBufferBytes(lib_->outputFormat, c.rate));
 }
 
-// Buffers: input bytes x channels x 5120; output bytes x channels x 5 x 1024, doubled above
-// 48 kHz.
+// Buffers: input bytes x channels x 10 ms of frames; output bytes x channels x 5 x 1024, doubled
+// above 48 kHz.
 const FormatCase kFormatCases[] = {
-    {"rate_32000_runs_at_48000", 32000, 0, 0, 0, 2, 48000, 32, 2, 2, 0, -1, 40960, 40960},
-    {"rate_44100_kept", 44100, 0, 0, 0, 2, 44100, 32, 2, 2, 0, -1, 40960, 40960},
-    {"rate_96000_doubles_output", 96000, 0, 0, 0, 2, 96000, 32, 2, 2, 0, -1, 40960, 81920},
-    {"mono_only_device", 48000, 1, 0, 0, 2, 48000, 32, 1, 1, 1, 1, 20480, 20480},
-    {"mono_only_keeps_chosen_mode", 48000, 1, 0, 2, 2, 48000, 32, 1, 1, 2, -1, 20480, 20480},
-    {"sixteen_bit_device", 48000, 0, 16, 0, 2, 48000, 16, 2, 2, 0, -1, 20480, 20480},
-    {"no_output_channel_chosen", 48000, 0, 0, 0, 0, 48000, 32, 2, 1, 0, -1, 40960, 20480},
-    {"nine_output_channels", 48000, 0, 0, 0, 9, 48000, 32, 2, 8, 0, -1, 40960, 163840},
+    {"rate_32000_runs_at_48000", 32000, 0, 0, 0, 2, 48000, 32, 2, 2, 0, -1, 3840, 40960},
+    {"rate_44100_kept", 44100, 0, 0, 0, 2, 44100, 32, 2, 2, 0, -1, 3528, 40960},
+    {"rate_96000_doubles_output", 96000, 0, 0, 0, 2, 96000, 32, 2, 2, 0, -1, 7680, 81920},
+    {"mono_only_device", 48000, 1, 0, 0, 2, 48000, 32, 1, 1, 1, 1, 1920, 20480},
+    {"mono_only_keeps_chosen_mode", 48000, 1, 0, 2, 2, 48000, 32, 1, 1, 2, -1, 1920, 20480},
+    {"sixteen_bit_device", 48000, 0, 16, 0, 2, 48000, 16, 2, 2, 0, -1, 1920, 20480},
+    {"no_output_channel_chosen", 48000, 0, 0, 0, 0, 48000, 32, 2, 1, 0, -1, 3840, 20480},
+    {"nine_output_channels", 48000, 0, 0, 0, 9, 48000, 32, 2, 8, 0, -1, 3840, 163840},
 };
 INSTANTIATE_TEST_SUITE_P(Table, AudioFormats, testing::ValuesIn(kFormatCases), [](const auto& i) {
     return std::string(i.param.name);

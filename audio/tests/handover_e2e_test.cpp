@@ -4,6 +4,7 @@
 // and ends the engine over and over.
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "appcore.h"
 #include "backends/null/nullaudio.h"
 #include "clivelib.h"
+#include "dsp.h"
 #include "tone.h"
 
 namespace {
@@ -91,10 +93,14 @@ TEST_P(HandoverEngineTest, MicrophoneReachesTheHeadphonesThroughTheCue)
     const std::vector<ToneMeasure> m = MeasureTone(out, 2, 48000);
     EXPECT_NEAR(1000, m[0].hz, 1);
     EXPECT_NEAR(1500, m[1].hz, 1);
-    // The engine's input stage at its default settings takes about 2 dB off (measured -22.0 dBFS
-    // in every format); the hand-over itself must add no difference between formats or channels.
-    EXPECT_NEAR(-20, m[0].dbfs, 2.5);
-    EXPECT_NEAR(m[0].dbfs, m[1].dbfs, 0.1);
+    // The input stage runs with its filter switch on by default, so the microphone's 0 dB takes
+    // the make-up gain of -2 dB: floor(10^(-2/20) x 1024) = 813 in Q10, -2.004 dB (the DC
+    // blocker adds +0.004 dB at 1 kHz). The monitor follows the headphones at 0 dB. The
+    // hand-over itself adds nothing, in any format or channel.
+    const int32_t q10 = InputGainQ10FromDb(0.0, lib_->inputFilter.makeUpDb, true);
+    const double level = -20.0 + 20.0 * std::log10(q10 / double(kUnityQ10));
+    EXPECT_NEAR(level, m[0].dbfs, 0.05);
+    EXPECT_NEAR(level, m[1].dbfs, 0.05);
     EXPECT_EQ(0u, device->UnderrunBytes());
 
     // The microphone off: silence goes in and comes back.

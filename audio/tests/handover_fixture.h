@@ -1,6 +1,7 @@
 // A CLiveLib whose hand-over reaches stand-ins for the engine's device calls: the input stand-in
 // keeps what it was given, the output stand-in writes 0x40000000 into every sample but the last
-// outputShortBy frames of each call. The stand-ins keep fixed arrays: they never allocate.
+// outputShortBy frames of each call. A stand-in for the live recorder's write counts what each
+// record file got. The stand-ins keep fixed arrays: they never allocate.
 #pragma once
 
 #include <algorithm>
@@ -55,11 +56,42 @@ struct StandIn {
     }
 };
 
+// Two record files the taps may write to; only their addresses are used.
+struct RecordStandIn {
+    static inline char files[2];
+    static RecordFile* File(int i) { return reinterpret_cast<RecordFile*>(&files[i]); }
+    static inline int64_t frames[2];
+    static inline int calls[2];
+    static inline int32_t channels[2];
+    static inline const int32_t* last[2];
+    static inline int32_t firstFrame[2][2];  // the first two samples of the last call
+
+    static void Reset()
+    {
+        for (int i = 0; i < 2; ++i) {
+            frames[i] = calls[i] = channels[i] = 0;
+            last[i] = nullptr;
+            firstFrame[i][0] = firstFrame[i][1] = 0;
+        }
+    }
+    static void Write(RecordFile* file, const int32_t* samples, int32_t count, int32_t ch)
+    {
+        const int i = file == File(1) ? 1 : 0;
+        frames[i] += count;
+        ++calls[i];
+        channels[i] = ch;
+        last[i] = samples;
+        firstFrame[i][0] = samples[0];
+        firstFrame[i][1] = ch > 1 ? samples[1] : 0;
+    }
+};
+
 class HandoverFixture : public testing::Test {
 protected:
     void SetUp() override
     {
         StandIn::Reset();
+        RecordStandIn::Reset();
         lib_ = std::make_unique<CLiveLib>();
         lib_->audioInputCall = &StandIn::Input;
         lib_->audioOutputCall = &StandIn::Output;
@@ -74,6 +106,8 @@ protected:
     void TearDown() override
     {
         audioRunning = false;
+        lib_->recordFile = nullptr;  // the stand-ins' files are not CLiveLib's to free
+        lib_->recordFileIn = nullptr;
         EngineGateClose(&lib_->engineBusy);
         lib_->engineHandle.store(nullptr);
         lib_.reset();

@@ -2,10 +2,12 @@
 // sink as the default sink and a 1 kHz sine source as the default source. CLiveLib opens Qt
 // audio with "Standard Windows" and "System default"; the test watches the two hand-over calls
 // through the hand-over hook, feeds a tone to the output and records the sink's monitor with
-// parec. Also: the same open with no server, and a server killed while the streams run.
+// parec. Also: the source through the engine's cue into the sink, the same open with no server,
+// and a server killed while the streams run.
 //
 // Qt streams run on this (the GUI) thread through its event loop, and PulseAudio takes 0.3 to
 // 2 s to start a stream, so every wait pumps events against a deadline.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <vector>
 
 #include <QAudioInput>
@@ -29,6 +32,7 @@
 #include "backends/audiobackend.h"
 #include "backends/null/nullaudio.h"
 #include "clivelib.h"
+#include "dsp.h"
 #include "peer_runner.h"
 #include "tone.h"
 
@@ -36,6 +40,8 @@ namespace {
 
 constexpr int kRate = 48000;
 constexpr int kFrameBytes = 8;  // 32-bit stereo
+// module-sine-source plays its sine at half full scale.
+const double kSineSourceDbfs = 20.0 * std::log10(0.5);
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
 {
@@ -144,6 +150,18 @@ protected:
         ASSERT_TRUE(FileExists(socket_)) << "pulseaudio did not open its socket";
     }
 
+    // Runs pactl with args against the test's server; it must succeed within 5 s.
+    void Pactl(const std::vector<std::string>& args)
+    {
+        PeerRunner pactl("pactl", dir_.File("pactl.log"));
+        std::vector<std::string> argv = {"pactl"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ASSERT_TRUE(pactl.Start(argv, {"PULSE_SERVER=unix:" + socket_})) << pactl.error;
+        ASSERT_TRUE(pactl.WaitForExit(5000)) << "pactl " << args[0] << " did not return";
+        ASSERT_TRUE(WIFEXITED(pactl.exitStatus()) && WEXITSTATUS(pactl.exitStatus()) == 0)
+            << "pactl " << args[0] << " failed: " << pactl.Log();
+    }
+
     // Every Qt audio client of this process talks to the server at PULSE_SERVER; Qt connects
     // once, at its first audio call, so this comes before CLiveLib exists.
     void UseServerSocket() { ::setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1); }
@@ -164,6 +182,28 @@ protected:
                          0,
                          0,
                          -10);
+    }
+
+    // Records the null sink's monitor with parec into monitor.wav until `seconds` of it exist.
+    void RecordMonitor(double seconds, const std::function<bool()>& alsoDone = nullptr)
+    {
+        const std::string monitor = dir_.File("monitor.wav");
+        PeerRunner parec("parec", dir_.File("parec.log"));
+        ASSERT_TRUE(parec.Start({"parec",
+                                 "-d",
+                                 "nullsink.monitor",
+                                 "--rate=48000",
+                                 "--channels=2",
+                                 "--format=s16le",
+                                 "--file-format=wav",
+                                 monitor}))
+            << parec.error;
+        const long bytes = long(seconds * kRate * 4);
+        EXPECT_TRUE(PumpUntil(
+            [&] { return FileSize(monitor) > bytes && (alsoDone == nullptr || alsoDone()); },
+            20000))
+            << "monitor " << FileSize(monitor);
+        EXPECT_TRUE(parec.Stop(5000)) << parec.error;
     }
 
     ScratchDir dir_{"orvacast-pulse"};
@@ -214,25 +254,11 @@ TEST_F(PulseAudioTest, CapturesTheSourceAndPlaysToTheSink)
     EXPECT_TRUE(PumpUntil([&] { return lib_->audioInput->state() == QAudio::ActiveState; }, 10000))
         << "input state " << lib_->audioInput->state();
 
-    // The monitor of the sink records what the output hand-over gave.
-    const std::string monitor = dir_.File("monitor.wav");
-    PeerRunner parec("parec", dir_.File("parec.log"));
-    ASSERT_TRUE(parec.Start({"parec",
-                             "-d",
-                             "nullsink.monitor",
-                             "--rate=48000",
-                             "--channels=2",
-                             "--format=s16le",
-                             "--file-format=wav",
-                             monitor}))
-        << parec.error;
-    // 2 s of capture and 2 s of monitor, within a deadline that covers the streams' start.
+    // The monitor of the sink records what the output hand-over gave: 2 s of capture and 2 s
+    // of monitor, within a deadline that covers the streams' start.
     const int captureBytes = 2 * kRate * kFrameBytes;
-    EXPECT_TRUE(PumpUntil(
-        [&] { return watch.input.size() >= captureBytes && FileSize(monitor) > 2 * kRate * 4; },
-        20000))
-        << "captured " << watch.input.size() << " bytes, monitor " << FileSize(monitor);
-    EXPECT_TRUE(parec.Stop(5000)) << parec.error;
+    ASSERT_NO_FATAL_FAILURE(RecordMonitor(2.0, [&] { return watch.input.size() >= captureBytes; }));
+    const std::string monitor = dir_.File("monitor.wav");
     EXPECT_EQ(QAudio::NoError, lib_->audioInput->error());
     EXPECT_EQ(QAudio::NoError, lib_->audioOutput->error());
     EXPECT_GT(watch.outputCalls, 0);
@@ -247,7 +273,7 @@ TEST_F(PulseAudioTest, CapturesTheSourceAndPlaysToTheSink)
               << in[1].dbfs << " dBFS\n";
     for (int ch = 0; ch < 2; ++ch) {
         EXPECT_NEAR(1000.0, in[ch].hz, 1.0) << "channel " << ch;
-        EXPECT_NEAR(-6.02, in[ch].dbfs, 0.5) << "channel " << ch;
+        EXPECT_NEAR(kSineSourceDbfs, in[ch].dbfs, 0.5) << "channel " << ch;
     }
     if (HasFailure()) {
         WritePcmWav(dir_.File("input.wav"),
@@ -268,6 +294,100 @@ TEST_F(PulseAudioTest, CapturesTheSourceAndPlaysToTheSink)
     EXPECT_NEAR(1000.0, out[0].hz, 1.0);
     EXPECT_NEAR(1000.0, out[1].hz, 1.0);
     EXPECT_GT(out[0].dbfs, -20.0);
+}
+
+// The source's sine through Qt input, the engine's input stage and its monitor (the cue,
+// following the headphones at 0 dB), Qt output and the sink. The level is the source's plus the
+// input stage's default make-up gain (-2 dB, 813 in Q10, while the filter switch is on).
+//
+// module-sine-source renders two seconds at a time whatever latency a client asks for; no real
+// capture device does that, and a monitor ring of a third of a second cannot carry it. So a
+// loopback plays the source into a second null sink, and Qt records that sink's monitor, which
+// delivers at the latency Qt asks for.
+//
+// The cue must sound without a gap. Qt delivers the capture in 10 ms fragments but asks for the
+// output up to about 80 ms at a time (its buffer keeps 107 ms in hand), so the monitor widens its
+// distance beyond the 50 ms delay to cover the bursts. With 5120-frame capture fragments and the
+// monitor held at 50 ms, the output passed the input and about a quarter of the 10 ms blocks
+// were silent.
+TEST_F(PulseAudioTest, SineLoopsThroughTheEngineCue)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(Pactl(
+        {"load-module", "module-null-sink", "sink_name=micsink", "rate=48000", "channels=2"}));
+    ASSERT_NO_FATAL_FAILURE(Pactl({"load-module",
+                                   "module-loopback",
+                                   "source=sine",
+                                   "sink=micsink",
+                                   "latency_msec=100",
+                                   "source_dont_move=true",
+                                   "sink_dont_move=true"}));
+    ASSERT_NO_FATAL_FAILURE(Pactl({"set-default-source", "micsink.monitor"}));
+    UseServerSocket();
+    lib_ = std::make_unique<CLiveLib>();
+    StationProfile p;
+    ClearStationProfile(&p, 0);
+    CopyBoundedString(p.name, "Studio");
+    p.protocol = kProtocolRtp;
+    p.codec = kCodecL16;
+    p.channels = 2;
+    p.sampleRate = 48000;
+    p.bitrate = 1536000;
+    p.frames = 1;
+    lib_->NewProfile(&p);
+    ChooseDefaults();
+    ASSERT_EQ(0, lib_->StartEngine(0));
+    lib_->micLive = true;
+    lib_->SetCueOn(true);
+    QString error;
+    ASSERT_TRUE(lib_->StartAudioIO(&error)) << error.toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return lib_->audioInput->state() == QAudio::ActiveState; }, 10000))
+        << "input state " << lib_->audioInput->state();
+    QTest::qWait(500);  // the monitor ring settles at its delay
+
+    ASSERT_NO_FATAL_FAILURE(RecordMonitor(3.0));
+    EXPECT_EQ(QAudio::NoError, lib_->audioInput->error());
+    EXPECT_EQ(QAudio::NoError, lib_->audioOutput->error());
+    lib_->CloseAudioBackend();
+    lib_->StopEngine();
+
+    WavData wav;
+    std::string readError;
+    ASSERT_TRUE(ReadWav(dir_.File("monitor.wav"), &wav, &readError)) << readError;
+    ASSERT_GE(wav.Frames(), size_t(2 * kRate));
+    // The last second: the streams started long before and the monitor ring has settled.
+    const std::vector<double> tail(wav.samples.end() - kRate * 2, wav.samples.end());
+    const int32_t q10 = InputGainQ10FromDb(0.0, lib_->inputFilter.makeUpDb, true);
+    const double level = kSineSourceDbfs + 20.0 * std::log10(q10 / double(kUnityQ10));
+    // Every 10 ms block (ten periods of the tone, so its level does not depend on the phase)
+    // sounds at the tone's level: a silent block is a dropout, a low one a partial dropout.
+    constexpr size_t kBlock = kRate / 100 * 2;
+    const size_t blocks = tail.size() / kBlock;
+    size_t silent = 0;
+    double lowest = 0, highest = -200;
+    for (size_t b = 0; b < blocks; ++b) {
+        double power = 0;
+        for (size_t i = b * kBlock; i < (b + 1) * kBlock; ++i)
+            power += tail[i] * tail[i];
+        const double dbfs = 10 * std::log10(2 * power / kBlock + 1e-20);
+        if (dbfs <= -40)
+            ++silent;
+        lowest = std::min(lowest, dbfs);
+        highest = std::max(highest, dbfs);
+    }
+    std::cout << "silent " << silent << " of " << blocks << " blocks; block levels " << lowest
+              << " to " << highest << " dBFS\n";
+    EXPECT_EQ(0u, silent);
+    EXPECT_NEAR(level, lowest, 0.5);
+    EXPECT_NEAR(level, highest, 0.5);
+    const std::vector<ToneMeasure> out = MeasureTone(tail, 2, kRate);
+    std::cout << "monitor: " << out[0].hz << " Hz " << out[0].dbfs << " dBFS, " << out[1].hz
+              << " Hz " << out[1].dbfs << " dBFS; expected " << level << " dBFS\n";
+    for (int ch = 0; ch < 2; ++ch) {
+        // Through the loopback's rate adjustment: within 3 Hz.
+        EXPECT_NEAR(1000.0, out[ch].hz, 3.0) << "channel " << ch;
+        EXPECT_NEAR(level, out[ch].dbfs, 0.5) << "channel " << ch;
+    }
 }
 
 TEST_F(PulseAudioTest, OpenWithoutServerFailsWithoutHanging)

@@ -161,6 +161,49 @@ INSTANTIATE_TEST_SUITE_P(Table, MonitorDrift, testing::ValuesIn(kDriftCases), []
     return std::string(i.param.name);
 });
 
+// A device that writes and reads the monitor in runs of blocks (Qt audio on PulseAudio: 10 ms
+// capture fragments, output periods asked for several at a time). A 50 ms distance cannot hold
+// such runs and plays in stretches; the monitor widens its distance to the runs it has seen and,
+// once settled, every block sounds, without drifting further behind than the widest distance.
+struct BurstCase {
+    const char* name;
+    int32_t inFrames;
+    int inPerCycle;
+    int32_t outFrames;
+    int outPerCycle;
+};
+class MonitorBursts : public testing::TestWithParam<BurstCase> {};
+
+TEST_P(MonitorBursts, EveryBlockSoundsOnceSettled)
+{
+    const BurstCase& c = GetParam();
+    ASSERT_EQ(c.inFrames * c.inPerCycle, c.outFrames * c.outPerCycle);
+    OutputRig rig;
+    ASSERT_EQ(0, rig.status);
+    for (int cycle = 0; cycle < 40; ++cycle) {
+        for (int i = 0; i < c.inPerCycle; ++i)
+            rig.Input(0x20000000, c.inFrames);
+        for (int i = 0; i < c.outPerCycle; ++i) {
+            const std::vector<int32_t> out = rig.Out(c.outFrames);
+            if (cycle >= 10)
+                ASSERT_TRUE(AllEqual(out, 0, out.size(), 0x20000000))
+                    << "cycle " << cycle << " block " << i;
+        }
+        const int32_t behind =
+            (rig.e->monitorWrite - rig.e->monitorRead + kRingFrames) % kRingFrames;
+        EXPECT_LE(behind, kMonitorBurstFrames * 3 / 2 + c.inFrames * c.inPerCycle)
+            << "cycle " << cycle;
+    }
+}
+
+const BurstCase kBurstCases[] = {
+    {"output_periods_in_runs", 480, 8, 960, 4},  // 80 ms written, then read, at a time
+    {"capture_in_fragments", 1280, 3, 480, 8},   // the capture comes in 80 ms fragments
+};
+INSTANTIATE_TEST_SUITE_P(Table, MonitorBursts, testing::ValuesIn(kBurstCases), [](const auto& i) {
+    return std::string(i.param.name);
+});
+
 TEST(OutputPath, MonitorUnderHalfTheDelayIsSilentAndWaits)
 {
     OutputRig rig;

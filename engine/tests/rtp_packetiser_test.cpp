@@ -732,6 +732,16 @@ TEST_F(Packetiser, NoStopPacketOutsideTheRtpProtocols)
     }
 }
 
+// The multicast receiver encodes nothing (codec 27) and sends nothing into its group.
+TEST_F(Packetiser, NoStopPacketWithoutEncoding)
+{
+    cfg.protocol = kProtocolMulticastReceiver;
+    cfg.codec = kCodecNone;
+    Start();
+    enc->SendRtpStop();
+    EXPECT_TRUE(capture.packets.empty());
+}
+
 TEST_F(Packetiser, PayloadThatCannotFitIsRefusedAndCounted)
 {
     Start();

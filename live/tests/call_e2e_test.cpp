@@ -1,10 +1,18 @@
-// Two call instances (two processes of live_call_harness) on loopback over plain RTP: B listens
-// with its microphone off, A sends to it. Each must play the other's tone; B learns A, and after
-// A's hang-up goes back to waiting for a peer.
+// Call instances on loopback over plain RTP, most of them processes of live_call_harness: a
+// listener learns a sender and both hear each other, a sender that comes back from another port
+// is learned again, ffmpeg and GStreamer on either side, a multicast source and receiver on the
+// loopback route, and servers named by SRV records of a name server of the test's own.
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 #include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -61,17 +69,61 @@ bool Contains(const std::vector<double>& v, double x)
     return std::find(v.begin(), v.end(), x) != v.end();
 }
 
+int Occurrences(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Bounded wait until what stands count times in the peer's log.
+bool WaitForOccurrences(PeerRunner& peer, const std::string& what, int count, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (Occurrences(peer.Log(), what) < count) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+const std::vector<std::string> kEnv = {"QT_QPA_PLATFORM=offscreen"};
+
+// The level at which each instance plays the other's tone: the test device captures at -20 dBFS,
+// the microphone gain is 0 dB, the input stage's make-up gain -2 dB (on by default) and the
+// headphone gain 0 dB.
+constexpr double kCaptureDbfs = -20.0;
+constexpr double kInputMakeUpDb = -2.0;
+constexpr double kPlayedDbfs = kCaptureDbfs + 0.0 + kInputMakeUpDb + 0.0;
+constexpr double kLevelToleranceDb = 0.5;
+
+StationProfile Profile(int protocol, int codec, const std::string& server)
+{
+    StationProfile p;
+    ClearStationProfile(&p, 0);
+    CopyBoundedString(p.name, "Studio");
+    CopyBoundedString(p.server, server.c_str());
+    p.protocol = protocol;
+    p.codec = uint8_t(codec);
+    p.channels = 2;
+    p.sampleRate = 48000;
+    p.bitrate = 1536000;
+    return p;
+}
+
 struct CodecRow {
     const char* name;
     int codec;
-    // Whether the sender plays the listener's tone too (the listener answers with its own
-    // stream). Not yet dependable: for L24 the sender's output stays empty, and for L16 it came
-    // through alone but not within a full end-to-end run.
-    bool backChannel;
 };
 
 class TwoInstances : public testing::TestWithParam<CodecRow> {};
 
+// B listens with its microphone off, A sends to it. B learns A, both play the other's tone, and
+// about a second after A's hang-up (its stop packet is the last datagram) B waits for a peer
+// again.
 TEST_P(TwoInstances, ListenerLearnsSenderAndBothHearEachOther)
 {
     ScratchDir dir("call-e2e");
@@ -80,50 +132,96 @@ TEST_P(TwoInstances, ListenerLearnsSenderAndBothHearEachOther)
     const std::string codec = std::to_string(GetParam().codec);
     PeerRunner b("B", dir.File("b.log"));
     PeerRunner a("A", dir.File("a.log"));
-    const std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen"};
+    // B outlives A by far enough to notice A's end, also when the sanitizers slow the start.
     ASSERT_TRUE(b.Start(
-        {LIVE_CALL_HARNESS, "32", codec, ":" + std::to_string(port), "0", "1000", "7", "3.5"}, env))
+        {LIVE_CALL_HARNESS, "32", codec, ":" + std::to_string(port), "0", "1000", "9", "3.5"},
+        kEnv))
         << b.error;
     ASSERT_TRUE(b.WaitForLog("\"state\":9", 5000)) << b.error;
     ASSERT_TRUE(a.Start(
         {LIVE_CALL_HARNESS, "32", codec, "127.0.0.1:" + std::to_string(port), "1", "440", "4"},
-        env))
+        kEnv))
         << a.error;
+    // A prints its state once its hang-up, with the stop packet, is done.
+    ASSERT_TRUE(a.WaitForLog("\"state\":0", 15000)) << a.error;
+    QElapsedTimer sinceHangUp;
+    sinceHangUp.start();
+    ASSERT_TRUE(WaitForOccurrences(b, "\"state\":9", 2, 5000))
+        << "B did not go back to waiting for a peer";
+    const qint64 backMs = sinceHangUp.elapsed();
+    // Not at the stop packet itself: after the no-receive time of one second.
+    EXPECT_GE(backMs, 500);
+    EXPECT_LE(backMs, 2500);
     ASSERT_TRUE(a.WaitForExit(15000));
     ASSERT_TRUE(b.WaitForExit(15000));
 
     const Log la = ReadLog(dir.File("a.log"));
     const Log lb = ReadLog(dir.File("b.log"));
     // B: connected (2) and listening (9), then the peer found (19, its address) and streaming.
-    const std::vector<double> codesB = lb.Values("code");
-    EXPECT_TRUE(Contains(codesB, 2));
+    EXPECT_TRUE(Contains(lb.Values("code"), 2));
     EXPECT_EQ(QStringLiteral("127.0.0.1"), lb.TextOfCode(19));
-    const std::vector<double> statesB = lb.Values("state");
-    // 9, 10, back to 9 after A's stop packet, 0 at B's own hang-up.
-    const std::vector<double> expectB = {9, 10, 9, 0};
-    EXPECT_EQ(expectB, statesB);
+    // 9, 10, back to 9 after A's hang-up, 0 at B's own hang-up.
+    EXPECT_EQ(std::vector<double>({9, 10, 9, 0}), lb.Values("state"));
     EXPECT_TRUE(Contains(lb.Values("led"), 0));  // green while A's packets decode
     // A: a sender is streaming at once.
     EXPECT_EQ(std::vector<double>({10, 0}), la.Values("state"));
 
-    // Each plays the other's tone, at the level of the other's capture through the default gains.
     ASSERT_EQ(1u, lb.Values("played_hz").size());
     EXPECT_NEAR(440.0, lb.Values("played_hz")[0], 1.0);
-    EXPECT_NEAR(-22.0, lb.Values("played_dbfs")[0], 1.0);
-    if (GetParam().backChannel) {
-        ASSERT_EQ(1u, la.Values("played_hz").size());
-        EXPECT_NEAR(1000.0, la.Values("played_hz")[0], 1.0);
-        EXPECT_NEAR(-22.0, la.Values("played_dbfs")[0], 1.0);
-    }
+    EXPECT_NEAR(kPlayedDbfs, lb.Values("played_dbfs")[0], kLevelToleranceDb);
+    ASSERT_EQ(1u, la.Values("played_hz").size()) << "A played nothing of B's stream";
+    EXPECT_NEAR(1000.0, la.Values("played_hz")[0], 1.0);
+    EXPECT_NEAR(kPlayedDbfs, la.Values("played_dbfs")[0], kLevelToleranceDb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs,
                          TwoInstances,
-                         testing::Values(CodecRow{"L16", kCodecL16, false},
-                                         CodecRow{"L24", kCodecL24, false}),
+                         testing::Values(CodecRow{"L16", kCodecL16}, CodecRow{"L24", kCodecL24}),
                          [](const testing::TestParamInfo<CodecRow>& i) {
                              return std::string(i.param.name);
                          });
+
+// A sender that hangs up and calls again from another local port (a new stream) is learned
+// anew: the listener forgot the first one when nothing more came from it.
+TEST(TwoInstancesAgain, ListenerLearnsSenderBackFromAnotherPort)
+{
+    ScratchDir dir("call-again");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    const uint16_t port = PickFreePortRange(SOCK_DGRAM, 12);
+    const std::string codec = std::to_string(kCodecL16);
+    const std::string to = "127.0.0.1:" + std::to_string(port);
+    PeerRunner b("B", dir.File("b.log"));
+    PeerRunner a1("A1", dir.File("a1.log"));
+    PeerRunner a2("A2", dir.File("a2.log"));
+    ASSERT_TRUE(b.Start(
+        {LIVE_CALL_HARNESS, "32", codec, ":" + std::to_string(port), "0", "1000", "11", "8"}, kEnv))
+        << b.error;
+    ASSERT_TRUE(b.WaitForLog("\"state\":9", 5000)) << b.error;
+    ASSERT_TRUE(a1.Start({LIVE_CALL_HARNESS, "32", codec, to, "1", "440", "2"}, kEnv)) << a1.error;
+    ASSERT_TRUE(a1.WaitForExit(15000));
+    ASSERT_TRUE(WaitForOccurrences(b, "\"state\":9", 2, 5000))
+        << "B did not go back to waiting for a peer";
+    // A sender's port search starts at the remote port and steps by 4; B holds the port itself,
+    // so A1 had port + 4. Held here, it sends A2 to port + 8.
+    net::UdpSocket held;
+    ASSERT_EQ(net::kUdpOk,
+              held.Open(net::SocketAddress::Ipv4(0x7f000001, uint16_t(port + 4)),
+                        net::UdpShareMode::kDontShareAddress));
+    ASSERT_TRUE(a2.Start({LIVE_CALL_HARNESS, "32", codec, to, "1", "660", "5"}, kEnv)) << a2.error;
+    ASSERT_TRUE(a2.WaitForExit(20000));
+    ASSERT_TRUE(b.WaitForExit(15000));
+
+    const Log lb = ReadLog(dir.File("b.log"));
+    // 9, 10 (A1), 9, 10 (A2); B's end may come before it noticed A2's hang-up.
+    const std::vector<double> states = lb.Values("state");
+    ASSERT_GE(states.size(), 4u);
+    EXPECT_EQ(std::vector<double>({9, 10, 9, 10}),
+              std::vector<double>(states.begin(), states.begin() + 4));
+    const std::vector<double> codes = lb.Values("code");
+    EXPECT_EQ(2, std::count(codes.begin(), codes.end(), 19.0));  // each sender found
+    ASSERT_EQ(1u, lb.Values("played_hz").size());
+    EXPECT_NEAR(660.0, lb.Values("played_hz")[0], 1.0);  // A2's stream, not silence
+}
 
 // ffmpeg sends L16 at 44.1 kHz (payload types 10 and 11) into a listening instance.
 struct FfmpegRow {
@@ -148,7 +246,7 @@ TEST_P(FfmpegSender, ListenerDecodesTone)
                          "500",
                          "5",
                          "4"},
-                        {"QT_QPA_PLATFORM=offscreen"}))
+                        kEnv))
         << b.error;
     ASSERT_TRUE(b.WaitForLog("\"state\":9", 5000)) << b.error;
     ASSERT_TRUE(f.Start({"ffmpeg",
@@ -174,6 +272,13 @@ TEST_P(FfmpegSender, ListenerDecodesTone)
     ASSERT_EQ(1u, lb.Values("played_hz").size());
     EXPECT_NEAR(1000.0, lb.Values("played_hz")[0], 1.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts,
+                         FfmpegSender,
+                         testing::Values(FfmpegRow{"Stereo", 2}, FfmpegRow{"Mono", 1}),
+                         [](const testing::TestParamInfo<FfmpegRow>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // GStreamer's L16 depayloader receives a sending instance's stream (the header extension every
 // 8th packet included) and writes what it decoded.
@@ -210,7 +315,7 @@ TEST(GstreamerReceiver, DecodesSendersTone)
                          "1",
                          "440",
                          "3"},
-                        {"QT_QPA_PLATFORM=offscreen"}))
+                        kEnv))
         << a.error;
     ASSERT_TRUE(g.WaitForExit(15000));
     ASSERT_TRUE(a.WaitForExit(15000));
@@ -222,21 +327,292 @@ TEST(GstreamerReceiver, DecodesSendersTone)
     const std::vector<ToneMeasure> m = MeasureTone(wav.samples, wav.channels, wav.rate);
     ASSERT_EQ(2u, m.size());
     EXPECT_NEAR(440.0, m[0].hz, 1.0);
-    EXPECT_NEAR(-22.0, m[0].dbfs, 1.0);  // the capture at -20 dBFS through the 2 dB make-up cut
+    EXPECT_NEAR(kPlayedDbfs, m[0].dbfs, kLevelToleranceDb);
 }
 
-// A name server that swallows every query: the SRV lookup gives up after about 5 s, and events
-// keep running meanwhile (a timer fires during the wait). Disabled: on a clean machine the lookup
-// thread did not come back and the test hung; to be investigated with the SRV work.
-TEST(Srv, DISABLED_SilentNameServerGivesUpAfterFiveSeconds)
+// --- multicast ---
+
+std::string RouteTo(const std::string& group)
 {
-    net::UdpSocket silent;
-    const uint32_t host = 0x7f00004d;  // 127.0.0.77
-    ASSERT_EQ(net::kUdpOk,
-              silent.Open(net::SocketAddress::Ipv4(host, 53), net::UdpShareMode::kDontShareAddress))
-        << "port 53 of 127.0.0.77 is needed for this test";
+    std::string out;
+    const std::string command = "ip route get " + group + " 2>&1";
+    if (FILE* f = ::popen(command.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, f) != nullptr)
+            out += line;
+        ::pclose(f);
+    }
+    return out;
+}
+
+// Without the route CI adds for the end-to-end tests, a group's datagrams would leave through
+// the real interface: nothing may be sent then.
+testing::AssertionResult MulticastOnLoopback(const std::string& group)
+{
+    const std::string route = RouteTo(group);
+    if (route.find(" dev lo ") != std::string::npos)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "no multicast route on lo (`ip route get " << group << "` gives: " << route
+           << "): run `ip route add 224.0.0.0/4 dev lo src 127.0.0.1` first, and `ip route del "
+              "224.0.0.0/4 dev lo` afterwards";
+}
+
+// A group of its own for each port, in the organisation-local range.
+std::string GroupFor(uint16_t port)
+{
+    return "239.255." + std::to_string(port % 250) + "." + std::to_string(1 + port % 200);
+}
+
+// Whether the kernel lists group (dotted IPv4) as joined on lo.
+bool JoinedOnLoopback(const std::string& group)
+{
+    // /proc/net/igmp: a device line ("1\tlo        :     1      V3"), then one line per group
+    // starting with tabs, the address as the hex of its in-memory word ("010000E0": 224.0.0.1).
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (std::sscanf(group.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d) != 4)
+        return false;
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%02X%02X%02X%02X", d & 255u, c & 255u, b & 255u, a & 255u);
+    std::ifstream in("/proc/net/igmp");
+    std::string line;
+    std::string device;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] != '\t') {
+            std::istringstream words(line);
+            std::string index;
+            words >> index >> device;
+        } else if (device == "lo" && line.find(hex) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct MulticastRow {
+    const char* name;
+    bool ffmpeg;  // else a sending instance (36)
+    double dbfs;  // the level B plays the source's tone at
+};
+
+class MulticastSource : public testing::TestWithParam<MulticastRow> {};
+
+// A source sends into a group; a multicast receiver (35) joined to it plays the tone. The
+// receiver carries codec 27 ("No encoding"), as every station of protocol 35 does: a capture on
+// lo sees nothing from its socket (bound to the group's port) go into the group.
+TEST_P(MulticastSource, ReceiverPlaysToneAndSendsNothing)
+{
+    ScratchDir dir("call-mcast");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    const uint16_t port = PickFreePortRange(SOCK_DGRAM, 8);
+    const std::string group = GroupFor(port);
+    ASSERT_TRUE(MulticastOnLoopback(group));
+    const std::string server = group + ":" + std::to_string(port);
+    PeerRunner capture("tshark", dir.File("capture.log"));
+    PeerRunner b("B", dir.File("b.log"));
+    PeerRunner source(GetParam().ffmpeg ? "ffmpeg" : "A", dir.File("source.log"));
+    ASSERT_TRUE(
+        capture.Start({"tshark",
+                       "-i",
+                       "lo",
+                       "-n",
+                       "-l",
+                       "-f",
+                       "udp and dst host " + group + " and dst port " + std::to_string(port),
+                       "-T",
+                       "fields",
+                       "-e",
+                       "udp.srcport"}))
+        << capture.error;
+    ASSERT_TRUE(capture.WaitForLog("Capturing on", 15000)) << capture.error;
+    ASSERT_TRUE(b.Start(
+        {LIVE_CALL_HARNESS, "35", std::to_string(kCodecNone), server, "0", "1000", "6", "3.5"},
+        kEnv))
+        << b.error;
+    ASSERT_TRUE(b.WaitForLog("\"state\":10", 5000)) << b.error;
+    if (GetParam().ffmpeg) {
+        ASSERT_TRUE(source.Start({"ffmpeg",
+                                  "-hide_banner",
+                                  "-nostdin",
+                                  "-re",
+                                  "-f",
+                                  "lavfi",
+                                  "-i",
+                                  "sine=frequency=440:sample_rate=44100:duration=4",
+                                  "-ac",
+                                  "2",
+                                  "-c:a",
+                                  "pcm_s16be",
+                                  "-f",
+                                  "rtp",
+                                  "rtp://" + server + "?ttl=1&localaddr=127.0.0.1"}))
+            << source.error;
+    } else {
+        ASSERT_TRUE(source.Start(
+            {LIVE_CALL_HARNESS, "36", std::to_string(kCodecL16), server, "1", "440", "4"}, kEnv))
+            << source.error;
+    }
+    ASSERT_TRUE(source.WaitForExit(15000));
+    ASSERT_TRUE(b.WaitForExit(15000));
+    ASSERT_TRUE(capture.Stop(5000)) << capture.error;
+
+    const Log lb = ReadLog(dir.File("b.log"));
+    ASSERT_EQ(1u, lb.Values("played_hz").size());
+    EXPECT_NEAR(440.0, lb.Values("played_hz")[0], 1.0);
+    EXPECT_NEAR(GetParam().dbfs, lb.Values("played_dbfs")[0], kLevelToleranceDb);
+
+    // Datagrams into the group by source port.
+    std::map<int, int> bySourcePort;
+    std::istringstream lines(capture.Log());
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && std::all_of(line.begin(), line.end(), [](unsigned char c) {
+                return std::isdigit(c) != 0;
+            }))
+            ++bySourcePort[std::stoi(line)];
+    }
+    EXPECT_EQ(0, bySourcePort[port]) << "B sent into the group";
+    int fromSource = 0;
+    for (const auto& [sourcePort, count] : bySourcePort)
+        fromSource += sourcePort != port ? count : 0;
+    EXPECT_GT(fromSource, 100) << "the capture saw no stream into the group";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources,
+    MulticastSource,
+    // ffmpeg's sine is at 1/8 of full scale (-18.06 dBFS); its mono-to-stereo mix puts it into
+    // each channel 3.01 dB down; the headphone gain is 0 dB.
+    testing::Values(MulticastRow{"Instance", false, kPlayedDbfs},
+                    MulticastRow{"Ffmpeg", true, -18.06 - 3.01}),
+    [](const testing::TestParamInfo<MulticastRow>& i) { return std::string(i.param.name); });
+
+// The receiver's hang-up leaves the group it joined.
+TEST(Multicast, ReceiverLeavesGroupAtHangUp)
+{
+    const uint16_t port = PickFreePort(SOCK_DGRAM);
+    const std::string group = GroupFor(port);
+    ASSERT_TRUE(MulticastOnLoopback(group));
+    ScopedSettingsStore store;
+    CLiveLib lib;
+    NullAudioConfig audio;
+    audio.stepped = true;
+    lib.UseTestAudio(&audio);
+    const StationProfile p =
+        Profile(kProtocolMulticastReceiver, kCodecNone, group + ":" + std::to_string(port));
+    lib.NewProfile(&p);
+    ASSERT_EQ(QString(), lib.Connect(true));
+    EXPECT_EQ(10, lib.callState.load());
+    EXPECT_TRUE(JoinedOnLoopback(group));
+    EXPECT_EQ(QString(), lib.Connect(false));
+    EXPECT_EQ(0, lib.callState.load());
+    EXPECT_FALSE(JoinedOnLoopback(group));
+}
+
+// --- SRV records ---
+
+// A 127.0.0.x whose port 53 nobody holds, for a name server of the test's own: Qt's name server
+// setting takes no port. The search starts at a place of its own per process, so that runs side
+// by side seldom meet. Empty when none is free.
+std::string PickFreeNameServerAddress()
+{
+    const int start = int(::getpid() % 250);
+    for (int i = 0; i < 250; ++i) {
+        const std::string address = "127.0.0." + std::to_string(2 + (start + i) % 250);
+        if (PortRangeIsFree(SOCK_DGRAM, 53, 1, address) &&
+            PortRangeIsFree(SOCK_STREAM, 53, 1, address))
+            return address;
+    }
+    return std::string();
+}
+
+// A name server that takes every query and never answers.
+struct SilentNameServer {
+    SilentNameServer()
+    {
+        const int start = int(::getpid() % 250);
+        for (int i = 0; i < 250 && address.isNull(); ++i) {
+            const uint32_t host = 0x7f000000u + uint32_t(2 + (start + i) % 250);
+            if (socket.Open(net::SocketAddress::Ipv4(host, 53),
+                            net::UdpShareMode::kDontShareAddress) == net::kUdpOk)
+                address = QHostAddress(host);
+        }
+    }
+    net::UdpSocket socket;
+    QHostAddress address;  // null when no 127.0.0.x had port 53 free
+};
+
+// dnsmasq answers the SRV record of the studio: the sender finds the listener through it.
+TEST(Srv, NameServerLeadsToListener)
+{
+    ScratchDir dir("call-srv");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    const std::string nameServer = PickFreeNameServerAddress();
+    ASSERT_FALSE(nameServer.empty()) << "no 127.0.0.x with port 53 free";
+    const uint16_t port = PickFreePortRange(SOCK_DGRAM, 8);
+    std::string dnsmasq = FindProgram("dnsmasq");
+    if (dnsmasq.empty())
+        dnsmasq = "/usr/sbin/dnsmasq";  // root's program folder, not always in PATH
+    PeerRunner dns("dnsmasq", dir.File("dnsmasq.log"));
+    ASSERT_TRUE(dns.Start({dnsmasq,
+                           "--keep-in-foreground",
+                           "--conf-file=/dev/null",
+                           "--no-resolv",
+                           "--no-hosts",
+                           "--pid-file=",
+                           "--log-facility=-",
+                           "--bind-interfaces",
+                           "--listen-address=" + nameServer,
+                           "--port=53",
+                           "--srv-host=_rtp._udp.studio.test,127.0.0.1," + std::to_string(port)}))
+        << dns.error;
+    ASSERT_TRUE(dns.WaitForPort(SOCK_DGRAM, nameServer, 53, 5000)) << dns.error;
+    PeerRunner b("B", dir.File("b.log"));
+    ASSERT_TRUE(b.Start({LIVE_CALL_HARNESS,
+                         "32",
+                         std::to_string(kCodecL16),
+                         ":" + std::to_string(port),
+                         "0",
+                         "1000",
+                         "4"},
+                        kEnv))
+        << b.error;
+    ASSERT_TRUE(b.WaitForLog("\"state\":9", 5000)) << b.error;
+
+    ScopedSettingsStore store;
+    CLiveLib lib;
+    NullAudioConfig audio;  // its own thread: the engine sends as in a call
+    lib.UseTestAudio(&audio);
+    lib.bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
+    lib.bindAddress6 = QHostAddress(QStringLiteral("::1"));
     SystemResolver system;
-    system.srvNameserver = QHostAddress(QStringLiteral("127.0.0.77"));
+    system.srvNameserver = QHostAddress(QString::fromStdString(nameServer));
+    lib.SetResolver(&system);
+    const StationProfile p = Profile(kProtocolRtp, kCodecL16, "SRV:_rtp._udp.studio.test");
+    lib.NewProfile(&p);
+    ASSERT_EQ(QString(), lib.MicOnOff(true));
+    ASSERT_EQ(QString(), lib.Connect(true));
+    EXPECT_EQ(10, lib.callState.load());
+    ASSERT_EQ(1u, lib.mediaSockets.size());
+    ASSERT_EQ(1u, lib.mediaSockets[0]->peers.size());
+    EXPECT_EQ(QHostAddress(QStringLiteral("127.0.0.1")), lib.mediaSockets[0]->peers[0].address);
+    EXPECT_EQ(port, lib.mediaSockets[0]->peers[0].port);
+    EXPECT_TRUE(b.WaitForLog("\"code\":19", 5000)) << "B never heard of the sender";
+    lib.Connect(false);
+    lib.MicOnOff(false);
+    EXPECT_TRUE(b.WaitForExit(15000));
+    EXPECT_TRUE(dns.Stop(5000)) << dns.error;
+}
+
+// A name server that never answers: the SRV lookup gives up after about 5 s while events keep
+// running (a timer fires during the wait), and the process can still end afterwards although
+// Qt's lookup thread waits for the name server a while longer.
+TEST(Srv, SilentNameServerGivesUpAfterFiveSeconds)
+{
+    SilentNameServer silent;
+    ASSERT_FALSE(silent.address.isNull()) << "no 127.0.0.x with port 53 free";
+    SystemResolver system;
+    system.srvNameserver = silent.address;
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
@@ -251,30 +627,21 @@ TEST(Srv, DISABLED_SilentNameServerGivesUpAfterFiveSeconds)
     EXPECT_GT(ticks, 20);
 }
 
-// A hang-up and a microphone-off click while Connect waits for the silent name server: both are
-// queued, run after Connect returns, and leave the call idle. Disabled with the test above.
-TEST(Srv, DISABLED_ClicksDuringLookupEndIdle)
+// A microphone-off and a hang-up click while Connect waits for the silent name server: both are
+// queued, run after Connect returns, and leave the call idle.
+TEST(Srv, ClicksDuringLookupEndIdle)
 {
-    net::UdpSocket silent;
-    ASSERT_EQ(net::kUdpOk,
-              silent.Open(net::SocketAddress::Ipv4(0x7f00004e, 53),  // 127.0.0.78
-                          net::UdpShareMode::kDontShareAddress));
+    SilentNameServer silent;
+    ASSERT_FALSE(silent.address.isNull()) << "no 127.0.0.x with port 53 free";
     ScopedSettingsStore store;
     CLiveLib lib;
     NullAudioConfig audio;
     audio.stepped = true;
     lib.UseTestAudio(&audio);
     SystemResolver system;
-    system.srvNameserver = QHostAddress(QStringLiteral("127.0.0.78"));
+    system.srvNameserver = silent.address;
     lib.SetResolver(&system);
-    StationProfile p;
-    ClearStationProfile(&p, 0);
-    CopyBoundedString(p.name, "Studio");
-    CopyBoundedString(p.server, "SRV:_rtp._udp.studio.invalid");
-    p.protocol = kProtocolRtp;
-    p.codec = kCodecL16;
-    p.channels = 2;
-    p.sampleRate = 48000;
+    const StationProfile p = Profile(kProtocolRtp, kCodecL16, "SRV:_rtp._udp.studio.invalid");
     lib.NewProfile(&p);
     ASSERT_EQ(QString(), lib.MicOnOff(true));
     int during = -1;
@@ -290,56 +657,5 @@ TEST(Srv, DISABLED_ClicksDuringLookupEndIdle)
     EXPECT_FALSE(lib.micLive.load());
     EXPECT_TRUE(lib.mediaSockets.empty());
 }
-
-// The multicast route CI adds before the end-to-end tests: 224.0.0.0/4 on lo.
-bool MulticastRouteOnLoopback()
-{
-    std::ifstream in("/proc/net/route");
-    std::string iface, destination, gateway, flags, refs, use, metric, mask;
-    std::string line;
-    std::getline(in, line);
-    while (in >> iface >> destination >> gateway >> flags >> refs >> use >> metric >> mask) {
-        std::getline(in, line);
-        if (iface == "lo" && destination == "000000E0" && mask == "000000F0")
-            return true;
-    }
-    return false;
-}
-
-// A multicast source (36) sends into a 239.255.x.y group; a multicast receiver (35) joined to it
-// plays the tone. Disabled: the receiver joins, reports decoding (LED 0) and reaches state 10,
-// yet its played output stays silent; open until that is found.
-TEST(Multicast, DISABLED_ReceiverPlaysSourcesTone)
-{
-    ASSERT_TRUE(MulticastRouteOnLoopback())
-        << "no multicast route on lo: run `ip route add 224.0.0.0/4 dev lo src 127.0.0.1` first";
-    ScratchDir dir("call-mcast");
-    ASSERT_TRUE(dir.ok()) << dir.error;
-    const uint16_t port = PickFreePortRange(SOCK_DGRAM, 8);
-    const std::string group = "239.255." + std::to_string(port % 250) + "." +
-                              std::to_string(1 + port % 200) + ":" + std::to_string(port);
-    PeerRunner b("B", dir.File("b.log"));
-    PeerRunner a("A", dir.File("a.log"));
-    const std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen"};
-    ASSERT_TRUE(b.Start(
-        {LIVE_CALL_HARNESS, "35", std::to_string(kCodecL16), group, "0", "1000", "6", "3.5"}, env))
-        << b.error;
-    ASSERT_TRUE(b.WaitForLog("\"connect\"", 5000)) << b.error;
-    ASSERT_TRUE(
-        a.Start({LIVE_CALL_HARNESS, "36", std::to_string(kCodecL16), group, "1", "440", "4"}, env))
-        << a.error;
-    ASSERT_TRUE(a.WaitForExit(15000));
-    ASSERT_TRUE(b.WaitForExit(15000));
-    const Log lb = ReadLog(dir.File("b.log"));
-    ASSERT_EQ(1u, lb.Values("played_hz").size());
-    EXPECT_NEAR(440.0, lb.Values("played_hz")[0], 1.0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Layouts,
-                         FfmpegSender,
-                         testing::Values(FfmpegRow{"Stereo", 2}, FfmpegRow{"Mono", 1}),
-                         [](const testing::TestParamInfo<FfmpegRow>& i) {
-                             return std::string(i.param.name);
-                         });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "appcore.h"
 #include "backends/null/nullaudio.h"
 #include "clivelib.h"
+#include "sip_harness.h"
 #include "tone.h"
 
 namespace {
@@ -85,6 +86,9 @@ int main(int argc, char** argv)
     QObject::connect(
         &lib, &CLiveLib::DrawLED, &app, [](int v) { Line(QStringLiteral("{\"led\":%1}").arg(v)); });
 
+    // SIP stations: options from ORVACAST_HARNESS_SIP (sip_harness.h).
+    SipHarness sip(&lib, Line);
+    sip.Configure(&p);
     lib.NewProfile(&p);
     if (std::atoi(argv[4]) != 0) {
         const QString r = lib.MicOnOff(true);
@@ -102,9 +106,14 @@ int main(int argc, char** argv)
             Line(QStringLiteral("{\"state\":%1}").arg(now));
         }
         lib.UpdateLed(false);
+        sip.Poll();
     });
     poll.start(100);
+    bool measured = false;
     auto measure = [&] {
+        if (measured)
+            return;
+        measured = true;
         if (NullAudioDevice* d = lib.TestAudioDevice()) {
             const int bits = lib.outputFormat.sampleSize();
             const int channels = lib.outputFormat.channelCount();
@@ -126,6 +135,9 @@ int main(int argc, char** argv)
     QTimer::singleShot(int(measureAt * 1000), &app, measure);
     QTimer::singleShot(int(seconds * 1000) + 1, &app, [&] {
         poll.stop();
+        // Timers of 2 s and more are coarse: the measurement's may come after this one, and
+        // the hang-up stops the device it reads.
+        measure();
         lib.Connect(false);
         Line(QStringLiteral("{\"state\":%1}").arg(lib.callState.load()));
         app.quit();

@@ -411,10 +411,14 @@ TEST_F(CallTest, LedEmitsOnlyOnChangeAndNoReceiveForgetsLearnedPeers)
     ASSERT_EQ(1, led.count());
     EXPECT_EQ(0, led.at(0).at(0).toInt());
     lib_->Config()->state.store(kRxNoReceive);
+    g_engineCalls.clear();
     lib_->UpdateLed(false);
     EXPECT_EQ(9, State());
     EXPECT_TRUE(lib_->mediaSockets[0]->peers.empty());
     EXPECT_EQ(std::vector<int>{0}, Codes(calls));  // the microphone is live
+    // The receiver lets go of the forgotten stream's source, so that the next caller is learned.
+    EXPECT_NE(g_engineCalls.end(),
+              std::find(g_engineCalls.begin(), g_engineCalls.end(), "resetReceive"));
 }
 
 // A hang-up clicked while the name lookup runs events is queued, not nested: the connect ends

@@ -3,6 +3,7 @@
 // calls, our 2xx resent until its ACK, and session refreshes.
 // Threads: API functions on the caller's thread, callbacks and timers on the network thread;
 // all with the context mutex held.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -119,6 +120,24 @@ void ReleaseCall(eXosip_t* ctx, Call* c, bool withEvent)
         osip_message_free(c->invite);
     ctx->calls.erase(c->cid);
     delete c;
+}
+
+// The end of dialog d of call c (its BYE answered or timed out): a call that still has another
+// established dialog keeps it (a forked 2xx ended at once leaves the first dialog up); else the
+// whole call is released.
+static void EndDialog(eXosip_t* ctx, Call* c, Dialog* d)
+{
+    if (d != nullptr) {
+        for (int did : c->dids) {
+            Dialog* other = FindDialog(ctx, did);
+            if (other != nullptr && other != d && other->confirmed && !other->closed) {
+                c->dids.erase(std::find(c->dids.begin(), c->dids.end(), d->did));
+                FreeDialog(ctx, d);
+                return;
+            }
+        }
+    }
+    ReleaseCall(ctx, c, true);
 }
 
 // Where a request sent outside any transaction (the ACK of a 2xx) goes: the first Route when it
@@ -525,7 +544,7 @@ void CallsOnInDialogRequest(eXosip_t* ctx, Txn* t, Dialog* d)
         RespondTxn(ctx, t, 200);
         QueueCallEvent(ctx, EXOSIP_CALL_CLOSED, c, d, t->tid, req, nullptr);
         if (c != nullptr)
-            ReleaseCall(ctx, c, true);
+            EndDialog(ctx, c, d);
         return;
     }
     t->cid = d->cid;
@@ -543,7 +562,7 @@ void CallsOnInDialogResponse(eXosip_t* ctx, Txn* t, osip_message_t* response)
     const int type = GroupEventForStatus(EXOSIP_CALL_MESSAGE_NEW, status);
     QueueCallEvent(ctx, type, c, FindDialog(ctx, t->did), t->tid, t->request, response);
     if (strcmp(method, "BYE") == 0 && status >= 200 && status != 401 && status != 407)
-        ReleaseCall(ctx, c, true);
+        EndDialog(ctx, c, FindDialog(ctx, t->did));
 }
 
 void CallsOnTimeout(eXosip_t* ctx, Txn* t)
@@ -571,7 +590,7 @@ void CallsOnTimeout(eXosip_t* ctx, Txn* t)
                    t->request,
                    nullptr);
     if (strcmp(method, "BYE") == 0)
-        ReleaseCall(ctx, c, true);
+        EndDialog(ctx, c, FindDialog(ctx, t->did));
 }
 
 void CallsOnServerTxnEnd(eXosip_t* ctx, Txn* t)

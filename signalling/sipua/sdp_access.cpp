@@ -15,7 +15,10 @@ sdp_message_t* eXosip_get_remote_sdp(eXosip_t* ctx, int did)
     Dialog* d = FindDialog(ctx, did);
     if (d == nullptr || d->remoteSdp == nullptr)
         return nullptr;
-    const std::string body = BodyOf(d->remoteSdp);
+    // libosipparser2's SDP parser can read one byte past the terminating NUL (a body ending in a
+    // lone CR does it), so the text it gets ends in two.
+    std::string body = BodyOf(d->remoteSdp);
+    body.push_back('\0');
     sdp_message_t* sdp = nullptr;
     if (sdp_message_init(&sdp) != 0)
         return nullptr;

@@ -27,22 +27,10 @@ using sipua::EXOSIP_REGISTRATION_SUCCESS;
 
 namespace {
 
+using sipsessiontest::ReadFile;
+using sipsessiontest::Replace;
+
 const std::string kPeers = SIGNALLING_PEERS_DIR;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void Replace(std::string* text, const std::string& mark, const std::string& value)
-{
-    for (size_t at = text->find(mark); at != std::string::npos;
-         at = text->find(mark, at + value.size()))
-        text->replace(at, mark.size(), value);
-}
 
 // A literal text as a POSIX extended regular expression inside an XML attribute.
 std::string RegexAttr(const std::string& literal)

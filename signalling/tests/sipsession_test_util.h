@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,23 @@
 #include "sipua.h"
 
 namespace sipsessiontest {
+
+// A whole text file (a scenario or config template); empty when it cannot be read.
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Replaces every occurrence of mark in text (template placeholders).
+inline void Replace(std::string* text, const std::string& mark, const std::string& value)
+{
+    for (size_t at = text->find(mark); at != std::string::npos;
+         at = text->find(mark, at + value.size()))
+        text->replace(at, mark.size(), value);
+}
 
 // An EngineConfig whose text fields point into strings the object owns.
 struct Config {

@@ -1,0 +1,693 @@
+// SIP calls between one harness instance (the engine with its SipSession and the UDP media
+// transport, a 1 kHz tone into its input, its output captured) and baresip, headless, for each
+// codec row in both directions:
+//   - we call baresip, which answers by itself, and baresip ends the call (BYE at its -t bound);
+//   - baresip calls us through kamailio (registrar and record-routing proxy), the harness takes
+//     the call in the caller's format, and we end the call (BYE at the harness's end).
+// Per call: both SDPs name the same payload type and format, each side's encoder and decoder run
+// that format, our tone arrives in baresip's decoded dump and baresip's tone in our capture, each
+// at 1000 +- 2 Hz and at the level it was sent with, and our receiver conceals hardly anything.
+// The Opus and MP2 rows are switched on with their codecs.
+#include <algorithm>
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <strings.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <tuple>
+#include <vector>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "free_port.h"
+#include "peer_runner.h"
+#include "stationprofile.h"
+#include "tone.h"
+
+namespace {
+
+const std::string kPeers = LIVE_PEERS_DIR;
+
+// Our tone: the harness's capture at -20 dBFS through the input filter's -2 dB make-up gain.
+constexpr double kSentDbfs = -22.0;
+// baresip's tone in its source file.
+constexpr double kBaresipDbfs = -12.0;
+constexpr double kToneHz = 1000.0;
+constexpr double kHzTolerance = 2.0;
+
+struct CodecRow {
+    const char* name;
+    bool enabled;  // Opus and MP2 are switched on with their codecs
+    int codec;     // CodecId of the station
+    int rate;      // station format and baresip's source rate [Hz]
+    int channels;
+    int bitrate;                // [bit/s] of the station
+    const char* baresipCodec;   // baresip's audio_codecs=
+    const char* baresipFormat;  // how baresip's log names its encoder and decoder
+    const char* encoding;       // rtpmap encoding name
+    int clockRate;              // rtpmap clock rate
+    int sdpChannels;            // rtpmap channels (1 when absent)
+    int staticPt;               // -1: a dynamic type (96 and above), the same on both sides
+    double levelTolerance;      // [dB]
+    // baresip's source keeps real time. For L16 48 kHz stereo its codec fixes 4 ms packets, and
+    // baresip 1.0.0's source thread waits 4 ms per packet and more: it sends about 238 packets a
+    // second, not 250 (counted with tshark). The receiver fills the 5 % gap by latency control,
+    // 25 dummy packets (100 ms) about every 2 s, so baresip's tone cannot come through whole and
+    // that direction is not measured for such a row.
+    bool peerRealTime;
+};
+
+// clang-format off
+const CodecRow kRows[] = {
+    // name             on     codec            rate   ch bitrate  baresip codec    baresip format       enc     clock  ch  PT  dB   real time
+    {"G722",            true,  kCodecG722,      16000, 1, 64000,   "G722/16000/1",  "G722 16000Hz 1ch",  "G722", 8000,  1,  9,  1.0, true},
+    {"PCMA",            true,  kCodecG711A,     8000,  1, 64000,   "PCMA/8000/1",   "PCMA 8000Hz 1ch",   "PCMA", 8000,  1,  8,  1.0, true},
+    {"PCMU",            true,  kCodecG711U,     8000,  1, 64000,   "PCMU/8000/1",   "PCMU 8000Hz 1ch",   "PCMU", 8000,  1,  0,  1.0, true},
+    {"L16_48k_stereo",  true,  kCodecL16,       48000, 2, 1536000, "L16/48000/2",   "L16 48000Hz 2ch",   "L16",  48000, 2,  -1, 0.1, false},
+    {"L16_44k1_mono",   true,  kCodecL16,       44100, 1, 705600,  "L16/44100/1",   "L16 44100Hz 1ch",   "L16",  44100, 1,  11, 0.1, true},
+    {"Opus",            false, kCodecOpusAudio, 48000, 2, 128000,  "opus/48000/2",  "opus 48000Hz 2ch",  "opus", 48000, 2,  -1, 1.0, true},
+    {"MP2",             false, kCodecMp2,       48000, 2, 256000,  "MPA/48000/2",   "MPA 48000Hz 2ch",   "MPA",  90000, 1,  14, 1.0, true},
+};
+// clang-format on
+
+// Names in failure messages.
+void PrintTo(const CodecRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+enum class Direction { kWeCall, kBaresipCalls };
+
+void PrintTo(Direction d, std::ostream* os)
+{
+    *os << (d == Direction::kWeCall ? "we call" : "baresip calls");
+}
+
+using MatrixParam = std::tuple<CodecRow, Direction>;
+
+// Every enabled row in both directions.
+std::vector<MatrixParam> MatrixParams()
+{
+    std::vector<MatrixParam> params;
+    for (const CodecRow& r : kRows)
+        for (Direction d : {Direction::kWeCall, Direction::kBaresipCalls})
+            if (r.enabled)
+                params.emplace_back(r, d);
+    return params;
+}
+
+std::string MatrixName(const testing::TestParamInfo<MatrixParam>& i)
+{
+    return std::string(std::get<0>(i.param).name) +
+           (std::get<1>(i.param) == Direction::kWeCall ? "_WeCall" : "_BaresipCalls");
+}
+
+// --- files and templates ---
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A template of tests/e2e/peers with its @KEY@ placeholders filled in.
+std::string FillTemplate(const std::string& templ, const std::map<std::string, std::string>& values)
+{
+    std::string text = ReadText(kPeers + "/" + templ);
+    for (const auto& kv : values) {
+        const std::string key = "@" + kv.first + "@";
+        for (size_t at = text.find(key); at != std::string::npos;
+             at = text.find(key, at + kv.second.size()))
+            text.replace(at, key.size(), kv.second);
+    }
+    return text;
+}
+
+// Replaces the value of the config line that begins with key (baresip's "key<tabs>value").
+void SetConfigValue(std::string* text, const std::string& key, const std::string& value)
+{
+    size_t at = 0;
+    while ((at = text->find(key, at)) != std::string::npos) {
+        const bool lineStart = at == 0 || (*text)[at - 1] == '\n';
+        const char after = at + key.size() < text->size() ? (*text)[at + key.size()] : '\n';
+        if (lineStart && (after == ' ' || after == '\t')) {
+            const size_t end = text->find('\n', at);
+            text->replace(at, end - at, key + "\t\t" + value);
+            return;
+        }
+        at += key.size();
+    }
+    *text += key + "\t\t" + value + "\n";
+}
+
+bool WriteWav16(const std::string& path,
+                const std::vector<int16_t>& samples,
+                int rate,
+                int channels)
+{
+    std::string wav;
+    auto u32 = [&wav](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            wav.push_back(char((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&wav](uint16_t v) {
+        wav.push_back(char(v & 0xff));
+        wav.push_back(char(v >> 8));
+    };
+    const uint32_t bytes = uint32_t(samples.size() * 2);
+    wav += "RIFF";
+    u32(36 + bytes);
+    wav += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(uint16_t(channels));
+    u32(uint32_t(rate));
+    u32(uint32_t(rate * channels * 2));
+    u16(uint16_t(channels * 2));
+    u16(16);
+    wav += "data";
+    u32(bytes);
+    for (int16_t s : samples)
+        u16(uint16_t(s));
+    std::ofstream out(path, std::ios::binary);
+    out << wav;
+    return bool(out);
+}
+
+// The first file in dir whose name ends with suffix; empty when there is none.
+std::string FindFile(const std::string& dir, const std::string& suffix)
+{
+    std::string found;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.size() > suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                found = dir + "/" + name;
+        }
+        closedir(d);
+    }
+    return found;
+}
+
+// Every channel of a WAV file without its first 1.5 s (set-up, buffering) and its last 0.5 s
+// (the hang-up); empty with a message when less than a second is left.
+std::vector<ToneMeasure> MeasureWav(const std::string& path, std::string* error)
+{
+    WavData wav;
+    if (!ReadWav(path, &wav, error))
+        return {};
+    const size_t skipStart = size_t(wav.rate) * 3 / 2, skipEnd = size_t(wav.rate) / 2;
+    if (wav.Frames() < skipStart + skipEnd + size_t(wav.rate)) {
+        *error = path + ": only " + std::to_string(wav.Frames()) + " frames";
+        return {};
+    }
+    const std::vector<double> middle(wav.samples.begin() + long(skipStart * size_t(wav.channels)),
+                                     wav.samples.end() - long(skipEnd * size_t(wav.channels)));
+    return MeasureTone(middle, wav.channels, wav.rate);
+}
+
+// --- the harness's JSON lines ---
+
+struct HarnessLog {
+    std::vector<QJsonObject> lines;
+
+    const QJsonObject* First(const char* key) const
+    {
+        for (const QJsonObject& o : lines)
+            if (o.contains(QLatin1String(key)))
+                return &o;
+        return nullptr;
+    }
+    // The SIP events in order, as type * 1000 + status (status -1 as 999).
+    std::vector<int> Events() const
+    {
+        std::vector<int> v;
+        for (const QJsonObject& o : lines)
+            if (o.contains(QLatin1String("sip_event"))) {
+                const int status = o.value(QLatin1String("status")).toInt();
+                v.push_back(o.value(QLatin1String("sip_event")).toInt() * 1000 +
+                            (status < 0 ? 999 : status));
+            }
+        return v;
+    }
+    bool SawEvent(int type) const
+    {
+        for (int e : Events())
+            if (e / 1000 == type)
+                return true;
+        return false;
+    }
+    bool SawState(int state) const
+    {
+        for (const QJsonObject& o : lines)
+            if (o.value(QLatin1String("state")).toInt(-1) == state)
+                return true;
+        return false;
+    }
+};
+
+HarnessLog ReadHarnessLog(const std::string& path)
+{
+    HarnessLog log;
+    std::istringstream in(ReadText(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        const QJsonDocument d = QJsonDocument::fromJson(QByteArray::fromStdString(line));
+        if (d.isObject())
+            log.lines.push_back(d.object());
+    }
+    return log;
+}
+
+// --- SDP and baresip's SIP trace ---
+
+struct SdpFormat {
+    int pt = -1;
+    std::string encoding;
+    int rate = 0;
+    int channels = 1;
+};
+
+std::string Describe(const SdpFormat& f)
+{
+    return std::to_string(f.pt) + " " + f.encoding + "/" + std::to_string(f.rate) + "/" +
+           std::to_string(f.channels);
+}
+
+// The first format of the first audio description, with its rtpmap (or the static type's).
+SdpFormat ParseSdp(const std::string& sdp)
+{
+    SdpFormat f;
+    std::istringstream in(sdp);
+    std::string line;
+    bool audio = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("m=", 0) == 0) {
+            if (audio)
+                break;
+            int port = 0;
+            char proto[32] = {};
+            audio = std::sscanf(line.c_str(), "m=audio %d %31s %d", &port, proto, &f.pt) == 3;
+            continue;
+        }
+        char encoding[64] = {};
+        int pt = -1, rate = 0, channels = 1;
+        if (audio &&
+            std::sscanf(
+                line.c_str(), "a=rtpmap:%d %63[^/]/%d/%d", &pt, encoding, &rate, &channels) >= 3 &&
+            pt == f.pt) {
+            f.encoding = encoding;
+            f.rate = rate;
+            f.channels = channels;
+        }
+    }
+    if (f.encoding.empty()) {
+        static const std::map<int, SdpFormat> kStatic = {{0, {0, "PCMU", 8000, 1}},
+                                                         {8, {8, "PCMA", 8000, 1}},
+                                                         {9, {9, "G722", 8000, 1}},
+                                                         {10, {10, "L16", 44100, 2}},
+                                                         {11, {11, "L16", 44100, 1}},
+                                                         {14, {14, "MPA", 90000, 1}}};
+        const auto it = kStatic.find(f.pt);
+        if (it != kStatic.end())
+            f = it->second;
+    }
+    return f;
+}
+
+// One SIP message of baresip's trace (-s): "UDP <from> -> <to>", then the message up to the
+// colour reset.
+struct TracedMessage {
+    std::string from, to, startLine, text;
+};
+
+std::vector<TracedMessage> ReadTrace(const std::string& log)
+{
+    std::vector<TracedMessage> out;
+    std::istringstream in(log);
+    std::string line;
+    TracedMessage* open = nullptr;
+    while (std::getline(in, line)) {
+        char from[64] = {}, to[64] = {};
+        if (std::sscanf(line.c_str(), "UDP %63s -> %63s", from, to) == 2) {
+            out.push_back({from, to, {}, {}});
+            open = &out.back();
+            continue;
+        }
+        if (open == nullptr)
+            continue;
+        if (line.find("[;m") != std::string::npos) {
+            open = nullptr;
+            continue;
+        }
+        if (open->startLine.empty())
+            open->startLine = line;
+        open->text += line + "\n";
+    }
+    return out;
+}
+
+// --- peers ---
+
+// One baresip UA in dir/name with its config from the template, its source tone at the row's
+// rate and channel count, and a SIP trace in its log.
+class Baresip {
+public:
+    Baresip(ScratchDir& d, std::string n) : dir(d), name(std::move(n)) {}
+
+    bool Start(const CodecRow& row,
+               const std::string& accountParams,
+               int seconds,
+               const std::vector<std::string>& extra = {})
+    {
+        for (int attempt = 0; attempt < 20 && sipPort == 0; ++attempt) {
+            const uint16_t p = PickFreePort(SOCK_DGRAM);
+            if (p != 0 && PortRangeIsFree(SOCK_STREAM, p, 1))
+                sipPort = p;
+        }
+        const uint16_t rtpLo = PickFreePortRange(SOCK_DGRAM, 10);
+        if (sipPort == 0 || rtpLo == 0) {
+            error = "no free ports for baresip";
+            return false;
+        }
+        ToneSpec tone;
+        tone.hz = kToneHz;
+        tone.dbfs = kBaresipDbfs;
+        tone.rate = row.rate;
+        tone.channels = row.channels;
+        const std::string wav = dir.File(name + "-tone.wav");
+        if (!WriteWav16(wav, MakeTone16(tone, size_t(row.rate) * 20), row.rate, row.channels)) {
+            error = "cannot write " + wav;
+            return false;
+        }
+        mkdir(dir.File(name).c_str(), 0700);
+        mkdir(dir.File(name + "/snd").c_str(), 0700);
+        std::string config = FillTemplate("baresip/config.in",
+                                          {{"T", dir.path()},
+                                           {"NAME", name},
+                                           {"SIP_PORT", std::to_string(sipPort)},
+                                           {"RTP_LO", std::to_string(rtpLo)},
+                                           {"RTP_HI", std::to_string(rtpLo + 9)}});
+        if (config.empty()) {
+            error = "template missing: " + kPeers + "/baresip/config.in";
+            return false;
+        }
+        // Source and player at the codec's own rate: baresip's resampler handles simple ratios
+        // only.
+        SetConfigValue(&config, "audio_source", "aufile," + wav);
+        for (const char* key : {"ausrc_srate", "auplay_srate"})
+            SetConfigValue(&config, key, std::to_string(row.rate));
+        for (const char* key : {"ausrc_channels", "auplay_channels"})
+            SetConfigValue(&config, key, std::to_string(row.channels));
+        const std::string account = "<sip:" + name + "@127.0.0.1:" + std::to_string(sipPort) +
+                                    ";transport=udp>;regint=0;audio_codecs=" + row.baresipCodec +
+                                    accountParams;
+        if (!dir.Write(name + "/config", config) ||
+            !dir.Write(name + "/accounts", account + "\n") || !dir.Write(name + "/contacts", "")) {
+            error = "cannot write the baresip config";
+            return false;
+        }
+        std::vector<std::string> argv = {
+            "baresip", "-f", dir.File(name), "-s", "-t", std::to_string(seconds)};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        peer = std::make_unique<PeerRunner>("baresip " + name, dir.File(name + ".log"));
+        if (!peer->Start(argv) || !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 5000)) {
+            error = peer->error;
+            return false;
+        }
+        return true;
+    }
+
+    std::string Address() const { return "127.0.0.1:" + std::to_string(sipPort); }
+    std::string SndDir() const { return dir.File(name + "/snd"); }
+
+    ScratchDir& dir;
+    std::string name;
+    std::unique_ptr<PeerRunner> peer;
+    uint16_t sipPort = 0;
+    std::string error;
+};
+
+// kamailio as registrar and record-routing proxy (UDP only).
+class Kamailio {
+public:
+    explicit Kamailio(ScratchDir& d) : dir(d) {}
+
+    bool Start()
+    {
+        sipPort = PickFreePort(SOCK_DGRAM);
+        const uint16_t tlsPort = PickFreePort(SOCK_STREAM);  // named by the template, not opened
+        if (sipPort == 0 || tlsPort == 0) {
+            error = "no free ports for kamailio";
+            return false;
+        }
+        const std::string cfg = FillTemplate("kamailio/kamailio.cfg.in",
+                                             {{"T", dir.path()},
+                                              {"SIP_PORT", std::to_string(sipPort)},
+                                              {"TLS_PORT", std::to_string(tlsPort)}});
+        if (cfg.empty() || !dir.Write("kamailio.cfg", cfg)) {
+            error = "cannot write the kamailio config";
+            return false;
+        }
+        mkdir(dir.File("kamrun").c_str(), 0700);
+        peer = std::make_unique<PeerRunner>("kamailio", dir.File("kamailio.log"));
+        if (!peer->Start({"kamailio",
+                          "-DD",
+                          "-E",
+                          "-f",
+                          dir.File("kamailio.cfg"),
+                          "-Y",
+                          dir.File("kamrun"),
+                          "-m",
+                          "64",
+                          "-M",
+                          "8"}) ||
+            !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 8000)) {
+            error = peer->error;
+            return false;
+        }
+        return true;
+    }
+
+    ScratchDir& dir;
+    std::unique_ptr<PeerRunner> peer;
+    uint16_t sipPort = 0;
+    std::string error;
+};
+
+// The harness's station options for a row (sip_harness.h).
+std::string HarnessOptions(const CodecRow& row, uint16_t rtpPort)
+{
+    return "ORVACAST_HARNESS_SIP=rtp=" + std::to_string(rtpPort) +
+           ",rate=" + std::to_string(row.rate) + ",channels=" + std::to_string(row.channels) +
+           ",bitrate=" + std::to_string(row.bitrate) + ",answer=follow";
+}
+
+// --- the matrix ---
+
+class SipCallMatrix : public testing::TestWithParam<MatrixParam> {
+protected:
+    void SetUp() override
+    {
+        for (const char* program : {"baresip", "kamailio"})
+            ASSERT_FALSE(FindProgram(program).empty())
+                << program << " not found in PATH: install " << PackageOfProgram(program)
+                << " (TESTING.md section 1)";
+    }
+};
+
+TEST_P(SipCallMatrix, CallCarriesToneBothWays)
+{
+    const CodecRow& row = std::get<0>(GetParam());
+    const bool weCall = std::get<1>(GetParam()) == Direction::kWeCall;
+    ScratchDir dir("sip-call");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    const uint16_t rtpPort = PickFreePortRange(SOCK_DGRAM, 4);
+    ASSERT_NE(0, rtpPort);
+    const std::string codec = std::to_string(row.codec);
+    const std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen",
+                                          HarnessOptions(row, rtpPort)};
+
+    Baresip baresip(dir, weCall ? "callee" : "caller");
+    Kamailio kamailio(dir);
+    PeerRunner harness("harness", dir.File("harness.log"));
+    if (weCall) {
+        // baresip answers by itself and hangs up when it quits after 8 s; the harness measures
+        // its capture over the second before 6.5 s and ends at 10 s.
+        ASSERT_TRUE(baresip.Start(row, ";answermode=auto", 8)) << baresip.error;
+        ASSERT_TRUE(harness.Start({LIVE_CALL_HARNESS,
+                                   std::to_string(kProtocolSip),
+                                   codec,
+                                   "callee@" + baresip.Address(),
+                                   "1",
+                                   "1000",
+                                   "10",
+                                   "6.5"},
+                                  env))
+            << harness.error;
+        ASSERT_TRUE(harness.WaitForExit(20000)) << harness.error;
+        ASSERT_TRUE(baresip.peer->WaitForExit(10000)) << "baresip did not quit at its -t bound";
+    } else {
+        // The harness registers, baresip calls it through kamailio, the harness takes the call,
+        // measures over the second before 7.5 s and hangs up at 8 s.
+        ASSERT_TRUE(kamailio.Start()) << kamailio.error;
+        std::vector<std::string> env2 = env;
+        env2.back() += ",registrar=127.0.0.1:" + std::to_string(kamailio.sipPort) +
+                       ",user=station,password=secret";
+        ASSERT_TRUE(harness.Start({LIVE_CALL_HARNESS,
+                                   std::to_string(kProtocolSip),
+                                   codec,
+                                   "waitforcall",
+                                   "0",
+                                   "1000",
+                                   "8",
+                                   "7.5"},
+                                  env2))
+            << harness.error;
+        ASSERT_TRUE(harness.WaitForLog("\"sip_event\":0,\"status\":200", 5000))
+            << "the harness did not register at kamailio\n"
+            << harness.Log();
+        const std::string dial = "/dial sip:station@127.0.0.1:" + std::to_string(kamailio.sipPort);
+        ASSERT_TRUE(baresip.Start(row, "", 15, {"-e", dial})) << baresip.error;
+        ASSERT_TRUE(harness.WaitForExit(20000)) << harness.error;
+        // Our BYE has ended the call; baresip is stopped by its PID.
+        EXPECT_TRUE(baresip.peer->Stop(5000)) << baresip.peer->error;
+        EXPECT_TRUE(kamailio.peer->Stop(5000)) << kamailio.peer->error;
+    }
+
+    // A sanitizer's report ends the harness with another status.
+    EXPECT_TRUE(WIFEXITED(harness.exitStatus()) && WEXITSTATUS(harness.exitStatus()) == 0)
+        << "harness exit status " << harness.exitStatus();
+    const HarnessLog log = ReadHarnessLog(dir.File("harness.log"));
+    const std::string baresipLog = ReadText(baresip.peer->logPath());
+    const std::vector<TracedMessage> trace = ReadTrace(baresipLog);
+    const std::string self = baresip.Address();
+    SCOPED_TRACE("harness log:\n" + ReadText(dir.File("harness.log")));
+
+    // The call: answered and streaming, then ended by the side whose turn it is.
+    if (weCall) {
+        const std::vector<int> events = log.Events();
+        EXPECT_EQ(1, std::count(events.begin(), events.end(), 7200))
+            << "no single answer (event 7, status 200)";
+    } else {
+        EXPECT_TRUE(log.SawEvent(2)) << "no ringing call (event 2)";
+        const QJsonObject* take = log.First("take");
+        ASSERT_NE(nullptr, take) << "the call was not taken";
+        EXPECT_EQ(QString(), take->value(QLatin1String("take")).toString());
+    }
+    EXPECT_TRUE(log.SawState(10)) << "never streaming (state 10)";
+    const auto bye = std::find_if(trace.begin(), trace.end(), [&](const TracedMessage& m) {
+        return m.startLine.rfind("BYE ", 0) == 0 && (weCall ? m.from == self : m.to == self);
+    });
+    EXPECT_NE(trace.end(), bye) << (weCall ? "baresip sent no BYE" : "no BYE reached baresip");
+    if (weCall) {
+        EXPECT_TRUE(log.SawEvent(21) || log.SawEvent(22)) << "baresip's BYE was not reported";
+    }
+
+    // Both SDPs name one payload type for one format, the row's.
+    const QJsonObject* negotiated = log.First("negotiated");
+    ASSERT_NE(nullptr, negotiated) << "no negotiated formats printed";
+    const SdpFormat ours =
+        ParseSdp(negotiated->value(QLatin1String("sdp")).toString().toStdString());
+    const auto theirsMessage =
+        std::find_if(trace.begin(), trace.end(), [&](const TracedMessage& m) {
+            return m.from == self && m.text.find("m=audio") != std::string::npos;
+        });
+    ASSERT_NE(trace.end(), theirsMessage) << "no SDP from baresip in its trace";
+    const SdpFormat theirs = ParseSdp(theirsMessage->text);
+    const std::string expected = std::string(row.encoding) + "/" + std::to_string(row.clockRate) +
+                                 "/" + std::to_string(row.sdpChannels);
+    for (const SdpFormat& f : {ours, theirs}) {
+        EXPECT_EQ(0, strcasecmp(row.encoding, f.encoding.c_str())) << Describe(f);
+        EXPECT_EQ(std::to_string(row.clockRate) + "/" + std::to_string(row.sdpChannels),
+                  std::to_string(f.rate) + "/" + std::to_string(f.channels))
+            << Describe(f) << ", expected " << expected;
+    }
+    EXPECT_EQ(ours.pt, theirs.pt) << "ours " << Describe(ours) << ", baresip's "
+                                  << Describe(theirs);
+    if (row.staticPt >= 0)
+        EXPECT_EQ(row.staticPt, ours.pt);
+    else
+        EXPECT_GE(ours.pt, 96);
+    EXPECT_EQ(ours.pt, negotiated->value(QLatin1String("send_pt")).toInt())
+        << "we send with another payload type than our SDP names";
+    EXPECT_EQ(theirs.pt, negotiated->value(QLatin1String("rx_pt")).toInt());
+    EXPECT_EQ(0,
+              strcasecmp(
+                  row.encoding,
+                  negotiated->value(QLatin1String("rx_encoding")).toString().toUtf8().constData()));
+    EXPECT_EQ(row.codec, negotiated->value(QLatin1String("codec")).toInt());
+    EXPECT_EQ(row.codec, negotiated->value(QLatin1String("rx_codec")).toInt());
+    EXPECT_NE(std::string::npos,
+              baresipLog.find(std::string("Set audio encoder: ") + row.baresipFormat))
+        << "baresip's encoder is not " << row.baresipFormat;
+    EXPECT_NE(std::string::npos,
+              baresipLog.find(std::string("Set audio decoder: ") + row.baresipFormat))
+        << "baresip's decoder is not " << row.baresipFormat;
+
+    // Our tone in baresip's decoded dump, every channel.
+    std::string error;
+    const std::string dec = FindFile(baresip.SndDir(), "-dec.wav");
+    ASSERT_FALSE(dec.empty()) << "baresip wrote no decoded dump";
+    const std::vector<ToneMeasure> there = MeasureWav(dec, &error);
+    ASSERT_EQ(size_t(row.channels), there.size()) << error;
+    for (const ToneMeasure& m : there) {
+        EXPECT_NEAR(kToneHz, m.hz, kHzTolerance) << "our tone in baresip's dump";
+        EXPECT_NEAR(kSentDbfs, m.dbfs, row.levelTolerance) << "our tone in baresip's dump";
+    }
+    std::printf("payload %s | our tone in baresip's dump: %.2f Hz %.2f dBFS\n",
+                Describe(ours).c_str(),
+                there[0].hz,
+                there[0].dbfs);
+    if (!row.peerRealTime) {
+        std::printf("baresip's tone in our capture: not measured, baresip's source is slow\n");
+        return;
+    }
+
+    // baresip's tone in our capture, at the level baresip encoded it with.
+    const std::vector<ToneMeasure> sent =
+        MeasureWav(FindFile(baresip.SndDir(), "-enc.wav"), &error);
+    ASSERT_FALSE(sent.empty()) << error;
+    const QJsonObject* played = log.First("played_hz");
+    ASSERT_NE(nullptr, played) << "the harness measured no tone";
+    const double playedHz = played->value(QLatin1String("played_hz")).toDouble();
+    const double playedDbfs = played->value(QLatin1String("played_dbfs")).toDouble();
+    EXPECT_NEAR(kToneHz, playedHz, kHzTolerance);
+    EXPECT_NEAR(sent[0].dbfs, playedDbfs, row.levelTolerance)
+        << "baresip sent at " << sent[0].dbfs << " dBFS";
+    // Hardly any packet concealed (latency control's dummies included) over the two seconds
+    // before the measurement: the receiver's count, printed once a second while streaming. Two
+    // are allowed for a hiccup of the host; a latency correction conceals a whole target's worth.
+    std::vector<int> concealed;
+    for (const QJsonObject& o : log.lines) {
+        if (o.contains(QLatin1String("played_hz")))
+            break;
+        if (o.contains(QLatin1String("concealed")))
+            concealed.push_back(o.value(QLatin1String("concealed")).toInt());
+    }
+    ASSERT_GE(concealed.size(), 3u) << "too few receiver statistics before the measurement";
+    EXPECT_LE(concealed.back() - concealed[concealed.size() - 3], 2)
+        << "packets concealed while the measured tone played";
+    std::printf("baresip's tone in our capture: %.2f Hz %.2f dBFS (sent at %.2f dBFS)\n",
+                playedHz,
+                playedDbfs,
+                sent[0].dbfs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SipCallMatrix, testing::ValuesIn(MatrixParams()), MatrixName);
+
+}  // namespace

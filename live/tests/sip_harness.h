@@ -1,0 +1,43 @@
+// The SIP side of the call harness: the options of a SIP station from the environment, and the
+// 100 ms poll of the engine's SIP events. The poll does only what the host must do for a call to
+// carry audio: it prints every event, moves the call state on registration, ringing, answer and
+// close, takes a ringing call with the microphone button (in the station's answer mode) and points
+// the media socket at the address and port the engine learned. While streaming it also prints
+// the receiver's statistics and counters once a second, and at the end the transport's counters.
+// (CLiveLib does not poll the SIP session itself yet; once it does, this poll goes.)
+//
+//   ORVACAST_HARNESS_SIP="registrar=127.0.0.1:5070,user=station,password=secret,rtp=40000,
+//                         rate=44100,channels=1,bitrate=705600,answer=follow"
+// Every key is optional. Without a user the station calls without registering; with one it
+// registers at the registrar and waits for calls. answer=follow (the default) answers in the
+// caller's format, answer=own in the station's.
+#pragma once
+
+#include <QString>
+
+class CLiveLib;
+struct StationProfile;
+
+class SipHarness {
+public:
+    using LineFunction = void (*)(const QString& json);
+
+    SipHarness(CLiveLib* lib, LineFunction line) : lib_(lib), line_(line) {}
+    // Prints the media transport's counters of the run.
+    ~SipHarness();
+
+    // Reads ORVACAST_HARNESS_SIP into lib (account, registrar, RTP port, local address) and p
+    // (format, answer mode, the account choice). False when the variable is unset or malformed
+    // (a message goes to stderr for the latter); Poll then does nothing. Before NewProfile.
+    bool Configure(StationProfile* p);
+    // One tick of the 100 ms poll (GUI thread).
+    void Poll();
+
+private:
+    void PrintNegotiated(const char* when);
+
+    CLiveLib* lib_;
+    LineFunction line_;
+    bool on_ = false;
+    int ticks_ = 0;
+};
