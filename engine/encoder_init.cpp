@@ -2,30 +2,13 @@
 // the SSRC and the RTP state. GUI thread, while nothing encodes.
 #include <cstring>
 
+#include "codec_catalogue.h"
 #include "crc32.h"
 #include "encoder.h"
 #include "engine_trace.h"
 #include "mp2_bitrate.h"
 
 namespace {
-
-// The partner family of a device type: only family 1 changes the linear 16-bit framing.
-int32_t PartnerFamily(int32_t deviceType)
-{
-    switch (deviceType) {
-    case 13:
-    case 14: return 4;
-    case 15:
-    case 16: return 1;
-    case 17:
-    case 18: return 2;
-    case 19:
-    case 20: return 3;
-    case 27:
-    case 28: return 5;
-    default: return 0;
-    }
-}
 
 // Protocols that send RTP with the engine's own payload type choice.
 bool IsRtpFamily(int32_t protocol)

@@ -40,11 +40,6 @@ void UriHost(const char* host, char* out, size_t capacity)
 
 namespace {
 
-bool HasText(const char* t)
-{
-    return t != nullptr && t[0] != '\0';
-}
-
 // The part of a "user@host" text after its first "@", or the whole text.
 const char* AfterAt(const char* text)
 {

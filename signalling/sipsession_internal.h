@@ -6,6 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
+// A text that is set and not empty.
+inline bool HasText(const char* t)
+{
+    return t != nullptr && t[0] != '\0';
+}
+
 // printf into dst[N]; a result that does not fit (or fails) leaves the empty text. 0 or -1.
 int FormatBounded(char* dst, size_t capacity, const char* format, ...)
     __attribute__((format(printf, 3, 4)));

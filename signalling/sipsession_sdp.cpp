@@ -39,11 +39,6 @@ int32_t Mirror(int32_t d)
     return d == kDirSendOnly ? kDirRecvOnly : (d == kDirRecvOnly ? kDirSendOnly : d);
 }
 
-bool HasText(const char* t)
-{
-    return t != nullptr && t[0] != '\0';
-}
-
 bool Is(const char* a, const char* b)
 {
     return a != nullptr && strcasecmp(a, b) == 0;

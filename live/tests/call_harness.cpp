@@ -25,14 +25,6 @@ void Line(const QString& json)
     std::fflush(stdout);
 }
 
-QString Escaped(QString s)
-{
-    s.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-        .replace(QLatin1Char('"'), QLatin1String("\\\""));
-    s.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return s;
-}
-
 // The played audio as doubles at full scale 1.0 (the device hands out packed integers).
 std::vector<double> Samples(const std::vector<uint8_t>& bytes, int bits)
 {
@@ -80,7 +72,9 @@ int main(int argc, char** argv)
         &CLiveLib::UpdateCall,
         &app,
         [](QString text, int code) {
-            Line(QStringLiteral("{\"code\":%1,\"text\":\"%2\"}").arg(code).arg(Escaped(text)));
+            Line(QStringLiteral("{\"code\":%1,\"text\":%2}")
+                     .arg(code)
+                     .arg(HarnessJsonText(text.toUtf8().constData())));
         },
         Qt::QueuedConnection);
     QObject::connect(
@@ -92,10 +86,10 @@ int main(int argc, char** argv)
     lib.NewProfile(&p);
     if (std::atoi(argv[4]) != 0) {
         const QString r = lib.MicOnOff(true);
-        Line(QStringLiteral("{\"mic\":\"%1\"}").arg(Escaped(r)));
+        Line(QStringLiteral("{\"mic\":%1}").arg(HarnessJsonText(r.toUtf8().constData())));
     }
     const QString r = lib.Connect(true);
-    Line(QStringLiteral("{\"connect\":\"%1\"}").arg(Escaped(r)));
+    Line(QStringLiteral("{\"connect\":%1}").arg(HarnessJsonText(r.toUtf8().constData())));
 
     int state = -1;
     QTimer poll;

@@ -463,19 +463,8 @@ public:
             error = "cannot write the kamailio config";
             return false;
         }
-        mkdir(dir.File("kamrun").c_str(), 0700);
         peer = std::make_unique<PeerRunner>("kamailio", dir.File("kamailio.log"));
-        if (!peer->Start({"kamailio",
-                          "-DD",
-                          "-E",
-                          "-f",
-                          dir.File("kamailio.cfg"),
-                          "-Y",
-                          dir.File("kamrun"),
-                          "-m",
-                          "64",
-                          "-M",
-                          "8"}) ||
+        if (!peer->Start(KamailioArgv(dir, dir.File("kamailio.cfg"))) ||
             !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 8000)) {
             error = peer->error;
             return false;

@@ -14,21 +14,10 @@
 #include "livelib.h"
 #include "receiver.h"
 #include "sipsession.h"
+#include "sipua.h"
 #include "stationprofile.h"
 
-namespace {
-
-// Event types of the SIP library that the harness acts on.
-constexpr int kEventRegistered = 0;
-constexpr int kEventIncoming = 2;
-constexpr int kEventReinvite = 3;
-constexpr int kEventAnswered = 7;
-constexpr int kEventAck = 12;
-constexpr int kEventCancelled = 13;
-constexpr int kEventClosed = 21;
-constexpr int kEventReleased = 22;
-
-QString Json(const char* text)
+QString HarnessJsonText(const char* text)
 {
     QString s = QString::fromUtf8(text != nullptr ? text : "");
     s.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
@@ -37,8 +26,6 @@ QString Json(const char* text)
         .replace(QLatin1Char('\n'), QLatin1String("\\n"));
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
-
-}  // namespace
 
 bool SipHarness::Configure(StationProfile* p)
 {
@@ -114,7 +101,7 @@ void SipHarness::PrintNegotiated(const char* when)
                          "\"rx_channels\":%9,\"rx_pt\":%10,\"rx_encoding\":%11,"
                          "\"send_address\":%12,\"send_port\":%13}")
               .arg(QLatin1String(when))
-              .arg(Json(s->sdp))
+              .arg(HarnessJsonText(s->sdp))
               .arg(s->SendPayloadType())
               .arg(c.codec)
               .arg(c.networkRate)
@@ -123,8 +110,8 @@ void SipHarness::PrintNegotiated(const char* when)
               .arg(c.rxRate.load(std::memory_order_relaxed))
               .arg(c.rxChannels.load(std::memory_order_relaxed))
               .arg(s->receivePayload.type)
-              .arg(Json(s->receivePayload.encoding))
-              .arg(Json(c.sendAddress))
+              .arg(HarnessJsonText(s->receivePayload.encoding))
+              .arg(HarnessJsonText(c.sendAddress))
               .arg(c.sendPort.load(std::memory_order_relaxed)));
 }
 
@@ -166,16 +153,16 @@ void SipHarness::Poll()
     line_(QStringLiteral("{\"sip_event\":%1,\"status\":%2,\"peer\":%3,\"text\":%4,\"identity\":%5}")
               .arg(type)
               .arg(status)
-              .arg(Json(peer))
-              .arg(Json(text))
-              .arg(Json(identity)));
+              .arg(HarnessJsonText(peer))
+              .arg(HarnessJsonText(text))
+              .arg(HarnessJsonText(identity)));
     auto toState = [this](int32_t s) { lib_->callState.store(s, std::memory_order_relaxed); };
     switch (type) {
-    case kEventRegistered:
+    case sipua::EXOSIP_REGISTRATION_SUCCESS:
         if (state == kStateRegistering)
             toState(kStateRegistered);
         break;
-    case kEventIncoming:
+    case sipua::EXOSIP_CALL_INVITE:
         if (state != kStateRegistered)
             break;
         // Ringing; the microphone button takes the call (it rebuilds the encoder for the format
@@ -183,31 +170,31 @@ void SipHarness::Poll()
         toState(kStateIncomingRinging);
         {
             const QString taken = lib_->MicOnOff(true);
-            line_(QStringLiteral("{\"take\":%1}").arg(Json(taken.toUtf8().constData())));
+            line_(QStringLiteral("{\"take\":%1}").arg(HarnessJsonText(taken.toUtf8().constData())));
             if (taken.isEmpty()) {
                 PrintNegotiated("answer");
                 lib_->SetServerAddress();
             }
         }
         break;
-    case kEventReinvite: {
+    case sipua::EXOSIP_CALL_REINVITE: {
         const QHostAddress address(QString::fromLatin1(lib_->config.sendAddress));
         if (lib_->config.sendPort.load(std::memory_order_relaxed) != lib_->peerPort ||
             !address.isEqual(lib_->peerAddress, QHostAddress::TolerantConversion))
             lib_->SetServerAddress();
         break;
     }
-    case kEventAnswered:
+    case sipua::EXOSIP_CALL_ANSWERED:
         PrintNegotiated("offer");
         lib_->SetServerAddress();
         break;
-    case kEventAck:
+    case sipua::EXOSIP_CALL_ACK:
         if (state != kStateConnected)
             lib_->SetServerAddress();
         break;
-    case kEventCancelled:
-    case kEventClosed:
-    case kEventReleased:
+    case sipua::EXOSIP_CALL_CANCELLED:
+    case sipua::EXOSIP_CALL_CLOSED:
+    case sipua::EXOSIP_CALL_RELEASED:
         if (state >= kStateRegistered)
             toState(kStateRegistered);
         break;

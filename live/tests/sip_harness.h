@@ -18,6 +18,9 @@
 class CLiveLib;
 struct StationProfile;
 
+// text (UTF-8, may be null) as a quoted JSON string.
+QString HarnessJsonText(const char* text);
+
 class SipHarness {
 public:
     using LineFunction = void (*)(const QString& json);

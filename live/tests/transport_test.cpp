@@ -19,6 +19,7 @@
 #include "qos/qos.h"
 #include "recording_engine.h"
 #include "timerthread.h"
+#include "traffic_class.h"
 
 using net::SocketAddress;
 using net::UdpShareMode;
@@ -509,33 +510,6 @@ struct QosCase {
 };
 
 class TransportQos : public TransportTest, public testing::WithParamInterface<QosCase> {};
-
-int ReceivedTrafficClass(int fd, int family)
-{
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 2000) != 1)
-        return -1;
-    uint8_t data[64];
-    iovec io{data, sizeof data};
-    alignas(cmsghdr) uint8_t control[128];
-    msghdr m{};
-    m.msg_iov = &io;
-    m.msg_iovlen = 1;
-    m.msg_control = control;
-    m.msg_controllen = sizeof control;
-    if (::recvmsg(fd, &m, 0) < 0)
-        return -1;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c != nullptr; c = CMSG_NXTHDR(&m, c)) {
-        if (family == AF_INET && c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_TOS)
-            return *CMSG_DATA(c);
-        if (family == AF_INET6 && c->cmsg_level == IPPROTO_IPV6 && c->cmsg_type == IPV6_TCLASS) {
-            int v;
-            std::memcpy(&v, CMSG_DATA(c), sizeof v);
-            return v;
-        }
-    }
-    return -1;
-}
 
 // The mark each QoS value gives, read on the socket and by a loopback receiver, for IPv4 and
 // (where the machine has it) IPv6; releasing clears it.

@@ -619,21 +619,8 @@ public:
         Replace(&cfg, "@SIP_PORT@", std::to_string(port));
         if (cfg.empty() || !dir.Write("kamailio.cfg", cfg))
             return false;
-        const std::string run = dir.File("kamrun");
-        if (mkdir(run.c_str(), 0700) != 0)
-            return false;
         peer = std::make_unique<PeerRunner>("kamailio", dir.File("kam.log"));
-        if (!peer->Start({"kamailio",
-                          "-DD",
-                          "-E",
-                          "-f",
-                          dir.File("kamailio.cfg"),
-                          "-Y",
-                          run,
-                          "-m",
-                          "64",
-                          "-M",
-                          "8"}))
+        if (!peer->Start(KamailioArgv(dir, dir.File("kamailio.cfg"))))
             return false;
         return peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", port, 10000);
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/udp_socket.h"
+#include "traffic_class.h"
 
 using net::SocketAddress;
 using net::UdpDestination;
@@ -42,34 +43,6 @@ bool WaitReadable(int fd, int ms = 2000)
 {
     pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, ms) == 1;
-}
-
-// Receives one datagram on a socket with IP_RECVTOS / IPV6_RECVTCLASS and returns the traffic
-// class byte the kernel reports for it, or -1.
-int ReceivedTrafficClass(int fd, int family)
-{
-    if (!WaitReadable(fd))
-        return -1;
-    uint8_t data[64];
-    iovec io{data, sizeof data};
-    alignas(cmsghdr) uint8_t control[128];
-    msghdr m{};
-    m.msg_iov = &io;
-    m.msg_iovlen = 1;
-    m.msg_control = control;
-    m.msg_controllen = sizeof control;
-    if (::recvmsg(fd, &m, 0) < 0)
-        return -1;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c != nullptr; c = CMSG_NXTHDR(&m, c)) {
-        if (family == AF_INET && c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_TOS)
-            return *CMSG_DATA(c);
-        if (family == AF_INET6 && c->cmsg_level == IPPROTO_IPV6 && c->cmsg_type == IPV6_TCLASS) {
-            int v;
-            std::memcpy(&v, CMSG_DATA(c), sizeof v);
-            return v;
-        }
-    }
-    return -1;
 }
 
 TEST(UdpSocket, Ipv4AndIpv6HoldOnePortAndDontShareRefusesASecondBind)

@@ -111,6 +111,13 @@ bool ScratchDir::Write(const std::string& name, const std::string& text) const
 
 // ---- programs
 
+std::vector<std::string> KamailioArgv(const ScratchDir& dir, const std::string& config)
+{
+    const std::string run = dir.File("kamrun");
+    mkdir(run.c_str(), 0700);
+    return {"kamailio", "-DD", "-E", "-f", config, "-Y", run, "-m", "64", "-M", "8"};
+}
+
 std::string FindProgram(const std::string& program)
 {
     if (program.empty())

@@ -40,6 +40,10 @@ private:
     bool keep_ = false;
 };
 
+// kamailio's command line in the foreground (logging to stderr) for the config file config in
+// dir, with its run-time folder dir/kamrun (made here) and small shared and private memory.
+std::vector<std::string> KamailioArgv(const ScratchDir& dir, const std::string& config);
+
 // The full path of program in PATH (or program itself when it holds a '/' and is executable);
 // empty when it is missing.
 std::string FindProgram(const std::string& program);

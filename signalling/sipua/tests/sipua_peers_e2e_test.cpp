@@ -405,18 +405,7 @@ public:
             return false;
         if (tls && !FillTemplate(dir, "kamailio/tls.cfg.in", "tls.cfg", values))
             return false;
-        mkdir(dir.File("kamrun").c_str(), 0700);
-        std::vector<std::string> argv = {"kamailio",
-                                         "-DD",
-                                         "-E",
-                                         "-f",
-                                         dir.File("kamailio.cfg"),
-                                         "-Y",
-                                         dir.File("kamrun"),
-                                         "-m",
-                                         "64",
-                                         "-M",
-                                         "8"};
+        std::vector<std::string> argv = KamailioArgv(dir, dir.File("kamailio.cfg"));
         if (tls) {
             argv.push_back("-A");
             argv.push_back("WITH_TLS");
