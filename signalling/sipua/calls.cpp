@@ -611,14 +611,12 @@ void CallsOnServerTxnEnd(eXosip_t* ctx, Txn* t)
 static void Resend2xx(eXosip_t* ctx, Dialog* d)
 {
     Txn* inv = FindTxn(ctx, d->pending2xxTid);
-    char* host = nullptr;
+    std::string host;
     int port = 0;
-    osip_response_get_destination(d->pending2xx, &host, &port);
-    if (host == nullptr)
+    if (!ResponseDestination(d->pending2xx, &host, &port))
         return;
     SendMessageTo(
         ctx, d->pending2xx, host, port > 0 ? port : 5060, 0, inv != nullptr ? inv->inConn : -1);
-    osip_free(host);
 }
 
 bool CallsOnInviteRetransmission(eXosip_t* ctx, const osip_message_t* req)

@@ -99,6 +99,7 @@ static void NetworkLoop(eXosip_t* ctx)
 
 eXosip_t* eXosip_malloc(void)
 {
+    TraceInstall();  // libosip2 stays quiet unless SIPUA_OPT_OSIP_TRACE asks
     return new eXosip_t();
 }
 
@@ -238,6 +239,7 @@ int eXosip_set_option(eXosip_t* ctx, int opt, const void* value)
     case SIPUA_OPT_DNS_SERVER:
         ctx->dnsServer = value != nullptr ? static_cast<const char*>(value) : "";
         return kSipuaOk;
+    case SIPUA_OPT_OSIP_TRACE: return TraceSetLevel(v);
     case SIPUA_OPT_SESSION_EXPIRES:
         if (v < 90)
             return kSipuaBadParameter;

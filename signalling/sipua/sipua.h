@@ -126,6 +126,11 @@ constexpr int SIPUA_OPT_TIMER_T4 = 2003;         // [ms] default 5000
 constexpr int SIPUA_OPT_TLS_CA_FILE = 2004;      // const char*: extra trusted CA file (PEM)
 constexpr int SIPUA_OPT_SESSION_EXPIRES = 2005;  // [s] asked Session-Expires, default 1800
 constexpr int SIPUA_OPT_DNS_SERVER = 2006;       // const char* "a.b.c.d:port": SRV lookups ask it
+// libosip2's own trace lines on stderr: 0 none (the default); n in 1..8 shows the levels below n
+// (1 fatal, 2 and bugs, 3 and errors, 4 and warnings, 5..8 the info levels). libosip2 has one
+// trace setting for the whole process: the newest value given to any context holds, and it is
+// given before eXosip_init of any context that runs at the time.
+constexpr int SIPUA_OPT_OSIP_TRACE = 2020;
 
 // Subscription states and reasons of eXosip_insubscription_build_notify and ss_status/ss_reason.
 constexpr int EXOSIP_SUBCRSTATE_UNKNOWN = 0;

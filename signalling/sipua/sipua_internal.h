@@ -73,6 +73,8 @@ struct Conn {
     std::string verifyHost;  // name checked against the server certificate
     std::string in, out;
     int64_t lastActiveMs = 0;
+    bool delivered = false;        // a whole message came in on it
+    int64_t waitingSinceMs = 0;    // opened, or the first byte of the message still incomplete
     std::vector<int> waitingTids;  // transactions whose first bytes wait for the connection
     bool dead = false;
     std::string failText;  // why it closed, for the events of the waiting transactions
@@ -224,6 +226,7 @@ struct sipua::eXosip_t {
     bool resolving = false;  // the network thread is looking up a batch of pendingSends
     std::map<std::string, std::string> dnsCacheMap;  // host -> numeric address
     int64_t lastKeepAliveMs = 0;
+    uint64_t refusedConns = 0;  // incoming connections closed at once (limits reached)
 
     // Records by id.
     std::map<int, sipua::Txn*> txns;
@@ -264,6 +267,12 @@ void QueueTxnEvent(eXosip_t* ctx, int type, Txn* t, const osip_message_t* respon
 std::string LocalAddressFor(eXosip_t* ctx, const std::string& destHost);
 int LocalPort(eXosip_t* ctx);
 bool IsIpLiteral(const std::string& host, int* family);
+
+// --- Trace (trace.cpp) ---
+// Silences libosip2's trace printer (once per process); TraceSetLevel turns levels below level
+// on (0 none). kSipuaBadParameter outside 0..END_TRACE_LEVEL.
+void TraceInstall();
+int TraceSetLevel(int level);
 
 // --- Message builders (builders.cpp) ---
 const char* TransportName(eXosip_t* ctx);  // "UDP", "TCP", "TLS"
@@ -327,6 +336,12 @@ int TransportSend(eXosip_t* ctx,
                   bool srv = false);
 int SendMessageTo(
     eXosip_t* ctx, osip_message_t* m, const std::string& host, int port, int tid, int connFd);
+// Writes the source of a received request into its top Via: received always, rport when the
+// sender asked for it, each replacing what the request carried.
+void StampTopVia(osip_message_t* request, const std::string& ip, int port);
+// Where a response goes by its top Via: received (else the sent-by host) and rport (else the
+// sent-by port; 0 when neither gives one). maddr is ignored. False without a usable Via.
+bool ResponseDestination(const osip_message_t* response, std::string* host, int* port);
 // Fills pfds with the sockets to wait on; handles readiness afterwards.
 void TransportPollSet(eXosip_t* ctx, std::vector<struct pollfd>* pfds);
 void TransportHandle(eXosip_t* ctx, const std::vector<struct pollfd>& pfds);

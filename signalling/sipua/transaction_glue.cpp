@@ -118,14 +118,7 @@ static int OnSend(osip_transaction_t* tr, osip_message_t* sip, char* host, int p
     int destPort = port;
     if (MSG_IS_RESPONSE(sip)) {
         // Responses go where the top Via says (received and rport of our receive path).
-        char* a = nullptr;
-        int p = 0;
-        osip_response_get_destination(sip, &a, &p);
-        if (a != nullptr) {
-            dest = a;
-            osip_free(a);
-        }
-        destPort = p;
+        ResponseDestination(sip, &dest, &destPort);
     }
     if (destPort <= 0)
         destPort = ctx->secure ? 5061 : 5060;
@@ -426,7 +419,7 @@ void ReceiveMessage(
     }
     osip_message_t* sip = evt->sip;
     if (MSG_IS_REQUEST(sip)) {
-        osip_message_fix_last_via_header(sip, ip.c_str(), port);
+        StampTopVia(sip, ip, port);
         if (MSG_IS_ACK(sip)) {
             osip_message_t* ack = nullptr;
             osip_message_clone(sip, &ack);

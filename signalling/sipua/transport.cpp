@@ -29,10 +29,18 @@ namespace sipua {
 // A stream connection that sends half a message and stalls is cut once its buffer passes this
 // (a SIP message with an SDP body is a few kB; 64 KiB is the UDP limit as well).
 constexpr size_t kMaxStreamBuffer = 256 * 1024;
-// Connections kept at once; the oldest goes first.
-constexpr size_t kMaxConns = 64;
+// Connections we opened, kept at once; the oldest of them goes first. Incoming connections have
+// their own count, so a flood of them never pushes out the registrar's.
+constexpr size_t kMaxOutgoingConns = 64;
+// Incoming connections kept at once; beyond it (or beyond the count per source address) a new
+// one is accepted and closed at once, so the listen queue cannot fill either.
+constexpr size_t kMaxIncomingConns = 64;
+constexpr size_t kMaxIncomingPerSource = 8;
 // An idle stream connection is closed after this [ms] (longer than any transaction).
 constexpr int64_t kIdleConnMs = 300000;
+// An incoming connection that has not completed a message within this [ms] of opening (or of
+// the first byte of its next message) is closed: a peer needs well under a second to send one.
+constexpr int64_t kFirstMessageMs = 30000;
 
 static void SetNonBlocking(int fd)
 {
@@ -288,11 +296,52 @@ static SSL_CTX* TlsContext(eXosip_t* ctx)
     return t;
 }
 
+// Live connections we opened (incoming false) or a peer opened (true).
+static size_t CountConns(eXosip_t* ctx, bool incoming)
+{
+    size_t n = 0;
+    for (const Conn* c : ctx->conns)
+        if (!c->dead && c->incoming == incoming)
+            ++n;
+    return n;
+}
+
+static bool SameHost(const sockaddr_storage& a, const sockaddr_storage& b)
+{
+    if (a.ss_family != b.ss_family)
+        return false;
+    if (a.ss_family == AF_INET)
+        return reinterpret_cast<const sockaddr_in*>(&a)->sin_addr.s_addr ==
+               reinterpret_cast<const sockaddr_in*>(&b)->sin_addr.s_addr;
+    return std::memcmp(&reinterpret_cast<const sockaddr_in6*>(&a)->sin6_addr,
+                       &reinterpret_cast<const sockaddr_in6*>(&b)->sin6_addr,
+                       sizeof(in6_addr)) == 0;
+}
+
+// Whether a new incoming connection from `from` fits beside the ones already kept.
+static bool IncomingFits(eXosip_t* ctx, const sockaddr_storage& from)
+{
+    size_t total = 0, same = 0;
+    for (const Conn* c : ctx->conns) {
+        if (c->dead || !c->incoming)
+            continue;
+        ++total;
+        if (SameHost(c->peer, from))
+            ++same;
+    }
+    return total < kMaxIncomingConns && same < kMaxIncomingPerSource;
+}
+
 static Conn*
 Connect(eXosip_t* ctx, const sockaddr_storage& ss, socklen_t len, const std::string& host)
 {
-    if (ctx->conns.size() >= kMaxConns) {
-        KillConn(ctx, ctx->conns.front());
+    if (CountConns(ctx, false) >= kMaxOutgoingConns) {
+        for (Conn* k : ctx->conns) {
+            if (!k->dead && !k->incoming) {
+                KillConn(ctx, k);  // the oldest we opened
+                break;
+            }
+        }
     }
     const int fd = socket(ss.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -426,6 +475,66 @@ int TransportSend(eXosip_t* ctx,
     ctx->pendingSends.push_back(p);
     Wake(ctx);
     return 0;
+}
+
+// Sets the Via parameter name of via to value (value null: a bare flag), keeping its place
+// when it is there; copies of it further on go, so that every reader sees the one value.
+static void SetViaParam(osip_via_t* via, const char* name, const char* value)
+{
+    bool kept = false;
+    int pos = 0;
+    while (!osip_list_eol(&via->via_params, pos)) {
+        auto* p = static_cast<osip_generic_param_t*>(osip_list_get(&via->via_params, pos));
+        if (p->gname == nullptr || osip_strcasecmp(p->gname, name) != 0) {
+            ++pos;
+            continue;
+        }
+        if (kept) {
+            osip_list_remove(&via->via_params, pos);
+            osip_generic_param_free(p);
+            continue;
+        }
+        osip_free(p->gvalue);
+        p->gvalue = value != nullptr ? osip_strdup(value) : nullptr;
+        kept = true;
+        ++pos;
+    }
+    if (!kept)
+        osip_via_param_add(via, osip_strdup(name), value != nullptr ? osip_strdup(value) : nullptr);
+}
+
+void StampTopVia(osip_message_t* request, const std::string& ip, int port)
+{
+    osip_via_t* via = nullptr;
+    if (osip_message_get_via(request, 0, &via) < 0 || via == nullptr)
+        return;
+    // Whatever the sender wrote into received and rport is replaced by what the packet shows:
+    // otherwise a forged request steers our responses, and their retransmissions, to a third
+    // party.
+    SetViaParam(via, "received", ip.c_str());
+    osip_generic_param_t* rport = nullptr;
+    osip_via_param_get_byname(via, const_cast<char*>("rport"), &rport);
+    if (rport != nullptr)
+        SetViaParam(via, "rport", std::to_string(port).c_str());
+    osip_message_force_update(request);
+}
+
+bool ResponseDestination(const osip_message_t* response, std::string* host, int* port)
+{
+    osip_via_t* via = nullptr;
+    if (osip_message_get_via(response, 0, &via) < 0 || via == nullptr || via->host == nullptr)
+        return false;
+    // maddr is not followed: received names where the request really came from.
+    osip_generic_param_t* received = nullptr;
+    osip_via_param_get_byname(via, const_cast<char*>("received"), &received);
+    *host = received != nullptr && received->gvalue != nullptr ? received->gvalue : via->host;
+    osip_generic_param_t* rport = nullptr;
+    osip_via_param_get_byname(via, const_cast<char*>("rport"), &rport);
+    const char* p = rport != nullptr && rport->gvalue != nullptr ? rport->gvalue : via->port;
+    *port = p != nullptr ? atoi(p) : 0;
+    if (*port <= 0 || *port > 65535)
+        *port = 0;
+    return true;
 }
 
 int SendMessageTo(
@@ -582,8 +691,11 @@ void TransportResolvePending(eXosip_t* ctx)
     RunTransactions(ctx);
 }
 
+static void SweepConns(eXosip_t* ctx);
+
 void TransportPollSet(eXosip_t* ctx, std::vector<pollfd>* pfds)
 {
+    SweepConns(ctx);
     if (ctx->listenFd >= 0)
         pfds->push_back(pollfd{ctx->listenFd, POLLIN, 0});
     for (Conn* c : ctx->conns) {
@@ -665,6 +777,8 @@ static void ReadConn(eXosip_t* ctx, Conn* c)
                 break;
             }
         }
+        if (c->in.empty())
+            c->waitingSinceMs = NowMs(ctx);  // the first byte of the next message
         c->in.append(buf, static_cast<size_t>(n));
         c->lastActiveMs = NowMs(ctx);
         if (c->in.size() > kMaxStreamBuffer) {
@@ -693,6 +807,8 @@ static void ReadConn(eXosip_t* ctx, Conn* c)
             break;
         const std::string msg = c->in.substr(0, static_cast<size_t>(len));
         c->in.erase(0, static_cast<size_t>(len));
+        c->delivered = true;
+        c->waitingSinceMs = NowMs(ctx);  // what is left starts the next message
         ReceiveMessage(ctx, msg.data(), msg.size(), ip, port, c->fd);
     }
 }
@@ -788,14 +904,18 @@ void TransportHandle(eXosip_t* ctx, const std::vector<pollfd>& pfds)
                         close(fd);  // TLS is offered for outgoing connections only
                         continue;
                     }
-                    if (ctx->conns.size() >= kMaxConns)
-                        KillConn(ctx, ctx->conns.front());
+                    if (!IncomingFits(ctx, from)) {
+                        close(fd);  // refused: what is kept stays
+                        ++ctx->refusedConns;
+                        continue;
+                    }
                     auto* c = new Conn();
                     c->fd = fd;
                     c->peer = from;
                     c->peerLen = flen;
                     c->incoming = true;
                     c->lastActiveMs = NowMs(ctx);
+                    c->waitingSinceMs = c->lastActiveMs;
                     ctx->conns.push_back(c);
                 }
             }
@@ -839,11 +959,21 @@ void TransportHandle(eXosip_t* ctx, const std::vector<pollfd>& pfds)
         if (!c->dead && (p.revents & POLLOUT))
             Flush(ctx, c);
     }
-    // Closed and idle connections go.
+    SweepConns(ctx);
+}
+
+// Closes idle and silent connections and frees closed ones. Runs on every round of the network
+// thread, also when nothing arrived (a silent connection wakes no poll).
+static void SweepConns(eXosip_t* ctx)
+{
     const int64_t now = NowMs(ctx);
     for (size_t i = 0; i < ctx->conns.size();) {
         Conn* c = ctx->conns[i];
         if (!c->dead && now - c->lastActiveMs > kIdleConnMs)
+            KillConn(ctx, c);
+        // A peer that opened a connection and sends nothing whole holds one of the few places.
+        if (!c->dead && c->incoming && (!c->delivered || !c->in.empty()) &&
+            now - c->waitingSinceMs > kFirstMessageMs)
             KillConn(ctx, c);
         if (c->dead) {
             FreeConn(c);
