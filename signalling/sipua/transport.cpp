@@ -710,9 +710,15 @@ void TransportPollSet(eXosip_t* ctx, std::vector<pollfd>* pfds)
 
 long StreamFrameLength(const std::string& buf)
 {
+    // A header block longer than this is broken. The cut is the same whether the block comes in
+    // one read or in pieces: a buffer without the blank line is broken only once it is longer
+    // than any block that could still end within the limit.
+    constexpr size_t kMaxHeaderBytes = 65536;
     const size_t end = buf.find("\r\n\r\n");
     if (end == std::string::npos)
-        return buf.size() > 65536 ? -1 : 0;
+        return buf.size() > kMaxHeaderBytes + 3 ? -1 : 0;
+    if (end > kMaxHeaderBytes)
+        return -1;
     // Content-Length (or its compact form "l") in the header block; a stream message needs it.
     long bodyLen = 0;
     bool found = false;
