@@ -87,8 +87,9 @@ void CLiveLib::CreateEngine()
     // 2.
     config.inputFold = monoInput != 0 ? monoInput : 1;
     // 3. The engine points at copies made here, which no setter replaces while it runs.
+    // An empty user agent is none: the SIP session keeps its own default.
     userAgentCopy_ = UserAgentString;
-    config.userAgent = userAgentCopy_.constData();
+    config.userAgent = userAgentCopy_.isEmpty() ? nullptr : userAgentCopy_.constData();
     config.deviceType = 31;
     config.sendPort.store(localRtpPort, std::memory_order_relaxed);
     config.streamKey = nullptr;

@@ -221,7 +221,8 @@ SipSession::SipSession(EngineConfig* cfg) : config(cfg)
     default: break;
     }
     FormatBounded(userAgent, sizeof(userAgent), "%s%s", prefix, __DATE__);
-    if (cfg->userAgent != nullptr)
+    // An empty text counts as unset: the default stays.
+    if (HasText(cfg->userAgent))
         CopyBoundedString(userAgent, cfg->userAgent);
     for (char* p = userAgent; *p != '\0'; ++p)
         if (*p == ',')

@@ -329,6 +329,13 @@ private:
     // Calls: the handling of one polled library event (the poll result, or -1), the incoming
     // INVITE, the answer to the own INVITE, and requests inside and outside calls.
     HeldSipEvents heldEvents;
+    // One poll handles at most this many events: twice the library's queue (256), so a poll
+    // reaches every event that was queued when it began (and the 8 held ones) even while as many
+    // again arrive, and a flood that keeps arriving cannot hold the caller's thread for long
+    // (an OPTIONS answer costs well under 100 us: 512 stay below 50 ms).
+    static constexpr int kMaxEventsPerPoll = 512;
+    // True for an event the session answers or absorbs by itself: the host is not told.
+    bool SettlesAlone(const sipua::eXosip_event* ev) const;
     int HandleEvent(sipua::eXosip_event* ev, int status);
     int OnIncomingInvite(sipua::eXosip_event* ev);
     int OnAnswered(sipua::eXosip_event* ev, int status);

@@ -353,23 +353,31 @@ int SipSession::Poll(char* text1, char* text2, char* text3)
         heldEvents.Clear();
         return -1;
     }
-    // 2.
-    eXosip_event_t* ev = heldEvents.Pop();
-    if (ev == nullptr)
-        ev = eXosip_event_wait(library, 0, 0);
+    // 2. Events the session settles alone (OPTIONS, requests it answers, registration refreshes)
+    // and events that turn out to need nothing are all handled in this poll, in their order; the
+    // first event that the host must see ends the poll. A burst of requests is thus answered
+    // within one poll and never holds back a call behind it by one poll per request.
+    int result = -1;
+    for (int taken = 0; taken < kMaxEventsPerPoll && result == -1; ++taken) {
+        eXosip_event_t* ev = heldEvents.Pop();
+        if (ev == nullptr)
+            ev = eXosip_event_wait(library, 0, 0);
+        if (ev == nullptr)
+            break;
+        const bool alone = SettlesAlone(ev);
+        const int r = HandleEvent(ev, StatusOf(ev));
+        if (!alone && r != -1) {
+            // 3.
+            if (text2 != nullptr)
+                CopyPlainText(text2, 256, ev->textinfo);
+            result = r;
+        }
+        eXosip_event_free(ev);
+    }
     {
         LibraryLock lock(library);
         PublishPresence();
         eXosip_automatic_action(library);
-    }
-    int result = -1;
-    if (ev != nullptr) {
-        // 3.
-        if (text2 != nullptr)
-            CopyPlainText(text2, 256, ev->textinfo);
-        // 4.
-        result = HandleEvent(ev, StatusOf(ev));
-        eXosip_event_free(ev);
     }
     // 5.
     if (text1 != nullptr)
@@ -377,6 +385,20 @@ int SipSession::Poll(char* text1, char* text2, char* text3)
     if (text3 != nullptr)
         CopyPlainText(text3, 256, remoteIdentity);
     return result;
+}
+
+bool SipSession::SettlesAlone(const eXosip_event_t* ev) const
+{
+    switch (ev->type) {
+    case EXOSIP_MESSAGE_NEW: return IsMethod(ev, "OPTIONS") || IsMethod(ev, "UPDATE");
+    case EXOSIP_CALL_MESSAGE_NEW:
+        return IsMethod(ev, "OPTIONS") || IsMethod(ev, "INFO") || IsMethod(ev, "UPDATE");
+    case EXOSIP_REGISTRATION_SUCCESS:
+        // Only the first success moves the host's state; refreshes and the extra accounts'
+        // successes change nothing it shows.
+        return registrationState == 2;
+    default: return false;
+    }
 }
 
 int SipSession::HandleEvent(eXosip_event_t* ev, int status)

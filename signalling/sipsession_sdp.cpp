@@ -393,9 +393,6 @@ int SipSession::AppendMedia(char* out,
     const size_t start = len;
     const int port = rtpPort;
     const auto type = [pt](int32_t fallback) { return pt >= 0 ? pt : fallback; };
-    const auto put = [&](const char* format, auto... args) {
-        return Append(out, size, &len, format, args...);
-    };
     const int32_t frameSize = config != nullptr ? config->frameSize : 0;
     // When answering in the caller's format the AAC config written is also the one expected.
     const bool keepConfig = receivePayload.type == -2;
@@ -403,20 +400,24 @@ int SipSession::AppendMedia(char* out,
     int32_t t = -1;
     if (clearMode != 0) {
         t = type(96);
-        ok = put("m=audio %d RTP/AVP %d\r\na=rtpmap:%d clearmode/8000\r\n", port, t, t);
+        ok = Append(
+            out, size, &len, "m=audio %d RTP/AVP %d\r\na=rtpmap:%d clearmode/8000\r\n", port, t, t);
     } else {
         switch (codec) {
         case kCodecMp2:
             t = type(14);
-            ok = put("m=audio %d RTP/AVP %d\r\na=rtpmap:%d MPA/90000\r\na=fmtp:%d layer=2; "
-                     "samplerate=%d; bitrate=%d; mode=%s\r\n",
-                     port,
-                     t,
-                     t,
-                     t,
-                     rate,
-                     Mp2EncoderBitrate(rate, bitrate, channels),
-                     channels == 2 ? "stereo" : "single_channel");
+            ok = Append(out,
+                        size,
+                        &len,
+                        "m=audio %d RTP/AVP %d\r\na=rtpmap:%d MPA/90000\r\na=fmtp:%d layer=2; "
+                        "samplerate=%d; bitrate=%d; mode=%s\r\n",
+                        port,
+                        t,
+                        t,
+                        t,
+                        rate,
+                        Mp2EncoderBitrate(rate, bitrate, channels),
+                        channels == 2 ? "stereo" : "single_channel");
             break;
         case 1:
         case kCodecAacLd: {
@@ -432,21 +433,24 @@ int SipSession::AppendMedia(char* out,
             if (keepConfig)
                 CopyBoundedString(receivePayload.config, text);
             t = type(97);
-            ok = put("m=audio %d RTP/AVP %d\r\nb=TIAS:%d\r\na=rtpmap:%d mpeg4-generic/%d/%d\r\n"
-                     "a=fmtp:%d streamtype=5; profile-level-id=%d; config=%6s; mode=AAC-hbr; "
-                     "sizeLength=13; indexLength=3; indexDeltaLength=3; constantDuration=%d; "
-                     "bitrate=%d\r\n",
-                     port,
-                     t,
-                     bitrate,
-                     t,
-                     rate,
-                     channels,
-                     t,
-                     channels == 2 ? 25 : 24,
-                     text,
-                     frameSize,
-                     bitrate);
+            ok = Append(out,
+                        size,
+                        &len,
+                        "m=audio %d RTP/AVP %d\r\nb=TIAS:%d\r\na=rtpmap:%d mpeg4-generic/%d/%d\r\n"
+                        "a=fmtp:%d streamtype=5; profile-level-id=%d; config=%6s; mode=AAC-hbr; "
+                        "sizeLength=13; indexLength=3; indexDeltaLength=3; constantDuration=%d; "
+                        "bitrate=%d\r\n",
+                        port,
+                        t,
+                        bitrate,
+                        t,
+                        rate,
+                        channels,
+                        t,
+                        channels == 2 ? 25 : 24,
+                        text,
+                        frameSize,
+                        bitrate);
             break;
         }
         case 2:
@@ -466,60 +470,76 @@ int SipSession::AppendMedia(char* out,
             if (keepConfig)
                 CopyBoundedString(receivePayload.config, text);
             t = type(97);
-            ok = put("m=audio %d RTP/AVP %d\r\nb=TIAS:%d\r\na=rtpmap:%d mpeg4-generic/%d/%d\r\n"
-                     "a=fmtp:%d streamtype=5; profile-level-id=%d; config=%s; mode=AAC-hbr; "
-                     "sizeLength=13; indexLength=3; indexDeltaLength=3; constantDuration=%d; "
-                     "bitrate=%d\r\n",
-                     port,
-                     t,
-                     bitrate,
-                     t,
-                     rate,
-                     channels,
-                     t,
-                     lc ? 41 : 44,
-                     text,
-                     lc ? 1024 : 2048,
-                     bitrate);
+            ok = Append(out,
+                        size,
+                        &len,
+                        "m=audio %d RTP/AVP %d\r\nb=TIAS:%d\r\na=rtpmap:%d mpeg4-generic/%d/%d\r\n"
+                        "a=fmtp:%d streamtype=5; profile-level-id=%d; config=%s; mode=AAC-hbr; "
+                        "sizeLength=13; indexLength=3; indexDeltaLength=3; constantDuration=%d; "
+                        "bitrate=%d\r\n",
+                        port,
+                        t,
+                        bitrate,
+                        t,
+                        rate,
+                        channels,
+                        t,
+                        lc ? 41 : 44,
+                        text,
+                        lc ? 1024 : 2048,
+                        bitrate);
             break;
         }
         case kCodecG711A:
             t = type(8);
-            ok = put("m=audio %d RTP/AVP %d\r\na=rtpmap:%d PCMA/8000\r\n", port, t, t);
+            ok = Append(
+                out, size, &len, "m=audio %d RTP/AVP %d\r\na=rtpmap:%d PCMA/8000\r\n", port, t, t);
             break;
         case kCodecG711U:
             t = type(0);
-            ok = put("m=audio %d RTP/AVP %d\r\na=rtpmap:%d PCMU/8000\r\n", port, t, t);
+            ok = Append(
+                out, size, &len, "m=audio %d RTP/AVP %d\r\na=rtpmap:%d PCMU/8000\r\n", port, t, t);
             break;
         case kCodecG722:
             t = type(9);
-            ok = put("m=audio %d RTP/AVP %d\r\na=rtpmap:%d G722/8000\r\n", port, t, t);
+            ok = Append(
+                out, size, &len, "m=audio %d RTP/AVP %d\r\na=rtpmap:%d G722/8000\r\n", port, t, t);
             break;
         case kCodecL16:
             t = type(rate == 44100 && channels == 2   ? 10
                      : rate == 44100 && channels == 1 ? 11
                                                       : 97);
-            ok = put(
-                "m=audio %d RTP/AVP %d\r\na=rtpmap:%d L16/%d/%d\r\n", port, t, t, rate, channels);
+            ok = Append(out,
+                        size,
+                        &len,
+                        "m=audio %d RTP/AVP %d\r\na=rtpmap:%d L16/%d/%d\r\n",
+                        port,
+                        t,
+                        t,
+                        rate,
+                        channels);
             // That partner sends linear audio in 4 ms packets.
             if (ok && config != nullptr && PartnerFamily(config->deviceType) == 1)
-                ok = put("a=ptime:4\r\n");
+                ok = Append(out, size, &len, "a=ptime:4\r\n");
             break;
         case kCodecUlcc:
         case kCodecUlcc24:
         case kCodecUlccS:
             t = type(97);
-            ok = put("m=audio %d RTP/AVP %d\r\na=rtpmap:%d %s/%d/%d\r\na=fmtp:%d bitrate=%d\r\n",
-                     port,
-                     t,
-                     t,
-                     codec == kCodecUlcc     ? "ULCC"
-                     : codec == kCodecUlcc24 ? "ULCC24"
-                                             : "ULCCS",
-                     rate,
-                     channels,
-                     t,
-                     bitrate);
+            ok = Append(out,
+                        size,
+                        &len,
+                        "m=audio %d RTP/AVP %d\r\na=rtpmap:%d %s/%d/%d\r\na=fmtp:%d bitrate=%d\r\n",
+                        port,
+                        t,
+                        t,
+                        codec == kCodecUlcc     ? "ULCC"
+                        : codec == kCodecUlcc24 ? "ULCC24"
+                                                : "ULCCS",
+                        rate,
+                        channels,
+                        t,
+                        bitrate);
             break;
         case kCodecOpusLowDelay:
         case kCodecOpusVoice:
@@ -533,35 +553,50 @@ int SipSession::AppendMedia(char* out,
             t = type(96);
             if (codec == kCodecOpusAudio) {
                 const int stereo = channels == 2 ? 1 : 0;
-                ok = put("m=audio %d RTP/AVP %d\r\na=rtpmap:%d OPUS/48000/2\r\na=fmtp:%d cbr=%d; "
-                         "useinbandfec=0; stereo=%d; sprop-stereo=%d; maxaveragebitrate=%d\r\n"
-                         "a=ptime:%d\r\n",
-                         port,
-                         t,
-                         t,
-                         t,
-                         cbr,
-                         stereo,
-                         stereo,
-                         bitrate,
-                         ptime);
+                ok =
+                    Append(out,
+                           size,
+                           &len,
+                           "m=audio %d RTP/AVP %d\r\na=rtpmap:%d OPUS/48000/2\r\na=fmtp:%d cbr=%d; "
+                           "useinbandfec=0; stereo=%d; sprop-stereo=%d; maxaveragebitrate=%d\r\n"
+                           "a=ptime:%d\r\n",
+                           port,
+                           t,
+                           t,
+                           t,
+                           cbr,
+                           stereo,
+                           stereo,
+                           bitrate,
+                           ptime);
             } else {
-                ok = put("m=audio %d RTP/AVP %d\r\na=rtpmap:%d OPUS/48000/2\r\na=fmtp:%d cbr=%d; "
-                         "useinbandfec=0; sprop-stereo=0; maxaveragebitrate=%d\r\na=ptime:%d\r\n",
-                         port,
-                         t,
-                         t,
-                         t,
-                         cbr,
-                         bitrate,
-                         ptime);
+                ok =
+                    Append(out,
+                           size,
+                           &len,
+                           "m=audio %d RTP/AVP %d\r\na=rtpmap:%d OPUS/48000/2\r\na=fmtp:%d cbr=%d; "
+                           "useinbandfec=0; sprop-stereo=0; maxaveragebitrate=%d\r\na=ptime:%d\r\n",
+                           port,
+                           t,
+                           t,
+                           t,
+                           cbr,
+                           bitrate,
+                           ptime);
             }
             break;
         }
         case kCodecL24:
             t = type(97);
-            ok = put(
-                "m=audio %d RTP/AVP %d\r\na=rtpmap:%d L24/%d/%d\r\n", port, t, t, rate, channels);
+            ok = Append(out,
+                        size,
+                        &len,
+                        "m=audio %d RTP/AVP %d\r\na=rtpmap:%d L24/%d/%d\r\n",
+                        port,
+                        t,
+                        t,
+                        rate,
+                        channels);
             break;
         case kCodecAacEld:
         case kCodecAacEldV2: {
@@ -573,20 +608,23 @@ int SipSession::AppendMedia(char* out,
             if (keepConfig)
                 CopyBoundedString(receivePayload.config, text);
             t = type(97);
-            ok = put("m=audio %d RTP/AVP %d\r\nb=TIAS:%d\r\na=rtpmap:%d mpeg4-generic/%d/%d\r\n"
-                     "a=fmtp:%d streamtype=5; profile-level-id=%d; config=%s;mode=AAC-hbr; "
-                     "sizeLength=13; indexLength=3;indexDeltaLength=3; constantDuration=480; "
-                     "bitrate=%d\r\n",
-                     port,
-                     t,
-                     bitrate,
-                     t,
-                     rate,
-                     channels,
-                     t,
-                     channels == 2 ? 25 : 24,
-                     text,
-                     bitrate);
+            ok = Append(out,
+                        size,
+                        &len,
+                        "m=audio %d RTP/AVP %d\r\nb=TIAS:%d\r\na=rtpmap:%d mpeg4-generic/%d/%d\r\n"
+                        "a=fmtp:%d streamtype=5; profile-level-id=%d; config=%s;mode=AAC-hbr; "
+                        "sizeLength=13; indexLength=3;indexDeltaLength=3; constantDuration=480; "
+                        "bitrate=%d\r\n",
+                        port,
+                        t,
+                        bitrate,
+                        t,
+                        rate,
+                        channels,
+                        t,
+                        channels == 2 ? 25 : 24,
+                        text,
+                        bitrate);
             break;
         }
         default: return static_cast<int>(len);  // no description for this codec
@@ -703,7 +741,8 @@ int SipSession::BuildSdp(char* out, size_t size, bool offer)
     if (config == nullptr)
         return -1;
     size_t len = 0;
-    // o= user: the account's user; "-" without one or when it cannot stand in the line.
+    // o= user: the account's user; "-" without one or when it cannot stand in the line. s= is
+    // never empty (a peer's parser may refuse the whole description): "-" without a user agent.
     const char* user = accounts != nullptr ? accounts[0].user : "";
     bool userOk = user[0] != '\0' && std::strlen(user) < 128;
     for (const char* p = user; userOk && *p != '\0'; ++p)
@@ -717,7 +756,7 @@ int SipSession::BuildSdp(char* out, size_t size, bool offer)
                      static_cast<unsigned long>(clock()),
                      type,
                      localAddress,
-                     userAgent,
+                     userAgent[0] != '\0' ? userAgent : "-",
                      type,
                      localAddress);
     int32_t t = -1;

@@ -1,8 +1,10 @@
 // The test device: exact samples in stepped mode for every sample size and for blocks that cut
 // frames, the capture of what the host gives, the environment's set-up string, and the threaded
 // device (a measured tone, 200 starts and stops).
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -183,6 +185,8 @@ const SpecCase kSpecCases[] = {
     {"empty_value", "null:hz=", false},
     {"nine_levels", "null:dbfs=1/2/3/4/5/6/7/8/9", false},
     {"not_a_number", "null:hz=loud", false},
+    {"output_file", "null:channels=2,out=/tmp/played.wav", true},
+    {"output_file_empty", "null:out=", false},
 };
 INSTANTIATE_TEST_SUITE_P(Table, TestAudioSpec, testing::ValuesIn(kSpecCases), [](const auto& i) {
     return std::string(i.param.name);
@@ -279,6 +283,49 @@ TEST(NullDevice, WritesACaptureAsWav)
     ASSERT_TRUE(ReadWav(path, &wav, &error)) << error;
     EXPECT_EQ(48000u, wav.Frames());
     EXPECT_NEAR(-20.0, MeasureTone(wav.samples, 2, 48000)[1].dbfs, 0.1);
+}
+
+// The output file holds every played block as played: what the host gave, and silence where it
+// gave nothing; its header is finished at Stop. A second start begins the file anew.
+TEST(NullDevice, WritesWhatItPlaysToTheOutputFile)
+{
+    const std::string path = testing::TempDir() + "/null_played.wav";
+    NullAudioConfig config;
+    ASSERT_TRUE(ParseTestAudioSpec("null:out=" + path, &config));
+    ASSERT_EQ(path, config.outPath);
+    config.stepped = true;
+    NullAudioDevice device(config, NullStreamFormat(), NullStreamFormat());
+    Recorder rec;
+    HookScope hook(&rec.table);
+    const size_t block = size_t(device.OutputBlockBytes());
+    for (int run = 0; run < 2; ++run) {
+        device.Start();
+        rec.silent = false;
+        device.Step(run == 0 ? 50 : 5);
+        rec.silent = true;
+        device.Step(10);
+        device.Stop();
+        const std::vector<uint8_t> played = device.TakeCapture();
+        ASSERT_EQ((run == 0 ? 50 : 5) * block, played.size());
+        std::FILE* f = std::fopen(config.outPath.c_str(), "rb");
+        ASSERT_NE(nullptr, f);
+        std::vector<uint8_t> file(44 + played.size() + 10 * block + 1);
+        file.resize(std::fread(file.data(), 1, file.size(), f));
+        std::fclose(f);
+        ASSERT_EQ(44 + played.size() + 10 * block, file.size()) << "run " << run;
+        uint32_t dataBytes = 0;
+        std::memcpy(&dataBytes, file.data() + 40, 4);
+        EXPECT_EQ(uint32_t(file.size() - 44), dataBytes);
+        EXPECT_TRUE(std::equal(played.begin(), played.end(), file.begin() + 44));
+        EXPECT_TRUE(std::all_of(
+            file.begin() + 44 + long(played.size()), file.end(), [](uint8_t b) { return b == 0; }));
+        WavData wav;
+        std::string error;
+        ASSERT_TRUE(ReadWav(config.outPath, &wav, &error)) << error;
+        EXPECT_EQ(2, wav.channels);
+        EXPECT_EQ(48000, wav.rate);
+    }
+    EXPECT_EQ(0u, device.FileDroppedBytes());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 //
 //   live_call_harness <protocol> <codec> <server> <mic 0|1> <tone Hz> <seconds> [measure at s]
 // The played tone is measured over the second before "measure at" (default: the end).
+// ORVACAST_TEST_AUDIO, when set, is the test device as the program would take it (tone, format,
+// out=PATH.wav for what is played), and the tone argument is not used.
 #include <cstdio>
 #include <cstdlib>
 
@@ -51,8 +53,15 @@ int main(int argc, char** argv)
     ScopedSettingsStore store;
     CLiveLib lib;
     NullAudioConfig audio;
-    for (double& hz : audio.hz)
-        hz = std::atof(argv[5]);
+    if (std::getenv("ORVACAST_TEST_AUDIO") != nullptr) {
+        if (!TestAudioFromEnvironment(&audio)) {
+            std::fprintf(stderr, "ORVACAST_TEST_AUDIO: not a test device set-up\n");
+            return 2;
+        }
+    } else {
+        for (double& hz : audio.hz)
+            hz = std::atof(argv[5]);
+    }
     lib.UseTestAudio(&audio);
     lib.bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
     lib.bindAddress6 = QHostAddress(QStringLiteral("::1"));

@@ -8,14 +8,23 @@
 // that format, our tone arrives in baresip's decoded dump and baresip's tone in our capture, each
 // at 1000 +- 2 Hz and at the level it was sent with, and our receiver conceals hardly anything.
 // The Opus and MP2 rows are switched on with their codecs.
+// Besides the matrix: two harness instances call each other (L16 48 kHz stereo, a tone of its own
+// each way), and a registered station gets a burst of 300 OPTIONS straight to its SIP port and
+// then a call, which must ring and be taken while every OPTIONS gets its 200.
 #include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <netinet/in.h>
 #include <ostream>
+#include <poll.h>
+#include <set>
 #include <sstream>
 #include <string>
 #include <strings.h>
@@ -23,6 +32,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 #include <QJsonDocument>
@@ -678,5 +688,384 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SipCallMatrix, testing::ValuesIn(MatrixParams()), MatrixName);
+
+// --- a station calls a station ---
+
+// Every channel of a WAV the test device wrote with out=: the stretch between the first and the
+// last sample that is not silent, without 0.5 s at each end (set-up and hang-up); empty with a
+// message when less than a second is left.
+std::vector<ToneMeasure> MeasurePlayedWav(const std::string& path, std::string* error)
+{
+    WavData wav;
+    if (!ReadWav(path, &wav, error))
+        return {};
+    const size_t ch = size_t(std::max(1, wav.channels));
+    size_t first = wav.Frames(), last = 0;
+    for (size_t f = 0; f < wav.Frames(); ++f)
+        for (size_t c = 0; c < ch; ++c)
+            if (std::fabs(wav.samples[f * ch + c]) > 1e-4) {
+                first = std::min(first, f);
+                last = f;
+            }
+    const size_t margin = size_t(wav.rate) / 2;
+    if (first >= last || last - first < 2 * margin + size_t(wav.rate)) {
+        *error = path + ": sound in frames " + std::to_string(first) + " to " +
+                 std::to_string(last) + " of " + std::to_string(wav.Frames());
+        return {};
+    }
+    const std::vector<double> middle(wav.samples.begin() + long((first + margin) * ch),
+                                     wav.samples.begin() + long((last - margin) * ch));
+    return MeasureTone(middle, wav.channels, wav.rate);
+}
+
+// The row of both stations.
+const CodecRow& L16StereoRow()
+{
+    for (const CodecRow& r : kRows)
+        if (std::string(r.name) == "L16_48k_stereo")
+            return r;
+    return kRows[0];
+}
+
+// Two instances of the program: one registers at kamailio and waits, the other calls it through
+// kamailio without registering. Each station's test device sends a tone of its own and writes
+// what it plays to a WAV file; each must play the other's tone, on both channels, at the level it
+// was sent with.
+TEST(ProgramToProgram, StationsCallEachOtherAndEachPlaysTheOthersTone)
+{
+    ASSERT_FALSE(FindProgram("kamailio").empty())
+        << "kamailio not found in PATH: install " << PackageOfProgram("kamailio")
+        << " (TESTING.md section 1)";
+    const CodecRow& row = L16StereoRow();
+    ScratchDir dir("sip-p2p");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    Kamailio kamailio(dir);
+    ASSERT_TRUE(kamailio.Start()) << kamailio.error;
+    const uint16_t calleeRtp = PickFreePortRange(SOCK_DGRAM, 4);
+    const uint16_t callerRtp = PickFreePortRange(SOCK_DGRAM, 4);
+    ASSERT_TRUE(calleeRtp != 0 && callerRtp != 0);
+    ASSERT_NE(calleeRtp, callerRtp);
+    constexpr double kCalleeHz = 700, kCallerHz = 1300;
+    const std::string codec = std::to_string(row.codec);
+    const std::string kam = "127.0.0.1:" + std::to_string(kamailio.sipPort);
+
+    PeerRunner callee("callee", dir.File("callee.log"));
+    ASSERT_TRUE(callee.Start(
+        {LIVE_CALL_HARNESS, std::to_string(kProtocolSip), codec, "waitforcall", "0", "0", "10"},
+        {"QT_QPA_PLATFORM=offscreen",
+         HarnessOptions(row, calleeRtp) + ",registrar=" + kam + ",user=station,password=secret",
+         "ORVACAST_TEST_AUDIO=null:hz=700,out=" + dir.File("callee-played.wav")}))
+        << callee.error;
+    ASSERT_TRUE(callee.WaitForLog("\"sip_event\":0,\"status\":200", 5000))
+        << "the callee did not register at kamailio\n"
+        << callee.Log();
+    PeerRunner caller("caller", dir.File("caller.log"));
+    ASSERT_TRUE(caller.Start(
+        {LIVE_CALL_HARNESS, std::to_string(kProtocolSip), codec, "station@" + kam, "1", "0", "7"},
+        {"QT_QPA_PLATFORM=offscreen",
+         HarnessOptions(row, callerRtp),
+         "ORVACAST_TEST_AUDIO=null:hz=1300,out=" + dir.File("caller-played.wav")}))
+        << caller.error;
+    ASSERT_TRUE(caller.WaitForExit(20000)) << caller.error;
+    ASSERT_TRUE(callee.WaitForExit(20000)) << callee.error;
+    EXPECT_TRUE(kamailio.peer->Stop(5000)) << kamailio.peer->error;
+    SCOPED_TRACE("caller log:\n" + ReadText(dir.File("caller.log")) + "callee log:\n" +
+                 ReadText(dir.File("callee.log")));
+    for (const PeerRunner* h : {&caller, &callee})
+        EXPECT_TRUE(WIFEXITED(h->exitStatus()) && WEXITSTATUS(h->exitStatus()) == 0)
+            << h->logPath() << " exit status " << h->exitStatus();
+
+    const HarnessLog callerLog = ReadHarnessLog(dir.File("caller.log"));
+    const HarnessLog calleeLog = ReadHarnessLog(dir.File("callee.log"));
+    const std::vector<int> events = callerLog.Events();
+    EXPECT_EQ(1, std::count(events.begin(), events.end(), 7200))
+        << "the caller got no single answer (event 7, status 200)";
+    EXPECT_TRUE(calleeLog.SawEvent(2)) << "the callee never rang";
+    EXPECT_TRUE(callerLog.SawState(10) && calleeLog.SawState(10)) << "not both streaming";
+    // Both ends name L16 48 kHz stereo.
+    for (const HarnessLog* log : {&callerLog, &calleeLog}) {
+        const QJsonObject* negotiated = log->First("negotiated");
+        ASSERT_NE(nullptr, negotiated) << "no negotiated formats printed";
+        const SdpFormat f =
+            ParseSdp(negotiated->value(QLatin1String("sdp")).toString().toStdString());
+        EXPECT_EQ("L16/48000/2",
+                  f.encoding + "/" + std::to_string(f.rate) + "/" + std::to_string(f.channels));
+        EXPECT_EQ(row.codec, negotiated->value(QLatin1String("rx_codec")).toInt());
+    }
+
+    // Each plays the other's tone.
+    const struct {
+        const char* who;
+        std::string wav;
+        double hz;
+    } sides[] = {{"caller", dir.File("caller-played.wav"), kCalleeHz},
+                 {"callee", dir.File("callee-played.wav"), kCallerHz}};
+    for (const auto& side : sides) {
+        std::string error;
+        const std::vector<ToneMeasure> m = MeasurePlayedWav(side.wav, &error);
+        ASSERT_EQ(2u, m.size()) << side.who << ": " << error;
+        for (const ToneMeasure& c : m) {
+            EXPECT_NEAR(side.hz, c.hz, kHzTolerance) << side.who << " plays";
+            EXPECT_NEAR(kSentDbfs, c.dbfs, 1.0) << side.who << " plays";
+        }
+        std::printf("%s plays %.2f Hz %.2f dBFS / %.2f Hz %.2f dBFS\n",
+                    side.who,
+                    m[0].hz,
+                    m[0].dbfs,
+                    m[1].hz,
+                    m[1].dbfs);
+    }
+}
+
+// --- a burst of requests before a call ---
+
+// A SIP peer scripted by the test on one UDP socket.
+class ScriptedPeer {
+public:
+    bool Open()
+    {
+        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(a);
+        // Room for every answer of a burst, whatever the test thread is doing meanwhile.
+        const int bytes = 4 << 20;
+        if (fd_ < 0 || setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes)) != 0 ||
+            bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return false;
+        port = ntohs(a.sin_port);
+        return true;
+    }
+    ~ScriptedPeer()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    void Send(uint16_t to, const std::string& m) const
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(to);
+        sendto(fd_, m.data(), m.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    }
+    // One message within timeoutMs (keep-alives skipped), or "".
+    std::string Receive(int timeoutMs) const
+    {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, std::max(0, timeoutMs)) <= 0)
+            return "";
+        char buf[65536];
+        const ssize_t n = recv(fd_, buf, sizeof(buf), 0);
+        if (n <= 0)
+            return "";
+        std::string m(buf, size_t(n));
+        return m.find_first_not_of("\r\n") == std::string::npos ? "" : m;
+    }
+
+    uint16_t port = 0;
+
+private:
+    int fd_ = -1;
+};
+
+// The value of the first header name of a SIP message, "" when absent.
+std::string HeaderOf(const std::string& m, const std::string& name)
+{
+    std::istringstream in(m);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line) && line != "\r") {
+        if (line.size() > name.size() && line[name.size()] == ':' &&
+            strncasecmp(line.c_str(), name.c_str(), name.size()) == 0) {
+            std::string v = line.substr(name.size() + 1);
+            v.erase(0, v.find_first_not_of(' '));
+            if (!v.empty() && v.back() == '\r')
+                v.pop_back();
+            return v;
+        }
+    }
+    return "";
+}
+
+int StatusOf(const std::string& m)
+{
+    return m.rfind("SIP/2.0 ", 0) == 0 ? std::atoi(m.c_str() + 8) : 0;
+}
+
+// SIP scanners send bursts like this one to every public port. The station must answer each
+// OPTIONS and still ring for a call right behind the burst: its poll answers every OPTIONS
+// waiting in the SIP library before it reports the next call, instead of one request per 100 ms
+// poll (which put 300 OPTIONS 30 s ahead of the call). The peer behaves as a SIP client does:
+// requests without an answer are sent again (500 ms, doubling), so no loss on a busy machine
+// decides the outcome. The time from the INVITE to the 180 is printed, not asserted: what is
+// asserted is the protocol's side, that the OPTIONS never reached the host's one-event-per-poll
+// path and that the call was reported, rang and was taken.
+TEST(SipStationUnderLoad, CallRingsAndIsTakenAfterABurstOfOptions)
+{
+    ASSERT_FALSE(FindProgram("kamailio").empty())
+        << "kamailio not found in PATH: install " << PackageOfProgram("kamailio")
+        << " (TESTING.md section 1)";
+    constexpr int kBurst = 300;
+    constexpr int kBurstSpacingUs = 5000;  // 300 in 1.5 s
+    const CodecRow& row = L16StereoRow();
+    ScratchDir dir("sip-burst");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    Kamailio kamailio(dir);
+    ASSERT_TRUE(kamailio.Start()) << kamailio.error;
+    const uint16_t rtpPort = PickFreePortRange(SOCK_DGRAM, 4);
+    ScriptedPeer peer;
+    ASSERT_TRUE(peer.Open());
+    ScriptedPeer media;  // takes the station's RTP
+    ASSERT_TRUE(media.Open());
+    PeerRunner harness("harness", dir.File("harness.log"));
+    ASSERT_TRUE(harness.Start({LIVE_CALL_HARNESS,
+                               std::to_string(kProtocolSip),
+                               std::to_string(row.codec),
+                               "waitforcall",
+                               "0",
+                               "1000",
+                               "9"},
+                              {"QT_QPA_PLATFORM=offscreen",
+                               HarnessOptions(row, rtpPort) +
+                                   ",registrar=127.0.0.1:" + std::to_string(kamailio.sipPort) +
+                                   ",user=station,password=secret"}))
+        << harness.error;
+    ASSERT_TRUE(harness.WaitForLog("\"sip_port\":", 5000)) << "the harness did not register\n"
+                                                           << harness.Log();
+    // The line may still be on its way into the log when its start is seen.
+    uint16_t station = 0;
+    for (int round = 0; round < 100 && station == 0; ++round) {
+        const HarnessLog log = ReadHarnessLog(dir.File("harness.log"));
+        if (const QJsonObject* line = log.First("sip_port"))
+            station = uint16_t(line->value(QLatin1String("sip_port")).toInt());
+        else
+            usleep(50000);
+    }
+    ASSERT_NE(0, station) << harness.Log();
+
+    const std::string self = "127.0.0.1:" + std::to_string(peer.port);
+    const std::string uri = "sip:station@127.0.0.1:" + std::to_string(station);
+    auto options = [&](int i) {
+        return "OPTIONS " + uri + " SIP/2.0\r\nVia: SIP/2.0/UDP " + self + ";branch=z9hG4bKopt" +
+               std::to_string(i) + ";rport\r\nMax-Forwards: 70\r\nFrom: <sip:scan@" + self +
+               ">;tag=s" + std::to_string(i) + "\r\nTo: <" + uri + ">\r\nCall-ID: burst" +
+               std::to_string(i) + "@peer\r\nCSeq: 1 OPTIONS\r\nContent-Length: 0\r\n\r\n";
+    };
+    const std::string offer = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\n"
+                              "t=0 0\r\nm=audio " +
+                              std::to_string(media.port) +
+                              " RTP/AVP 97\r\na=rtpmap:97 L16/48000/2\r\n";
+    const std::string callHeaders =
+        "From: <sip:caller@" + self + ">;tag=c1\r\nCall-ID: call@peer\r\n";
+    const std::string invite =
+        "INVITE " + uri + " SIP/2.0\r\nVia: SIP/2.0/UDP " + self +
+        ";branch=z9hG4bKinv;rport\r\nMax-Forwards: 70\r\n" + callHeaders + "To: <" + uri +
+        ">\r\nCSeq: 1 INVITE\r\nContact: <sip:caller@" + self +
+        ">\r\nContent-Type: application/sdp\r\nContent-Length: " + std::to_string(offer.size()) +
+        "\r\n\r\n" + offer;
+
+    using Clock = std::chrono::steady_clock;
+    std::set<int> answered;                                   // OPTIONS by number
+    std::map<int, std::pair<Clock::time_point, int>> resend;  // number: next time, interval [ms]
+    bool provisional = false, rang = false, taken = false, ended = false;
+    Clock::time_point inviteSent, ringAt;
+    auto handle = [&](const std::string& m) {
+        const int status = StatusOf(m);
+        const std::string cseq = HeaderOf(m, "CSeq");
+        if (status == 200 && cseq == "1 OPTIONS") {
+            int i = -1;
+            if (std::sscanf(HeaderOf(m, "Call-ID").c_str(), "burst%d@", &i) == 1)
+                answered.insert(i);
+        } else if (cseq == "1 INVITE" && status >= 100) {
+            provisional = true;
+            if (status == 180 && !rang) {
+                rang = true;
+                ringAt = Clock::now();
+            }
+            if (status == 200) {
+                taken = true;
+                peer.Send(station,
+                          "ACK " + uri + " SIP/2.0\r\nVia: SIP/2.0/UDP " + self +
+                              ";branch=z9hG4bKack;rport\r\nMax-Forwards: 70\r\n" + callHeaders +
+                              "To: " + HeaderOf(m, "To") +
+                              "\r\nCSeq: 1 ACK\r\nContent-Length: 0\r\n\r\n");
+            }
+        } else if (m.rfind("BYE ", 0) == 0) {
+            ended = true;
+            peer.Send(station,
+                      "SIP/2.0 200 OK\r\nVia: " + HeaderOf(m, "Via") +
+                          "\r\nFrom: " + HeaderOf(m, "From") + "\r\nTo: " + HeaderOf(m, "To") +
+                          "\r\nCall-ID: " + HeaderOf(m, "Call-ID") +
+                          "\r\nCSeq: " + HeaderOf(m, "CSeq") + "\r\nContent-Length: 0\r\n\r\n");
+        }
+    };
+    // Requests still unanswered are sent again when due.
+    auto retransmit = [&] {
+        const Clock::time_point now = Clock::now();
+        for (auto& [i, due] : resend) {
+            if (answered.count(i) != 0 || now < due.first)
+                continue;
+            peer.Send(station, options(i));
+            due.second = std::min(due.second * 2, 4000);
+            due.first = now + std::chrono::milliseconds(due.second);
+        }
+        if (!provisional && now - inviteSent > std::chrono::milliseconds(500)) {
+            peer.Send(station, invite);
+            inviteSent = now;
+        }
+    };
+
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kBurst; ++i) {
+        peer.Send(station, options(i));
+        resend[i] = {Clock::now() + std::chrono::milliseconds(500), 500};
+        const Clock::time_point next = start + std::chrono::microseconds(kBurstSpacingUs * (i + 1));
+        for (std::string m; Clock::now() < next;) {
+            m = peer.Receive(
+                int(std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now())
+                        .count()));
+            if (!m.empty())
+                handle(m);
+        }
+    }
+    const Clock::time_point inviteFirstSent = Clock::now();
+    inviteSent = inviteFirstSent;
+    peer.Send(station, invite);
+    // Until the station hangs up at the harness's end; the watchdog watches progress only.
+    Clock::time_point progress = Clock::now();
+    size_t seen = 0;
+    while (!(ended && answered.size() == size_t(kBurst))) {
+        const std::string m = peer.Receive(50);
+        if (!m.empty())
+            handle(m);
+        retransmit();
+        const size_t now = answered.size() + size_t(rang) + size_t(taken) + size_t(ended);
+        if (now != seen) {
+            seen = now;
+            progress = Clock::now();
+        }
+        if (Clock::now() - progress > std::chrono::seconds(30) || !harness.Running())
+            break;
+    }
+    ASSERT_TRUE(harness.WaitForExit(20000)) << harness.error;
+    EXPECT_TRUE(kamailio.peer->Stop(5000)) << kamailio.peer->error;
+    SCOPED_TRACE("harness log:\n" + ReadText(dir.File("harness.log")));
+
+    EXPECT_EQ(size_t(kBurst), answered.size()) << "OPTIONS answered with 200";
+    EXPECT_TRUE(rang) << "no 180 for the call after the burst";
+    EXPECT_TRUE(taken) << "the call was not taken";
+    const HarnessLog log = ReadHarnessLog(dir.File("harness.log"));
+    EXPECT_FALSE(log.SawEvent(23)) << "an OPTIONS went to the host's poll";
+    EXPECT_TRUE(log.SawEvent(2)) << "the call was not reported";
+    EXPECT_TRUE(log.SawState(10)) << "never streaming (state 10)";
+    if (rang)
+        std::printf("INVITE to 180 after %d OPTIONS in %.2f s: %.0f ms\n",
+                    kBurst,
+                    std::chrono::duration<double>(inviteFirstSent - start).count(),
+                    std::chrono::duration<double, std::milli>(ringAt - inviteFirstSent).count());
+}
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The SIP side of the call harness (see sip_harness.h).
 #include "sip_harness.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -81,12 +82,13 @@ SipHarness::~SipHarness()
         return;
     const TransportCounters& t = lib_->transportCounters;
     line_(QStringLiteral("{\"transport\":{\"received\":%1,\"too_long\":%2,\"overwritten\":%3,"
-                         "\"dropped\":%4,\"delivered\":%5}}")
+                         "\"dropped\":%4,\"delivered\":%5},\"frames_dropped\":%6}")
               .arg(t.received.load())
               .arg(t.tooLong.load())
               .arg(t.overwritten.load())
               .arg(t.dropped.load())
-              .arg(t.delivered.load()));
+              .arg(t.delivered.load())
+              .arg(framesDropped_));
 }
 
 void SipHarness::PrintNegotiated(const char* when)
@@ -123,6 +125,8 @@ void SipHarness::Poll()
     const int32_t state = lib_->callState.load(std::memory_order_relaxed);
     if (cell == nullptr || *cell == nullptr || state == kStateIdle || state == kStateConnecting)
         return;
+    if (const FrameQueue* q = (*cell)->frameQueue)
+        framesDropped_ = std::max(framesDropped_, q->dropped.load(std::memory_order_relaxed));
     // Once a second while streaming: the receiver's statistics (latency, breaks, packets per
     // second, missing packets), which tell a lost packet from a concealed underrun.
     if (state == kStateConnected && ++ticks_ % 10 == 0) {
@@ -159,8 +163,12 @@ void SipHarness::Poll()
     auto toState = [this](int32_t s) { lib_->callState.store(s, std::memory_order_relaxed); };
     switch (type) {
     case sipua::EXOSIP_REGISTRATION_SUCCESS:
-        if (state == kStateRegistering)
+        if (state == kStateRegistering) {
             toState(kStateRegistered);
+            if (const SipSession* s = (*cell)->sipSession)
+                line_(QStringLiteral("{\"sip_port\":%1}")
+                          .arg(sipua::sipua_get_listen_port(s->library)));
+        }
         break;
     case sipua::EXOSIP_CALL_INVITE:
         if (state != kStateRegistered)

@@ -3,7 +3,9 @@
 // carry audio: it prints every event, moves the call state on registration, ringing, answer and
 // close, takes a ringing call with the microphone button (in the station's answer mode) and points
 // the media socket at the address and port the engine learned. While streaming it also prints
-// the receiver's statistics and counters once a second, and at the end the transport's counters.
+// the receiver's statistics and counters once a second, and at the end the transport's counters
+// with the frames the engine's frame queue dropped. Once registered it prints the SIP port it
+// listens on ({"sip_port":N}), for peers that send to the station directly.
 // (CLiveLib does not poll the SIP session itself yet; once it does, this poll goes.)
 //
 //   ORVACAST_HARNESS_SIP="registrar=127.0.0.1:5070,user=station,password=secret,rtp=40000,
@@ -12,6 +14,8 @@
 // registers at the registrar and waits for calls. answer=follow (the default) answers in the
 // caller's format, answer=own in the station's.
 #pragma once
+
+#include <cstdint>
 
 #include <QString>
 
@@ -26,7 +30,7 @@ public:
     using LineFunction = void (*)(const QString& json);
 
     SipHarness(CLiveLib* lib, LineFunction line) : lib_(lib), line_(line) {}
-    // Prints the media transport's counters of the run.
+    // Prints the media transport's counters of the run and the frame queue's drops.
     ~SipHarness();
 
     // Reads ORVACAST_HARNESS_SIP into lib (account, registrar, RTP port, local address) and p
@@ -43,4 +47,7 @@ private:
     LineFunction line_;
     bool on_ = false;
     int ticks_ = 0;
+    // Frames the engine's frame queue dropped (full queue), as last seen while an engine ran:
+    // the count lives in the engine, which the hang-up ends before the harness prints.
+    uint32_t framesDropped_ = 0;
 };

@@ -474,12 +474,12 @@ TEST_P(Calls, RequestsInTheDialogAnsweredReinviteDeclinedWithoutSdpOption)
     EXPECT_EQ(40000, s.AnswerCall(&address));
     EXPECT_TRUE(caller.Passed([&] { st.PollOnce(); }));
     EXPECT_NE(std::string::npos, caller.Messages().find("SIP/2.0 603"));
-    int inCall = 0;
-    for (int r : st.results)
-        inCall += TypeOf(r) == sipua::EXOSIP_CALL_MESSAGE_NEW ? 1 : 0;
-    EXPECT_EQ(3, inCall);  // OPTIONS, INFO, UPDATE
-    for (int r : st.results)
+    // OPTIONS, INFO and UPDATE are the session's own business (the scenario checks their 200s):
+    // none reaches the host, and neither does the declined re-INVITE.
+    for (int r : st.results) {
+        EXPECT_NE(sipua::EXOSIP_CALL_MESSAGE_NEW, TypeOf(r));
         EXPECT_NE(sipua::EXOSIP_CALL_REINVITE, TypeOf(r));
+    }
 }
 
 TEST_P(Calls, ForkedAnswersKeepOneDialogAndEndTheOther)

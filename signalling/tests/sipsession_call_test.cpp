@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <set>
 #include <string>
 #include <strings.h>
 #include <sys/socket.h>
@@ -167,6 +168,7 @@ protected:
 
     void Send(const std::string& m)
     {
+        lastSent = m;
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -193,7 +195,8 @@ protected:
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < end) {
-            PollOnce();
+            if (polling)
+                PollOnce();
             pollfd p{fd, POLLIN, 0};
             if (poll(&p, 1, 10) <= 0)
                 continue;
@@ -354,6 +357,8 @@ protected:
     }
 
     Config c;
+    bool polling = true;   // Await polls the session while it waits
+    std::string lastSent;  // the last message Send sent
     SipSession* s = nullptr;
     int fd = -1;
     int peerPort = 0;
@@ -418,6 +423,12 @@ const IncomingCase kIncomingCases[] = {
      "m=video 40002 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n",
      400,
      Word(400, 9)},
+    // Some agents write no session name at all; the offer is read all the same.
+    {"empty_session_name_rings",
+     "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+     "m=audio 40000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n",
+     180,
+     Word(-1, 2)},
 };
 INSTANTIATE_TEST_SUITE_P(Table,
                          IncomingOffer,
@@ -596,9 +607,82 @@ TEST_F(CallTest, OutsideCallsOptionsIsAnsweredInfoAndMessageAreNot)
     Outside("MESSAGE");
     Idle(400);
     EXPECT_FALSE(OtherHas("SIP/2.0 2"));
-    EXPECT_EQ(3, static_cast<int>(results.size()));
+    // The OPTIONS was the session's own business; the host sees the two it may answer.
+    EXPECT_EQ(2, static_cast<int>(results.size()));
     for (int r : results)
         EXPECT_EQ(Word(-1, sipua::EXOSIP_MESSAGE_NEW), r);
+}
+
+// Scanners send bursts of OPTIONS to every public SIP port. The session answers every request it
+// answers alone within one poll, so a call behind a burst rings at the next poll instead of one
+// poll (100 ms in the engine) per request later. The peer sends a request again when its answer
+// does not come, as SIP clients do over UDP: a busy machine may lose datagrams on loopback too.
+TEST_F(CallTest, BurstOfOptionsIsAnsweredInOnePollAndTheInviteBehindItRings)
+{
+    // Fewer than the library queues (256; it refuses more with 503) while nobody polls.
+    constexpr int kBurst = 200;
+    // Every answer is sent within the one poll, before the test reads any.
+    const int bytes = 4 << 20;
+    ASSERT_EQ(0, setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes)));
+    Session();
+    polling = false;
+    // Sends m until an answer with the status comes; the library answers a repeated request from
+    // its transaction, without a new event.
+    auto until = [this](const std::string& m, int status) {
+        for (int round = 0; round < 20; ++round) {
+            Send(m);
+            if (!AwaitResponse(status, 500).empty())
+                return true;
+        }
+        return false;
+    };
+    std::vector<std::string> burst;
+    for (int i = 0; i < kBurst; ++i) {
+        Outside("OPTIONS");
+        burst.push_back(lastSent);
+        if (i % 25 != 24)
+            continue;
+        // The library answers an INVITE for an unknown dialog 481 itself, with no event: its
+        // answer shows that every datagram before it has been read, so the session's socket
+        // buffer never holds more than 25 of the burst.
+        ASSERT_TRUE(until(
+            "INVITE sip:orva@127.0.0.1:" + std::to_string(sessionPort) + " SIP/2.0\r\n" +
+                Via("stray" + std::to_string(i)) +
+                "Max-Forwards: 70\r\nFrom: <sip:peer@127.0.0.1>;tag=s" + std::to_string(i) +
+                "\r\nTo: <sip:orva@127.0.0.1>;tag=none\r\nCall-ID: stray" + std::to_string(i) +
+                "\r\nCSeq: 1 INVITE\r\nContact: <sip:peer@127.0.0.1:" + std::to_string(peerPort) +
+                ">\r\nContent-Length: 0\r\n\r\n",
+            481))
+            << "after OPTIONS " << i;
+    }
+    Invite();
+    const std::string invite = lastSent;
+    // The library's 100 Trying: the INVITE is queued behind the whole burst.
+    ASSERT_TRUE(until(invite, 100));
+    EXPECT_EQ(Word(-1, sipua::EXOSIP_CALL_INVITE), PollOnce());
+    // Every OPTIONS has its 200 and the call rings; nothing was reported but the INVITE.
+    std::set<std::string> answered;
+    bool rang = false;
+    auto take = [&](const std::string& m) {
+        if (IsResponse(m, 200) && Header(m, "CSeq") == "1 OPTIONS")
+            answered.insert(Header(m, "Call-ID"));
+        rang = rang || IsResponse(m, 180);
+        return rang && answered.size() == size_t(kBurst);
+    };
+    Await(take, 500);
+    polling = true;
+    for (int round = 0; round < 20 && !(rang && answered.size() == size_t(kBurst)); ++round) {
+        for (const std::string& m : burst)
+            if (answered.count(Header(m, "Call-ID")) == 0)
+                Send(m);
+        if (!rang)
+            Send(invite);  // the library repeats its last provisional answer
+        Await(take, 500);
+    }
+    EXPECT_EQ(size_t(kBurst), answered.size());
+    EXPECT_TRUE(rang);
+    EXPECT_EQ(1u, results.size());
+    EXPECT_EQ(1, s->callActive);
 }
 
 // ---- outgoing calls
@@ -701,9 +785,10 @@ TEST_F(CallTest, HangUpForgetsTheCallAndKeepsEventsMetMeanwhile)
 {
     SipSession& sess = Session();
     EstablishedIncoming();
-    // A request the library queues while the hang-up waits for the answer to its BYE, which
+    // Requests the library queues while the hang-up waits for the answer to its BYE, which
     // this peer never gives.
     Outside("OPTIONS");
+    Outside("MESSAGE");
     usleep(100000);
     sess.TerminateCall();
     EXPECT_EQ(-1, sess.callId);
@@ -713,7 +798,9 @@ TEST_F(CallTest, HangUpForgetsTheCallAndKeepsEventsMetMeanwhile)
     const std::string ok = AwaitResponse(200);
     EXPECT_FALSE(ok.empty()) << "the held OPTIONS is answered by the next poll";
     EXPECT_NE(std::string::npos, Header(ok, "CSeq").find("OPTIONS"));
-    EXPECT_EQ(Word(-1, sipua::EXOSIP_MESSAGE_NEW), Result(sipua::EXOSIP_MESSAGE_NEW));
+    Idle(100);
+    EXPECT_EQ(Word(-1, sipua::EXOSIP_MESSAGE_NEW), Result(sipua::EXOSIP_MESSAGE_NEW))
+        << "the held MESSAGE is reported";
     EXPECT_TRUE(OtherHas("BYE "));
 }
 

@@ -416,6 +416,10 @@ TEST_F(SdpTest, OriginUserAndAddressType)
     six.accounts[0].user[128] = '\0';
     ASSERT_GT(six.BuildSdp(out, sizeof(out), true), 0);
     EXPECT_NE(std::string::npos, std::string(out).find("o=- "));
+    // Without a user agent the session name is "-", never empty.
+    six.userAgent[0] = '\0';
+    ASSERT_GT(six.BuildSdp(out, sizeof(out), true), 0);
+    EXPECT_NE(std::string::npos, std::string(out).find("\r\ns=-\r\n"));
 }
 
 TEST_F(SdpTest, DescriptionThatDoesNotFitIsEmpty)

@@ -140,6 +140,13 @@ TEST(SipSessionRecord, UserAgentByPartnerFamilyOrConfigured)
         SipSession s(c.Get());
         EXPECT_EQ(std::string("Orvacast/") + __DATE__, s.userAgent);
     }
+    // An empty text is no user agent: the default stays.
+    EngineConfig* empty = c.Get();
+    empty->userAgent = "";
+    {
+        SipSession s(empty);
+        EXPECT_EQ(std::string("Orvacast/") + __DATE__, s.userAgent);
+    }
     c.userAgent = "Orvacast-VK/1.2 (Linux, x86-64, de)";
     SipSession s(c.Get());
     EXPECT_STREQ("Orvacast-VK/1.2 (Linux. x86-64. de)", s.userAgent);

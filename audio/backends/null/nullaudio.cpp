@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <thread>
 
 #include "backends/audiobackend.h"
 
@@ -18,6 +19,42 @@ constexpr double kTwoPi = 6.283185307179586476925286766559;
 constexpr int kDefaultBlockMs = 10;
 // A host that keeps returning part blocks is asked at most this often per tick.
 constexpr int kMaxOutputCallsPerTick = 64;
+// The file writer wakes every 20 ms; its ring holds 4 s, so a writer held up by a slow disk for
+// most of that loses nothing.
+constexpr int kFileWakeMs = 20;
+constexpr int kFileRingSeconds = 4;
+constexpr size_t kWavHeaderBytes = 44;
+
+// The 44-byte header of a plain PCM WAV file holding dataBytes (sizes saturate at 4 GiB).
+bool WriteWavHeader(std::FILE* f, const NullStreamFormat& format, uint64_t dataBytes)
+{
+    const uint32_t data = uint32_t(std::min<uint64_t>(dataBytes, 0xFFFFFFFFu - 36));
+    const uint32_t blockAlign = uint32_t(format.FrameBytes());
+    uint8_t h[kWavHeaderBytes];
+    uint8_t* p = h;
+    auto text = [&](const char* t) {
+        std::memcpy(p, t, 4);
+        p += 4;
+    };
+    auto le = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            *p++ = uint8_t(v >> (8 * i));
+    };
+    text("RIFF");
+    le(36 + data, 4);
+    text("WAVE");
+    text("fmt ");
+    le(16, 4);
+    le(1, 2);
+    le(uint32_t(format.channels), 2);
+    le(uint32_t(format.rate), 4);
+    le(uint32_t(format.rate) * blockAlign, 4);
+    le(blockAlign, 2);
+    le(uint32_t(format.sampleBits), 2);
+    text("data");
+    le(data, 4);
+    return std::fwrite(h, 1, sizeof(h), f) == sizeof(h);
+}
 
 bool ValidBits(int bits)
 {
@@ -109,6 +146,8 @@ bool ParseTestAudioSpec(const std::string& spec, NullAudioConfig* config)
                 ok = ParseInt(value, 8000, 384000, &c.rate);
             else if (key == "block")
                 ok = ParseInt(value, 1, 1 << 20, &c.blockBytes);
+            else if (key == "out")
+                ok = !value.empty() && (c.outPath = value, true);
             if (!ok)
                 return false;
         }
@@ -147,6 +186,9 @@ NullAudioDevice::NullAudioDevice(const NullAudioConfig& config,
         size_t(config_.blockBytes > 0 ? config_.blockBytes : DefaultBlockBytes(output_)), 0);
     const size_t seconds = size_t(std::max(1, config_.captureSeconds));
     ring_.assign(seconds * size_t(output_.rate) * size_t(output_.FrameBytes()), 0);
+    if (!config_.outPath.empty())
+        fileRing_.assign(
+            size_t(kFileRingSeconds) * size_t(output_.rate) * size_t(output_.FrameBytes()), 0);
 }
 
 NullAudioDevice::~NullAudioDevice()
@@ -159,6 +201,8 @@ bool NullAudioDevice::Start()
     if (Running())
         return true;
     stop_.store(false, std::memory_order_relaxed);
+    if (!fileRing_.empty())
+        OpenOutputFile();
     running_.store(true, std::memory_order_release);
     if (!config_.stepped)
         thread_ = std::thread(&NullAudioDevice::Run, this);
@@ -170,7 +214,63 @@ void NullAudioDevice::Stop()
     stop_.store(true, std::memory_order_release);
     if (thread_.joinable())
         thread_.join();
+    // The ticks have ended: the writer takes what is left and the file is finished.
+    FinishOutputFile();
     running_.store(false, std::memory_order_release);
+}
+
+void NullAudioDevice::OpenOutputFile()
+{
+    fileWritten_.store(0, std::memory_order_relaxed);
+    fileRead_.store(0, std::memory_order_relaxed);
+    fileBytes_ = 0;
+    file_ = std::fopen(config_.outPath.c_str(), "wb");
+    if (file_ == nullptr || !WriteWavHeader(file_, output_, 0)) {
+        std::fprintf(stderr, "test audio: cannot write %s\n", config_.outPath.c_str());
+        if (file_ != nullptr)
+            std::fclose(file_);
+        file_ = nullptr;
+        return;  // the ticks fill the ring and count what the file misses
+    }
+    fileStop_.store(false, std::memory_order_relaxed);
+    fileThread_ = std::thread([this] {
+        while (!fileStop_.load(std::memory_order_acquire)) {
+            DrainOutputFile();
+            std::this_thread::sleep_for(std::chrono::milliseconds(kFileWakeMs));
+        }
+    });
+}
+
+void NullAudioDevice::DrainOutputFile()
+{
+    const uint64_t r = fileRead_.load(std::memory_order_relaxed);
+    const uint64_t w = fileWritten_.load(std::memory_order_acquire);
+    uint64_t done = r;
+    while (done < w) {
+        // Up to the end of the ring in one write, then from its start.
+        const size_t at = size_t(done % fileRing_.size());
+        const size_t n = size_t(std::min<uint64_t>(w - done, fileRing_.size() - at));
+        if (std::fwrite(fileRing_.data() + at, 1, n, file_) != n)
+            break;
+        done += n;
+    }
+    fileBytes_ += done - r;
+    fileRead_.store(w, std::memory_order_release);
+}
+
+void NullAudioDevice::FinishOutputFile()
+{
+    if (fileThread_.joinable()) {
+        fileStop_.store(true, std::memory_order_release);
+        fileThread_.join();
+    }
+    if (file_ == nullptr)
+        return;
+    DrainOutputFile();
+    if (std::fseek(file_, 0, SEEK_SET) != 0 || !WriteWavHeader(file_, output_, fileBytes_))
+        std::fprintf(stderr, "test audio: cannot finish %s\n", config_.outPath.c_str());
+    std::fclose(file_);
+    file_ = nullptr;
 }
 
 void NullAudioDevice::Step(int blocks)
@@ -229,6 +329,19 @@ void NullAudioDevice::Tick()
     }
     if (got < outBlock_.size())
         underrunBytes_.fetch_add(outBlock_.size() - got, std::memory_order_relaxed);
+    if (!fileRing_.empty()) {
+        // The file gets the whole block as played: silence where the host gave nothing.
+        std::memset(outBlock_.data() + got, 0, outBlock_.size() - got);
+        const uint64_t fw = fileWritten_.load(std::memory_order_relaxed);
+        const uint64_t fr = fileRead_.load(std::memory_order_acquire);
+        if (fileRing_.size() - size_t(fw - fr) >= outBlock_.size()) {
+            for (size_t i = 0; i < outBlock_.size(); ++i)
+                fileRing_[size_t((fw + i) % fileRing_.size())] = outBlock_[i];
+            fileWritten_.store(fw + outBlock_.size(), std::memory_order_release);
+        } else {
+            fileDropped_.fetch_add(outBlock_.size(), std::memory_order_relaxed);
+        }
+    }
 
     const uint64_t w = ringWritten_.load(std::memory_order_relaxed);
     const uint64_t r = ringRead_.load(std::memory_order_acquire);
@@ -292,27 +405,10 @@ bool WritePcmWav(const std::string& path,
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr)
         return false;
-    auto le32 = [&](uint32_t v) {
-        const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-        std::fwrite(b, 1, 4, f);
-    };
-    auto le16 = [&](uint32_t v) {
-        const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-        std::fwrite(b, 1, 2, f);
-    };
-    const uint32_t blockAlign = uint32_t(format.FrameBytes());
-    std::fwrite("RIFF", 1, 4, f);
-    le32(uint32_t(36 + bytes));
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    le32(16);
-    le16(1);
-    le16(uint32_t(format.channels));
-    le32(uint32_t(format.rate));
-    le32(uint32_t(format.rate) * blockAlign);
-    le16(blockAlign);
-    le16(uint32_t(format.sampleBits));
-    std::fwrite("data", 1, 4, f);
-    le32(uint32_t(bytes));
+    if (!WriteWavHeader(f, format, bytes)) {
+        std::fclose(f);
+        return false;
+    }
     const bool ok = std::fwrite(data, 1, bytes, f) == bytes;
     return std::fclose(f) == 0 && ok;
 }

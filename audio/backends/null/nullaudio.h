@@ -9,16 +9,20 @@
 // by steady_clock deadlines computed from the bytes delivered since the start, so the pace does
 // not drift; stepped mode runs them on the caller's thread through Step, for exact unit tests.
 //
+// With an output file set, every played block (silence where the host gave nothing) also goes
+// through a second ring to a writer thread, which appends it to a WAV file; Stop finishes the file.
+//
 // Threads: Start, Stop and Step on the controlling (GUI or test) thread; the tick on the device
 // thread, which allocates nothing and takes no lock (buffers are made by the constructor). The
 // capture ring is single-producer (the tick) single-consumer (ReadCapture): the write count is
 // stored with release after the bytes, loaded with acquire by the reader, and the reverse for
-// the read count.
+// the read count. The file ring works the same way, its reader being the writer thread.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +42,9 @@ struct NullAudioConfig {
     int blockBytes = 0;
     bool stepped = false;     // no thread: the controller calls Step
     int captureSeconds = 20;  // size of the capture ring, at the output format's byte rate
+    // Non-empty: what the device plays is also written to this WAV file, at the output format,
+    // all channels. Each Start begins the file anew; Stop finishes it.
+    std::string outPath;
 };
 
 struct NullStreamFormat {
@@ -58,6 +65,7 @@ NullStreamFormat NullDeviceFormat(const NullAudioConfig& config, NullStreamForma
 // (for tests only; never a stored driver string). "null" selects it with the defaults; settings
 // follow after a colon, separated by commas, lists of per-channel values by '/':
 //   ORVACAST_TEST_AUDIO="null:hz=1000/500,dbfs=-20,channels=2,bits=32,rate=48000,block=1920"
+// "out=PATH.wav" (a path without commas) writes what is played to that file.
 // False when the variable is unset or does not start with "null".
 bool TestAudioFromEnvironment(NullAudioConfig* config);
 // The parser behind it, for tests. False on a string that does not start with "null" or holds
@@ -90,6 +98,9 @@ public:
     uint64_t UnderrunBytes() const { return underrunBytes_.load(std::memory_order_relaxed); }
     // Output bytes dropped because the capture ring was full.
     uint64_t OverrunBytes() const { return overrunBytes_.load(std::memory_order_relaxed); }
+    // Played bytes the output file missed because its writer fell behind by the whole file ring
+    // (or the file could not be opened).
+    uint64_t FileDroppedBytes() const { return fileDropped_.load(std::memory_order_relaxed); }
 
     // The capture ring's reader (one thread).
     size_t CaptureAvailable() const;
@@ -103,6 +114,9 @@ public:
 private:
     void Tick();
     void Run();
+    void OpenOutputFile();
+    void DrainOutputFile();  // file ring to file (writer thread, or Stop after the join)
+    void FinishOutputFile();
 
     NullAudioConfig config_;
     NullStreamFormat input_;
@@ -119,6 +133,16 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<bool> stop_{false};  // release by Stop, acquire by the thread's loop
     std::thread thread_;
+    // The output file: its ring (empty without a file), the writer thread and the file itself,
+    // which only the writer thread touches while it runs.
+    std::vector<uint8_t> fileRing_;
+    std::atomic<uint64_t> fileWritten_{0};  // stored by the tick
+    std::atomic<uint64_t> fileRead_{0};     // stored by the writer
+    std::atomic<uint64_t> fileDropped_{0};
+    std::atomic<bool> fileStop_{false};  // release by Stop, acquire by the writer's loop
+    std::thread fileThread_;
+    std::FILE* file_ = nullptr;
+    uint64_t fileBytes_ = 0;  // data bytes written to file_
 };
 
 // Writes interleaved little-endian PCM as a WAV file, for looking at a capture when a test fails.
