@@ -1,0 +1,104 @@
+// Renders the settings dialog into PNG files for a person to compare with the intended form:
+// each of the five tabs on an empty store, then General and SIP on a seeded store. Run under a
+// virtual X server (QT_QPA_PLATFORM=xcb). Exits non-zero when a picture is missing or holds a
+// single colour. Usage: options_screenshots <output folder>
+#include <cstdio>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSettings>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTest>
+
+#include "appcore.h"
+#include "credential_store.h"
+#include "credentials.h"
+#include "options.h"
+
+namespace {
+
+// True when the image holds at least two colours.
+bool HasContent(const QImage& image)
+{
+    if (image.isNull())
+        return false;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
+}
+
+// Shows a dialog on the given store and writes one picture per tab index in tabs.
+QStringList Render(const QString& folder, const QString& prefix, const QList<int>& tabs)
+{
+    QWidget parent;
+    parent.setGeometry(100, 50, 900, 800);
+    Options dialog(&parent);
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        std::fprintf(stderr, "options_screenshots: the dialog was not exposed; drawing anyway\n");
+    auto* tabWidget = dialog.findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    QStringList written;
+    for (int index : tabs) {
+        dialog.SetCurrentTab(index);
+        QApplication::processEvents();
+        const QString title = tabWidget->tabText(index).remove(QLatin1Char('+')).toLower();
+        const QString file =
+            QStringLiteral("%1/%2-%3-%4.png").arg(folder, prefix).arg(index).arg(title);
+        QFile::remove(file);
+        dialog.grab().save(file);
+        written << file;
+    }
+    return written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: options_screenshots <output folder>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    // The look of the program: Fusion, and "Arial" (Liberation Sans on Linux) at 13 pixels.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+    LoadCredentialScrambleKey(nullptr);
+
+    QStringList files;
+    {
+        ScopedSettingsStore empty;
+        files += Render(folder, QStringLiteral("options-empty"), {0, 1, 2, 3, 4});
+    }
+    {
+        ScopedSettingsStore seeded;
+        QSettings* s = seeded.settings();
+        WriteCredential(s, QStringLiteral("Options/eDefaultUser"), QStringLiteral("reporter7"));
+        WriteCredential(s, QStringLiteral("Options/eDefaultPassword"), QStringLiteral("secret"));
+        s->setValue(QStringLiteral("Options/DefaultSipServer"), QStringLiteral("sip.example.org"));
+        s->setValue(QStringLiteral("Options/SipDisplayname"), QStringLiteral("Reporter Seven"));
+        s->setValue(QStringLiteral("Options/ThemeStyle"), 0);
+        s->setValue(QStringLiteral("Options/LanguageSet"), 42);
+        s->setValue(QStringLiteral("Options/RtpTimeOutAlarm"), 2);
+        s->sync();
+        files += Render(folder, QStringLiteral("options-seeded"), {0, 2});
+    }
+
+    int failures = 0;
+    for (const QString& file : files) {
+        const bool ok = HasContent(QImage(file));
+        std::printf("%s %s\n", ok ? "ok     " : "MISSING", qPrintable(file));
+        failures += ok ? 0 : 1;
+    }
+    return failures == 0 ? 0 : 1;
+}
