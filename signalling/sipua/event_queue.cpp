@@ -120,6 +120,7 @@ void ClearEvents(eXosip_t* ctx)
     {
         std::lock_guard<std::mutex> q(ctx->queueMutex);
         old.swap(ctx->queue);
+        ctx->handedOut.clear();
     }
     for (eXosip_event_t* ev : old)
         eXosip_event_free(ev);
@@ -129,6 +130,18 @@ eXosip_event_t* eXosip_event_wait(eXosip_t* ctx, int tv_s, int tv_ms)
 {
     if (ctx == nullptr)
         return nullptr;
+    // The caller's poll that took the previous events has ended: what it left unanswered is
+    // refused now, so no server transaction waits for an answer forever. The queue mutex is
+    // never held while the context mutex is taken.
+    std::vector<int> forgotten;
+    {
+        std::lock_guard<std::mutex> q(ctx->queueMutex);
+        forgotten.swap(ctx->handedOut);
+    }
+    if (!forgotten.empty()) {
+        Lock lock(ctx->mutex);
+        AnswerForgottenRequests(ctx, forgotten);
+    }
     const auto wait = std::chrono::milliseconds(static_cast<int64_t>(tv_s) * 1000 + tv_ms);
     std::unique_lock<std::mutex> q(ctx->queueMutex);
     if (ctx->queue.empty() && wait.count() > 0)
@@ -137,6 +150,9 @@ eXosip_event_t* eXosip_event_wait(eXosip_t* ctx, int tv_s, int tv_ms)
         return nullptr;
     eXosip_event_t* ev = ctx->queue.front();
     ctx->queue.pop_front();
+    if (ev->tid > 0 && (ev->type == EXOSIP_MESSAGE_NEW || ev->type == EXOSIP_CALL_MESSAGE_NEW ||
+                        ev->type == EXOSIP_IN_SUBSCRIPTION_NEW))
+        ctx->handedOut.push_back(ev->tid);
     return ev;
 }
 

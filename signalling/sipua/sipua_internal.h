@@ -238,11 +238,52 @@ struct sipua::eXosip_t {
     std::mutex queueMutex;
     std::condition_variable queueCv;
     std::deque<sipua::eXosip_event_t*> queue;
+    // New requests handed to the caller by the newest eXosip_event_wait (their tids), guarded by
+    // queueMutex: those still unanswered at the next eXosip_event_wait are answered there.
+    std::vector<int> handedOut;
+
+    // Refusals and caps.
+    std::string eventPackages = "presence";  // SIPUA_OPT_EVENT_PACKAGES, comma separated
+    int newRequestsInRound = 0;     // new server transactions whose events are not queued yet
+    uint64_t droppedMessages = 0;   // datagrams and stream messages dropped unanswered
+    uint64_t receivedMessages = 0;  // every message handed to ReceiveMessage
 };
 
 namespace sipua {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+// Records a remote peer can make us keep, and the events waiting for the caller, are capped;
+// a request beyond a cap is answered 503 with Retry-After and leaves no record.
+// Events: a caller that polls every 100 ms and takes one event per poll is 25 s behind at 256.
+constexpr size_t kMaxEvents = 256;
+// Non-INVITE server transactions: over UDP each stays 64 x T1 (32 s) after its answer, so 512
+// allows a steady 16 requests per second from strangers; the INVITEs have their own cap, so a
+// burst of other requests cannot keep a call out.
+constexpr size_t kMaxServerTxns = 512;
+constexpr size_t kMaxServerInvites = 128;
+// Dialogs and incoming subscriptions: calls have their own cap (64); subscriptions to us are
+// few (one per watcher).
+constexpr size_t kMaxDialogs = 256;
+constexpr size_t kMaxInSubscriptions = 64;
+// Calls kept at once (incoming and outgoing).
+constexpr size_t kMaxCalls = 64;
+constexpr int kRetryAfterS = 5;  // [s] asked of a peer refused with 503
+
+// The records a context holds, for tests and benchmarks (context mutex taken).
+struct RecordCounts {
+    size_t txns = 0;      // our transaction records
+    size_t osipTxns = 0;  // libosip2's transactions, all four kinds
+    size_t dialogs = 0;
+    size_t calls = 0;
+    size_t regs = 0;
+    size_t subs = 0;
+    size_t insubs = 0;
+    size_t events = 0;      // queued for the caller
+    uint64_t dropped = 0;   // messages dropped without an answer
+    uint64_t received = 0;  // messages received, answered or not
+};
+RecordCounts GetRecordCounts(eXosip_t* ctx);
 
 int64_t NowMs(eXosip_t* ctx);
 std::string RandomToken(eXosip_t* ctx, int hexChars);
@@ -297,6 +338,13 @@ Txn* StartClientTxn(eXosip_t* ctx, osip_message_t* request);
 int SendResponseTxn(eXosip_t* ctx, Txn* t, osip_message_t* response);
 // Builds and sends a response with status (no body).
 int RespondTxn(eXosip_t* ctx, Txn* t, int status);
+// 503 with Retry-After: a cap is reached.
+int RespondTxnRetryLater(eXosip_t* ctx, Txn* t);
+// Answers requests handed to the caller by the previous eXosip_event_wait that are still
+// unanswered: 405, or 501 for a method this library does not know. Context mutex held.
+void AnswerForgottenRequests(eXosip_t* ctx, const std::vector<int>& tids);
+// True for a method this library knows (it may still refuse it).
+bool IsKnownMethod(const char* method);
 Txn* NewTxn(eXosip_t* ctx, osip_transaction_t* tr, osip_fsm_type_t kind, const osip_message_t* r);
 void FreeTxn(eXosip_t* ctx, Txn* t);
 Txn* FindTxn(eXosip_t* ctx, int tid);
@@ -371,6 +419,11 @@ void SubOnResponse(eXosip_t* ctx, Txn* t, osip_message_t* response);
 void SubOnTimeout(eXosip_t* ctx, Txn* t);
 void SubOnNotify(eXosip_t* ctx, Txn* t);
 void SubOnSubscribe(eXosip_t* ctx, Txn* t, Dialog* d);
+// A final answer sent to an incoming SUBSCRIBE: a refused initial one frees its subscription
+// and dialog.
+void InSubOnFinalAnswer(eXosip_t* ctx, Txn* t, int status);
+// True when the caller handles the event package of SUBSCRIBE req.
+bool EventPackageHandled(eXosip_t* ctx, const osip_message_t* req);
 void NotifyOnResponse(eXosip_t* ctx, Txn* t, osip_message_t* response);
 void SubAutomatic(eXosip_t* ctx);
 void FreeSubscription(eXosip_t* ctx, Subscription* s);
