@@ -106,6 +106,7 @@ typedef struct eXosip_event {
     int nid;
     int ss_status;  // subscription state of a NOTIFY (EXOSIP_SUBCRSTATE_...)
     int ss_reason;
+    struct SipuaHandover* handover;  // the library's own: watches a reported request's answer
 } eXosip_event_t;
 
 // Options (eXosip_set_option). Value types: int* unless stated.
@@ -176,9 +177,11 @@ void eXosip_clear_authentication_info(eXosip_t* ctx);
 // --- Events ---
 // Waits up to tv_s seconds plus tv_ms milliseconds for the next event; NULL when none came.
 // A new request reported to the caller (EXOSIP_MESSAGE_NEW, EXOSIP_CALL_MESSAGE_NEW,
-// EXOSIP_IN_SUBSCRIPTION_NEW) must be answered before the next call of eXosip_event_wait on the
-// context: one still unanswered then is answered by the library, 405 (501 for a method it does
-// not know), and a refused subscription's records go. INVITEs are the caller's to answer.
+// EXOSIP_IN_SUBSCRIPTION_NEW) must be answered before its event is freed: the poll that took
+// the event answers it, or keeps the event until a later one does. One still unanswered when
+// its event is freed is answered by the library on its network thread (within about 50 ms):
+// 405 (501 for a method it does not know), and a refused subscription's records go.
+// INVITEs are the caller's to answer.
 // At most 256 events wait for the caller: a request that would make another one is answered
 // 503 with Retry-After and leaves no record, as are requests beyond the library's caps on
 // server transactions, dialogs and incoming subscriptions (and calls, 64).

@@ -88,6 +88,16 @@ struct PendingSend {
     bool srv = false;  // ask SRV for host first (no port was given)
 };
 
+// A request reported to the caller, shared by its event and the context: the event's free
+// marks it released, and the network thread then refuses the request if nobody answered it.
+struct SipuaHandover {
+    std::atomic<int> refs{2};           // the event and the context; the last one deletes
+    std::atomic<bool> released{false};  // release by eXosip_event_free, acquire by the context
+    int tid = 0;
+};
+// Drops one reference of h (deleting it with the last).
+void UnrefHandover(SipuaHandover* h);
+
 // --- Records ---
 struct Txn {
     int tid = 0;
@@ -238,15 +248,17 @@ struct sipua::eXosip_t {
     std::mutex queueMutex;
     std::condition_variable queueCv;
     std::deque<sipua::eXosip_event_t*> queue;
-    // New requests handed to the caller by the newest eXosip_event_wait (their tids), guarded by
-    // queueMutex: those still unanswered at the next eXosip_event_wait are answered there.
-    std::vector<int> handedOut;
+    // The answer watches of requests reported to the caller (context mutex).
+    std::vector<sipua::SipuaHandover*> handovers;
 
     // Refusals and caps.
     std::string eventPackages = "presence";  // SIPUA_OPT_EVENT_PACKAGES, comma separated
     int newRequestsInRound = 0;     // new server transactions whose events are not queued yet
     uint64_t droppedMessages = 0;   // datagrams and stream messages dropped unanswered
     uint64_t receivedMessages = 0;  // every message handed to ReceiveMessage
+    // Non-INVITE server transactions the library refused: ended as soon as the refusal is sent.
+    std::vector<int> endingTids;
+    size_t burstTxns = 0;  // most transactions held since memory was last given back
 };
 
 namespace sipua {
@@ -340,9 +352,13 @@ int SendResponseTxn(eXosip_t* ctx, Txn* t, osip_message_t* response);
 int RespondTxn(eXosip_t* ctx, Txn* t, int status);
 // 503 with Retry-After: a cap is reached.
 int RespondTxnRetryLater(eXosip_t* ctx, Txn* t);
-// Answers requests handed to the caller by the previous eXosip_event_wait that are still
-// unanswered: 405, or 501 for a method this library does not know. Context mutex held.
-void AnswerForgottenRequests(eXosip_t* ctx, const std::vector<int>& tids);
+// A refusal the library sent itself on a non-INVITE server transaction: the transaction ends
+// once the refusal is on its way, keeping nothing for 64 x T1. A copy of the request sent again
+// meets a new transaction and gets the same refusal.
+void EndOnAnswer(eXosip_t* ctx, Txn* t);
+// Answers the requests whose events the caller freed unanswered: 405, or 501 for a method this
+// library does not know. Network thread, context mutex held.
+void AnswerForgottenRequests(eXosip_t* ctx);
 // True for a method this library knows (it may still refuse it).
 bool IsKnownMethod(const char* method);
 Txn* NewTxn(eXosip_t* ctx, osip_transaction_t* tr, osip_fsm_type_t kind, const osip_message_t* r);

@@ -4,6 +4,7 @@
 // held; StartClientTxn and SendResponseTxn only queue an event and wake that thread.
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <mutex>
 #include <string>
 #include <strings.h>
@@ -321,6 +322,7 @@ void GlueRelease(eXosip_t* ctx)
     while (!ctx->txns.empty())
         FreeTxn(ctx, ctx->txns.begin()->second);
     ctx->deadTransactions.clear();
+    ctx->endingTids.clear();
     if (ctx->osip == nullptr)
         return;
     FreeAll(&ctx->osip->osip_ict_transactions);
@@ -424,31 +426,50 @@ bool IsKnownMethod(const char* method)
     return false;
 }
 
+void EndOnAnswer(eXosip_t* ctx, Txn* t)
+{
+    if (t->kind == NIST && t->tr != nullptr)
+        ctx->endingTids.push_back(t->tid);
+}
+
 static int RespondRefusal(eXosip_t* ctx, Txn* t, int status)
 {
     osip_message_t* r = BuildResponse(ctx, t->request, status, RandomToken(ctx, 10).c_str(), false);
     if (status == 405)
         osip_message_set_header(r, "Allow", kAllow);
-    return SendResponseTxn(ctx, t, r);
+    const int rc = SendResponseTxn(ctx, t, r);
+    if (rc == kSipuaOk)
+        EndOnAnswer(ctx, t);
+    return rc;
 }
 
 int RespondTxnRetryLater(eXosip_t* ctx, Txn* t)
 {
     osip_message_t* r = BuildResponse(ctx, t->request, 503, RandomToken(ctx, 10).c_str(), false);
     osip_message_set_header(r, "Retry-After", std::to_string(kRetryAfterS).c_str());
-    return SendResponseTxn(ctx, t, r);
+    const int rc = SendResponseTxn(ctx, t, r);
+    if (rc == kSipuaOk)
+        EndOnAnswer(ctx, t);
+    return rc;
 }
 
-void AnswerForgottenRequests(eXosip_t* ctx, const std::vector<int>& tids)
+void AnswerForgottenRequests(eXosip_t* ctx)
 {
-    for (int tid : tids) {
-        Txn* t = FindTxn(ctx, tid);
+    size_t kept = 0;
+    for (SipuaHandover* h : ctx->handovers) {
+        if (!h->released.load(std::memory_order_acquire)) {
+            ctx->handovers[kept++] = h;
+            continue;
+        }
+        Txn* t = FindTxn(ctx, h->tid);
+        UnrefHandover(h);
         if (t == nullptr || t->kind != NIST || t->tr == nullptr || t->request == nullptr)
             continue;
         if (t->response != nullptr && t->response->status_code >= 200)
             continue;  // the caller answered it
         RespondRefusal(ctx, t, IsKnownMethod(t->request->sip_method) ? 405 : 501);
     }
+    ctx->handovers.resize(kept);
 }
 
 // --- receive path ---
@@ -664,6 +685,22 @@ void ReceiveMessage(
         osip_message_free(copy);
 }
 
+// After a burst of requests the freed records sit in the allocator's free lists, counted as the
+// program's memory: once the transactions are down to a few again, that memory goes back to the
+// system. A burst is 64 transactions or more (about 1.6 MB: libosip2's transaction alone is
+// 17 kB, most of it its embedded SRV record).
+static void GiveBackAfterBurst(eXosip_t* ctx)
+{
+    const size_t held = static_cast<size_t>(osip_list_size(&ctx->osip->osip_ist_transactions) +
+                                            osip_list_size(&ctx->osip->osip_nist_transactions));
+    if (held > ctx->burstTxns)
+        ctx->burstTxns = held;
+    if (ctx->burstTxns >= 64 && held <= 4) {
+        ctx->burstTxns = held;
+        malloc_trim(0);
+    }
+}
+
 static bool AnyEventsPending(osip_list_t* list)
 {
     osip_list_iterator_t it;
@@ -680,6 +717,7 @@ void RunTransactions(eXosip_t* ctx)
 {
     if (ctx->osip == nullptr)
         return;
+    AnswerForgottenRequests(ctx);
     // Callbacks queue more events (an automatic answer, an ACK): run until none is left.
     for (int round = 0; round < 16; ++round) {
         osip_ict_execute(ctx->osip);
@@ -695,8 +733,26 @@ void RunTransactions(eXosip_t* ctx)
     ctx->newRequestsInRound = 0;
     std::vector<osip_transaction_t*> dead;
     dead.swap(ctx->deadTransactions);
+    // Refusals are sent by now: their transactions end here.
+    std::vector<int> ending;
+    ending.swap(ctx->endingTids);
+    for (int tid : ending) {
+        Txn* t = FindTxn(ctx, tid);
+        if (t == nullptr || t->tr == nullptr)
+            continue;  // ended already (a stream transport keeps nothing after the answer)
+        if (t->tr->state != NIST_COMPLETED) {
+            ctx->endingTids.push_back(tid);  // not sent yet
+            continue;
+        }
+        osip_transaction_t* tr = t->tr;
+        osip_transaction_set_your_instance(tr, nullptr);
+        t->tr = nullptr;
+        FreeTxn(ctx, t);
+        dead.push_back(tr);
+    }
     for (osip_transaction_t* tr : dead)
         osip_transaction_free(tr);
+    GiveBackAfterBurst(ctx);
 }
 
 void RunTimers(eXosip_t* ctx)

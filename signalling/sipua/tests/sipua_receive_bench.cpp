@@ -23,9 +23,8 @@ std::string Request(const char* method, int uaPort, int fromPort, const std::str
 {
     return std::string(method) + " sip:b@127.0.0.1:" + std::to_string(uaPort) +
            " SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:" + std::to_string(fromPort) +
-           ";branch=z9hG4bK-" + id +
-           ";rport\r\nMax-Forwards: 70\r\nFrom: <sip:a@127.0.0.1>;tag=f" + id +
-           "\r\nTo: <sip:b@127.0.0.1>\r\nCall-ID: " + id + "\r\nCSeq: 1 " + method +
+           ";branch=z9hG4bK-" + id + ";rport\r\nMax-Forwards: 70\r\nFrom: <sip:a@127.0.0.1>;tag=f" +
+           id + "\r\nTo: <sip:b@127.0.0.1>\r\nCall-ID: " + id + "\r\nCSeq: 1 " + method +
            "\r\nContent-Length: 0\r\n\r\n";
 }
 
@@ -117,5 +116,4 @@ void ReceiveOptions(benchmark::State& state, int past, int live)
 
 BENCHMARK_CAPTURE(ReceiveOptions, fresh, 0, 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ReceiveOptions, after_5000_requests, 5000, 0)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ReceiveOptions, with_500_in_their_timeout, 0, 500)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ReceiveOptions, with_500_in_their_timeout, 0, 500)->Unit(benchmark::kMicrosecond);
