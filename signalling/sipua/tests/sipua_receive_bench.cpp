@@ -49,12 +49,17 @@ void Receive(eXosip_t* ctx, const std::string& text, int fromPort)
     RunTransactions(ctx);
 }
 
-// Takes every queued event, answering none (the library refuses them at the next take).
-void DrainEvents(eXosip_t* ctx)
+// Takes every queued event. answer: the caller answers 200 (its transaction then stays for
+// 64 x T1); else it answers nothing and the library refuses the request and ends it at once.
+void DrainEvents(eXosip_t* ctx, bool answer)
 {
-    while (eXosip_event_t* ev = eXosip_event_wait(ctx, 0, 0))
+    while (eXosip_event_t* ev = eXosip_event_wait(ctx, 0, 0)) {
+        if (answer)
+            eXosip_message_send_answer(ctx, ev->tid, 200, nullptr);
         eXosip_event_free(ev);
-    eXosip_event_free(eXosip_event_wait(ctx, 0, 0));
+    }
+    Lock lock(ctx->mutex);
+    RunTransactions(ctx);
 }
 
 // past: requests answered and ended before timing; live: answered requests still in their
@@ -73,9 +78,9 @@ void ReceiveOptions(benchmark::State& state, int past, int live)
     for (int i = 0; i < earlier; ++i) {
         Receive(ctx, Request("MESSAGE", uaPort, sinkPort, "past" + std::to_string(i)), sinkPort);
         if (i % 64 == 63)
-            DrainEvents(ctx);
+            DrainEvents(ctx, live > 0);
     }
-    DrainEvents(ctx);
+    DrainEvents(ctx, live > 0);
     if (past > 0) {
         // Every earlier transaction ends 64 x T1 after its answer.
         for (int i = 0; i < 5000 && GetRecordCounts(ctx).osipTxns > 0; ++i)
@@ -107,7 +112,8 @@ void ReceiveOptions(benchmark::State& state, int past, int live)
     }
     const RecordCounts after = GetRecordCounts(ctx);
     state.counters["server_txns"] = static_cast<double>(before.osipTxns);
-    state.counters["records_grown"] = static_cast<double>(after.txns - before.txns);
+    state.counters["records_grown"] =
+        static_cast<double>(after.txns) - static_cast<double>(before.txns);
     eXosip_free(ctx);
     close(sink);
 }
