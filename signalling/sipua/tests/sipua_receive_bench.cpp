@@ -89,7 +89,7 @@ void ReceiveOptions(benchmark::State& state, int past, int live)
     const RecordCounts before = GetRecordCounts(ctx);
     long n = 0;
     for (auto _ : state) {
-        Receive(ctx, Request("OPTIONS", uaPort, sinkPort, "o" + std::to_string(++n)), sinkPort);
+        Receive(ctx, Request("OPTIONS", uaPort, sinkPort, std::to_string(++n)), sinkPort);
         eXosip_event_t* ev = eXosip_event_wait(ctx, 0, 0);
         if (ev != nullptr) {
             eXosip_message_send_answer(ctx, ev->tid, 200, nullptr);
