@@ -12,9 +12,6 @@
 
 namespace sipua {
 
-// Calls kept at once; a flood of new INVITEs beyond this is answered 503.
-constexpr size_t kMaxCalls = 64;
-
 Call* FindCall(eXosip_t* ctx, int cid)
 {
     auto it = ctx->calls.find(cid);
@@ -476,8 +473,9 @@ void CallsOnInviteReceived(eXosip_t* ctx, Txn* t)
         QueueCallEvent(ctx, EXOSIP_CALL_REINVITE, c, d, t->tid, req, nullptr);
         return;
     }
-    if (ctx->calls.size() >= kMaxCalls) {
-        RespondTxn(ctx, t, 503);
+    // The receive path refuses most beyond the caps; these catch a burst read in one round.
+    if (ctx->calls.size() >= kMaxCalls || ctx->dialogs.size() >= kMaxDialogs) {
+        RespondTxnRetryLater(ctx, t);
         return;
     }
     if (req->contacts.nb_elt == 0) {
@@ -596,7 +594,11 @@ void CallsOnTimeout(eXosip_t* ctx, Txn* t)
 void CallsOnServerTxnEnd(eXosip_t* ctx, Txn* t)
 {
     Call* c = FindCall(ctx, t->cid);
-    if (c == nullptr || c->outgoing || t->tid != c->inviteTid)
+    if (c == nullptr) {
+        FreeTxn(ctx, t);  // refused before a call was made (400, 481, 503): nothing refers to it
+        return;
+    }
+    if (c->outgoing || t->tid != c->inviteTid)
         return;
     for (int did : c->dids) {
         Dialog* d = FindDialog(ctx, did);

@@ -192,7 +192,8 @@ int eXosip_set_option(eXosip_t* ctx, int opt, const void* value)
     Lock lock(ctx->mutex);
     // String options point at text, which may be shorter than an int: only int options read one.
     const bool text = opt == EXOSIP_OPT_SET_DEFAULT_CONTACT_DISPLAYNAME ||
-                      opt == SIPUA_OPT_TLS_CA_FILE || opt == SIPUA_OPT_DNS_SERVER;
+                      opt == SIPUA_OPT_TLS_CA_FILE || opt == SIPUA_OPT_DNS_SERVER ||
+                      opt == SIPUA_OPT_EVENT_PACKAGES;
     int v = 0;
     if (value != nullptr && !text)
         std::memcpy(&v, value, sizeof(v));
@@ -240,6 +241,9 @@ int eXosip_set_option(eXosip_t* ctx, int opt, const void* value)
         ctx->dnsServer = value != nullptr ? static_cast<const char*>(value) : "";
         return kSipuaOk;
     case SIPUA_OPT_OSIP_TRACE: return TraceSetLevel(v);
+    case SIPUA_OPT_EVENT_PACKAGES:
+        ctx->eventPackages = value != nullptr ? static_cast<const char*>(value) : "";
+        return kSipuaOk;
     case SIPUA_OPT_SESSION_EXPIRES:
         if (v < 90)
             return kSipuaBadParameter;
@@ -319,6 +323,28 @@ void eXosip_automatic_action(eXosip_t* ctx)
     CallsAutomatic(ctx);
     SubAutomatic(ctx);
     TransportKeepAlive(ctx);
+}
+
+RecordCounts GetRecordCounts(eXosip_t* ctx)
+{
+    RecordCounts n;
+    Lock lock(ctx->mutex);
+    n.txns = ctx->txns.size();
+    if (ctx->osip != nullptr)
+        n.osipTxns = static_cast<size_t>(osip_list_size(&ctx->osip->osip_ict_transactions) +
+                                         osip_list_size(&ctx->osip->osip_ist_transactions) +
+                                         osip_list_size(&ctx->osip->osip_nict_transactions) +
+                                         osip_list_size(&ctx->osip->osip_nist_transactions));
+    n.dialogs = ctx->dialogs.size();
+    n.calls = ctx->calls.size();
+    n.regs = ctx->regs.size();
+    n.subs = ctx->subs.size();
+    n.insubs = ctx->insubs.size();
+    n.dropped = ctx->droppedMessages;
+    n.received = ctx->receivedMessages;
+    std::lock_guard<std::mutex> q(ctx->queueMutex);
+    n.events = ctx->queue.size();
+    return n;
 }
 
 int GroupEventForStatus(int base, int status)

@@ -87,8 +87,22 @@ eXosip_event_t* NewEvent(eXosip_t* ctx,
     return ev;
 }
 
+void UnrefHandover(SipuaHandover* h)
+{
+    // acq_rel: the last owner sees every write of the other before it deletes.
+    if (h->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete h;
+}
+
 void QueueEvent(eXosip_t* ctx, eXosip_event_t* ev)
 {
+    if (ev->tid > 0 && (ev->type == EXOSIP_MESSAGE_NEW || ev->type == EXOSIP_CALL_MESSAGE_NEW ||
+                        ev->type == EXOSIP_IN_SUBSCRIPTION_NEW)) {
+        auto* h = new SipuaHandover();
+        h->tid = ev->tid;
+        ev->handover = h;
+        ctx->handovers.push_back(h);
+    }
     {
         std::lock_guard<std::mutex> q(ctx->queueMutex);
         ctx->queue.push_back(ev);
@@ -123,6 +137,9 @@ void ClearEvents(eXosip_t* ctx)
     }
     for (eXosip_event_t* ev : old)
         eXosip_event_free(ev);
+    for (SipuaHandover* h : ctx->handovers)
+        UnrefHandover(h);
+    ctx->handovers.clear();
 }
 
 eXosip_event_t* eXosip_event_wait(eXosip_t* ctx, int tv_s, int tv_ms)
@@ -150,6 +167,11 @@ void eXosip_event_free(eXosip_event_t* je)
         osip_message_free(je->response);
     if (je->ack != nullptr)
         osip_message_free(je->ack);
+    if (je->handover != nullptr) {
+        // Publishes the caller's answer (sent before this free) to the network thread.
+        je->handover->released.store(true, std::memory_order_release);
+        UnrefHandover(je->handover);
+    }
     delete je;
 }
 

@@ -106,6 +106,7 @@ typedef struct eXosip_event {
     int nid;
     int ss_status;  // subscription state of a NOTIFY (EXOSIP_SUBCRSTATE_...)
     int ss_reason;
+    struct SipuaHandover* handover;  // the library's own: watches a reported request's answer
 } eXosip_event_t;
 
 // Options (eXosip_set_option). Value types: int* unless stated.
@@ -126,6 +127,9 @@ constexpr int SIPUA_OPT_TIMER_T4 = 2003;         // [ms] default 5000
 constexpr int SIPUA_OPT_TLS_CA_FILE = 2004;      // const char*: extra trusted CA file (PEM)
 constexpr int SIPUA_OPT_SESSION_EXPIRES = 2005;  // [s] asked Session-Expires, default 1800
 constexpr int SIPUA_OPT_DNS_SERVER = 2006;       // const char* "a.b.c.d:port": SRV lookups ask it
+// const char*: the event packages the caller answers SUBSCRIBEs for, comma separated, default
+// "presence". A SUBSCRIBE for another package is answered 489 by the library, never reported.
+constexpr int SIPUA_OPT_EVENT_PACKAGES = 2010;
 // libosip2's own trace lines on stderr: 0 none (the default); n in 1..8 shows the levels below n
 // (1 fatal, 2 and bugs, 3 and errors, 4 and warnings, 5..8 the info levels). libosip2 has one
 // trace setting for the whole process: the newest value given to any context holds, and it is
@@ -177,6 +181,17 @@ void eXosip_clear_authentication_info(eXosip_t* ctx);
 
 // --- Events ---
 // Waits up to tv_s seconds plus tv_ms milliseconds for the next event; NULL when none came.
+// A new request reported to the caller (EXOSIP_MESSAGE_NEW, EXOSIP_CALL_MESSAGE_NEW,
+// EXOSIP_IN_SUBSCRIPTION_NEW) must be answered before its event is freed: the poll that took
+// the event answers it, or keeps the event until a later one does. One still unanswered when
+// its event is freed is answered by the library on its network thread (within about 50 ms):
+// 405 (501 for a method it does not know), and a refused subscription's records go.
+// INVITEs are the caller's to answer.
+// At most 256 events wait for the caller: a request that would make another one is answered
+// 503 with Retry-After and leaves no record, as are requests beyond the library's caps on
+// server transactions, dialogs and incoming subscriptions (and calls, 64).
+// Malformed requests get 400, 505 (another SIP version) or 501 (unknown method) from the
+// library when a response can be addressed (Via, From and To readable); others are dropped.
 eXosip_event_t* eXosip_event_wait(eXosip_t* ctx, int tv_s, int tv_ms);
 void eXosip_event_free(eXosip_event_t* je);
 // Credential retries, registration, subscription and session refreshes, keep-alive.

@@ -90,6 +90,16 @@ struct PendingSend {
     bool srv = false;  // ask SRV for host first (no port was given)
 };
 
+// A request reported to the caller, shared by its event and the context: the event's free
+// marks it released, and the network thread then refuses the request if nobody answered it.
+struct SipuaHandover {
+    std::atomic<int> refs{2};           // the event and the context; the last one deletes
+    std::atomic<bool> released{false};  // release by eXosip_event_free, acquire by the context
+    int tid = 0;
+};
+// Drops one reference of h (deleting it with the last).
+void UnrefHandover(SipuaHandover* h);
+
 // --- Records ---
 struct Txn {
     int tid = 0;
@@ -241,11 +251,54 @@ struct sipua::eXosip_t {
     std::mutex queueMutex;
     std::condition_variable queueCv;
     std::deque<sipua::eXosip_event_t*> queue;
+    // The answer watches of requests reported to the caller (context mutex).
+    std::vector<sipua::SipuaHandover*> handovers;
+
+    // Refusals and caps.
+    std::string eventPackages = "presence";  // SIPUA_OPT_EVENT_PACKAGES, comma separated
+    int newRequestsInRound = 0;     // new server transactions whose events are not queued yet
+    uint64_t droppedMessages = 0;   // datagrams and stream messages dropped unanswered
+    uint64_t receivedMessages = 0;  // every message handed to ReceiveMessage
+    // Non-INVITE server transactions the library refused: ended as soon as the refusal is sent.
+    std::vector<int> endingTids;
+    size_t burstTxns = 0;  // most transactions held since memory was last given back
 };
 
 namespace sipua {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+// Records a remote peer can make us keep, and the events waiting for the caller, are capped;
+// a request beyond a cap is answered 503 with Retry-After and leaves no record.
+// Events: a caller that polls every 100 ms and takes one event per poll is 25 s behind at 256.
+constexpr size_t kMaxEvents = 256;
+// Non-INVITE server transactions: over UDP each stays 64 x T1 (32 s) after its answer, so 512
+// allows a steady 16 requests per second from strangers; the INVITEs have their own cap, so a
+// burst of other requests cannot keep a call out.
+constexpr size_t kMaxServerTxns = 512;
+constexpr size_t kMaxServerInvites = 128;
+// Dialogs and incoming subscriptions: calls have their own cap (64); subscriptions to us are
+// few (one per watcher).
+constexpr size_t kMaxDialogs = 256;
+constexpr size_t kMaxInSubscriptions = 64;
+// Calls kept at once (incoming and outgoing).
+constexpr size_t kMaxCalls = 64;
+constexpr int kRetryAfterS = 5;  // [s] asked of a peer refused with 503
+
+// The records a context holds, for tests and benchmarks (context mutex taken).
+struct RecordCounts {
+    size_t txns = 0;      // our transaction records
+    size_t osipTxns = 0;  // libosip2's transactions, all four kinds
+    size_t dialogs = 0;
+    size_t calls = 0;
+    size_t regs = 0;
+    size_t subs = 0;
+    size_t insubs = 0;
+    size_t events = 0;      // queued for the caller
+    uint64_t dropped = 0;   // messages dropped without an answer
+    uint64_t received = 0;  // messages received, answered or not
+};
+RecordCounts GetRecordCounts(eXosip_t* ctx);
 
 int64_t NowMs(eXosip_t* ctx);
 std::string RandomToken(eXosip_t* ctx, int hexChars);
@@ -306,6 +359,17 @@ Txn* StartClientTxn(eXosip_t* ctx, osip_message_t* request);
 int SendResponseTxn(eXosip_t* ctx, Txn* t, osip_message_t* response);
 // Builds and sends a response with status (no body).
 int RespondTxn(eXosip_t* ctx, Txn* t, int status);
+// 503 with Retry-After: a cap is reached.
+int RespondTxnRetryLater(eXosip_t* ctx, Txn* t);
+// A refusal the library sent itself on a non-INVITE server transaction: the transaction ends
+// once the refusal is on its way, keeping nothing for 64 x T1. A copy of the request sent again
+// meets a new transaction and gets the same refusal.
+void EndOnAnswer(eXosip_t* ctx, Txn* t);
+// Answers the requests whose events the caller freed unanswered: 405, or 501 for a method this
+// library does not know. Network thread, context mutex held.
+void AnswerForgottenRequests(eXosip_t* ctx);
+// True for a method this library knows (it may still refuse it).
+bool IsKnownMethod(const char* method);
 Txn* NewTxn(eXosip_t* ctx, osip_transaction_t* tr, osip_fsm_type_t kind, const osip_message_t* r);
 void FreeTxn(eXosip_t* ctx, Txn* t);
 Txn* FindTxn(eXosip_t* ctx, int tid);
@@ -386,6 +450,11 @@ void SubOnResponse(eXosip_t* ctx, Txn* t, osip_message_t* response);
 void SubOnTimeout(eXosip_t* ctx, Txn* t);
 void SubOnNotify(eXosip_t* ctx, Txn* t);
 void SubOnSubscribe(eXosip_t* ctx, Txn* t, Dialog* d);
+// A final answer sent to an incoming SUBSCRIBE: a refused initial one frees its subscription
+// and dialog.
+void InSubOnFinalAnswer(eXosip_t* ctx, Txn* t, int status);
+// True when the caller handles the event package of SUBSCRIBE req.
+bool EventPackageHandled(eXosip_t* ctx, const osip_message_t* req);
 void NotifyOnResponse(eXosip_t* ctx, Txn* t, osip_message_t* response);
 void SubAutomatic(eXosip_t* ctx);
 void FreeSubscription(eXosip_t* ctx, Subscription* s);

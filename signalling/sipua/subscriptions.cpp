@@ -328,12 +328,65 @@ void SubAutomatic(eXosip_t* ctx)
 
 // --- Incoming subscriptions ---
 
+static std::string Trimmed(const std::string& s)
+{
+    const size_t b = s.find_first_not_of(" \t");
+    const size_t e = s.find_last_not_of(" \t");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+bool EventPackageHandled(eXosip_t* ctx, const osip_message_t* req)
+{
+    const std::string event = HeaderValue(req, "event");
+    const std::string package = Trimmed(event.substr(0, event.find(';')));
+    if (package.empty())
+        return false;
+    size_t start = 0;
+    while (start <= ctx->eventPackages.size()) {
+        size_t end = ctx->eventPackages.find(',', start);
+        if (end == std::string::npos)
+            end = ctx->eventPackages.size();
+        if (strcasecmp(Trimmed(ctx->eventPackages.substr(start, end - start)).c_str(),
+                       package.c_str()) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+void InSubOnFinalAnswer(eXosip_t* ctx, Txn* t, int status)
+{
+    auto it = ctx->insubs.find(t->nid);
+    if (status < 300 || it == ctx->insubs.end())
+        return;
+    InSubscription* in = it->second;
+    Dialog* d = FindDialog(ctx, in->did);
+    if (d != nullptr && d->confirmed)
+        return;  // a refused refresh leaves the subscription as it was
+    if (d != nullptr)
+        FreeDialog(ctx, d);
+    ctx->insubs.erase(it);
+    delete in;
+    t->nid = 0;
+    t->did = 0;
+}
+
 void SubOnSubscribe(eXosip_t* ctx, Txn* t, Dialog* d)
 {
     osip_message_t* req = t->request;
     if (d == nullptr) {
-        if (HeaderValue(req, "event").empty()) {
-            RespondTxn(ctx, t, 489);  // no event package named
+        if (!EventPackageHandled(ctx, req)) {
+            // No package named, or one the caller does not answer: never reported.
+            osip_message_t* r = BuildResponse(ctx, req, 489, RandomToken(ctx, 10).c_str(), false);
+            if (!ctx->eventPackages.empty())
+                osip_message_set_header(r, "Allow-Events", ctx->eventPackages.c_str());
+            if (SendResponseTxn(ctx, t, r) == kSipuaOk)
+                EndOnAnswer(ctx, t);
+            return;
+        }
+        // The receive path refuses most beyond the caps; this catches a burst read in one round.
+        if (ctx->insubs.size() >= kMaxInSubscriptions || ctx->dialogs.size() >= kMaxDialogs) {
+            RespondTxnRetryLater(ctx, t);
             return;
         }
         osip_message_t* tagged = BuildResponse(ctx, req, 101, RandomToken(ctx, 10).c_str(), true);

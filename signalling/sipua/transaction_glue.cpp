@@ -2,8 +2,11 @@
 // the timers, with the library's own scalable T1/T2/T4.
 // Threads: the callbacks and the receive path run on the network thread with the context mutex
 // held; StartClientTxn and SendResponseTxn only queue an event and wake that thread.
+#include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <mutex>
+#include <string>
 #include <strings.h>
 
 #include "sipua_internal.h"
@@ -263,9 +266,8 @@ static void OnKill(int type, osip_transaction_t* tr)
         osip_transaction_set_your_instance(tr, nullptr);
         if (type == OSIP_IST_KILL_TRANSACTION)
             CallsOnServerTxnEnd(ctx, t);
-        else if (type == OSIP_NIST_KILL_TRANSACTION && t->cid == 0 && t->did == 0 && t->nid == 0 &&
-                 t->sid == 0)
-            FreeTxn(ctx, t);  // an answered request outside dialogs: nothing refers to it
+        else if (type == OSIP_NIST_KILL_TRANSACTION)
+            FreeTxn(ctx, t);  // answered: no call takes the tid of a request it can't answer
         else if (type == OSIP_NICT_KILL_TRANSACTION)
             FreeTxn(ctx, t);  // its outcome was given as an event; no call takes its tid
     }
@@ -313,6 +315,7 @@ void GlueRelease(eXosip_t* ctx)
     while (!ctx->txns.empty())
         FreeTxn(ctx, ctx->txns.begin()->second);
     ctx->deadTransactions.clear();
+    ctx->endingTids.clear();
     if (ctx->osip == nullptr)
         return;
     FreeAll(&ctx->osip->osip_ict_transactions);
@@ -369,10 +372,13 @@ int SendResponseTxn(eXosip_t* ctx, Txn* t, osip_message_t* response)
     }
     osip_message_force_update(response);
     KeepResponse(t, response);
+    const int status = response->status_code;
     osip_event_t* ev = osip_new_outgoing_sipmessage(response);
     ev->transactionid = t->tr->transactionid;
     osip_transaction_add_event(t->tr, ev);
     Wake(ctx);
+    if (t->nid > 0 && status >= 300)
+        InSubOnFinalAnswer(ctx, t, status);
     return kSipuaOk;
 }
 
@@ -384,9 +390,104 @@ int RespondTxn(eXosip_t* ctx, Txn* t, int status)
     return SendResponseTxn(ctx, t, r);
 }
 
+// Methods the library knows; others get 501 on arrival. Some are still refused (405).
+static const char* const kKnownMethods[] = {"INVITE",
+                                            "ACK",
+                                            "BYE",
+                                            "CANCEL",
+                                            "OPTIONS",
+                                            "REGISTER",
+                                            "SUBSCRIBE",
+                                            "NOTIFY",
+                                            "MESSAGE",
+                                            "INFO",
+                                            "PUBLISH",
+                                            "UPDATE",
+                                            "PRACK",
+                                            "REFER"};
+
+// What the station takes; a 405 names it.
+static const char kAllow[] = "INVITE, ACK, CANCEL, BYE, OPTIONS, UPDATE, NOTIFY";
+
+bool IsKnownMethod(const char* method)
+{
+    if (method == nullptr)
+        return false;
+    for (const char* m : kKnownMethods)
+        if (strcmp(m, method) == 0)
+            return true;
+    return false;
+}
+
+void EndOnAnswer(eXosip_t* ctx, Txn* t)
+{
+    if (t->kind == NIST && t->tr != nullptr)
+        ctx->endingTids.push_back(t->tid);
+}
+
+static int RespondRefusal(eXosip_t* ctx, Txn* t, int status)
+{
+    osip_message_t* r = BuildResponse(ctx, t->request, status, RandomToken(ctx, 10).c_str(), false);
+    if (status == 405)
+        osip_message_set_header(r, "Allow", kAllow);
+    const int rc = SendResponseTxn(ctx, t, r);
+    if (rc == kSipuaOk)
+        EndOnAnswer(ctx, t);
+    return rc;
+}
+
+int RespondTxnRetryLater(eXosip_t* ctx, Txn* t)
+{
+    osip_message_t* r = BuildResponse(ctx, t->request, 503, RandomToken(ctx, 10).c_str(), false);
+    osip_message_set_header(r, "Retry-After", std::to_string(kRetryAfterS).c_str());
+    const int rc = SendResponseTxn(ctx, t, r);
+    if (rc == kSipuaOk)
+        EndOnAnswer(ctx, t);
+    return rc;
+}
+
+void AnswerForgottenRequests(eXosip_t* ctx)
+{
+    size_t kept = 0;
+    for (SipuaHandover* h : ctx->handovers) {
+        if (!h->released.load(std::memory_order_acquire)) {
+            ctx->handovers[kept++] = h;
+            continue;
+        }
+        Txn* t = FindTxn(ctx, h->tid);
+        UnrefHandover(h);
+        if (t == nullptr || t->kind != NIST || t->tr == nullptr || t->request == nullptr)
+            continue;
+        if (t->response != nullptr && t->response->status_code >= 200)
+            continue;  // the caller answered it
+        RespondRefusal(ctx, t, IsKnownMethod(t->request->sip_method) ? 405 : 501);
+    }
+    ctx->handovers.resize(kept);
+}
+
 // --- receive path ---
 
-static bool WellFormed(const osip_message_t* m)
+static bool AllDigits(const char* s, size_t maxLen)
+{
+    if (s == nullptr || s[0] == '\0')
+        return false;
+    size_t n = 0;
+    for (; s[n] != '\0'; ++n)
+        if (s[n] < '0' || s[n] > '9' || n >= maxLen)
+            return false;
+    return true;
+}
+
+// A response can be sent for a request whose top Via, From and To were read.
+static bool Addressable(const osip_message_t* m)
+{
+    osip_via_t* via = nullptr;
+    return MSG_IS_REQUEST(m) && m->sip_method != nullptr && m->from != nullptr &&
+           m->to != nullptr && osip_message_get_via(m, 0, &via) >= 0 && via != nullptr &&
+           via->host != nullptr;
+}
+
+static bool ResponseWellFormed(const osip_message_t* m)
 {
     osip_via_t* via = nullptr;
     if (m->call_id == nullptr || m->from == nullptr || m->to == nullptr || m->cseq == nullptr ||
@@ -394,15 +495,107 @@ static bool WellFormed(const osip_message_t* m)
         return false;
     if (osip_message_get_via(m, 0, &via) < 0 || via == nullptr || via->host == nullptr)
         return false;
-    if (MSG_IS_REQUEST(m)) {
-        if (m->sip_method == nullptr || m->req_uri == nullptr)
-            return false;
-        if (strcmp(m->sip_method, m->cseq->method) != 0)
-            return false;
-    } else if (m->status_code < 100 || m->status_code > 699) {
-        return false;
+    return m->status_code >= 100 && m->status_code <= 699;
+}
+
+// The status a parsed, addressable request is refused with on arrival, or 0 when it is sound.
+// buf and len are the whole message as received: a Content-Length beyond its end is refused.
+static int RequestRefusal(const osip_message_t* m, const char* buf, size_t len)
+{
+    if (m->sip_version == nullptr || strcasecmp(m->sip_version, "SIP/2.0") != 0)
+        return 505;
+    if (m->call_id == nullptr || m->call_id->number == nullptr || m->call_id->number[0] == '\0')
+        return 400;
+    // CSeq numbers are below 2^31: at most ten digits, and checked against the limit.
+    if (m->cseq == nullptr || m->cseq->method == nullptr || !AllDigits(m->cseq->number, 10) ||
+        strtoull(m->cseq->number, nullptr, 10) > 0x7fffffffULL)
+        return 400;
+    if (strcmp(m->sip_method, m->cseq->method) != 0 || m->req_uri == nullptr)
+        return 400;
+    if (m->content_length != nullptr) {
+        const char* v = m->content_length->value;
+        if (!AllDigits(v, 10))
+            return 400;  // negative or not a number
+        const char* end = static_cast<const char*>(memmem(buf, len, "\r\n\r\n", 4));
+        const size_t body = end != nullptr ? len - static_cast<size_t>(end + 4 - buf) : 0;
+        if (strtoull(v, nullptr, 10) > body)
+            return 400;  // the body ends before the length it announced
     }
-    return true;
+    if (!IsKnownMethod(m->sip_method))
+        return 501;
+    return 0;
+}
+
+// Answers request m from ip:port without a transaction: a refusal that keeps no record. UDP
+// answers go to the source address (the port of the Via unless rport asks for the source
+// port); stream answers go back on their connection.
+static void RefuseStateless(
+    eXosip_t* ctx, const osip_message_t* m, int status, const std::string& ip, int port, int connFd)
+{
+    osip_message_t* r = BuildResponse(ctx, m, status, RandomToken(ctx, 10).c_str(), false);
+    if (r == nullptr)
+        return;
+    if (status == 503)
+        osip_message_set_header(r, "Retry-After", std::to_string(kRetryAfterS).c_str());
+    else if (status == 405)
+        osip_message_set_header(r, "Allow", kAllow);
+    int destPort = port;
+    osip_via_t* via = nullptr;
+    if (connFd < 0 && osip_message_get_via(m, 0, &via) >= 0 && via != nullptr) {
+        osip_generic_param_t* rport = nullptr;
+        osip_via_param_get_byname(via, const_cast<char*>("rport"), &rport);
+        if (rport == nullptr)
+            destPort = via->port != nullptr ? atoi(via->port) : 5060;
+        if (destPort <= 0 || destPort > 65535)
+            destPort = 5060;
+    }
+    SendMessageTo(ctx, r, ip, destPort, 0, connFd);
+    osip_message_free(r);
+}
+
+// A message libosip2 could not parse: a request whose Via, From and To were read before the
+// fault gets 400; anything else is dropped and counted.
+static void RefuseUnparsed(
+    eXosip_t* ctx, const char* buf, size_t len, const std::string& ip, int port, int connFd)
+{
+    osip_message_t* m = nullptr;
+    if (osip_message_init(&m) != 0)
+        return;
+    osip_message_parse(m, buf, len);
+    if (Addressable(m) && strcmp(m->sip_method, "ACK") != 0)
+        RefuseStateless(ctx, m, 400, ip, port, connFd);
+    else
+        ++ctx->droppedMessages;
+    osip_message_free(m);
+}
+
+// The cap a new request (not ACK) would pass, as the status it is refused with; 0 within them.
+static int CapRefusal(eXosip_t* ctx, const osip_message_t* m)
+{
+    size_t events;
+    {
+        std::lock_guard<std::mutex> q(ctx->queueMutex);
+        events = ctx->queue.size();
+    }
+    if (events + static_cast<size_t>(ctx->newRequestsInRound) >= kMaxEvents)
+        return 503;
+    const bool invite = MSG_IS_INVITE(m);
+    if (invite &&
+        static_cast<size_t>(osip_list_size(&ctx->osip->osip_ist_transactions)) >= kMaxServerInvites)
+        return 503;
+    if (!invite &&
+        static_cast<size_t>(osip_list_size(&ctx->osip->osip_nist_transactions)) >= kMaxServerTxns)
+        return 503;
+    if (TagOf(m->to).empty()) {
+        const bool subscribe = strcmp(m->sip_method, "SUBSCRIBE") == 0;
+        if ((invite || subscribe) && ctx->dialogs.size() >= kMaxDialogs)
+            return 503;
+        if (invite && ctx->calls.size() >= kMaxCalls)
+            return 503;
+        if (subscribe && ctx->insubs.size() >= kMaxInSubscriptions)
+            return 503;
+    }
+    return 0;
 }
 
 void ReceiveMessage(
@@ -410,15 +603,26 @@ void ReceiveMessage(
 {
     if (ctx->osip == nullptr || len == 0)
         return;
+    ++ctx->receivedMessages;
     osip_event_t* evt = osip_parse(buf, len);
-    if (evt == nullptr)
-        return;  // not a SIP message: dropped alone
-    if (evt->sip == nullptr || !WellFormed(evt->sip)) {
-        osip_event_free(evt);
+    if (evt == nullptr || evt->sip == nullptr) {
+        if (evt != nullptr)
+            osip_event_free(evt);
+        RefuseUnparsed(ctx, buf, len, ip, port, connFd);
         return;
     }
     osip_message_t* sip = evt->sip;
     if (MSG_IS_REQUEST(sip)) {
+        const int refusal = Addressable(sip) ? RequestRefusal(sip, buf, len) : -1;
+        if (refusal != 0) {
+            // An ACK gets no response, so a faulty one is dropped as well.
+            if (refusal > 0 && !MSG_IS_ACK(sip))
+                RefuseStateless(ctx, sip, refusal, ip, port, connFd);
+            else
+                ++ctx->droppedMessages;
+            osip_event_free(evt);
+            return;
+        }
         StampTopVia(sip, ip, port);
         if (MSG_IS_ACK(sip)) {
             osip_message_t* ack = nullptr;
@@ -436,6 +640,12 @@ void ReceiveMessage(
             osip_event_free(evt);
             return;
         }
+        const int cap = CapRefusal(ctx, sip);
+        if (cap != 0) {
+            RefuseStateless(ctx, sip, cap, ip, port, connFd);
+            osip_event_free(evt);
+            return;
+        }
         osip_transaction_t* tr = osip_create_transaction(ctx->osip, evt);
         if (tr == nullptr) {
             osip_event_free(evt);
@@ -444,9 +654,15 @@ void ReceiveMessage(
         Txn* t = NewTxn(ctx, tr, MSG_IS_INVITE(sip) ? IST : NIST, sip);
         t->inConn = connFd;
         osip_transaction_add_event(tr, evt);
+        ++ctx->newRequestsInRound;  // its event is queued when the state machines run
         return;
     }
     // A response.
+    if (!ResponseWellFormed(sip)) {
+        ++ctx->droppedMessages;
+        osip_event_free(evt);
+        return;
+    }
     osip_message_t* copy = nullptr;
     const bool invite2xx = MSG_IS_STATUS_2XX(sip) && strcmp(sip->cseq->method, "INVITE") == 0;
     if (invite2xx)
@@ -460,6 +676,22 @@ void ReceiveMessage(
     }
     if (copy != nullptr)
         osip_message_free(copy);
+}
+
+// After a burst of requests the freed records sit in the allocator's free lists, counted as the
+// program's memory: once the transactions are down to a few again, that memory goes back to the
+// system. A burst is 64 transactions or more (about 1.6 MB: libosip2's transaction alone is
+// 17 kB, most of it its embedded SRV record).
+static void GiveBackAfterBurst(eXosip_t* ctx)
+{
+    const size_t held = static_cast<size_t>(osip_list_size(&ctx->osip->osip_ist_transactions) +
+                                            osip_list_size(&ctx->osip->osip_nist_transactions));
+    if (held > ctx->burstTxns)
+        ctx->burstTxns = held;
+    if (ctx->burstTxns >= 64 && held <= 4) {
+        ctx->burstTxns = held;
+        malloc_trim(0);
+    }
 }
 
 static bool AnyEventsPending(osip_list_t* list)
@@ -478,6 +710,7 @@ void RunTransactions(eXosip_t* ctx)
 {
     if (ctx->osip == nullptr)
         return;
+    AnswerForgottenRequests(ctx);
     // Callbacks queue more events (an automatic answer, an ACK): run until none is left.
     for (int round = 0; round < 16; ++round) {
         osip_ict_execute(ctx->osip);
@@ -490,10 +723,29 @@ void RunTransactions(eXosip_t* ctx)
             !AnyEventsPending(&ctx->osip->osip_nist_transactions))
             break;
     }
+    ctx->newRequestsInRound = 0;
     std::vector<osip_transaction_t*> dead;
     dead.swap(ctx->deadTransactions);
+    // Refusals are sent by now: their transactions end here.
+    std::vector<int> ending;
+    ending.swap(ctx->endingTids);
+    for (int tid : ending) {
+        Txn* t = FindTxn(ctx, tid);
+        if (t == nullptr || t->tr == nullptr)
+            continue;  // ended already (a stream transport keeps nothing after the answer)
+        if (t->tr->state != NIST_COMPLETED) {
+            ctx->endingTids.push_back(tid);  // not sent yet
+            continue;
+        }
+        osip_transaction_t* tr = t->tr;
+        osip_transaction_set_your_instance(tr, nullptr);
+        t->tr = nullptr;
+        FreeTxn(ctx, t);
+        dead.push_back(tr);
+    }
     for (osip_transaction_t* tr : dead)
         osip_transaction_free(tr);
+    GiveBackAfterBurst(ctx);
 }
 
 void RunTimers(eXosip_t* ctx)

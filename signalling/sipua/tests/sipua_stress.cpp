@@ -1,13 +1,21 @@
-// Stress: a hundred init/quit cycles of one context (threads joined, nothing left), and several
-// threads placing calls between two agents at once through the same contexts and their lock.
-// Exit status 0 when every cycle and call completed.
+// Stress: a hundred init/quit cycles of one context (threads joined, nothing left), several
+// threads placing calls between two agents at once through the same contexts and their lock,
+// and strangers' requests from several threads while the caller polls on its own: every one
+// answered and the records back where they started.
+// Exit status 0 when every cycle and call completed and no record was left.
+#include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include "sipua_internal.h"
 #include "sipua_test_util.h"
 
 using namespace sipua;
@@ -94,11 +102,133 @@ static int ConcurrentCalls()
     return 0;
 }
 
+static std::string StrangerRequest(
+    const char* method, const char* extra, int uaPort, int ownPort, const std::string& id)
+{
+    return std::string(method) + " sip:b@127.0.0.1:" + std::to_string(uaPort) +
+           " SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:" + std::to_string(ownPort) +
+           ";branch=z9hG4bK-" + id + ";rport\r\nFrom: <sip:x@127.0.0.1>;tag=" + id +
+           "\r\nTo: <sip:b@127.0.0.1>\r\nCall-ID: " + id + "\r\nCSeq: 1 " + method + "\r\n" +
+           extra + "Content-Length: 0\r\n\r\n";
+}
+
+static bool SameRecords(const RecordCounts& a, const RecordCounts& b)
+{
+    return a.txns == b.txns && a.osipTxns == b.osipTxns && a.dialogs == b.dialogs &&
+           a.calls == b.calls && a.insubs == b.insubs && a.events == b.events;
+}
+
+// Strangers flood the agent from three threads (each request answered before its next one is
+// sent) while the caller polls and answers only OPTIONS; the records must all go.
+static int StrangerFlood()
+{
+    sipuatest::Ua b;
+    b.t1 = 10;  // transactions end 640 ms after their answer
+    if (b.Start() != 0)
+        return 1;
+    const RecordCounts start = GetRecordCounts(b.ctx);
+    std::atomic<bool> done{false};  // relaxed: a stop flag only
+    std::thread caller([&] {
+        while (!done.load(std::memory_order_relaxed)) {
+            eXosip_event_t* ev = eXosip_event_wait(b.ctx, 0, 5);
+            if (ev != nullptr && ev->type == EXOSIP_MESSAGE_NEW &&
+                strcmp(ev->request->sip_method, "OPTIONS") == 0)
+                eXosip_message_send_answer(b.ctx, ev->tid, 200, nullptr);
+            eXosip_event_free(ev);
+        }
+    });
+    struct Kind {
+        const char* method;
+        const char* extra;
+    };
+    static const Kind kKinds[] = {
+        {"OPTIONS", ""},
+        {"MESSAGE", "Content-Type: text/plain\r\n"},
+        {"INFO", ""},
+        {"FROB", ""},
+        {"SUBSCRIBE", "Event: presence\r\nContact: <sip:x@127.0.0.1>\r\n"},
+        {"SUBSCRIBE", "Event: dialog\r\nContact: <sip:x@127.0.0.1>\r\n"},
+        {"INVITE", ""},
+        {"BYE", ""},
+    };
+    std::atomic<int> unanswered{0};  // relaxed: a counter read after join
+    std::vector<std::thread> strangers;
+    for (int s = 0; s < 3; ++s) {
+        strangers.emplace_back([&, s] {
+            const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+            socklen_t len = sizeof(a);
+            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+            const int own = ntohs(a.sin_port);
+            a.sin_port = htons(static_cast<uint16_t>(b.port));
+            for (int i = 0; i < 40; ++i) {
+                for (size_t k = 0; k < sizeof(kKinds) / sizeof(kKinds[0]); ++k) {
+                    const std::string id =
+                        std::to_string(s) + "-" + std::to_string(i) + "-" + std::to_string(k);
+                    const std::string text =
+                        StrangerRequest(kKinds[k].method, kKinds[k].extra, b.port, own, id);
+                    sendto(fd,
+                           text.data(),
+                           text.size(),
+                           0,
+                           reinterpret_cast<sockaddr*>(&a),
+                           sizeof(a));
+                    // Wait for the final answer: a stall of 10 s counts it as lost.
+                    bool final = false;
+                    for (int w = 0; w < 1000 && !final; ++w) {
+                        pollfd p{fd, POLLIN, 0};
+                        if (poll(&p, 1, 10) <= 0)
+                            continue;
+                        char buf[4096];
+                        const ssize_t n = recv(fd, buf, sizeof(buf) - 1, 0);
+                        if (n <= 12)
+                            continue;
+                        buf[n] = '\0';
+                        // Answers to earlier INVITEs come again until their time-out.
+                        final = buf[8] >= '2' && strstr(buf, ("Call-ID: " + id + "\r").c_str());
+                    }
+                    if (!final)
+                        unanswered.fetch_add(1, std::memory_order_relaxed);
+                }
+            }
+            close(fd);
+        });
+    }
+    for (std::thread& t : strangers)
+        t.join();
+    // The records go 64 x T1 after the last answers; a stall of 10 s leaves them counted.
+    RecordCounts now = GetRecordCounts(b.ctx);
+    for (int i = 0; i < 1000 && !SameRecords(now, start); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        now = GetRecordCounts(b.ctx);
+    }
+    done.store(true, std::memory_order_relaxed);
+    caller.join();
+    if (unanswered.load() != 0 || !SameRecords(now, start)) {
+        std::fprintf(stderr,
+                     "stranger flood: %d unanswered; left txns %zu osip %zu dialogs %zu "
+                     "insubs %zu events %zu\n",
+                     unanswered.load(),
+                     now.txns - start.txns,
+                     now.osipTxns - start.osipTxns,
+                     now.dialogs - start.dialogs,
+                     now.insubs - start.insubs,
+                     now.events - start.events);
+        return 1;
+    }
+    return 0;
+}
+
 int main()
 {
     if (Cycles() != 0)
         return 1;
     if (ConcurrentCalls() != 0)
+        return 1;
+    if (StrangerFlood() != 0)
         return 1;
     std::printf("sipua stress: ok\n");
     return 0;

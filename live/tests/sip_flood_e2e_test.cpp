@@ -1,0 +1,336 @@
+// A registered station (the call harness) under a stranger's burst: sipp sends 3,000 SUBSCRIBE
+// and MESSAGE requests at a bounded rate, each of which must get a final answer (405 or 489
+// from the SIP library, 503 while its queue or caps are full); then a call from sipp still
+// rings, is taken and ends with BYE, and the harness's resident memory is back within 5 MB of
+// what it was before the burst. The test itself is the registrar (one UDP socket answering
+// REGISTER 200), which also tells it the station's SIP port.
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <strings.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "free_port.h"
+#include "peer_runner.h"
+#include "stationprofile.h"
+
+namespace {
+
+const std::string kSippDir = std::string(LIVE_PEERS_DIR) + "/sipp/";
+
+// The burst: 1,500 sipp calls of one SUBSCRIBE and one MESSAGE each, 300 calls a second.
+constexpr int kFloodCalls = 1500;
+constexpr int kFloodRate = 300;
+constexpr long kRssMarginKb = 5 * 1024;
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// VmRSS (or another field of /proc/<pid>/status) in kB; -1 when unreadable.
+long StatusKb(pid_t pid, const char* field)
+{
+    std::istringstream in(ReadText("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.compare(0, key.size(), key) == 0)
+            return std::atol(line.c_str() + key.size());
+    return -1;
+}
+
+// A registrar of one UDP socket: every REGISTER gets 200 with the Contact it named for 600 s.
+// Its thread also answers the station's requests it does not know with nothing.
+class TestRegistrar {
+public:
+    TestRegistrar()
+    {
+        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        socklen_t len = sizeof(a);
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~TestRegistrar()
+    {
+        stop_.store(true, std::memory_order_relaxed);
+        thread_.join();
+        close(fd_);
+    }
+
+    int port = 0;
+    std::atomic<int> stationPort{0};  // relaxed: a word alone; the source of the first REGISTER
+    std::atomic<int> registers{0};    // relaxed: a counter
+
+    // Sends OPTIONS to the station from the registrar's socket and reports whether a 200 came
+    // within ms (the station's caller polls again and answers it).
+    bool OptionsAnswered(int ms)
+    {
+        const int n = optionsSent_.fetch_add(1, std::memory_order_relaxed) + 1;
+        const std::string id = "probe-" + std::to_string(n);
+        const std::string to = "127.0.0.1:" + std::to_string(stationPort.load());
+        const std::string text = "OPTIONS sip:station@" + to +
+                                 " SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:" + std::to_string(port) +
+                                 ";branch=z9hG4bK-" + id +
+                                 "\r\nFrom: <sip:probe@127.0.0.1>;tag=" + id +
+                                 "\r\nTo: <sip:station@" + to + ">\r\nCall-ID: " + id +
+                                 "\r\nCSeq: 1 OPTIONS\r\nMax-Forwards: 70\r\n"
+                                 "Content-Length: 0\r\n\r\n";
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(stationPort.load()));
+        sendto(fd_, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (optionsOk_.load(std::memory_order_relaxed) >= n)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return optionsOk_.load(std::memory_order_relaxed) >= n;
+    }
+
+private:
+    static std::string Header(const std::string& msg, const char* name)
+    {
+        std::istringstream in(msg);
+        std::string line;
+        const size_t n = strlen(name);
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.size() > n && strncasecmp(line.c_str(), name, n) == 0 && line[n] == ':')
+                return line.substr(line.find_first_not_of(' ', n + 1));
+        }
+        return {};
+    }
+
+    void Run()
+    {
+        char buf[65536];
+        while (!stop_.load(std::memory_order_relaxed)) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0)
+                continue;
+            sockaddr_in from{};
+            socklen_t flen = sizeof(from);
+            const ssize_t n =
+                recvfrom(fd_, buf, sizeof(buf), 0, reinterpret_cast<sockaddr*>(&from), &flen);
+            if (n <= 0)
+                continue;
+            const std::string msg(buf, static_cast<size_t>(n));
+            if (msg.compare(0, 12, "SIP/2.0 200 ") == 0 &&
+                Header(msg, "CSeq").find("OPTIONS") != std::string::npos) {
+                optionsOk_.store(std::atoi(Header(msg, "Call-ID").c_str() + 6),
+                                 std::memory_order_relaxed);
+                continue;
+            }
+            if (msg.compare(0, 9, "REGISTER ") != 0)
+                continue;
+            if (stationPort.load(std::memory_order_relaxed) == 0)
+                stationPort.store(ntohs(from.sin_port), std::memory_order_relaxed);
+            registers.fetch_add(1, std::memory_order_relaxed);
+            std::string to = Header(msg, "To");
+            if (to.find(";tag=") == std::string::npos)
+                to += ";tag=reg";
+            std::string reply = "SIP/2.0 200 OK\r\nVia: " + Header(msg, "Via") +
+                                "\r\nFrom: " + Header(msg, "From") + "\r\nTo: " + to +
+                                "\r\nCall-ID: " + Header(msg, "Call-ID") +
+                                "\r\nCSeq: " + Header(msg, "CSeq") + "\r\n";
+            const std::string contact = Header(msg, "Contact");
+            if (!contact.empty() && Header(msg, "Expires") != "0")
+                reply += "Contact: " + contact + ";expires=600\r\n";
+            reply += "Content-Length: 0\r\n\r\n";
+            sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), flen);
+        }
+    }
+
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};  // relaxed: a stop flag only
+    std::atomic<int> optionsSent_{0};
+    std::atomic<int> optionsOk_{0};  // relaxed: the newest probe answered 200
+    std::thread thread_;
+};
+
+// One sipp run of scenario (marks replaced) against target; exits by itself after its calls.
+struct SippRun {
+    SippRun(const ScratchDir& d, std::string n) : dir(d), name(std::move(n)) {}
+
+    bool Start(const std::string& scenario,
+               const std::map<std::string, std::string>& marks,
+               const std::string& target,
+               const std::vector<std::string>& extra)
+    {
+        std::string text = ReadText(kSippDir + scenario);
+        if (text.empty()) {
+            error = "scenario missing: " + scenario;
+            return false;
+        }
+        for (const auto& kv : marks)
+            for (size_t at; (at = text.find(kv.first)) != std::string::npos;)
+                text.replace(at, kv.first.size(), kv.second);
+        if (!dir.Write(name + ".xml", text)) {
+            error = "cannot write the scenario";
+            return false;
+        }
+        const uint16_t port = PickFreePort(SOCK_DGRAM);
+        std::vector<std::string> argv = {"sipp",
+                                         target,
+                                         "-sf",
+                                         dir.File(name + ".xml"),
+                                         "-i",
+                                         "127.0.0.1",
+                                         "-p",
+                                         std::to_string(port),
+                                         "-t",
+                                         "u1",
+                                         "-nostdin",
+                                         "-trace_err",
+                                         "-error_file",
+                                         dir.File(name + "-err.log"),
+                                         "-trace_stat",
+                                         "-stf",
+                                         dir.File(name + "-stat.csv")};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        peer = std::make_unique<PeerRunner>("sipp " + name, dir.File(name + ".log"));
+        if (!peer->Start(argv)) {
+            error = peer->error;
+            return false;
+        }
+        return true;
+    }
+
+    // Waits for sipp's exit (a hang guard, not a speed check); true when every call passed.
+    bool Passed(int boundMs)
+    {
+        if (!peer->WaitForExit(boundMs)) {
+            peer->Stop(3000);
+            error = "sipp " + name + " did not finish";
+            return false;
+        }
+        const int st = peer->exitStatus();
+        if (WIFEXITED(st) && WEXITSTATUS(st) == 0)
+            return true;
+        error = "sipp " + name + " exit status " +
+                std::to_string(WIFEXITED(st) ? WEXITSTATUS(st) : -1) + "\nerrors:\n" +
+                ReadText(dir.File(name + "-err.log")).substr(0, 4000);
+        return false;
+    }
+
+    const ScratchDir& dir;
+    std::string name;
+    std::unique_ptr<PeerRunner> peer;
+    std::string error;
+};
+
+}  // namespace
+
+TEST(SipFlood, BurstOfStrangersLeavesCallsWorkingAndMemoryBounded)
+{
+    ASSERT_FALSE(FindProgram("sipp").empty())
+        << "sipp not found in PATH: install " << PackageOfProgram("sipp")
+        << " (TESTING.md section 1)";
+    ScratchDir dir("sip-flood");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    TestRegistrar registrar;
+    const uint16_t rtpPort = PickFreePortRange(SOCK_DGRAM, 4);
+    ASSERT_NE(0, rtpPort);
+    const std::vector<std::string> env = {
+        "QT_QPA_PLATFORM=offscreen",
+        "ORVACAST_HARNESS_SIP=rtp=" + std::to_string(rtpPort) +
+            ",registrar=127.0.0.1:" + std::to_string(registrar.port) +
+            ",user=station,password=secret,rate=48000,channels=2,bitrate=1536000,answer=follow"};
+    // The harness runs far longer than the test needs; the test stops it by its PID.
+    PeerRunner harness("harness", dir.File("harness.log"));
+    ASSERT_TRUE(harness.Start({LIVE_CALL_HARNESS,
+                               std::to_string(kProtocolSip),
+                               std::to_string(kCodecL16),
+                               "waitforcall",
+                               "0",
+                               "1000",
+                               "600"},
+                              env))
+        << harness.error;
+    ASSERT_TRUE(harness.WaitForLog("\"sip_event\":0,\"status\":200", 10000))
+        << "the harness did not register\n"
+        << harness.Log();
+    ASSERT_NE(0, registrar.stationPort.load());
+    const std::string station = "127.0.0.1:" + std::to_string(registrar.stationPort.load());
+    // The station answers OPTIONS once its caller polls: the start is measured from there.
+    for (int i = 0; i < 50 && !registrar.OptionsAnswered(200); ++i) {
+    }
+    const long rssStartKb = StatusKb(harness.pid(), "VmRSS");
+    ASSERT_GT(rssStartKb, 0);
+
+    SippRun flood(dir, "flood");
+    ASSERT_TRUE(flood.Start("flood-subscribe-message.xml",
+                            {{"@EVENT@", "presence"}},
+                            station,
+                            {"-m",
+                             std::to_string(kFloodCalls),
+                             "-r",
+                             std::to_string(kFloodRate),
+                             "-l",
+                             "2000",
+                             // Requests wait in the station's queue until its caller polls.
+                             "-max_non_invite_retrans",
+                             "60",
+                             "-timeout",
+                             "120s",
+                             "-timeout_error"}))
+        << flood.error;
+    EXPECT_TRUE(flood.Passed(150000)) << flood.error;
+    const long rssFloodKb = StatusKb(harness.pid(), "VmRSS");
+
+    // The caller catches up with what the burst left queued; it answers OPTIONS again then.
+    // A watchdog on progress: 60 probes without an answer fail the test.
+    bool caughtUp = false;
+    for (int i = 0; i < 60 && !caughtUp; ++i)
+        caughtUp = registrar.OptionsAnswered(1000);
+    ASSERT_TRUE(caughtUp) << "the station answers no OPTIONS after the burst\n" << harness.Log();
+
+    SippRun call(dir, "call");
+    ASSERT_TRUE(call.Start("flood-call.xml",
+                           {{"@PT@", "96"},
+                            {"@RTPMAP@", "L16/48000/2"},
+                            {"@RTP_PORT@", std::to_string(PickFreePort(SOCK_DGRAM))},
+                            {"@HOLD@", "2000"}},
+                           station,
+                           {"-m", "1", "-timeout", "30s", "-timeout_error"}))
+        << call.error;
+    EXPECT_TRUE(call.Passed(40000)) << call.error << "\nharness:\n" << harness.Log();
+    // The BYE has ended the call; the station is back to waiting.
+    for (int i = 0; i < 100 && harness.Log().find("\"sip_event\":21") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const long rssEndKb = StatusKb(harness.pid(), "VmRSS");
+    const long rssPeakKb = StatusKb(harness.pid(), "VmHWM");
+    std::printf("harness resident memory [kB]: start %ld, after the burst %ld, after the call %ld, "
+                "peak %ld\n",
+                rssStartKb,
+                rssFloodKb,
+                rssEndKb,
+                rssPeakKb);
+    EXPECT_LE(rssEndKb - rssStartKb, kRssMarginKb);
+    EXPECT_NE(std::string::npos, harness.Log().find("\"sip_event\":2,"))
+        << "the harness saw no incoming call";
+    EXPECT_TRUE(harness.Stop(5000)) << harness.error;
+}
