@@ -7,7 +7,8 @@
 # build/fuzz/fuzz-work/TARGET/corpus: seeded from tests/fuzz/corpus/TARGET on every run, and kept
 # between runs, so new inputs never land in the checked-in corpus. Crash, timeout and leak files
 # go to build/fuzz/fuzz-work/TARGET/artifacts. Prints executions, coverage and what was found.
-# Environment: FUZZ_JOBS (default 3) for the build; FUZZ_ARGS adds libFuzzer flags.
+# Environment: FUZZ_JOBS (default 3) for the build; FUZZ_ARGS adds libFuzzer flags (for example
+# "-fork=2 -ignore_crashes=1" to go on past a known crash).
 set -euo pipefail
 
 usage() {
@@ -77,9 +78,10 @@ set -e
 # The last status line ("#N DONE/pulse/NEW ... cov: C ft: F corp: ...") and the final statistics.
 last=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
 execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+[[ -n $execs ]] || execs=$(sed -n 's/^#\([0-9]*\).*/\1/p' <<<"$last")  # -fork runs print no stat:: lines
 cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
 ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
-corp=$(sed -n 's/.* corp: \([0-9]*\/[0-9a-zA-Z]*\).*/\1/p' <<<"$last")
+corp=$(sed -n 's/.* corp: \([0-9]*\(\/[0-9a-zA-Z]*\)\{0,1\}\).*/\1/p' <<<"$last")
 rate=$(sed -n 's/.* exec\/s: \([0-9]*\).*/\1/p' <<<"$last")
 echo "fuzz.sh: $target exit $status: executions ${execs:-?}, cov ${cov:-?}, ft ${ft:-?}," \
     "corpus ${corp:-?}, ${rate:-?} exec/s"

@@ -9,8 +9,8 @@
 //   byte 0  the exchange its placeholders name (low 2 bits): 0 the registration, 1 the outgoing
 //           call, 2 the incoming call, 3 the subscription ('0'...'3' in the seeds)
 //   byte 1  how the host answers the events the message raises (low 2 bits): 0 not at all,
-//           1 accepts (2xx, ACK, NOTIFY, refresh), 2 refuses (4xx/6xx, BYE, removal), 3 resends
-//           with credentials (default action) and runs the automatic actions
+//           1 accepts (2xx, ACK, NOTIFY, refresh), 2 refuses (4xx/6xx, BYE, removal), 3 runs
+//           the automatic actions (credential retries, refreshes) and the default action
 // Placeholders, replaced by the exchange's values as they stand when the message arrives:
 //   $BRANCH  branch of the newest request we sent in the exchange (the peer's INVITE for the
 //            incoming call until we send one); $VIA the whole top Via of that request
@@ -175,7 +175,12 @@ void React(Rig* rig, eXosip_event_t* ev, int answer)
             break;
         }
         break;
-    case kCredentials: eXosip_default_action(ctx, ev); break;
+    case kCredentials:
+        // As the SIP session does: challenges of requests inside calls through the default
+        // action, every other retry by the automatic actions (HostRounds).
+        if (ev->type == EXOSIP_CALL_MESSAGE_REQUESTFAILURE)
+            eXosip_default_action(ctx, ev);
+        break;
     default: break;
     }
 }
