@@ -17,7 +17,9 @@ usage() {
     exit 2
 }
 
-# The flags each target needs. -max_len: the longest input the target's framing reads.
+# The flags each target needs. -max_len: room for the longest inputs worth trying (two datagrams
+# of 2047 bytes, the receiver's limit, for rtp_receive; one such payload and its header for
+# payload_dispatch; a dozen SIP messages for sipua_receive).
 # -len_control=0 for the packet targets: length control otherwise keeps long runs far below a
 # full 2047-byte payload. -close_fd_mask closes the output the code under test writes (2 its
 # stderr, 3 its stdout too, where libosip2 traces every message it cannot parse); libFuzzer's
@@ -82,7 +84,7 @@ execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
 cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
 ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
 corp=$(sed -n 's/.* corp: \([0-9]*\(\/[0-9a-zA-Z]*\)\{0,1\}\).*/\1/p' <<<"$last")
-rate=$(sed -n 's/.* exec\/s: \([0-9]*\).*/\1/p' <<<"$last")
+rate=$(sed -n 's/.* exec\/s:\{0,1\} \([0-9]*\).*/\1/p' <<<"$last")
 echo "fuzz.sh: $target exit $status: executions ${execs:-?}, cov ${cov:-?}, ft ${ft:-?}," \
     "corpus ${corp:-?}, ${rate:-?} exec/s"
 after=$(find "$work/artifacts" -type f | wc -l)
