@@ -76,6 +76,36 @@ void SetTopVia(eXosip_t* ctx, osip_message_t* request)
     osip_message_force_update(request);
 }
 
+// A From or To whose tag parameter has no value ("...;tag") is read by libosip2's dialog
+// matching as a null text: such a message matches no dialog.
+static bool TagReadable(const osip_from_t* from)
+{
+    if (from == nullptr)
+        return false;
+    osip_generic_param_t* tag = nullptr;
+    char name[] = "tag";
+    osip_generic_param_get_byname(&const_cast<osip_from_t*>(from)->gen_params, name, &tag);
+    return tag == nullptr || (tag->gvalue != nullptr && tag->gvalue[0] != '\0');
+}
+
+static bool MatchableMessage(const osip_dialog_t* d, const osip_message_t* m)
+{
+    return d != nullptr && m != nullptr && m->call_id != nullptr && m->cseq != nullptr &&
+           TagReadable(m->from) && TagReadable(m->to);
+}
+
+bool DialogMatchesAsUas(osip_dialog_t* d, const osip_message_t* request)
+{
+    return MatchableMessage(d, request) &&
+           osip_dialog_match_as_uas(d, const_cast<osip_message_t*>(request)) == 0;
+}
+
+bool DialogMatchesAsUac(osip_dialog_t* d, const osip_message_t* response)
+{
+    return MatchableMessage(d, response) &&
+           osip_dialog_match_as_uac(d, const_cast<osip_message_t*>(response)) == 0;
+}
+
 std::string TagOf(const osip_from_t* from)
 {
     if (from == nullptr)

@@ -58,7 +58,7 @@ Dialog* FindDialogForRequest(eXosip_t* ctx, const osip_message_t* request)
     for (auto& kv : ctx->dialogs) {
         Dialog* d = kv.second;
         if (d->d != nullptr &&
-            osip_dialog_match_as_uas(d->d, const_cast<osip_message_t*>(request)) == 0)
+            DialogMatchesAsUas(d->d, request))
             return d;
     }
     return nullptr;
@@ -268,7 +268,7 @@ static void On2xx(eXosip_t* ctx, Call* c, Txn* t, osip_message_t* resp)
     Dialog* d = nullptr;
     for (int did : c->dids) {
         Dialog* k = FindDialog(ctx, did);
-        if (k != nullptr && k->d != nullptr && osip_dialog_match_as_uac(k->d, resp) == 0)
+        if (k != nullptr && k->d != nullptr && DialogMatchesAsUac(k->d, resp))
             d = k;
     }
     const int cseq = atoi(resp->cseq->number);
@@ -342,7 +342,7 @@ void CallsOnInviteResponse(eXosip_t* ctx, Txn* t, osip_message_t* resp, bool aga
         if (status > 100 && !TagOf(resp->to).empty()) {
             for (int did : c->dids) {
                 Dialog* k = FindDialog(ctx, did);
-                if (k != nullptr && osip_dialog_match_as_uac(k->d, resp) == 0)
+                if (k != nullptr && DialogMatchesAsUac(k->d, resp))
                     d = k;
             }
             if (d == nullptr) {
@@ -422,7 +422,7 @@ void CallsOnStray2xx(eXosip_t* ctx, osip_message_t* response)
         for (int did : c->dids) {
             Dialog* d = FindDialog(ctx, did);
             if (d != nullptr && d->lastAck != nullptr && d->lastAckCseq == cseq &&
-                osip_dialog_match_as_uac(d->d, response) == 0)
+                DialogMatchesAsUac(d->d, response))
                 SendAckNow(ctx, d);
         }
         return;

@@ -347,6 +347,10 @@ std::string HeaderValue(const osip_message_t* m, const char* name);
 std::string BodyOf(const osip_message_t* m);
 bool HasSdp(const osip_message_t* m);
 std::string TagOf(const osip_from_t* from);
+// libosip2's dialog matching, false for a message it cannot match safely (no Call-ID or CSeq,
+// a tag parameter without a value).
+bool DialogMatchesAsUas(osip_dialog_t* d, const osip_message_t* request);
+bool DialogMatchesAsUac(osip_dialog_t* d, const osip_message_t* response);
 std::string BranchOf(const osip_message_t* m);
 
 // --- TransactionGlue (transaction_glue.cpp) ---

@@ -184,7 +184,7 @@ void SubOnNotify(eXosip_t* ctx, Txn* t)
     osip_message_t* req = t->request;
     Dialog* d = nullptr;
     for (auto& kv : ctx->dialogs)
-        if (kv.second->sid > 0 && osip_dialog_match_as_uas(kv.second->d, req) == 0)
+        if (kv.second->sid > 0 && DialogMatchesAsUas(kv.second->d, req))
             d = kv.second;
     Subscription* s = d != nullptr ? FindSub(ctx, d->sid) : nullptr;
     if (s == nullptr) {
