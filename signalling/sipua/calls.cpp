@@ -57,8 +57,7 @@ Dialog* FindDialogForRequest(eXosip_t* ctx, const osip_message_t* request)
 {
     for (auto& kv : ctx->dialogs) {
         Dialog* d = kv.second;
-        if (d->d != nullptr &&
-            DialogMatchesAsUas(d->d, request))
+        if (d->d != nullptr && DialogMatchesAsUas(d->d, request))
             return d;
     }
     return nullptr;
