@@ -100,8 +100,19 @@ static std::string Unquote(const char* s)
     return v;
 }
 
+static bool PlainQuotable(const std::string& v)
+{
+    for (const char ch : v) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (u < 0x20 || u == 0x7f || ch == '"' || ch == '\\')
+            return false;
+    }
+    return true;
+}
+
 // One challenge into out: kSipuaOk, kSipuaNotSupported (not Digest, an unknown algorithm, a qop
-// list without "auth", a -sess form without qop) or kSipuaSyntaxError (no nonce).
+// list without "auth", a -sess form without qop) or kSipuaSyntaxError (no nonce, or a value
+// that cannot be echoed as it is).
 static int ReadChallenge(const osip_www_authenticate_t* w, bool proxy, Challenge* out)
 {
     if (w->auth_type == nullptr || strcasecmp(w->auth_type, "Digest") != 0)
@@ -113,6 +124,10 @@ static int ReadChallenge(const osip_www_authenticate_t* w, bool proxy, Challenge
     c.opaque = Unquote(w->opaque);
     c.stale = w->stale != nullptr && strcasecmp(Unquote(w->stale).c_str(), "true") == 0;
     if (c.nonce.empty())
+        return kSipuaSyntaxError;
+    // These go back quoted in our answer: a quote, backslash or control character would change
+    // what the answer says (or break it), and no server needs one.
+    if (!PlainQuotable(c.realm) || !PlainQuotable(c.nonce) || !PlainQuotable(c.opaque))
         return kSipuaSyntaxError;
     // The algorithm is echoed in the answer as the canonical name.
     static const char* const kAlgorithms[] = {
