@@ -222,7 +222,8 @@ static bool IsRegister(const osip_message_t* request)
 // Until then it answers registrations, and other requests only while the station registers
 // nowhere: an unregistered station calls peers directly and they may challenge it, but a
 // registered one never hands a callee a digest of the account password in a realm the callee
-// chose. Among credentials that fit, one whose user is the request's From user comes first.
+// chose. Among credentials that fit, one whose user is the request's From user comes first, then
+// one given with the realm, then one bound to it.
 static Credential* FindCredential(eXosip_t* ctx, const osip_message_t* request, const Challenge& ch)
 {
     const bool reg = IsRegister(request);
@@ -243,7 +244,9 @@ static Credential* FindCredential(eXosip_t* ctx, const osip_message_t* request, 
             score = reg || ctx->regs.empty() ? 1 : 0;
         if (score == 0)
             continue;
-        score = 2 * score + (c.user == fromUser || c.userid == fromUser ? 1 : 0);
+        // The From user first, so each account's REGISTER binds its own credential.
+        if (c.user == fromUser || c.userid == fromUser)
+            score += 10;
         if (score > bestScore) {
             best = &c;
             bestScore = score;

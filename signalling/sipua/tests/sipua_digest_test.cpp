@@ -401,6 +401,45 @@ TEST(SipuaDigestRealm, CredentialWithARealmAnswersThatRealmOnlyAndHa1OnlyMd5)
     eXosip_free(ctx);
 }
 
+// The username of the answer AddAuthorization gives text (From user replaced by user) in realm.
+std::string AnsweringUser(eXosip_t* ctx, std::string text, const std::string& user)
+{
+    for (size_t at = text.find("alice@"); at != std::string::npos;
+         at = text.find("alice@", at + user.size()))
+        text.replace(at, 5, user);
+    osip_message_t* m = Parse(text);
+    if (m == nullptr)
+        return "unparsed";
+    Challenge ch = RealmChallenge("test.local");
+    std::string name = "none";
+    Lock lock(ctx->mutex);
+    osip_authorization_t* a = nullptr;
+    if (AddAuthorization(ctx, m, &ch) == kSipuaOk && osip_message_get_authorization(m, 0, &a) >= 0)
+        name = Unq(a->username);
+    osip_message_free(m);
+    return name;
+}
+
+TEST(SipuaDigestRealm, EachAccountsRegisterBindsItsOwnCredential)
+{
+    Ua ua;
+    ASSERT_EQ(0, ua.Start());
+    ASSERT_EQ(0,
+              eXosip_add_authentication_info(ua.ctx, "alice", "alice", "a-pw", nullptr, nullptr));
+    ASSERT_EQ(0,
+              eXosip_add_authentication_info(ua.ctx, "carol", "carol", "c-pw", nullptr, nullptr));
+    osip_message_t* reg = nullptr;
+    ASSERT_GT(eXosip_register_build_initial_register(
+                  ua.ctx, "<sip:alice@test.local>", "sip:127.0.0.1:9", nullptr, 60, &reg),
+              0);
+    osip_message_free(reg);
+    // Both registrars share a realm: the second REGISTER still answers with its own account.
+    EXPECT_EQ("alice", AnsweringUser(ua.ctx, kRegisterText, "alice"));
+    EXPECT_EQ("carol", AnsweringUser(ua.ctx, kRegisterText, "carol"));
+    EXPECT_EQ("carol", AnsweringUser(ua.ctx, kInviteText, "carol"));
+    EXPECT_EQ("alice", AnsweringUser(ua.ctx, kInviteText, "alice"));
+}
+
 // --- Retries against a server that challenges every request ---
 
 namespace {
