@@ -448,8 +448,9 @@ namespace {
 // asked, a fresh nonce each time) and counts the requests by CSeq number.
 class Challenger {
 public:
-    Challenger(int status, bool stale, const char* realm)
-        : status_(status), stale_(stale), realm_(realm)
+    // answerInvite: an INVITE gets 200 (a call to challenge requests in), others the challenge.
+    Challenger(int status, bool stale, const char* realm, bool answerInvite = false)
+        : status_(status), stale_(stale), realm_(realm), answerInvite_(answerInvite)
     {
         fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in sa{};
@@ -506,6 +507,15 @@ private:
             std::string to = Line(msg, "To");
             if (to.find(";tag=") == std::string::npos)
                 to += ";tag=c1";
+            if (answerInvite_ && msg.compare(0, 7, "INVITE ") == 0) {
+                const std::string ok = "SIP/2.0 200 OK\r\n" + Line(msg, "Via") + "\r\n" +
+                                       Line(msg, "From") + "\r\n" + to + "\r\n" +
+                                       Line(msg, "Call-ID") + "\r\n" + cseq +
+                                       "\r\nContact: <sip:bob@127.0.0.1:" + std::to_string(port) +
+                                       ">\r\nContent-Length: 0\r\n\r\n";
+                sendto(fd_, ok.data(), ok.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+                continue;
+            }
             const std::string reply =
                 "SIP/2.0 " + std::to_string(status_) +
                 (status_ == 407 ? " Proxy Authentication Required" : " Unauthorized") + "\r\n" +
@@ -521,6 +531,7 @@ private:
     int status_;
     bool stale_;
     std::string realm_;
+    bool answerInvite_;
     int fd_ = -1;
     std::thread thread_;
     std::atomic<bool> stop_{false};
@@ -609,3 +620,37 @@ INSTANTIATE_TEST_SUITE_P(Table,
                          SipuaDigestRetry,
                          testing::ValuesIn(kRetryCases),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// A request inside a call (the BYE) challenged with stale=true every time: the host resends it
+// through eXosip_default_action, as the SIP session does, and the library stops after two answers.
+TEST(SipuaDigestRetryInDialog, ByeChallengedStaleForeverIsAnsweredTwice)
+{
+    Challenger server(407, true, "test.local", true);
+    Ua ua;
+    ASSERT_EQ(0, ua.Start());
+    ASSERT_EQ(0,
+              eXosip_add_authentication_info(ua.ctx, "alice", "alice", "secret", nullptr, nullptr));
+    const std::string target = "sip:bob@127.0.0.1:" + std::to_string(server.port);
+    osip_message_t* inv = nullptr;
+    ASSERT_EQ(0,
+              eXosip_call_build_initial_invite(
+                  ua.ctx, &inv, target.c_str(), "<sip:alice@test.local>", nullptr, "call"));
+    const int cid = eXosip_call_send_initial_invite(ua.ctx, inv);
+    ASSERT_GT(cid, 0);
+    eXosip_event_t* answered = ua.Wait(EXOSIP_CALL_ANSWERED);
+    ASSERT_NE(nullptr, answered);
+    const int did = answered->did;
+    eXosip_event_free(answered);
+    ASSERT_EQ(0, eXosip_call_terminate(ua.ctx, cid, did));
+    int resent = 0;
+    for (int i = 0; i < 3; ++i) {
+        eXosip_event_t* ev = ua.Wait(EXOSIP_CALL_MESSAGE_REQUESTFAILURE, 10000);
+        ASSERT_NE(nullptr, ev) << "challenge " << i + 1;
+        if (eXosip_default_action(ua.ctx, ev) > 0)
+            ++resent;
+        eXosip_event_free(ev);
+    }
+    EXPECT_EQ(2, resent);
+    ua.Drain(500);
+    EXPECT_EQ(4, server.Requests());  // the INVITE, the BYE and its two answers
+}
