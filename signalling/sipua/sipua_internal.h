@@ -61,7 +61,8 @@ constexpr int kMaxAuthRetries = 2;
 // WWW-Authenticate) and takes the first one that can be answered: Digest with MD5, SHA-256 or
 // SHA-512-256 (or their -sess forms, with qop), qop absent or listing auth. kSipuaNotFound when
 // there is no challenge; else the refusal of the first one: kSipuaNotSupported (scheme,
-// algorithm, qop) or kSipuaSyntaxError (no nonce).
+// algorithm, qop) or kSipuaSyntaxError (no nonce, or a quote, backslash or control character in
+// realm, nonce or opaque, which the answer could not echo as they are).
 int ParseChallenge(const osip_message_t* response, Challenge* out);
 // Hex digest of text with algorithm (a -sess suffix ignored); empty for an unknown algorithm.
 std::string DigestHex(const std::string& algorithm, const std::string& text);
