@@ -384,12 +384,12 @@ void CallsOnInviteResponse(eXosip_t* ctx, Txn* t, osip_message_t* resp, bool aga
     }
     c->final = true;
     if ((status == 401 || status == 407) && !c->cancelSent && !c->cancelPending) {
+        // One answer per call, and one more after stale=true (AuthRetryAllowed), so a wrong
+        // password or a peer calling every nonce stale never loops; and only with a credential
+        // that may answer this realm.
         Challenge ch;
-        const int rc = ParseChallenge(resp, &ch);
-        const std::string used = NonceOfRequest(t->request);
-        // One retry per INVITE: challenged again after sending credentials (not stale) means a
-        // wrong password, whatever the nonce, so it never loops.
-        if (rc == kSipuaOk && (used.empty() || ch.stale || c->authAttempts == 0)) {
+        if (ParseChallenge(resp, &ch) == kSipuaOk && AuthRetryAllowed(ch, c->authAttempts) &&
+            CanAnswerChallenge(ctx, t->request, ch)) {
             c->challenge = ch;
             c->authRetry = true;
             ++c->authAttempts;

@@ -2,10 +2,14 @@
 // Threads: the network thread runs NetworkLoop; every other function runs on the caller's thread
 // and takes the context mutex. eXosip_quit joins the thread and must not be called under the
 // lock (the thread needs it to finish its round).
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <openssl/rand.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include "sipua_internal.h"
@@ -34,18 +38,50 @@ int64_t NowMs(eXosip_t* ctx)
     return EngineClockNow100ns(ctx->clock) / 10000;
 }
 
+// The kernel's generator: unpredictable to anyone who sees earlier tokens. A tag, Call-ID or
+// branch that a peer can foresee lets it forge answers in our dialogs, so the library's seeded
+// Prng is never used here.
+static void SecureRandomBytes(unsigned char* out, size_t n)
+{
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got = getrandom(out + done, n - done, 0);
+        if (got > 0) {
+            done += static_cast<size_t>(got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        // No getrandom (an old kernel): OpenSSL's generator, itself seeded by the system.
+        if (RAND_bytes(out + done, static_cast<int>(n - done)) == 1)
+            return;
+        std::abort();  // no secure source at all: never fall back to guessable tokens
+    }
+}
+
+void SetTokenSource(eXosip_t* ctx, TokenSource source, void* user)
+{
+    Lock lock(ctx->mutex);
+    ctx->tokenSource = source;
+    ctx->tokenSourceUser = user;
+}
+
 std::string RandomToken(eXosip_t* ctx, int hexChars)
 {
     static const char kHex[] = "0123456789abcdef";
+    unsigned char bytes[64];
+    const size_t n = std::min(sizeof(bytes), static_cast<size_t>((hexChars + 1) / 2));
+    if (ctx->tokenSource != nullptr)
+        ctx->tokenSource(ctx->tokenSourceUser, bytes, n);
+    else
+        SecureRandomBytes(bytes, n);
     std::string s;
-    s.reserve(static_cast<size_t>(hexChars));
-    uint32_t word = 0;
-    for (int i = 0; i < hexChars; ++i) {
-        if (i % 8 == 0)
-            word = ctx->prng.Next();
-        s.push_back(kHex[word & 0xFu]);
-        word >>= 4;
+    s.reserve(2 * n);
+    for (size_t i = 0; i < n; ++i) {
+        s.push_back(kHex[bytes[i] >> 4]);
+        s.push_back(kHex[bytes[i] & 0xFu]);
     }
+    s.resize(std::min(s.size(), static_cast<size_t>(hexChars > 0 ? hexChars : 0)));
     return s;
 }
 
@@ -158,6 +194,11 @@ void eXosip_quit(eXosip_t* ctx)
     ctx->dnsCacheMap.clear();
     ctx->masqueradeIp.clear();
     ctx->masqueradePort = 0;
+    // The next run's registrar binds the account credentials afresh.
+    for (Credential& c : ctx->credentials) {
+        c.bound = false;
+        c.boundRealm.clear();
+    }
     ctx->initialised = false;
 }
 

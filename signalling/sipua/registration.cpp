@@ -226,16 +226,14 @@ void RegOnResponse(eXosip_t* ctx, Txn* t, osip_message_t* response)
         return;
     }
     if (status == 401 || status == 407) {
+        // One answer per attempt, and one more after stale=true: a wrong password or a
+        // registrar that calls every nonce stale never makes a loop of REGISTERs.
         Challenge ch;
-        const int rc = ParseChallenge(response, &ch);
-        const std::string used = NonceOfRequest(t->request);
-        // One retry per attempt: a request that carried credentials and is challenged again
-        // (without stale=true) has a wrong password, whatever the nonce, so it never loops.
-        if (rc == kSipuaOk && (used.empty() || ch.stale || r->authAttempts == 0)) {
+        if (ParseChallenge(response, &ch) == kSipuaOk && AuthRetryAllowed(ch, r->authAttempts) &&
+            CanAnswerChallenge(ctx, t->request, ch)) {
             r->challenge = ch;
-            r->authRetry = !ctx->credentials.empty();
-            if (r->authRetry)
-                ++r->authAttempts;
+            r->authRetry = true;
+            ++r->authAttempts;
         }
     }
     QueueTxnEvent(ctx, EXOSIP_REGISTRATION_FAILURE, t, response);

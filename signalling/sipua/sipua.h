@@ -171,6 +171,12 @@ void eXosip_masquerade_contact(eXosip_t* ctx, const char* public_address, int po
 // The local address towards the default route for family (AF_INET/AF_INET6), loopback when there
 // is no network. 0 or a negative status.
 int eXosip_guess_localip(eXosip_t* ctx, int family, char* address, int size);
+// A credential given with a realm answers challenges of that realm only. One given without
+// (NULL or "") is the account's: the first challenge to a REGISTER binds it to that challenge's
+// realm (the registrar's, or the outbound proxy's on the REGISTER's path) and from then on it
+// answers that realm only; until then it answers registrations, and other requests only while
+// the context has no registration (a station calling peers directly). Given again with the same
+// user and realm, or after eXosip_quit, it is unbound again. A stored ha1 answers MD5 only.
 int eXosip_add_authentication_info(eXosip_t* ctx,
                                    const char* username,
                                    const char* userid,
@@ -196,7 +202,10 @@ eXosip_event_t* eXosip_event_wait(eXosip_t* ctx, int tv_s, int tv_ms);
 void eXosip_event_free(eXosip_event_t* je);
 // Credential retries, registration, subscription and session refreshes, keep-alive.
 void eXosip_automatic_action(eXosip_t* ctx);
-// For an event with a 401/407 response: resends its request with credentials. 0 or negative.
+// For an event with a 401/407 response: resends its request inside its dialog with credentials
+// (the new tid); registrations, calls and subscriptions retry in eXosip_automatic_action (0).
+// A request is answered once, and once more only when the challenge says stale=true;
+// kSipuaWrongState beyond that, kSipuaNotFound when no credential may answer the realm.
 int eXosip_default_action(eXosip_t* ctx, eXosip_event_t* je);
 
 // --- Registration ---

@@ -28,9 +28,16 @@ typedef struct ssl_ctx_st SSL_CTX;
 
 namespace sipua {
 
+// Fills out with n random bytes; a test's stand-in for the kernel's generator (SetTokenSource).
+using TokenSource = void (*)(void* user, unsigned char* out, size_t n);
+
 // --- Auth (auth.cpp) ---
 struct Credential {
     std::string user, userid, passwd, ha1, realm;
+    // A credential given without realm learns it from the first challenge to a registration
+    // and answers that realm only from then on (FindCredential in auth.cpp).
+    bool bound = false;
+    std::string boundRealm;
 };
 
 // The newest challenge a peer sent for one request family (a registration, a call, a
@@ -39,24 +46,49 @@ struct Challenge {
     bool valid = false;
     bool proxy = false;  // 407 / Proxy-Authenticate
     bool stale = false;
-    std::string realm, nonce, opaque, algorithm, qop;
+    std::string realm, nonce, opaque;
+    std::string algorithm;  // canonical name: MD5, SHA-256, SHA-512-256, each also with -sess
+    std::string qop;        // "auth" or empty
     uint32_t nonceCount = 0;
 };
 
-// Parses the first digest challenge of a 401/407. kSipuaNotSupported for an algorithm other than
-// MD5 or a qop without "auth"; kSipuaSyntaxError when no nonce or realm.
+// Answers with credentials one request may get: the first challenge, then one more only when
+// the server said stale=true (its nonce expired). A server that calls every nonce stale gets
+// no more than this.
+constexpr int kMaxAuthRetries = 2;
+
+// Reads every challenge of the header that matches the status (407: Proxy-Authenticate, else
+// WWW-Authenticate) and takes the first one that can be answered: Digest with MD5, SHA-256 or
+// SHA-512-256 (or their -sess forms, with qop), qop absent or listing auth. kSipuaNotFound when
+// there is no challenge; else the refusal of the first one: kSipuaNotSupported (scheme,
+// algorithm, qop) or kSipuaSyntaxError (no nonce, or a quote, backslash or control character in
+// realm, nonce or opaque, which the answer could not echo as they are).
 int ParseChallenge(const osip_message_t* response, Challenge* out);
-// Hex MD5 digest response of RFC 2617 (qop empty: the RFC 2069 form).
+// Hex digest of text with algorithm (a -sess suffix ignored); empty for an unknown algorithm.
+std::string DigestHex(const std::string& algorithm, const std::string& text);
+std::string Md5Hex(const std::string& text);
+// HA1 of user:realm:passwd; for the -sess forms hashed again with nonce and cnonce.
+std::string DigestHa1(const std::string& algorithm,
+                      const std::string& user,
+                      const std::string& realm,
+                      const std::string& passwd,
+                      const std::string& nonce,
+                      const std::string& cnonce);
+// Hex digest response (qop empty: the form without nonce count and client nonce).
 std::string DigestResponse(const std::string& ha1Hex,
                            const std::string& nonce,
                            const std::string& nc,
                            const std::string& cnonce,
                            const std::string& qop,
                            const std::string& method,
-                           const std::string& uri);
-std::string Md5Hex(const std::string& text);
+                           const std::string& uri,
+                           const std::string& algorithm = "MD5");
+// Whether a request that was already answered retries times may be answered again for ch.
+bool AuthRetryAllowed(const Challenge& ch, int retries);
+// Whether a credential may answer ch for request (the realm rules are at FindCredential).
+bool CanAnswerChallenge(eXosip_t* ctx, const osip_message_t* request, const Challenge& ch);
 // Adds Authorization or Proxy-Authorization for the challenge to request (removing old ones).
-// kSipuaNotFound when no credential fits.
+// kSipuaNotFound when no credential may answer it.
 int AddAuthorization(eXosip_t* ctx, osip_message_t* request, Challenge* ch);
 // The nonce of the credentials a request carried, or empty.
 std::string NonceOfRequest(const osip_message_t* request);
@@ -113,6 +145,7 @@ struct Txn {
     std::string failText;   // why the transport failed it (a TLS certificate refused...)
     bool internal = false;  // sent by the library itself (session refresh): not reported
     int inConn = -1;        // fd of the connection a request came on (stream transports)
+    int authRetries = 0;    // client: answers to challenges this request is (AuthRetryAllowed)
 };
 
 struct Dialog {
@@ -221,7 +254,11 @@ struct sipua::eXosip_t {
     std::thread thread;
     std::atomic<bool> stop{false};  // set by eXosip_quit; relaxed pairs with the eventfd wake-up
     int wakeFd = -1;
+    // Seeded per run, for anything that needs spread but no secrecy; never for tokens, which
+    // come from tokenSource (RandomToken).
     Prng prng;
+    sipua::TokenSource tokenSource = nullptr;  // null: the kernel's generator
+    void* tokenSourceUser = nullptr;
 
     // Transport.
     int transport = 0;  // IPPROTO_UDP or IPPROTO_TCP; 0 before eXosip_listen_addr
@@ -301,7 +338,11 @@ struct RecordCounts {
 RecordCounts GetRecordCounts(eXosip_t* ctx);
 
 int64_t NowMs(eXosip_t* ctx);
+// hexChars (at most 128) random hex digits for a tag, Call-ID, branch or client nonce, from the
+// context's token source: the kernel's generator unless a test set another.
 std::string RandomToken(eXosip_t* ctx, int hexChars);
+// Sets the token source (null: the kernel's generator again). For tests that need fixed tokens.
+void SetTokenSource(eXosip_t* ctx, TokenSource source, void* user);
 
 // --- EventQueue (event_queue.cpp) ---
 // A new event of type with clones of the given messages (any may be null).

@@ -135,9 +135,8 @@ void SubOnResponse(eXosip_t* ctx, Txn* t, osip_message_t* response)
     }
     if ((status == 401 || status == 407) && t->tid == s->tid) {
         Challenge ch;
-        const std::string used = NonceOfRequest(t->request);
-        if (ParseChallenge(response, &ch) == kSipuaOk &&
-            (used.empty() || ch.stale || s->authAttempts == 0) && !ctx->credentials.empty()) {
+        if (ParseChallenge(response, &ch) == kSipuaOk && AuthRetryAllowed(ch, s->authAttempts) &&
+            CanAnswerChallenge(ctx, t->request, ch)) {
             s->challenge = ch;
             s->authRetry = true;
             ++s->authAttempts;

@@ -557,9 +557,9 @@ const AnswerCase kAnswerCases[] = {
      "Content-Length: 0\n",
      EXOSIP_REGISTRATION_FAILURE,
      401},
-    {"challenge_sha256_only",
+    {"challenge_unknown_algorithm_only",
      "SIP/2.0 401 Unauthorized\n" ANSWER_HEAD "[last_CSeq:]\n"
-     "WWW-Authenticate: Digest realm=\"test.local\", nonce=\"n1\", algorithm=SHA-256, "
+     "WWW-Authenticate: Digest realm=\"test.local\", nonce=\"n1\", algorithm=AKAv1-MD5, "
      "qop=\"auth\"\nContent-Length: 0\n",
      EXOSIP_REGISTRATION_FAILURE,
      401},
