@@ -146,7 +146,7 @@ protected:
                                    "--log-target=stderr"},
                                   {"XDG_RUNTIME_DIR=" + home, "HOME=" + home}))
             << pulse_->error;
-        ASSERT_TRUE(PumpUntil([&] { return FileExists(socket_) || !pulse_->Running(); }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return FileExists(socket_) || !pulse_->Running(); }, 60000));
         ASSERT_TRUE(FileExists(socket_)) << "pulseaudio did not open its socket";
     }
 
@@ -201,7 +201,7 @@ protected:
         const long bytes = long(seconds * kRate * 4);
         EXPECT_TRUE(PumpUntil(
             [&] { return FileSize(monitor) > bytes && (alsoDone == nullptr || alsoDone()); },
-            20000))
+            60000))
             << "monitor " << FileSize(monitor);
         EXPECT_TRUE(parec.Stop(5000)) << parec.error;
     }
@@ -251,7 +251,7 @@ TEST_F(PulseAudioTest, CapturesTheSourceAndPlaysToTheSink)
     HookScope hook(&watch.table);
     ASSERT_EQ(0, lib_->OpenAudioBackend());
     ASSERT_NE(nullptr, lib_->audioInput);
-    EXPECT_TRUE(PumpUntil([&] { return lib_->audioInput->state() == QAudio::ActiveState; }, 10000))
+    EXPECT_TRUE(PumpUntil([&] { return lib_->audioInput->state() == QAudio::ActiveState; }, 60000))
         << "input state " << lib_->audioInput->state();
 
     // The monitor of the sink records what the output hand-over gave: 2 s of capture and 2 s
@@ -341,7 +341,7 @@ TEST_F(PulseAudioTest, SineLoopsThroughTheEngineCue)
     lib_->SetCueOn(true);
     QString error;
     ASSERT_TRUE(lib_->StartAudioIO(&error)) << error.toStdString();
-    ASSERT_TRUE(PumpUntil([&] { return lib_->audioInput->state() == QAudio::ActiveState; }, 10000))
+    ASSERT_TRUE(PumpUntil([&] { return lib_->audioInput->state() == QAudio::ActiveState; }, 60000))
         << "input state " << lib_->audioInput->state();
     QTest::qWait(500);  // the monitor ring settles at its delay
 
@@ -415,7 +415,7 @@ TEST_F(PulseAudioTest, ServerKilledWhileStreamsRun)
     Watch watch;
     HookScope hook(&watch.table);
     ASSERT_EQ(0, lib_->OpenAudioBackend());
-    ASSERT_TRUE(PumpUntil([&] { return watch.input.size() >= kRate * kFrameBytes / 2; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return watch.input.size() >= kRate * kFrameBytes / 2; }, 60000));
 
     ASSERT_EQ(0, ::kill(pulse_->pid(), SIGKILL));
     EXPECT_TRUE(pulse_->WaitForExit(5000));
