@@ -22,9 +22,10 @@ struct FrameQueue {
     // of a 2048-sample frame.
     static constexpr uint32_t kMaxSamples = 16384;
     // [samples] of storage: kMinSlots slots of the largest frame. 300 ms of 8 channels at 96 kHz
-    // (230400 samples) fit, so every profile gets its 300 ms.
+    // (230400 samples) fit, so every profile up to that rate gets its 300 ms.
     static constexpr uint32_t kStorageSamples = kMinSlots * kMaxSamples;
-    // Slots at most: 300 ms of the shortest frames (24 samples a channel at 44.1 kHz) are 552.
+    // Slots at most: 300 ms of the shortest frames the codecs set (24 samples a channel at
+    // 44.1 kHz, 48 at 96 kHz) are 552 and 600 frames.
     static constexpr uint32_t kMaxSlots = 1024;
 
     int32_t samples[kStorageSamples];  // slot k at k x stride
