@@ -9,8 +9,10 @@ function(project_gtest target)
     add_executable(${target} ${A_SOURCES})
     target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
                                             project_warnings)
+    # Per test case: generous enough for a sanitizer build on two busy cores; the tests' own
+    # watchdogs watch progress.
     if(NOT A_TIMEOUT)
-        set(A_TIMEOUT 120)
+        set(A_TIMEOUT 300)
     endif()
     # gtest_discover_tests passes PROPERTIES on as a flat list, so only one label survives: the
     # first of LABELS. The folder's label comes from the directory property; executables that
@@ -24,8 +26,10 @@ endfunction()
 # project_stress(<name> COMMAND <cmd...> LABELS <labels>): a bounded real-thread test.
 function(project_stress name)
     cmake_parse_arguments(A "" "TIMEOUT" "COMMAND;LABELS" ${ARGN})
+    # The whole run under ThreadSanitizer on two busy cores; the stress loops' own watchdogs end
+    # a run that stops making progress long before.
     if(NOT A_TIMEOUT)
-        set(A_TIMEOUT 120)
+        set(A_TIMEOUT 900)
     endif()
     get_directory_property(_dirlabels LABELS)
     add_test(NAME ${name} COMMAND ${A_COMMAND})

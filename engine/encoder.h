@@ -117,6 +117,12 @@ public:
     int EncodeAndSend(const int32_t* frame);
     // One network-rate frame: code it and hand the payload on by protocol. Payload bytes or 0.
     int Encode(const int32_t* frame);
+    // frames handed frames were dropped before the next one: the frames collected for a packet
+    // go out first, and the next packet's timestamp lies their samples later (at the network
+    // rate, a fraction carried to later gaps), so a receiver that places audio by timestamp
+    // sees a gap. With a rate converter, the input it holds (under one network frame) still
+    // joins the audio after the gap. The thread that encodes.
+    void SkipInput(uint32_t frames);
 
     // Wraps a payload in RTP and sends it (aggregation, extensions, redundancy). payloadType -1
     // is the engine's own choice; 0 or more is a negotiated type, used unchanged.
@@ -200,6 +206,10 @@ public:
     uint64_t clockSamples = 0;  // samples sent so far; the 90 kHz clock is derived from it
     uint8_t ssrc[4] = {};       // in the order sent
     uint32_t keyWord = 0;       // CRC-32 of the password with a stream key; only for "LK"
+    // Frames dropped before the next packet (SkipInput): the timestamp samples it advances
+    // over, and the fraction of one carried, in 1 / (audio rate x frameSize).
+    uint64_t skipSamples = 0;
+    uint64_t skipRemainder = 0;
     bool compMode = false;
     uint8_t compRecord[2][kCompatRecordBytes] = {};
     Scrambler scrambler;  // keyed with streamKey; scrambles the "LK" token without allocating
@@ -233,6 +243,8 @@ private:
     int EncodeAt(const int32_t* frame, int32_t at);
     void RecomputeRedundancy(int32_t ms);
     void FlushAggregate();
+    // Advances the timestamp and the running sample count by samples in the given clock.
+    void AdvanceClock(uint64_t samples, int32_t clock);
     void SendPacket(const uint8_t* payload,
                     int32_t length,
                     int32_t samples,

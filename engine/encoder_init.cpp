@@ -99,6 +99,8 @@ void Encoder::ResetRtpState()
     sequence = 0;
     timestamp = 0;
     clockSamples = 0;
+    skipSamples = 0;
+    skipRemainder = 0;
     aggregateFrames = 0;
     aggregateBytes = 0;
     aggregateSamples = 0;

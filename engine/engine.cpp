@@ -169,6 +169,7 @@ void Engine::StartEncodeWorker()
 {
     StopEncodeWorker();
     FrameQueueClear(frameQueue);
+    ConfigureFrameQueue();
     const int32_t codec = config != nullptr ? config->codec : 0;
     if (codec == kCodecUlcc || codec == kCodecUlcc24) {
         // These codecs are encoded on the input thread: no hand-over latency.
@@ -206,16 +207,55 @@ void Engine::StopEncodeWorker()
     worker.running.store(false, std::memory_order_relaxed);
     workerStarted = false;
     FrameQueueClear(frameQueue);
+    TraceSendDrops();
+}
+
+void Engine::ConfigureFrameQueue()
+{
+    if (config == nullptr)
+        return;
+    const int32_t samples = AssemblyFrameSamples(encoder, config);
+    const int32_t channels = config->channels > 0 ? config->channels : 1;
+    // The assembled frame is at the audio rate (the encoder converts); an unset audio rate is
+    // the network rate.
+    const int32_t rate = config->inputRate > 0 ? config->inputRate : config->networkRate;
+    if (samples <= 0 || rate <= 0)
+        return;
+    const uint32_t slots = FrameQueueConfigure(frameQueue,
+                                               static_cast<uint32_t>(samples),
+                                               static_cast<uint32_t>(samples / channels),
+                                               static_cast<uint32_t>(rate));
+    EngineTrace(kTraceDebug,
+                "encode queue: %u frames of %d samples at %d Hz",
+                slots,
+                static_cast<int>(samples),
+                static_cast<int>(rate));
+}
+
+void Engine::TraceSendDrops()
+{
+    const uint32_t dropped = FramesDropped();
+    if (dropped == dropsTraced)
+        return;
+    EngineTrace(kTraceWarning,
+                "send: %u frames dropped by the full encode queue (%u in all); the stream's "
+                "timestamps run on over them",
+                dropped - dropsTraced,
+                dropped);
+    dropsTraced = dropped;
 }
 
 int Engine::DrainFrameQueue()
 {
     int done = 0;
     uint32_t n = 0;
+    uint32_t gap = 0;
     while (encoder != nullptr) {
-        const int32_t* frame = FrameQueuePeek(frameQueue, &n);
+        const int32_t* frame = FrameQueuePeek(frameQueue, &n, &gap);
         if (frame == nullptr)
             break;
+        if (gap != 0)
+            encoder->SkipInput(gap);
         encoder->EncodeAndSend(frame);
         FrameQueueRelease(frameQueue);
         ++done;
@@ -234,7 +274,8 @@ int Engine::QueueFrame(const int32_t* frame)
             return 1;
         }
         // A full queue drops this newest frame and counts it in frameQueue->dropped; the slots
-        // the worker may be reading stay untouched.
+        // the worker may be reading stay untouched. The next frame queued carries the count, and
+        // the worker advances the stream's timestamp over the dropped frames.
         const uint32_t n = static_cast<uint32_t>(AssemblyFrameSamples(encoder, config));
         return FrameQueuePush(frameQueue, frame, n) == 0 ? 1 : 0;
     }
@@ -895,6 +936,7 @@ void Engine::GetStatistics(PeerStatus* peer, ReceiveStatistics* rx)
         rx->v[0] = -1;
         rx->v[1] = 0;
     }
+    TraceSendDrops();
     if (receiver == nullptr)
         return;
     if (rx != nullptr)

@@ -114,8 +114,13 @@ public:
     // Cuts count frames into encoder frames; returns the sum of the QueueFrame results.
     int ReceiveAudio(const int32_t* samples, int32_t count);
     int QueueFrame(const int32_t* frame);
-    // One step of the encode worker: encodes every queued frame. Returns the frames encoded.
+    // One step of the encode worker: encodes every queued frame, first letting the stream's
+    // timestamp run on over frames the full queue dropped before it. Returns the frames encoded.
     int DrainFrameQueue();
+    // Frames the full encode queue has dropped since the engine was made (a stalled encode
+    // worker or send path). Any thread; relaxed. The GUI thread's statistics poll
+    // (GetStatistics) and the worker's stop trace what is new.
+    uint32_t FramesDropped() const { return frameQueue->dropped.load(std::memory_order_relaxed); }
 
     // GUI thread. Eight LED steps each (0 full scale .. 79 silence): levels = the reader's (0..3)
     // highest level since its last read; heldPeaks (may be null) = the held peaks, input side
@@ -256,12 +261,17 @@ public:
     // False: the worker is marked running but no thread is made; a test drives DrainFrameQueue
     // itself. Set before NewProfile.
     bool workerThread = true;
+    uint32_t dropsTraced = 0;  // FramesDropped at the last trace; GUI thread
 
 private:
     Engine() = default;
     bool Allocate();
     void StartEncodeWorker();
     void StopEncodeWorker();
+    // Sizes the frame queue for the profile's frames; only while the worker is stopped.
+    void ConfigureFrameQueue();
+    // Traces frames dropped since the last trace, if any. GUI thread.
+    void TraceSendDrops();
     void ApplyEncoderOptions();
     void ApplySipOptions();
     int InitEncoder();

@@ -144,6 +144,12 @@ void LiveLibGetStatistics(EngineHandle* handle, PeerStatus* peer, ReceiveStatist
         e->GetStatistics(peer, rx);
 }
 
+uint32_t LiveLibFramesDropped(EngineHandle* handle)
+{
+    Engine* e = Get(handle);
+    return e != nullptr ? e->FramesDropped() : 0;
+}
+
 void LiveLibReadInputMeters(EngineHandle* handle,
                             int32_t* heldPeaks,
                             int32_t* levels,

@@ -51,6 +51,9 @@ const int32_t* LiveLibAudioOutputBuffer(EngineHandle* handle, int32_t* destinati
 int32_t LiveLibRcvUDP(EngineHandle* handle, const uint8_t* data, int32_t length);
 
 void LiveLibGetStatistics(EngineHandle* handle, PeerStatus* peer, ReceiveStatistics* rx);
+// Frames the full encode queue dropped since the engine was made (Engine::FramesDropped); 0
+// without an engine. Any thread.
+uint32_t LiveLibFramesDropped(EngineHandle* handle);
 void LiveLibReadInputMeters(EngineHandle* handle,
                             int32_t* heldPeaks,
                             int32_t* levels,

@@ -233,6 +233,10 @@ void Encoder::SendPacket(const uint8_t* payload,
     ChoosePayloadType(
         codec, IsSipProtocol(protocol), channels, compMode, payloadType, &type, &clock);
 
+    if (skipSamples != 0) {
+        AdvanceClock(skipSamples, clock);  // frames dropped before this one
+        skipSamples = 0;
+    }
     int32_t extension = 0;
     if (compMode && (sequence == 2 || sequence == 3)) {
         std::memcpy(packet + kRtpHeaderBytes, compRecord[sequence - 2], kCompatRecordBytes);
@@ -269,10 +273,17 @@ void Encoder::SendPacket(const uint8_t* payload,
         Send(at + length, keepForRepeat);
     }
 
-    // Advance, also without a callback. The 90 kHz clock comes from the running sample count,
-    // so frames whose length is not a whole number of ticks never drift.
+    // Advance, also without a callback.
+    AdvanceClock(static_cast<uint64_t>(samples > 0 ? samples : 0), clock);
+    ++sequence;
+}
+
+void Encoder::AdvanceClock(uint64_t samples, int32_t clock)
+{
+    // The 90 kHz clock comes from the running sample count, so frames whose length is not a
+    // whole number of ticks never drift.
     const uint64_t before = clockSamples;
-    const uint64_t after = before + static_cast<uint64_t>(samples > 0 ? samples : 0);
+    const uint64_t after = before + samples;
     uint64_t increment = after - before;
     if (clock == kClockHalfSamples)
         increment = after / 2 - before / 2;
@@ -281,7 +292,33 @@ void Encoder::SendPacket(const uint8_t* payload,
                     before * 90000u / static_cast<uint64_t>(networkRate);
     clockSamples = after;
     timestamp += static_cast<uint32_t>(increment);
-    ++sequence;
+}
+
+void Encoder::SkipInput(uint32_t frames)
+{
+    if (frames == 0 || config == nullptr || !codecOpen || frameSize <= 0 || networkRate <= 0)
+        return;
+    FlushAggregate();  // the frames before the gap keep the timestamp they were collected under
+    // A handed frame is inputFrameSize samples at the audio rate; a network frame of frameSize
+    // samples counts frameTimestampSamples. So a dropped frame counts
+    // inputFrameSize x networkRate x frameTimestampSamples / (audio rate x frameSize) timestamp
+    // samples, exactly frameTimestampSamples at equal rates.
+    const uint64_t audioRate = static_cast<uint64_t>(converterOn ? inputRate : networkRate);
+    const uint64_t per = audioRate * static_cast<uint64_t>(frameSize);
+    const uint64_t each = static_cast<uint64_t>(inputFrameSize) *
+                          static_cast<uint64_t>(networkRate) *
+                          static_cast<uint64_t>(frameTimestampSamples);  // below 2^48
+    const uint64_t whole = each / per;
+    const uint64_t part = each % per;  // below 2^32
+    skipSamples += frames * whole;
+    // In steps of 2^16 frames, so that the fraction's product stays below 2^64.
+    for (uint64_t left = frames; left != 0;) {
+        const uint64_t step = left < 65536 ? left : 65536;
+        skipRemainder += step * part;
+        skipSamples += skipRemainder / per;
+        skipRemainder %= per;
+        left -= step;
+    }
 }
 
 void Encoder::FlushAggregate()

@@ -134,6 +134,13 @@ public:
     int32_t countdown = 0;  // [ms]
     int32_t registrationFailures = 0;
     int32_t ledValue = 1;  // the LED value last drawn
+    // The receiver's take of datagrams, as UpdateLed (every 100 ms poll) last saw it, and the
+    // polls since it last grew: a learned peer counts as sending while this is below
+    // kPeerQuietPolls (clivelib_call.cpp). Starts quiet.
+    uint64_t ledAccepted = 0;
+    int32_t ledQuietPolls = 1 << 20;
+    // A learned peer keeps sending, but nothing it sends decodes: shown once, the peer kept.
+    bool undecodablePeer = false;
 
 public slots:
     // Declines the ringing call.

@@ -24,6 +24,9 @@ constexpr int kExtraSendBuffer = 131072;  // [bytes] of the second socket of pro
 constexpr int kSipCountdownMs = 10000;
 constexpr int kRingingCountdownMs = 20000;
 constexpr int kGainOff = -100;  // [dB]
+// A sending peer's datagrams come every few tens of ms: five 100 ms polls without one (500 ms)
+// mean it has stopped. The receiver reports no receive only after a whole second.
+constexpr int32_t kPeerQuietPolls = 5;
 
 bool IsRtpFamily(int32_t p)
 {
@@ -612,6 +615,14 @@ QString CLiveLib::ConnectErrorText(int code, const QString& text)
 
 void CLiveLib::UpdateLed(bool reset)
 {
+    // A peer whose datagrams the receiver still takes is there, decodable or not.
+    const uint64_t accepted = transportCounters.accepted.load(std::memory_order_relaxed);
+    if (accepted != ledAccepted)
+        ledQuietPolls = 0;
+    else if (ledQuietPolls < kPeerQuietPolls)
+        ++ledQuietPolls;
+    ledAccepted = accepted;
+    const bool peerSends = ledQuietPolls < kPeerQuietPolls;
     if (reset) {
         ledValue = kRxReset;
         emit DrawLED(kRxReset);
@@ -620,6 +631,10 @@ void CLiveLib::UpdateLed(bool reset)
     const int32_t value = audioRunning.load(std::memory_order_relaxed) && HasEngine()
                               ? int32_t(ConfigReceiverState(&config))
                               : int32_t(kRxReset);
+    if (value != kRxNoReceive)
+        undecodablePeer = false;
+    else if (undecodablePeer && !peerSends && peerLearning.load(std::memory_order_relaxed))
+        ForgetPeers();  // the peer whose stream never decoded has stopped sending
     if (value == ledValue)
         return;
     ledValue = value;
@@ -631,7 +646,16 @@ void CLiveLib::UpdateLed(bool reset)
     }
     if (value == kRxNoReceive) {
         if (peerLearning.load(std::memory_order_relaxed)) {
-            ForgetPeers();
+            if (!peerSends) {
+                ForgetPeers();
+            } else if (!undecodablePeer) {
+                // Datagrams arrive but none decodes (a format the receiver cannot detect, say
+                // L16 on a dynamic type without a negotiation). Forgetting the peer would learn it
+                // again from its next datagram and announce it anew every no-receive time; it is
+                // kept, and the state is shown once.
+                undecodablePeer = true;
+                emit UpdateCall(tr("The stream received cannot be decoded"), kCodeShowText);
+            }
         } else if (redialOnTimeout != 0) {
             uint32_t s = config.state.load(std::memory_order_relaxed);
             config.state.store((s & ~kRxStateMask) | kRxReset, std::memory_order_relaxed);
@@ -644,6 +668,7 @@ void CLiveLib::ForgetPeers()
 {
     if (callState.load(std::memory_order_relaxed) != kStateConnected)
         return;
+    undecodablePeer = false;
     std::lock_guard<QRecursiveMutex> lock(*WorkerMutex());
     ClearPeers();
     PublishSendTable();

@@ -435,6 +435,8 @@ void CLiveLib::ProcessSlot(const DatagramSlot& slot, int32_t protocol)
     }
     const int32_t r = rcvUdp(Handle(), slot.data, slot.length);
     transportCounters.delivered.fetch_add(1, std::memory_order_relaxed);
+    if (r == kRcvAccepted)
+        transportCounters.accepted.fetch_add(1, std::memory_order_relaxed);
 
     if (peerLearning.load(std::memory_order_relaxed)) {
         if (r == kRcvOtherSource) {

@@ -75,6 +75,7 @@ struct TransportCounters {
     std::atomic<uint64_t> overwritten{0};   // lost to the ring's overwrite-oldest rule
     std::atomic<uint64_t> dropped{0};       // not handed to the engine (empty, idle, no engine)
     std::atomic<uint64_t> delivered{0};     // handed to the engine
+    std::atomic<uint64_t> accepted{0};      // taken by the receiver (decodable or not)
     std::atomic<uint64_t> replies{0};       // 12-byte replies sent to a second sender
     std::atomic<uint64_t> peersRefused{0};  // further senders beyond kMaxPeersPerSocket
 };

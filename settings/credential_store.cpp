@@ -1,7 +1,13 @@
 // Scrambled keys in the settings store, migration of plain keys, re-save, file mode.
 #include "credential_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include "credentials.h"
@@ -15,6 +21,30 @@ const CredentialAccountKeys kUploadAccountKeys = {
 const CredentialAccountKeys kPhonebookAccountKeys = {
     "Options/pbUser", "Options/pbPassword", "Options/epbUser", "Options/epbPassword"};
 
+namespace {
+
+// Makes the settings file its owner's before a secret is put into the store: a missing file is
+// created empty with mode 0600, an existing one gets that mode. QSettings writes a temporary file
+// with the mode of the file it replaces and renames it into place, so from its first byte the
+// secret is in a file nobody else may read. (Writing first and restricting the mode afterwards
+// left a moment in which a file the umask had made world-readable held the secret.)
+bool MakeSettingsFilePrivate(QSettings* store)
+{
+    const QString path = store->fileName();
+    if (path.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
 QString ReadCredential(QSettings* store, const QString& key)
 {
     return UnscrambleCredential(store->value(key, QString()).toString());
@@ -22,8 +52,9 @@ QString ReadCredential(QSettings* store, const QString& key)
 
 void WriteCredential(QSettings* store, const QString& key, const QString& plain)
 {
+    const bool private_ = MakeSettingsFilePrivate(store);
     store->setValue(key, ScrambleCredential(plain));
-    if (!RestrictSettingsFile(store))
+    if (!RestrictSettingsFile(store) || !private_)
         qWarning("Settings: the file holding %s could not be made private", qPrintable(key));
 }
 
@@ -69,9 +100,10 @@ QList<QPair<QString, QString>> CredentialResaveEntries(const CredentialMembers& 
 
 void ResaveCredentials(QSettings* store, const CredentialMembers& m)
 {
+    const bool private_ = MakeSettingsFilePrivate(store);
     for (const auto& entry : CredentialResaveEntries(m))
         store->setValue(entry.first, ScrambleCredential(entry.second));
-    if (!RestrictSettingsFile(store))
+    if (!RestrictSettingsFile(store) || !private_)
         qWarning("Settings: the file holding the stored credentials could not be made private");
 }
 

@@ -17,6 +17,7 @@
 #include "backends/null/nullaudio.h"
 #include "clivelib.h"
 #include "dsp.h"
+#include "progress_watchdog.h"
 #include "tone.h"
 
 namespace {
@@ -168,7 +169,7 @@ TEST(HandoverCue, SwitchesSendTheMonitorGainAndTheLowCut)
 }
 
 // The device thread runs 10 ms blocks while the GUI rebuilds, re-creates the encoder of, ends and
-// re-creates the engine 300 times. A watchdog ends the process when a step hangs.
+// re-creates the engine 300 times. A watchdog ends the process when one lifecycle hangs.
 TEST(HandoverStress, EngineLifecycleWhileTheDeviceRuns)
 {
     ScopedSettingsStore store;
@@ -188,17 +189,9 @@ TEST(HandoverStress, EngineLifecycleWhileTheDeviceRuns)
     lib->micLive = true;
     lib->callState = 10;
 
-    std::atomic<bool> done{false};
-    std::thread watchdog([&done] {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(100);
-        while (!done.load(std::memory_order_acquire)) {
-            if (std::chrono::steady_clock::now() > end) {
-                std::fprintf(stderr, "watchdog: the engine lifecycle loop hangs\n");
-                std::abort();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    });
+    // A step that hangs ends the process; a slow machine only takes longer (no lifecycle may
+    // take 60 s, however long the 300 take together).
+    ProgressWatchdog watchdog("the engine lifecycle loop");
     const uint64_t ticksBefore = running->Ticks();
     for (int i = 0; i < 300; ++i) {
         lib->NewProfile(&p);
@@ -207,9 +200,9 @@ TEST(HandoverStress, EngineLifecycleWhileTheDeviceRuns)
         lib->StartEngine(0);
         if (i % 50 == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(15));  // let blocks run
+        watchdog.Progress();
     }
-    done.store(true, std::memory_order_release);
-    watchdog.join();
+    watchdog.Stop();
     EXPECT_GT(running->Ticks(), ticksBefore);
     lib->StopEngine();
     lib.reset();

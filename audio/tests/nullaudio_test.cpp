@@ -225,10 +225,18 @@ TEST(NullDeviceThread, DeliversAMeasurableToneOnItsOwnThread)
     rec.input.reserve(48000 * 8 * 3);
     HookScope hook(&rec.table);
     ASSERT_TRUE(device.Start());
-    // 50 ticks of 10 ms; bounded wait, no fixed sleep.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (device.Ticks() < 50 && std::chrono::steady_clock::now() < deadline)
+    // 50 ticks of 10 ms; no fixed sleep. The wait ends early only when the device stops ticking
+    // for 60 s, however slowly a busy machine runs it.
+    uint64_t ticks = device.Ticks();
+    auto since = std::chrono::steady_clock::now();
+    while (device.Ticks() < 50 &&
+           std::chrono::steady_clock::now() - since < std::chrono::seconds(60)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (device.Ticks() != ticks) {
+            ticks = device.Ticks();
+            since = std::chrono::steady_clock::now();
+        }
+    }
     device.Stop();
     ASSERT_GE(device.Ticks(), 50u);
     const std::vector<ToneMeasure> m = MeasureTone(AsInt32(rec.input), 2, 48000);

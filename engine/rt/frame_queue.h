@@ -1,7 +1,11 @@
 // Frame queue between the audio input thread (the only producer) and the encode worker (the only
 // consumer). Index pair with acquire/release: the producer's release store of writeIndex publishes
-// the slot's samples and count; the consumer's release store of readIndex hands the slot back.
+// the slot's samples, count and gap; the consumer's release store of readIndex hands the slot back.
 // A full queue drops the newest frame and counts it; a slot the worker may read is never written.
+// The next frame queued after drops carries their number (gap), so the worker can let the stream's
+// clock run on over them.
+// Storage is fixed for the queue's life; FrameQueueConfigure cuts it into as many slots of the
+// profile's frame as hold kQueueMs (at least kMinSlots), while neither side runs.
 #pragma once
 
 #include <atomic>
@@ -9,13 +13,30 @@
 #include <cstring>
 
 struct FrameQueue {
-    static constexpr uint32_t kSlots = 16;  // power of two, so w - r wraps cleanly
-    // [samples] per slot, channels interleaved: the largest encoder frame any codec sets is
+    static constexpr uint32_t kMinSlots = 16;
+    // [ms] a configured queue holds at least: a stall of the encode worker (a busy machine has
+    // held it for over 100 ms) shorter than this loses no audio.
+    static constexpr uint32_t kQueueMs = 300;
+    // [samples] per slot at most, channels interleaved: the largest encoder frame any codec sets is
     // Opus 120 ms stereo at 48 kHz = 5760 x 2 = 11520 samples; 16384 leaves room for 8 channels
     // of a 2048-sample frame.
     static constexpr uint32_t kMaxSamples = 16384;
-    int32_t samples[kSlots][kMaxSamples];
-    uint32_t count[kSlots];               // [samples] used in each slot
+    // [samples] of storage: kMinSlots slots of the largest frame. 300 ms of 8 channels at 96 kHz
+    // (230400 samples) fit, so every profile up to that rate gets its 300 ms.
+    static constexpr uint32_t kStorageSamples = kMinSlots * kMaxSamples;
+    // Slots at most: 300 ms of the shortest frames the codecs set (24 samples a channel at
+    // 44.1 kHz, 48 at 96 kHz) are 552 and 600 frames.
+    static constexpr uint32_t kMaxSlots = 1024;
+
+    int32_t samples[kStorageSamples];  // slot k at k x stride
+    uint32_t count[kMaxSlots];         // [samples] used in each slot
+    uint32_t gap[kMaxSlots];           // frames dropped right before the slot's frame
+    uint32_t slotCount = kMinSlots;    // slots in use (not "slots": a Qt keyword)
+    uint32_t stride = kMaxSamples;     // [samples] per slot; FrameQueueConfigure only
+    uint32_t pendingGap = 0;           // producer only: frames dropped since the last queued one
+    // Slot positions, each side's own (the indices count frames and may wrap at any slot count).
+    uint32_t writeSlot = 0;               // producer only
+    uint32_t readSlot = 0;                // consumer only
     std::atomic<uint32_t> writeIndex{0};  // stored by the producer only
     std::atomic<uint32_t> readIndex{0};   // stored by the consumer only
     std::atomic<uint32_t> dropped{0};     // frames refused because the queue was full
@@ -24,37 +45,45 @@ struct FrameQueue {
 // Producer. 0 = queued, -1 = full (dropped and counted), -2 = larger than a slot.
 inline int FrameQueuePush(FrameQueue* q, const int32_t* frame, uint32_t n)
 {
-    if (n > FrameQueue::kMaxSamples)
+    if (n > q->stride)
         return -2;
     const uint32_t w = q->writeIndex.load(std::memory_order_relaxed);  // our own index
     const uint32_t r = q->readIndex.load(std::memory_order_acquire);   // pairs with pop's release
-    if (w - r >= FrameQueue::kSlots) {
+    if (w - r >= q->slotCount) {
         q->dropped.fetch_add(1, std::memory_order_relaxed);
+        ++q->pendingGap;
         return -1;
     }
-    const uint32_t slot = w % FrameQueue::kSlots;
-    std::memcpy(q->samples[slot], frame, n * sizeof(int32_t));
+    const uint32_t slot = q->writeSlot;
+    std::memcpy(q->samples + static_cast<size_t>(slot) * q->stride, frame, n * sizeof(int32_t));
     q->count[slot] = n;
-    q->writeIndex.store(w + 1, std::memory_order_release);  // publishes samples and count
+    q->gap[slot] = q->pendingGap;
+    q->pendingGap = 0;
+    q->writeSlot = slot + 1 == q->slotCount ? 0 : slot + 1;
+    q->writeIndex.store(w + 1, std::memory_order_release);  // publishes samples, count and gap
     return 0;
 }
 
-// Consumer: the slot at the read index, or null when the queue is empty. The slot stays the
-// consumer's until FrameQueueRelease.
-inline const int32_t* FrameQueuePeek(FrameQueue* q, uint32_t* n)
+// Consumer: the slot at the read index, or null when the queue is empty. *gap (when given) takes
+// the frames dropped right before this one. The slot stays the consumer's until
+// FrameQueueRelease.
+inline const int32_t* FrameQueuePeek(FrameQueue* q, uint32_t* n, uint32_t* gap = nullptr)
 {
     const uint32_t r = q->readIndex.load(std::memory_order_relaxed);   // our own index
     const uint32_t w = q->writeIndex.load(std::memory_order_acquire);  // pairs with push's release
     if (r == w)
         return nullptr;
-    const uint32_t slot = r % FrameQueue::kSlots;
+    const uint32_t slot = q->readSlot;
     *n = q->count[slot];
-    return q->samples[slot];
+    if (gap != nullptr)
+        *gap = q->gap[slot];
+    return q->samples + static_cast<size_t>(slot) * q->stride;
 }
 
 inline void FrameQueueRelease(FrameQueue* q)
 {
     const uint32_t r = q->readIndex.load(std::memory_order_relaxed);
+    q->readSlot = q->readSlot + 1 == q->slotCount ? 0 : q->readSlot + 1;
     q->readIndex.store(r + 1, std::memory_order_release);  // hands the slot back to the producer
 }
 
@@ -63,4 +92,30 @@ inline void FrameQueueClear(FrameQueue* q)
 {
     q->writeIndex.store(0, std::memory_order_relaxed);
     q->readIndex.store(0, std::memory_order_relaxed);
+    q->writeSlot = q->readSlot = 0;
+    q->pendingGap = 0;
+}
+
+// Slots for frames of frameSamples samples (channels interleaved) that last frameFrames samples
+// at rateHz: enough for kQueueMs, at least kMinSlots, as many as the storage and kMaxSlots allow.
+// Returns the slots; 0 (and the queue unchanged) for a frame of 0 or more than kMaxSamples
+// samples. Empties the queue: only while neither side runs.
+inline uint32_t
+FrameQueueConfigure(FrameQueue* q, uint32_t frameSamples, uint32_t frameFrames, uint32_t rateHz)
+{
+    if (frameSamples == 0 || frameSamples > FrameQueue::kMaxSamples || frameFrames == 0)
+        return 0;
+    const uint64_t span = static_cast<uint64_t>(frameFrames) * 1000;  // [samples x ms / s]
+    uint64_t want = (static_cast<uint64_t>(rateHz) * FrameQueue::kQueueMs + span - 1) / span;
+    if (want < FrameQueue::kMinSlots)
+        want = FrameQueue::kMinSlots;
+    const uint64_t fit = FrameQueue::kStorageSamples / frameSamples;
+    if (want > fit)
+        want = fit;
+    if (want > FrameQueue::kMaxSlots)
+        want = FrameQueue::kMaxSlots;
+    FrameQueueClear(q);
+    q->slotCount = static_cast<uint32_t>(want);
+    q->stride = frameSamples;
+    return q->slotCount;
 }

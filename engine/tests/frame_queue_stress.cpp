@@ -57,7 +57,7 @@ TEST(FrameQueueStress, MillionFramesArriveInOrderWhileTheQueueHasRoom)
         // The device thread never waits; this producer waits for room so every frame must come.
         while (q->writeIndex.load(std::memory_order_relaxed) -
                    q->readIndex.load(std::memory_order_acquire) >=
-               FrameQueue::kSlots)
+               q->slotCount)
             std::this_thread::yield();
         if (FrameQueuePush(q.get(), frame, kSamples) != 0)
             ++refused;
@@ -103,10 +103,10 @@ TEST(FrameQueueStress, StalledWorkerMakesDropsAndKeepsItsSlot)
     worker.join();
     EXPECT_TRUE(holding.load());
     EXPECT_TRUE(heldIntact.load());
-    EXPECT_EQ(FrameQueue::kSlots, queued);
-    EXPECT_EQ(kPushes - FrameQueue::kSlots, q->dropped.load());
+    EXPECT_EQ(q->slotCount, queued);
+    EXPECT_EQ(kPushes - q->slotCount, q->dropped.load());
     std::vector<uint32_t> want;
-    for (uint32_t seq = 1; seq < FrameQueue::kSlots; ++seq)
+    for (uint32_t seq = 1; seq < q->slotCount; ++seq)
         want.push_back(seq);
     EXPECT_EQ(want, drained);
 }

@@ -262,14 +262,15 @@ TEST_F(InputPath, FullQueueDropsTheNewestFrameAndCountsIt)
 {
     Start(2);
     const int32_t frameSamples = config.frameSize * 2;
-    const int32_t frames = (FrameQueue::kSlots + 3) * config.frameSize;
+    const int32_t slots = static_cast<int32_t>(engine->frameQueue->slotCount);
+    const int32_t frames = (slots + 3) * config.frameSize;
     std::vector<int32_t> block(static_cast<size_t>(frames) * 2);
     for (size_t i = 0; i < block.size(); ++i)
         block[i] = static_cast<int32_t>(i);
     engine->AudioInputBuffer(block.data(), frames, 1);
     EXPECT_EQ(3u, engine->frameQueue->dropped.load());
     const std::vector<int32_t> q = TakeQueued();
-    ASSERT_EQ(static_cast<size_t>(FrameQueue::kSlots) * frameSamples, q.size());
+    ASSERT_EQ(static_cast<size_t>(slots) * frameSamples, q.size());
     EXPECT_EQ(std::vector<int32_t>(block.begin(), block.begin() + q.size()), q);
 }
 

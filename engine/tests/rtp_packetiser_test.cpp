@@ -806,7 +806,8 @@ TEST(PacketiserEngine, ConnectOffSendsTheStopPacketLast)
     ASSERT_NE(nullptr, engine);
     ASSERT_EQ(kEngineOk, engine->NewProfile(&cfg));
     std::vector<int32_t> block(2 * 441, 1 << 24);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // Only ends a wait in which nothing is sent: a busy machine may be slow to run the worker.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
         engine->AudioInputBuffer(block.data(), 441, 1);
         {

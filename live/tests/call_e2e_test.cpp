@@ -146,7 +146,7 @@ TEST_P(TwoInstances, ListenerLearnsSenderAndBothHearEachOther)
     ASSERT_TRUE(a.WaitForLog("\"state\":0", 15000)) << a.error;
     QElapsedTimer sinceHangUp;
     sinceHangUp.start();
-    ASSERT_TRUE(WaitForOccurrences(b, "\"state\":9", 2, 5000))
+    ASSERT_TRUE(WaitForOccurrences(b, "\"state\":9", 2, 30000))
         << "B did not go back to waiting for a peer";
     const qint64 backMs = sinceHangUp.elapsed();
     // Not at the stop packet itself: after the no-receive time of one second.
@@ -199,7 +199,7 @@ TEST(TwoInstancesAgain, ListenerLearnsSenderBackFromAnotherPort)
     ASSERT_TRUE(b.WaitForLog("\"state\":9", 5000)) << b.error;
     ASSERT_TRUE(a1.Start({LIVE_CALL_HARNESS, "32", codec, to, "1", "440", "2"}, kEnv)) << a1.error;
     ASSERT_TRUE(a1.WaitForExit(15000));
-    ASSERT_TRUE(WaitForOccurrences(b, "\"state\":9", 2, 5000))
+    ASSERT_TRUE(WaitForOccurrences(b, "\"state\":9", 2, 30000))
         << "B did not go back to waiting for a peer";
     // A sender's port search starts at the remote port and steps by 4; B holds the port itself,
     // so A1 had port + 4. Held here, it sends A2 to port + 8.

@@ -1,6 +1,6 @@
 // A device-thread stand-in enters the engine every 1 ms through the gate, and hands it a block
 // of audio while inside, while the GUI thread creates, refreshes and ends the engine 500 times.
-// A watchdog ends the run with a failure if it hangs.
+// A watchdog ends the run with a failure if it stops making progress.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +12,7 @@
 
 #include "clivelib.h"
 #include "livelib.h"
+#include "progress_watchdog.h"
 
 int main(int argc, char** argv)
 {
@@ -26,16 +27,9 @@ int main(int argc, char** argv)
     lib.NewProfile(&p);
 
     std::atomic<bool> done{false};
-    std::thread watchdog([&] {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-        while (!done.load()) {
-            if (std::chrono::steady_clock::now() > end) {
-                std::fprintf(stderr, "gate stress: watchdog expired\n");
-                std::abort();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    });
+    // Ends the run when a cycle (or the wait for the device thread at the end) makes no progress
+    // for 60 s, however long the whole run takes on a busy machine.
+    ProgressWatchdog watchdog("gate stress");
     std::atomic<long> entries{0};
     std::thread device([&] {
         std::vector<int32_t> block(480 * 2, 1 << 20);
@@ -56,16 +50,16 @@ int main(int argc, char** argv)
         lib.StartEngine(2);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         lib.StopEngine();
+        watchdog.Progress();
     }
-    // End with an engine that stays a while, so the device thread is seen inside it.
+    // End with an engine that stays until the device thread has been seen inside it.
     lib.StartEngine(0);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (entries.load() == 0 && std::chrono::steady_clock::now() < until)
+    while (entries.load() == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     lib.StopEngine();
     done.store(true);
     device.join();
-    watchdog.join();
+    watchdog.Stop();
     std::printf("gate stress: 500 cycles, %ld device entries\n", entries.load());
     return entries.load() > 0 ? 0 : 1;
 }

@@ -428,7 +428,7 @@ TEST(CLiveLibLifetime, DeletingWithWorkerTickingEndsCleanly)
     StationProfile p = MakeProfile(32);
     lib->NewProfile(&p);
     lib->StartEngine(0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (lib->workerThread->TickCount() < 3 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_GE(lib->workerThread->TickCount(), 3);

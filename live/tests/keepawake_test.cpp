@@ -33,10 +33,11 @@ public slots:
     void UnInhibit(uint cookie) { released << cookie; }
 };
 
-// Runs the event loop until pred holds or 5 s pass (a bounded wait, not a speed check).
+// Runs the event loop until pred holds or 60 s pass (a bounded wait for one step, not a speed
+// check).
 bool SpinUntil(const std::function<bool()>& pred)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end)
             return false;

@@ -435,7 +435,7 @@ public:
             "baresip", "-f", dir.File(name), "-s", "-t", std::to_string(seconds)};
         argv.insert(argv.end(), extra.begin(), extra.end());
         peer = std::make_unique<PeerRunner>("baresip " + name, dir.File(name + ".log"));
-        if (!peer->Start(argv) || !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 5000)) {
+        if (!peer->Start(argv) || !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 30000)) {
             error = peer->error;
             return false;
         }
@@ -475,7 +475,7 @@ public:
         }
         peer = std::make_unique<PeerRunner>("kamailio", dir.File("kamailio.log"));
         if (!peer->Start(KamailioArgv(dir, dir.File("kamailio.cfg"))) ||
-            !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 8000)) {
+            !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 30000)) {
             error = peer->error;
             return false;
         }
@@ -557,7 +557,7 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
                                    "7.5"},
                                   env2))
             << harness.error;
-        ASSERT_TRUE(harness.WaitForLog("\"sip_event\":0,\"status\":200", 5000))
+        ASSERT_TRUE(harness.WaitForLog("\"sip_event\":0,\"status\":200", 30000))
             << "the harness did not register at kamailio\n"
             << harness.Log();
         const std::string dial = "/dial sip:station@127.0.0.1:" + std::to_string(kamailio.sipPort);

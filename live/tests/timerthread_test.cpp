@@ -11,10 +11,10 @@
 
 namespace {
 
-// Polls until pred holds or 5 s have passed; a bounded wait, not a speed check.
+// Polls until pred holds or 60 s have passed; a bounded wait for one step, not a speed check.
 bool WaitFor(const std::function<bool()>& pred)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end)
             return false;

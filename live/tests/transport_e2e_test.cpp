@@ -110,7 +110,7 @@ TEST_F(TransportE2E, FfmpegSenderBecomesTheLearnedPeer)
                               url}))
         << ffmpeg.error;
 
-    ASSERT_TRUE(WaitFor([&] { return !statuses_.empty(); }, 8000))
+    ASSERT_TRUE(WaitFor([&] { return !statuses_.empty(); }, 30000))
         << "no peer learned; ffmpeg log:\n"
         << ffmpeg.Log();
     EXPECT_EQ(QStringLiteral("127.0.0.1"), statuses_[0].text);
@@ -134,7 +134,7 @@ TEST_F(TransportE2E, FfmpegSenderBecomesTheLearnedPeer)
     ASSERT_EQ(172,
               other.SendTo(rtp, sizeof rtp, net::SocketAddress::Ipv4(INADDR_LOOPBACK, listen)));
     pollfd p{other.fd(), POLLIN, 0};
-    ASSERT_EQ(1, ::poll(&p, 1, 2000)) << "no reply to a second sender";
+    ASSERT_EQ(1, ::poll(&p, 1, 30000)) << "no reply to a second sender";
     uint8_t reply[64];
     ASSERT_EQ(12, other.ReceiveFrom(reply, sizeof reply, nullptr));
     EXPECT_EQ(0x80, reply[0]);
@@ -181,7 +181,7 @@ TEST_F(TransportE2E, MulticastReceiverJoinsOnTheLoopbackRoute)
         rtp[3] = uint8_t(i);
         ASSERT_EQ(172, sender.SendTo(rtp, sizeof rtp, net::SocketAddress::FromText(kGroup, port)));
     }
-    EXPECT_TRUE(WaitFor([&] { return lib_.transportCounters.delivered.load() >= 10; }, 3000))
+    EXPECT_TRUE(WaitFor([&] { return lib_.transportCounters.delivered.load() >= 10; }, 30000))
         << "delivered " << lib_.transportCounters.delivered.load();
     lib_.CloseUdpSockets();  // leaves the group
     std::lock_guard<QRecursiveMutex> lock(*lib_.WorkerMutex());

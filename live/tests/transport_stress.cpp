@@ -17,6 +17,7 @@
 
 #include "clivelib.h"
 #include "livelib.h"
+#include "progress_watchdog.h"
 #include "timerthread.h"
 
 namespace {
@@ -40,16 +41,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     constexpr int kCycles = 200;
     std::atomic<bool> done{false};
-    std::thread watchdog([&] {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-        while (!done.load()) {
-            if (std::chrono::steady_clock::now() > end) {
-                std::fprintf(stderr, "transport stress: watchdog expired (deadlock?)\n");
-                std::abort();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    });
+    // A cycle that makes no progress for 60 s is a deadlock; a busy machine only takes longer.
+    ProgressWatchdog watchdog("transport stress: a connect / hang-up cycle (deadlock?)");
 
     CLiveLib lib;
     lib.bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
@@ -136,10 +129,11 @@ int main(int argc, char** argv)
             target.store(0);
             lib.ReopenUdpSockets(false);
         }
+        watchdog.Progress();
     }
     done.store(true);
     peerThread.join();
-    watchdog.join();
+    watchdog.Stop();
     lib.setWorkerPendingThread(false);
 
     const TransportCounters& c = lib.transportCounters;

@@ -600,6 +600,44 @@ TEST_F(TransportTest, EndOfStreamOfTheOwnProtocolReportsIdle)
     EXPECT_EQ(0, calls[0][1].toInt());
 }
 
+// A stream that arrives but never decodes (the receiver stays in state 4, "nothing received",
+// while the datagrams keep coming): its peer is announced once and kept while it sends, the
+// state is shown once, and the peer is forgotten once it stops sending.
+TEST_F(TransportTest, UndecodableStreamAnnouncesItsPeerOnceAndKeepsItWhileItSends)
+{
+    QSignalSpy calls(lib_.get(), &CLiveLib::UpdateCall);
+    UdpSocketEntry* e = Listen();
+    lib_->peerLearning = true;
+    lib_->callState = 9;
+    audioRunning.store(true);
+    lib_->config.state.store(kRxReset);
+    Peer peer;
+    // Four seconds of 100 ms polls, a datagram in each; the no-receive state comes after one.
+    for (int poll = 0; poll < 40; ++poll) {
+        peer.Send(Rtp(100, 1, uint8_t(poll)), PortOf(e));
+        Tick();
+        if (poll == 10)
+            lib_->config.state.store(kRxNoReceive);
+        lib_->UpdateLed(false);
+    }
+    std::vector<int> codes;
+    for (const QList<QVariant>& c : calls)
+        codes.push_back(c[1].toInt());
+    EXPECT_EQ(1, std::count(codes.begin(), codes.end(), 19));
+    EXPECT_EQ(1, std::count(codes.begin(), codes.end(), int(kCodeShowText)));
+    EXPECT_EQ(1u, e->peers.size());
+    EXPECT_EQ(10, lib_->callState.load());
+    EXPECT_FALSE(Recorded("resetReceive"));
+
+    // The peer stops: within a few polls it is forgotten and the receiver lets go of it.
+    for (int poll = 0; poll < 10; ++poll)
+        lib_->UpdateLed(false);
+    EXPECT_TRUE(e->peers.empty());
+    EXPECT_EQ(9, lib_->callState.load());
+    EXPECT_TRUE(Recorded("resetReceive"));
+    audioRunning.store(false);
+}
+
 TEST_F(TransportTest, WithoutAnEngineDatagramsAreDrainedAndDropped)
 {
     UdpSocketEntry* e = Listen();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <vector>
 
 #include <QDir>
+#include <QFileDevice>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -173,6 +175,88 @@ TEST_F(CredentialStore, NativeSettingsFileIsPrivateToo)
         native.sync();
         EXPECT_EQ(0600, FileMode(native.fileName()));
     }
+}
+
+// A settings format that records, for each file QSettings writes, the mode of the file being
+// written (QSettings writes a temporary file and renames it into place) and whether it holds a
+// secret. Plain "key=value" lines.
+struct WriteSeen {
+    int mode;
+    bool secret;
+};
+std::vector<WriteSeen> g_writes;
+
+bool ReadWatched(QIODevice& device, QSettings::SettingsMap& map)
+{
+    for (const QByteArray& line : device.readAll().split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            map.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+    }
+    return true;
+}
+
+bool WriteWatched(QIODevice& device, const QSettings::SettingsMap& map)
+{
+    auto* file = qobject_cast<QFileDevice*>(&device);
+    struct stat st {};
+    const int mode =
+        file != nullptr && fstat(file->handle(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    bool secret = false;
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        secret = secret || it.key().startsWith(QLatin1String("Options/eDefault"));
+        device.write(it.key().toUtf8() + '=' + it.value().toString().toUtf8() + '\n');
+    }
+    g_writes.push_back({mode, secret});
+    return true;
+}
+
+// No moment exists in which the file holding a secret is wider than 0600: QSettings' first
+// write of a secret already goes into a private file, whether the store had a file before (made
+// under a umask of 022) or not, through the single write and the re-save alike.
+TEST(CredentialFileMode, NoWriteOfASecretIsWiderThanOwnerOnly)
+{
+    static const QSettings::Format format =
+        QSettings::registerFormat("watched", ReadWatched, WriteWatched);
+    ASSERT_NE(QSettings::InvalidFormat, format);
+    const mode_t umaskBefore = umask(022);
+    for (const bool fileBefore : {false, true}) {
+        for (const bool resave : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "file before " << fileBefore << ", re-save " << resave);
+            QTemporaryDir dir;
+            const QString path = dir.path() + "/sub/orvacast.watched";
+            g_writes.clear();
+            {
+                QSettings store(path, format);
+                if (fileBefore) {
+                    store.setValue("Options/RTPPort", 5004);
+                    store.sync();
+                    ASSERT_EQ(0644, FileMode(path));
+                }
+                if (resave) {
+                    CredentialMembers m;
+                    m.sipUser = "alice";
+                    m.sipPassword = "secret";
+                    ResaveCredentials(&store, m);
+                } else {
+                    WriteCredential(&store, "Options/eDefaultPassword", "secret");
+                }
+                EXPECT_EQ(0600, FileMode(path));
+                EXPECT_EQ(QStringLiteral("secret"),
+                          ReadCredential(&store, "Options/eDefaultPassword"));
+            }
+            int secretWrites = 0;
+            for (const WriteSeen& w : g_writes) {
+                if (w.secret) {
+                    ++secretWrites;
+                    EXPECT_EQ(0600, w.mode);
+                }
+            }
+            EXPECT_GE(secretWrites, 1);
+        }
+    }
+    umask(umaskBefore);
 }
 
 }  // namespace

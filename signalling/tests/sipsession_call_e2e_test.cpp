@@ -207,7 +207,7 @@ struct Station {
         return r;
     }
     // Polls until a result that match accepts (returned) or timeoutMs; -1 then.
-    int PollFor(const std::function<bool(int)>& match, int timeoutMs = 8000)
+    int PollFor(const std::function<bool(int)>& match, int timeoutMs = 30000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < end) {
@@ -218,7 +218,7 @@ struct Station {
         }
         return -1;
     }
-    int PollForType(int type, int timeoutMs = 8000)
+    int PollForType(int type, int timeoutMs = 30000)
     {
         return PollFor([type](int r) { return TypeOf(r) == type; }, timeoutMs);
     }

@@ -190,8 +190,9 @@ protected:
     }
 
     // Polls the session and reads the peer's socket until a message that match accepts comes
-    // (returned) or timeoutMs pass (""). Messages that do not match are kept in other.
-    template <typename Match> std::string Await(Match match, int timeoutMs = 3000)
+    // (returned) or timeoutMs pass (""). Messages that do not match are kept in other. The
+    // default only ends a wait for a message that never comes.
+    template <typename Match> std::string Await(Match match, int timeoutMs = 30000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < end) {
@@ -213,11 +214,11 @@ protected:
         }
         return "";
     }
-    std::string AwaitResponse(int status, int timeoutMs = 3000)
+    std::string AwaitResponse(int status, int timeoutMs = 30000)
     {
         return Await([status](const std::string& m) { return IsResponse(m, status); }, timeoutMs);
     }
-    std::string AwaitRequest(const std::string& method, int timeoutMs = 3000)
+    std::string AwaitRequest(const std::string& method, int timeoutMs = 30000)
     {
         return Await([&](const std::string& m) { return IsRequest(m, method); }, timeoutMs);
     }

@@ -211,7 +211,7 @@ public:
             ADD_FAILURE() << peer->error;
             return false;
         }
-        return WaitForPeerPort(*peer, net.sockType, net.ip, port, 5000);
+        return WaitForPeerPort(*peer, net.sockType, net.ip, port, 30000);
     }
 
     // sipp ends by itself after its calls; exit status 0 means every check passed.
@@ -406,7 +406,7 @@ TEST(TlsRegistrar, UntrustedCertificateIsARegistrationFailure)
                               dir.File("key.pem"),
                               "-quiet"}))
         << server.error;
-    ASSERT_TRUE(WaitForPeerPort(server, SOCK_STREAM, "127.0.0.1", port, 5000));
+    ASSERT_TRUE(WaitForPeerPort(server, SOCK_STREAM, "127.0.0.1", port, 30000));
     Config c;
     FillConfig(&c, kUdp4, port);
     c.user = "alice";
@@ -622,7 +622,7 @@ public:
         peer = std::make_unique<PeerRunner>("kamailio", dir.File("kam.log"));
         if (!peer->Start(KamailioArgv(dir, dir.File("kamailio.cfg"))))
             return false;
-        return peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", port, 10000);
+        return peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", port, 30000);
     }
 
     // REGISTERs kamailio received with Call-ID callId.

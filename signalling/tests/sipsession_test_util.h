@@ -107,9 +107,11 @@ struct Outcome {
 };
 
 // Takes the session's library events (running the automatic actions as the session's polling
-// would) until one of type arrives or timeoutMs pass. Every event taken is appended to seen.
+// would) until one of type arrives or timeoutMs pass. Every event taken is appended to seen. The
+// default only ends a wait for an event that never comes: a sanitizer build on busy cores may
+// take seconds.
 inline bool
-WaitFor(SipSession& s, int type, Outcome* out, std::vector<Outcome>* seen, int timeoutMs = 5000)
+WaitFor(SipSession& s, int type, Outcome* out, std::vector<Outcome>* seen, int timeoutMs = 30000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/udp_socket.h"
+#include "progress_watchdog.h"
 
 using net::SocketAddress;
 using net::UdpDestination;
@@ -45,16 +46,8 @@ int main()
     std::atomic<bool> done{false};
     std::atomic<long> received{0};
 
-    std::thread watchdog([&] {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (!done.load()) {
-            if (std::chrono::steady_clock::now() > end) {
-                std::fprintf(stderr, "udp socket stress: watchdog expired\n");
-                std::abort();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
+    // Ends the run when no publish round completes for 60 s, however long the whole run takes.
+    ProgressWatchdog watchdog("udp socket stress: the publish loop");
     std::thread receiver([&] {
         uint8_t buffer[2048];
         pollfd p[2] = {{both.fd(), POLLIN, 0}, {sink.fd(), POLLIN, 0}};
@@ -93,13 +86,14 @@ int main()
         table.Publish(list, 2, false);
         // Safe now: no sender is inside a table that lists the previous socket.
         rotating[(i + 1) % 2].Close();
+        watchdog.Progress();
     }
     table.Clear();
     done.store(true);
     for (std::thread& s : senders)
         s.join();
     receiver.join();
-    watchdog.join();
+    watchdog.Stop();
 
     const unsigned long long sent = table.counters.sent.load();
     const unsigned long long failed = table.counters.failed.load();

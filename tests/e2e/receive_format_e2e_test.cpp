@@ -103,15 +103,15 @@ struct Receiving {
 };
 
 // Runs the sender while the loop receives and plays; ends when the sender is done and the
-// socket has been quiet for 300 ms, or after 15 s.
+// socket has been quiet for 300 ms, or when nothing has arrived for 60 s (never for the time the
+// whole run takes: a busy machine runs the sender slowly).
 void RunSender(Receiving* r, UdpSocket* sock, PeerRunner* sender)
 {
     Clock::time_point nextBlock = Clock::now();
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(15);
     Clock::time_point quietSince = Clock::now();
     bool senderDone = false;
     uint8_t buf[65536];
-    while (Clock::now() < deadline) {
+    while (Clock::now() - quietSince < std::chrono::seconds(60)) {
         pollfd p{sock->fd(), POLLIN, 0};
         if (poll(&p, 1, 2) > 0) {
             const ssize_t n = recv(sock->fd(), buf, sizeof buf, 0);

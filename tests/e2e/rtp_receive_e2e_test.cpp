@@ -149,11 +149,12 @@ TEST_P(RtpReceiveE2e, ToneArrivesWithOneAlarmAndNoLoss)
     int64_t packets = 0;
     Clock::time_point first, last;
     Clock::time_point nextBlock = Clock::now();
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(15);
     bool senderDone = false;
     Clock::time_point quietSince = Clock::now();
     uint8_t buf[65536];
-    while (Clock::now() < deadline) {
+    // Ends when the sender is done and the socket quiet for 300 ms, or when nothing has arrived
+    // for 60 s; never for the time the whole run takes.
+    while (Clock::now() - quietSince < std::chrono::seconds(60)) {
         pollfd p{sock.fd(), POLLIN, 0};
         if (poll(&p, 1, 2) > 0) {
             const ssize_t n = recv(sock.fd(), buf, sizeof buf, 0);

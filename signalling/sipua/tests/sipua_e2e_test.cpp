@@ -135,8 +135,8 @@ public:
             return false;
         const int type = net.transport == IPPROTO_TCP ? SOCK_STREAM : SOCK_DGRAM;
         if (net.family == AF_INET6)
-            return WaitForPort6(*peer, type, net.ip, sippPort, 5000);
-        return peer->WaitForPort(type, net.ip, sippPort, 5000);
+            return WaitForPort6(*peer, type, net.ip, sippPort, 30000);
+        return peer->WaitForPort(type, net.ip, sippPort, 30000);
     }
 
     // Starts sipp as UAC towards uaPort.

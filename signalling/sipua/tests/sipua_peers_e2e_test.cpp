@@ -284,7 +284,7 @@ public:
             ADD_FAILURE() << peer->error;
             return false;
         }
-        if (!peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 5000)) {
+        if (!peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 30000)) {
             ADD_FAILURE() << peer->error;
             return false;
         }
@@ -415,8 +415,8 @@ public:
             ADD_FAILURE() << peer->error;
             return false;
         }
-        const bool ready = tls ? peer->WaitForPort(SOCK_STREAM, "127.0.0.1", tlsPort, 8000)
-                               : peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 8000);
+        const bool ready = tls ? peer->WaitForPort(SOCK_STREAM, "127.0.0.1", tlsPort, 30000)
+                               : peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 30000);
         if (!ready)
             ADD_FAILURE() << peer->error;
         return ready;
@@ -526,7 +526,7 @@ TEST(SipuaKamailio, RegisterThenCallThroughRecordRoutingProxy)
     EXPECT_EQ(200, byeOk->response->status_code);
     eXosip_event_free(byeOk);
 
-    EXPECT_TRUE(kam.peer->WaitForLog("LOOSE-ROUTED BYE", 3000)) << kam.peer->Log();
+    EXPECT_TRUE(kam.peer->WaitForLog("LOOSE-ROUTED BYE", 30000)) << kam.peer->Log();
     const std::string log = kam.peer->Log();
     EXPECT_NE(std::string::npos, log.find("REGISTERED alice")) << log;
     EXPECT_NE(std::string::npos, log.find("LOOSE-ROUTED ACK")) << log;
@@ -554,7 +554,7 @@ TEST(SipuaTls, SelfSignedServerIsRefused)
                               dir.File("self.key"),
                               "-www"}))
         << server.error;
-    ASSERT_TRUE(server.WaitForPort(SOCK_STREAM, "127.0.0.1", port, 5000)) << server.error;
+    ASSERT_TRUE(server.WaitForPort(SOCK_STREAM, "127.0.0.1", port, 30000)) << server.error;
 
     Ua ua;
     ASSERT_EQ(0, ua.Start(IPPROTO_TCP, "127.0.0.1", AF_INET, 1));

@@ -90,8 +90,19 @@ static int ConcurrentCalls()
     }
     for (std::thread& t : callers)
         t.join();
-    for (int i = 0; i < 200 && answered.load(std::memory_order_relaxed) < 40; ++i)
+    // Waits while calls are still being answered: only 60 s without a further answer ends the
+    // wait early, however long all 40 take on a busy machine.
+    int seenAnswered = answered.load(std::memory_order_relaxed);
+    auto since = std::chrono::steady_clock::now();
+    while (seenAnswered < 40 &&
+           std::chrono::steady_clock::now() - since < std::chrono::seconds(60)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        const int now = answered.load(std::memory_order_relaxed);
+        if (now != seenAnswered) {
+            seenAnswered = now;
+            since = std::chrono::steady_clock::now();
+        }
+    }
     done.store(true, std::memory_order_relaxed);
     callee.join();
     poller.join();

@@ -44,8 +44,9 @@ struct Ua {
     }
 
     // The next event of type within timeoutMs (others are recorded in seen and freed); null on
-    // time-out. The caller frees the result with eXosip_event_free.
-    sipua::eXosip_event_t* Wait(int type, int timeoutMs = 5000)
+    // time-out. The caller frees the result with eXosip_event_free. The default only ends a wait
+    // for an event that never comes: a sanitizer build on busy cores may take seconds.
+    sipua::eXosip_event_t* Wait(int type, int timeoutMs = 30000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < end) {

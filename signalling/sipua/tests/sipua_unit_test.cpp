@@ -277,7 +277,11 @@ TEST_F(SipuaPair, CancelBeforeAnswerGives487AndCancelledEvent)
     ASSERT_NE(nullptr, in);
     // The CANCEL waits for a provisional response: terminate before the 180 arrives.
     EXPECT_EQ(0, eXosip_call_terminate(a.ctx, cid, 0));
-    EXPECT_EQ(0, eXosip_call_send_answer(b.ctx, in->tid, 180, nullptr));
+    // B's automatic 100 Trying may already have released the CANCEL, and the CANCEL may reach B
+    // and end the INVITE transaction (487) before this 180 is sent; then the 180 finds no
+    // transaction. Both orders are allowed, and both end as below.
+    const int ringing = eXosip_call_send_answer(b.ctx, in->tid, 180, nullptr);
+    EXPECT_TRUE(ringing == 0 || ringing == kSipuaNotFound) << ringing;
     eXosip_event_free(in);
     eXosip_event_t* cancelled = b.Wait(EXOSIP_CALL_CANCELLED);
     EXPECT_NE(nullptr, cancelled);
@@ -411,10 +415,11 @@ TEST_F(SipuaPair, InviteCopyAfterOurAnswerGetsThe200AgainNotASecondCall)
     auto send = [&] {
         sendto(fd, invite.data(), invite.size(), 0, reinterpret_cast<sockaddr*>(&to4), sizeof(to4));
     };
-    // The To tag of the next 200 within the bound, or "" when none came.
+    // The To tag of the next 200 within the bound (150 reads of up to 200 ms: a busy machine may
+    // be slow to run the agent's thread), or "" when none came.
     auto next200Tag = [&] {
         char buf[4096];
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 150; ++i) {
             const ssize_t n = recv(fd, buf, sizeof(buf) - 1, 0);
             if (n <= 0)
                 continue;
