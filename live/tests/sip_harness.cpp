@@ -125,8 +125,7 @@ void SipHarness::Poll()
     const int32_t state = lib_->callState.load(std::memory_order_relaxed);
     if (cell == nullptr || *cell == nullptr || state == kStateIdle || state == kStateConnecting)
         return;
-    if (const FrameQueue* q = (*cell)->frameQueue)
-        framesDropped_ = std::max(framesDropped_, q->dropped.load(std::memory_order_relaxed));
+    framesDropped_ = std::max(framesDropped_, LiveLibFramesDropped(cell));
     // Once a second while streaming: the receiver's statistics (latency, breaks, packets per
     // second, missing packets), which tell a lost packet from a concealed underrun.
     if (state == kStateConnected && ++ticks_ % 10 == 0) {
