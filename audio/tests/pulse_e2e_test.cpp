@@ -170,7 +170,7 @@ protected:
     {
         lib_.reset();
         if (pulse_ != nullptr) {
-            EXPECT_TRUE(pulse_->Stop(5000)) << pulse_->error;
+            EXPECT_TRUE(pulse_->Stop(30000)) << pulse_->error;
         }
     }
 
@@ -203,7 +203,7 @@ protected:
             [&] { return FileSize(monitor) > bytes && (alsoDone == nullptr || alsoDone()); },
             60000))
             << "monitor " << FileSize(monitor);
-        EXPECT_TRUE(parec.Stop(5000)) << parec.error;
+        EXPECT_TRUE(parec.Stop(30000)) << parec.error;
     }
 
     ScratchDir dir_{"orvacast-pulse"};

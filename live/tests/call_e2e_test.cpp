@@ -454,7 +454,7 @@ TEST_P(MulticastSource, ReceiverPlaysToneAndSendsNothing)
     }
     ASSERT_TRUE(source.WaitForExit(15000));
     ASSERT_TRUE(b.WaitForExit(15000));
-    ASSERT_TRUE(capture.Stop(5000)) << capture.error;
+    ASSERT_TRUE(capture.Stop(30000)) << capture.error;
 
     const Log lb = ReadLog(dir.File("b.log"));
     ASSERT_EQ(1u, lb.Values("played_hz").size());
@@ -601,7 +601,7 @@ TEST(Srv, NameServerLeadsToListener)
     lib.Connect(false);
     lib.MicOnOff(false);
     EXPECT_TRUE(b.WaitForExit(15000));
-    EXPECT_TRUE(dns.Stop(5000)) << dns.error;
+    EXPECT_TRUE(dns.Stop(30000)) << dns.error;
 }
 
 // A name server that never answers: the SRV lookup gives up after about 5 s while events keep

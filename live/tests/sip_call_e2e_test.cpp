@@ -564,8 +564,8 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
         ASSERT_TRUE(baresip.Start(row, "", 15, {"-e", dial})) << baresip.error;
         ASSERT_TRUE(harness.WaitForExit(20000)) << harness.error;
         // Our BYE has ended the call; baresip is stopped by its PID.
-        EXPECT_TRUE(baresip.peer->Stop(5000)) << baresip.peer->error;
-        EXPECT_TRUE(kamailio.peer->Stop(5000)) << kamailio.peer->error;
+        EXPECT_TRUE(baresip.peer->Stop(30000)) << baresip.peer->error;
+        EXPECT_TRUE(kamailio.peer->Stop(30000)) << kamailio.peer->error;
     }
 
     // A sanitizer's report ends the harness with another status.

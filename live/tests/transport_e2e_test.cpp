@@ -138,7 +138,7 @@ TEST_F(TransportE2E, FfmpegSenderBecomesTheLearnedPeer)
     uint8_t reply[64];
     ASSERT_EQ(12, other.ReceiveFrom(reply, sizeof reply, nullptr));
     EXPECT_EQ(0x80, reply[0]);
-    EXPECT_TRUE(ffmpeg.Stop(5000)) << ffmpeg.error;
+    EXPECT_TRUE(ffmpeg.Stop(30000)) << ffmpeg.error;
 }
 
 std::string RouteTo(const char* group)

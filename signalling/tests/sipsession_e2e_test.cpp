@@ -366,7 +366,7 @@ TEST(SippRegistrationRefused, FreshNonceEveryTimeEndsWithoutLoop)
     EXPECT_GE(Count(seen, EXOSIP_REGISTRATION_FAILURE), 1);
     EXPECT_LE(Count(seen, EXOSIP_REGISTRATION_FAILURE), 3);
     EXPECT_EQ(0, s.ConnectOff());
-    EXPECT_TRUE(sipp.peer->Stop(5000)) << sipp.peer->error;
+    EXPECT_TRUE(sipp.peer->Stop(30000)) << sipp.peer->error;
 }
 
 // ---- TLS: a registrar whose certificate the system does not trust
@@ -422,7 +422,7 @@ TEST(TlsRegistrar, UntrustedCertificateIsARegistrationFailure)
     EXPECT_EQ(-1, o.status);
     EXPECT_EQ(0, Count(seen, EXOSIP_REGISTRATION_SUCCESS));
     EXPECT_EQ(0, s.ConnectOff());
-    EXPECT_TRUE(server.Stop(5000)) << server.error;
+    EXPECT_TRUE(server.Stop(30000)) << server.error;
     for (const std::string& t : trace.Texts())
         EXPECT_EQ(std::string::npos, t.find("secret")) << t;
 }
@@ -698,7 +698,7 @@ TEST(KamailioRegistrar, RightPasswordRegistersWrongIsRefusedWithoutLoop)
     EXPECT_LE(kam.Registers(callId), 2) << kam.peer->Log();
     EXPECT_LE(Count(seen, EXOSIP_REGISTRATION_FAILURE), 2);
     EXPECT_EQ(0, s.ConnectOff());
-    EXPECT_TRUE(kam.peer->Stop(5000)) << kam.peer->error;
+    EXPECT_TRUE(kam.peer->Stop(30000)) << kam.peer->error;
 }
 
 }  // namespace

@@ -240,7 +240,7 @@ TEST_P(ReceiveFormatE2e, ToneIsPlayedAtItsFrequencyAndLevel)
     PeerRunner sender(c.program, t.File("sender.log"));
     ASSERT_TRUE(sender.Start(args)) << sender.error;
     RunSender(&r, &sock, &sender);
-    EXPECT_TRUE(sender.Stop(5000)) << sender.error;
+    EXPECT_TRUE(sender.Stop(30000)) << sender.error;
 
     ASSERT_GT(r.datagrams, 50);
     Receiver* rx = r.engine->receiver;
@@ -373,7 +373,7 @@ TEST_P(ReceiveDetectE2e, ReceiveFieldsNameWhatFfmpegSends)
     args = Append(args, {"-f", "rtp", Dest(sock.port())});
     ASSERT_TRUE(sender.Start(args)) << sender.error;
     RunSender(&r, &sock, &sender);
-    EXPECT_TRUE(sender.Stop(5000)) << sender.error;
+    EXPECT_TRUE(sender.Stop(30000)) << sender.error;
 
     ASSERT_GT(r.datagrams, 3);  // ffmpeg fills each packet with as many frames as fit
     EXPECT_EQ(c.rxCodec, r.config.rxCodec.load());

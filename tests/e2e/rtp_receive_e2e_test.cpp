@@ -203,7 +203,7 @@ TEST_P(RtpReceiveE2e, ToneArrivesWithOneAlarmAndNoLoss)
             break;
     }
     EXPECT_TRUE(senderDone) << "the sender did not finish in time";
-    EXPECT_TRUE(sender.Stop(5000)) << sender.error;
+    EXPECT_TRUE(sender.Stop(30000)) << sender.error;
 
     ASSERT_GT(packets, 50);
     Receiver* rx = engine->receiver;

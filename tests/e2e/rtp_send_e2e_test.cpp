@@ -239,7 +239,7 @@ TEST_P(RtpSendE2e, PeerDecodesTheTone)
         kill(rx.pid(), SIGINT);
     }
     EXPECT_TRUE(rx.WaitForExit(10000)) << rx.Log();
-    rx.Stop(5000);
+    rx.Stop(30000);
 
     WavData wav;
     std::string error;

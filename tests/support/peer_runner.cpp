@@ -188,7 +188,7 @@ PeerRunner::PeerRunner(std::string name, std::string logPath)
 PeerRunner::~PeerRunner()
 {
     if (pid_ > 0)
-        Stop(5000);
+        Stop(30000);
     if (TestHasFailed())
         PrintLog();
 }

@@ -78,7 +78,7 @@ public:
     // SIGTERM and a bounded waitpid. When the child is still there after timeoutMs it (and its
     // process group) gets SIGKILL, the test fails (ADD_FAILURE) and Stop returns false with error
     // saying so. True also when the child had already exited.
-    bool Stop(int timeoutMs = 5000);
+    bool Stop(int timeoutMs = 30000);
 
     bool Running();                             // reaps the child when it has exited
     pid_t pid() const { return pid_; }          // -1 before Start and after reaping

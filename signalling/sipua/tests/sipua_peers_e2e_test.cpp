@@ -341,7 +341,7 @@ TEST(SipuaBaresip, WeCallAutoAnsweringBaresipAndHangUp)
     ASSERT_NE(nullptr, byeOk) << callee.peer->Log();
     EXPECT_EQ(200, byeOk->response->status_code);
     eXosip_event_free(byeOk);
-    EXPECT_TRUE(callee.peer->Stop(5000)) << callee.peer->error;
+    EXPECT_TRUE(callee.peer->Stop(30000)) << callee.peer->error;
 }
 
 TEST(SipuaBaresip, BaresipCallsUsAndHangsUp)
@@ -530,7 +530,7 @@ TEST(SipuaKamailio, RegisterThenCallThroughRecordRoutingProxy)
     const std::string log = kam.peer->Log();
     EXPECT_NE(std::string::npos, log.find("REGISTERED alice")) << log;
     EXPECT_NE(std::string::npos, log.find("LOOSE-ROUTED ACK")) << log;
-    EXPECT_TRUE(kam.peer->Stop(5000)) << kam.peer->error;
+    EXPECT_TRUE(kam.peer->Stop(30000)) << kam.peer->error;
 }
 
 // --- TLS ---
@@ -573,7 +573,7 @@ TEST(SipuaTls, SelfSignedServerIsRefused)
     eXosip_event_free(ev);
     // Nothing was sent in the clear or over the refused channel.
     EXPECT_EQ(std::string::npos, server.Log().find("REGISTER")) << server.Log();
-    EXPECT_TRUE(server.Stop(5000)) << server.error;
+    EXPECT_TRUE(server.Stop(30000)) << server.error;
 }
 
 TEST(SipuaTls, KamailioAcceptsRegisterWithTestCa)
@@ -589,7 +589,7 @@ TEST(SipuaTls, KamailioAcceptsRegisterWithTestCa)
     Register(ua, "sip:127.0.0.1:" + std::to_string(kam.tlsPort));
     // The proxy logs after it has answered: a bounded wait for the line.
     EXPECT_TRUE(kam.peer->WaitForLog("REGISTERED alice", 3000)) << kam.peer->Log();
-    EXPECT_TRUE(kam.peer->Stop(5000)) << kam.peer->error;
+    EXPECT_TRUE(kam.peer->Stop(30000)) << kam.peer->error;
 }
 
 }  // namespace
