@@ -390,9 +390,13 @@ int SipSession::Poll(char* text1, char* text2, char* text3)
 bool SipSession::SettlesAlone(const eXosip_event_t* ev) const
 {
     switch (ev->type) {
-    case EXOSIP_MESSAGE_NEW: return IsMethod(ev, "OPTIONS") || IsMethod(ev, "UPDATE");
+    // New requests: OPTIONS and UPDATE (and INFO in a call) get their 200 here; every other
+    // method (MESSAGE, PUBLISH, an unasked subscription...) changes nothing the host shows, and
+    // the library refuses it when its event is freed. None of them is worth a poll of the host,
+    // so a flood of them never holds back a call behind it.
+    case EXOSIP_MESSAGE_NEW:
     case EXOSIP_CALL_MESSAGE_NEW:
-        return IsMethod(ev, "OPTIONS") || IsMethod(ev, "INFO") || IsMethod(ev, "UPDATE");
+    case EXOSIP_IN_SUBSCRIPTION_NEW: return true;
     case EXOSIP_REGISTRATION_SUCCESS:
         // Only the first success moves the host's state; refreshes and the extra accounts'
         // successes change nothing it shows.

@@ -599,19 +599,20 @@ TEST_F(CallTest, ReinviteIsAnsweredWithTheLastSdpOrDeclined)
     EXPECT_EQ(40010, sess.RemoteMediaPort());
 }
 
-TEST_F(CallTest, OutsideCallsOptionsIsAnsweredInfoAndMessageAreNot)
+TEST_F(CallTest, OutsideCallsOptionsIsAnsweredOtherRequestsAreRefusedWithoutTheHost)
 {
     Session();
     Outside("OPTIONS");
     EXPECT_FALSE(AwaitResponse(200).empty());
+    // Nothing in the host handles INFO or MESSAGE outside a call: the session does not report
+    // them, and the library refuses them once their events are freed.
     Outside("INFO");
+    EXPECT_FALSE(AwaitResponse(405).empty());
     Outside("MESSAGE");
+    EXPECT_FALSE(AwaitResponse(405).empty());
     Idle(400);
     EXPECT_FALSE(OtherHas("SIP/2.0 2"));
-    // The OPTIONS was the session's own business; the host sees the two it may answer.
-    EXPECT_EQ(2, static_cast<int>(results.size()));
-    for (int r : results)
-        EXPECT_EQ(Word(-1, sipua::EXOSIP_MESSAGE_NEW), r);
+    EXPECT_TRUE(results.empty());
 }
 
 // Scanners send bursts of OPTIONS to every public SIP port. The session answers every request it
@@ -799,9 +800,9 @@ TEST_F(CallTest, HangUpForgetsTheCallAndKeepsEventsMetMeanwhile)
     const std::string ok = AwaitResponse(200);
     EXPECT_FALSE(ok.empty()) << "the held OPTIONS is answered by the next poll";
     EXPECT_NE(std::string::npos, Header(ok, "CSeq").find("OPTIONS"));
-    Idle(100);
-    EXPECT_EQ(Word(-1, sipua::EXOSIP_MESSAGE_NEW), Result(sipua::EXOSIP_MESSAGE_NEW))
-        << "the held MESSAGE is reported";
+    const std::string refused = AwaitResponse(405);
+    EXPECT_FALSE(refused.empty()) << "the held MESSAGE is settled too, not lost";
+    EXPECT_NE(std::string::npos, Header(refused, "CSeq").find("MESSAGE"));
     EXPECT_TRUE(OtherHas("BYE "));
 }
 
