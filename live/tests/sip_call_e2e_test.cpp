@@ -123,14 +123,6 @@ std::string MatrixName(const testing::TestParamInfo<MatrixParam>& i)
 
 // --- files and templates ---
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A template of tests/e2e/peers with its @KEY@ placeholders filled in.
 std::string FillTemplate(const std::string& templ, const std::map<std::string, std::string>& values)
 {

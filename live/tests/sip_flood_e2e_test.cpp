@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <poll.h>
@@ -24,6 +23,7 @@
 #include "free_port.h"
 #include "peer_runner.h"
 #include "stationprofile.h"
+#include "udp_loopback.h"
 
 namespace {
 
@@ -33,14 +33,6 @@ const std::string kSippDir = std::string(LIVE_PEERS_DIR) + "/sipp/";
 constexpr int kFloodCalls = 1500;
 constexpr int kFloodRate = 300;
 constexpr long kRssMarginKb = 5 * 1024;
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // VmRSS (or another field of /proc/<pid>/status) in kB; -1 when unreadable.
 long StatusKb(pid_t pid, const char* field)
@@ -60,14 +52,7 @@ class TestRegistrar {
 public:
     TestRegistrar()
     {
-        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        socklen_t len = sizeof(a);
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
+        fd_ = OpenLoopbackUdp(&port);
         thread_ = std::thread([this] { Run(); });
     }
     ~TestRegistrar()

@@ -27,7 +27,6 @@ using sipsessiontest::Config;
 
 namespace {
 
-using sipsessiontest::ReadFile;
 using sipsessiontest::Replace;
 
 const std::string kSipp = std::string(SIGNALLING_PEERS_DIR) + "/sipp/";
@@ -86,7 +85,7 @@ public:
             ADD_FAILURE() << "no free port";
             return false;
         }
-        std::string text = ReadFile(kSipp + scenario);
+        std::string text = ReadText(kSipp + scenario);
         if (text.empty()) {
             ADD_FAILURE() << "scenario missing: " << scenario;
             return false;
@@ -156,13 +155,13 @@ public:
             peer->PrintLog();
             printf("sipp exit status %d\nsipp errors:\n%s\nsipp messages:\n%s\n",
                    WIFEXITED(st) ? WEXITSTATUS(st) : -1,
-                   ReadFile(dir.File("err.log")).c_str(),
+                   ReadText(dir.File("err.log")).c_str(),
                    Messages().c_str());
         }
         return ok;
     }
 
-    std::string Messages() const { return ReadFile(dir.File("msg.log")); }
+    std::string Messages() const { return ReadText(dir.File("msg.log")); }
     std::string HostPort() const { return "127.0.0.1:" + std::to_string(port); }
 
     Net net;

@@ -27,7 +27,6 @@ using sipua::EXOSIP_REGISTRATION_SUCCESS;
 
 namespace {
 
-using sipsessiontest::ReadFile;
 using sipsessiontest::Replace;
 
 const std::string kPeers = SIGNALLING_PEERS_DIR;
@@ -176,7 +175,7 @@ public:
             ADD_FAILURE() << "no free port";
             return false;
         }
-        std::string text = ReadFile(kPeers + "/sipp/" + scenario);
+        std::string text = ReadText(kPeers + "/sipp/" + scenario);
         if (text.empty()) {
             ADD_FAILURE() << "scenario missing: " << scenario;
             return false;
@@ -229,13 +228,13 @@ public:
         if (!ok) {
             peer->PrintLog();
             printf("sipp errors:\n%s\nsipp messages:\n%s\n",
-                   ReadFile(dir.File("err.log")).c_str(),
-                   ReadFile(dir.File("msg.log")).c_str());
+                   ReadText(dir.File("err.log")).c_str(),
+                   ReadText(dir.File("msg.log")).c_str());
         }
         return ok;
     }
 
-    std::string Messages() const { return ReadFile(dir.File("msg.log")); }
+    std::string Messages() const { return ReadText(dir.File("msg.log")); }
 
     Net net;
     uint16_t port;
@@ -615,7 +614,7 @@ public:
             return false;
         }
         port = PickPort(SOCK_DGRAM, "127.0.0.1");
-        std::string cfg = ReadFile(kPeers + "/kamailio/sipsession-registrar.cfg.in");
+        std::string cfg = ReadText(kPeers + "/kamailio/sipsession-registrar.cfg.in");
         Replace(&cfg, "@SIP_PORT@", std::to_string(port));
         if (cfg.empty() || !dir.Write("kamailio.cfg", cfg))
             return false;

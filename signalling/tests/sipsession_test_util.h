@@ -5,10 +5,8 @@
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,15 +16,6 @@
 #include "sipua.h"
 
 namespace sipsessiontest {
-
-// A whole text file (a scenario or config template); empty when it cannot be read.
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 // Replaces every occurrence of mark in text (template placeholders).
 inline void Replace(std::string* text, const std::string& mark, const std::string& value)

@@ -109,6 +109,14 @@ bool ScratchDir::Write(const std::string& name, const std::string& text) const
     return static_cast<bool>(f);
 }
 
+std::string ReadText(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
 // ---- programs
 
 std::vector<std::string> KamailioArgv(const ScratchDir& dir, const std::string& config)
@@ -380,10 +388,7 @@ bool PeerRunner::Stop(int timeoutMs)
 
 std::string PeerRunner::Log() const
 {
-    std::ifstream f(logPath_, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
+    return ReadText(logPath_);
 }
 
 void PeerRunner::PrintLog() const

@@ -40,6 +40,10 @@ private:
     bool keep_ = false;
 };
 
+// A whole file as text (a scenario or config template, a peer's log, /proc/<pid>/status); empty
+// when it cannot be read.
+std::string ReadText(const std::string& path);
+
 // kamailio's command line in the foreground (logging to stderr) for the config file config in
 // dir, with its run-time folder dir/kamrun (made here) and small shared and private memory.
 std::vector<std::string> KamailioArgv(const ScratchDir& dir, const std::string& config);

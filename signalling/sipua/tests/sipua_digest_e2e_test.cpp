@@ -33,26 +33,8 @@ struct Registrar {
             return false;
         }
         peer = std::make_unique<PeerRunner>("sipp", dir.File("sipp.log"));
-        const std::vector<std::string> argv = {"sipp",
-                                               "-sf",
-                                               kScenarios + "/" + scenario,
-                                               "-i",
-                                               "127.0.0.1",
-                                               "-p",
-                                               std::to_string(port),
-                                               "-m",
-                                               "1",
-                                               "-timeout",
-                                               "20s",
-                                               "-timeout_error",
-                                               "-nostdin",
-                                               "-trace_err",
-                                               "-trace_msg",
-                                               "-message_file",
-                                               dir.File("msg.log"),
-                                               "-error_file",
-                                               dir.File("err.log")};
-        if (!peer->Start(argv)) {
+        if (!peer->Start(
+                sipuatest::SippArgv(kScenarios + "/" + scenario, "127.0.0.1", port, dir.path()))) {
             ADD_FAILURE() << peer->error;
             return false;
         }

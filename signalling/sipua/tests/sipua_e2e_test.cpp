@@ -15,6 +15,7 @@
 #include "sipua_test_util.h"
 
 using namespace sipua;
+using sipuatest::SippArgv;
 using sipuatest::Ua;
 
 namespace {
@@ -104,31 +105,9 @@ public:
             return false;
         }
         const std::string file = scenario[0] == '/' ? scenario : kScenarios + "/" + scenario;
-        std::vector<std::string> argv = {"sipp",
-                                         "-sf",
-                                         file,
-                                         "-i",
-                                         net.ip,
-                                         "-p",
-                                         std::to_string(sippPort),
-                                         "-mi",
-                                         net.ip,
-                                         "-mp",
-                                         std::to_string(mediaPort),
-                                         "-m",
-                                         "1",
-                                         "-t",
-                                         net.sippTransport,
-                                         "-timeout",
-                                         "20s",
-                                         "-timeout_error",
-                                         "-nostdin",
-                                         "-trace_err",
-                                         "-trace_msg",
-                                         "-message_file",
-                                         dir.File("msg.log"),
-                                         "-error_file",
-                                         dir.File("err.log")};
+        std::vector<std::string> argv = SippArgv(file, net.ip, sippPort, dir.path());
+        argv.insert(argv.end(),
+                    {"-mi", net.ip, "-mp", std::to_string(mediaPort), "-t", net.sippTransport});
         argv.insert(argv.end(), extra.begin(), extra.end());
         peer = std::make_unique<PeerRunner>("sipp", dir.File("sipp.log"));
         if (!peer->Start(argv))
@@ -156,32 +135,10 @@ public:
         const std::string remote = net.family == AF_INET6
                                        ? "[" + std::string(net.ip) + "]:" + std::to_string(uaPort)
                                        : std::string(net.ip) + ":" + std::to_string(uaPort);
-        std::vector<std::string> argv = {"sipp",
-                                         remote,
-                                         "-sf",
-                                         kScenarios + "/" + scenario,
-                                         "-i",
-                                         net.ip,
-                                         "-p",
-                                         std::to_string(sippPort),
-                                         "-mi",
-                                         net.ip,
-                                         "-mp",
-                                         std::to_string(mediaPort),
-                                         "-m",
-                                         "1",
-                                         "-t",
-                                         net.sippTransport,
-                                         "-timeout",
-                                         "20s",
-                                         "-timeout_error",
-                                         "-nostdin",
-                                         "-trace_err",
-                                         "-trace_msg",
-                                         "-message_file",
-                                         dir.File("msg.log"),
-                                         "-error_file",
-                                         dir.File("err.log")};
+        std::vector<std::string> argv =
+            SippArgv(kScenarios + "/" + scenario, net.ip, sippPort, dir.path(), remote);
+        argv.insert(argv.end(),
+                    {"-mi", net.ip, "-mp", std::to_string(mediaPort), "-t", net.sippTransport});
         peer = std::make_unique<PeerRunner>("sipp", dir.File("sipp.log"));
         return peer->Start(argv);
     }

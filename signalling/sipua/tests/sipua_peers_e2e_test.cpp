@@ -26,20 +26,6 @@ namespace {
 
 const std::string kPeers = SIPUA_PEERS_DIR;
 
-std::string ReadText(const std::string& path)
-{
-    std::string text;
-    FILE* f = fopen(path.c_str(), "r");
-    if (f == nullptr)
-        return text;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-        text.append(buf, n);
-    fclose(f);
-    return text;
-}
-
 // Copies a template into the scratch directory with its @KEY@ placeholders filled in.
 bool FillTemplate(const ScratchDir& dir,
                   const std::string& templ,

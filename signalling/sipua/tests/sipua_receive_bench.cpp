@@ -5,15 +5,14 @@
 // as under a steady burst). The first two must cost the same: past requests leave nothing.
 // After each timed OPTIONS its own transaction is ended by hand, so every iteration meets the
 // same records.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
 #include "sipua_internal.h"
+#include "udp_loopback.h"
 
 using namespace sipua;
 
@@ -26,20 +25,6 @@ std::string Request(const char* method, int uaPort, int fromPort, const std::str
            ";branch=z9hG4bK-" + id + ";rport\r\nMax-Forwards: 70\r\nFrom: <sip:a@127.0.0.1>;tag=f" +
            id + "\r\nTo: <sip:b@127.0.0.1>\r\nCall-ID: " + id + "\r\nCSeq: 1 " + method +
            "\r\nContent-Length: 0\r\n\r\n";
-}
-
-// A socket that takes the agent's answers and never reads them.
-int SinkSocket(int* port)
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t len = sizeof(a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    *port = ntohs(a.sin_port);
-    return fd;
 }
 
 void Receive(eXosip_t* ctx, const std::string& text, int fromPort)
@@ -73,7 +58,7 @@ void ReceiveOptions(benchmark::State& state, int past, int live)
     eXosip_listen_addr(ctx, IPPROTO_UDP, "127.0.0.1", 0, AF_INET, 0);
     const int uaPort = sipua_get_listen_port(ctx);
     int sinkPort = 0;
-    const int sink = SinkSocket(&sinkPort);
+    const int sink = OpenLoopbackUdp(&sinkPort);
     const int earlier = past + live;
     for (int i = 0; i < earlier; ++i) {
         Receive(ctx, Request("MESSAGE", uaPort, sinkPort, "past" + std::to_string(i)), sinkPort);

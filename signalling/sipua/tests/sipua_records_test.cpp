@@ -18,6 +18,7 @@
 
 #include "sipua_internal.h"
 #include "sipua_test_util.h"
+#include "udp_loopback.h"
 
 using namespace sipua;
 using sipuatest::Ua;
@@ -31,16 +32,9 @@ struct RawPeer {
 
     RawPeer()
     {
-        fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        fd = OpenLoopbackUdp(&port);
         const int buf = 4 << 20;  // a burst of answers waits here while the test reads
         setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buf, sizeof(buf));
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        socklen_t len = sizeof(a);
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
     }
     ~RawPeer() { close(fd); }
 

@@ -17,6 +17,7 @@
 
 #include "sipua_internal.h"
 #include "sipua_test_util.h"
+#include "udp_loopback.h"
 
 using namespace sipua;
 
@@ -166,14 +167,11 @@ static int StrangerFlood()
     std::vector<std::thread> strangers;
     for (int s = 0; s < 3; ++s) {
         strangers.emplace_back([&, s] {
-            const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            int own = 0;
+            const int fd = OpenLoopbackUdp(&own);
             sockaddr_in a{};
             a.sin_family = AF_INET;
             a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-            socklen_t len = sizeof(a);
-            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-            const int own = ntohs(a.sin_port);
             a.sin_port = htons(static_cast<uint16_t>(b.port));
             for (int i = 0; i < 40; ++i) {
                 for (size_t k = 0; k < sizeof(kKinds) / sizeof(kKinds[0]); ++k) {

@@ -1,4 +1,5 @@
-// Helpers for the user agent's tests: a started context on loopback and bounded event waits.
+// Helpers for the user agent's tests: a started context on loopback, bounded event waits and
+// sipp's command line.
 #pragma once
 
 #include <chrono>
@@ -84,6 +85,41 @@ struct Ua {
         return false;
     }
 };
+
+// sipp's command line for one call of scenario (a file path) bound to ip:port, which fails itself
+// after 20 s and reads no keyboard; its messages go to logDir/msg.log and its errors to
+// logDir/err.log. remote, when given, is the target of a UAC. The caller appends media, transport
+// and other options.
+inline std::vector<std::string> SippArgv(const std::string& scenario,
+                                         const std::string& ip,
+                                         int port,
+                                         const std::string& logDir,
+                                         const std::string& remote = "")
+{
+    std::vector<std::string> argv = {"sipp"};
+    if (!remote.empty())
+        argv.push_back(remote);
+    argv.insert(argv.end(),
+                {"-sf",
+                 scenario,
+                 "-i",
+                 ip,
+                 "-p",
+                 std::to_string(port),
+                 "-m",
+                 "1",
+                 "-timeout",
+                 "20s",
+                 "-timeout_error",
+                 "-nostdin",
+                 "-trace_err",
+                 "-trace_msg",
+                 "-message_file",
+                 logDir + "/msg.log",
+                 "-error_file",
+                 logDir + "/err.log"});
+    return argv;
+}
 
 inline const char* kOfferSdp = "v=0\r\n"
                                "o=- 1 1 IN IP4 127.0.0.1\r\n"
