@@ -97,25 +97,35 @@ public:
             ADD_FAILURE() << "sipp not found in PATH: install sip-tester (TESTING.md section 1)";
             return false;
         }
-        sippPort =
-            PickPort(net.transport == IPPROTO_UDP ? SOCK_DGRAM : SOCK_STREAM, net.family, net.ip);
-        mediaPort = PickPort(SOCK_DGRAM, net.family, net.ip);
-        if (sippPort == 0 || mediaPort == 0) {
-            ADD_FAILURE() << "no free port on " << net.ip;
-            return false;
+        // A port picked free can be taken by another program before sipp binds it: then sipp
+        // ends at once, and one more pair of ports is tried.
+        for (int attempt = 0;; ++attempt) {
+            sippPort = PickPort(
+                net.transport == IPPROTO_UDP ? SOCK_DGRAM : SOCK_STREAM, net.family, net.ip);
+            mediaPort = PickPort(SOCK_DGRAM, net.family, net.ip);
+            if (sippPort == 0 || mediaPort == 0) {
+                ADD_FAILURE() << "no free port on " << net.ip;
+                return false;
+            }
+            const std::string file = scenario[0] == '/' ? scenario : kScenarios + "/" + scenario;
+            std::vector<std::string> argv = SippArgv(file, net.ip, sippPort, dir.path());
+            argv.insert(argv.end(),
+                        {"-mi", net.ip, "-mp", std::to_string(mediaPort), "-t", net.sippTransport});
+            argv.insert(argv.end(), extra.begin(), extra.end());
+            peer = std::make_unique<PeerRunner>("sipp", dir.File("sipp.log"));
+            if (!peer->Start(argv))
+                return false;
+            const int type = net.transport == IPPROTO_TCP ? SOCK_STREAM : SOCK_DGRAM;
+            const bool ready = net.family == AF_INET6
+                                   ? WaitForPort6(*peer, type, net.ip, sippPort, 30000)
+                                   : peer->WaitForPort(type, net.ip, sippPort, 30000);
+            if (ready)
+                return true;
+            const bool lostBindRace =
+                !peer->Running() && peer->Log().find("Unable to bind") != std::string::npos;
+            if (attempt > 0 || !lostBindRace)
+                return false;
         }
-        const std::string file = scenario[0] == '/' ? scenario : kScenarios + "/" + scenario;
-        std::vector<std::string> argv = SippArgv(file, net.ip, sippPort, dir.path());
-        argv.insert(argv.end(),
-                    {"-mi", net.ip, "-mp", std::to_string(mediaPort), "-t", net.sippTransport});
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        peer = std::make_unique<PeerRunner>("sipp", dir.File("sipp.log"));
-        if (!peer->Start(argv))
-            return false;
-        const int type = net.transport == IPPROTO_TCP ? SOCK_STREAM : SOCK_DGRAM;
-        if (net.family == AF_INET6)
-            return WaitForPort6(*peer, type, net.ip, sippPort, 30000);
-        return peer->WaitForPort(type, net.ip, sippPort, 30000);
     }
 
     // Starts sipp as UAC towards uaPort.
