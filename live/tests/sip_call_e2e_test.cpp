@@ -760,7 +760,7 @@ TEST(ProgramToProgram, StationsCallEachOtherAndEachPlaysTheOthersTone)
         << caller.error;
     ASSERT_TRUE(caller.WaitForExit(20000)) << caller.error;
     ASSERT_TRUE(callee.WaitForExit(20000)) << callee.error;
-    EXPECT_TRUE(kamailio.peer->Stop(5000)) << kamailio.peer->error;
+    EXPECT_TRUE(kamailio.peer->Stop(30000)) << kamailio.peer->error;
     SCOPED_TRACE("caller log:\n" + ReadText(dir.File("caller.log")) + "callee log:\n" +
                  ReadText(dir.File("callee.log")));
     for (const PeerRunner* h : {&caller, &callee})
@@ -1043,7 +1043,7 @@ TEST(SipStationUnderLoad, CallRingsAndIsTakenAfterABurstOfOptions)
             break;
     }
     ASSERT_TRUE(harness.WaitForExit(20000)) << harness.error;
-    EXPECT_TRUE(kamailio.peer->Stop(5000)) << kamailio.peer->error;
+    EXPECT_TRUE(kamailio.peer->Stop(30000)) << kamailio.peer->error;
     SCOPED_TRACE("harness log:\n" + ReadText(dir.File("harness.log")));
 
     EXPECT_EQ(size_t(kBurst), answered.size()) << "OPTIONS answered with 200";

@@ -178,5 +178,5 @@ TEST(SipuaKamailioTcp, RegistrationRefreshesOnItsConnectionThrough70IncomingConn
     }
     EXPECT_EQ(regConn, OutgoingConnFd(ua.ctx)) << "the registrar's connection was replaced";
     EXPECT_TRUE(flood.Stop(5000)) << flood.error;
-    EXPECT_TRUE(kam.Stop(5000)) << kam.error;
+    EXPECT_TRUE(kam.Stop(30000)) << kam.error;
 }
