@@ -425,11 +425,24 @@ void EndOnAnswer(eXosip_t* ctx, Txn* t)
         ctx->endingTids.push_back(t->tid);
 }
 
+// A refusal of request with its explanatory header: Allow for 405, Retry-After for 503.
+static osip_message_t* BuildRefusal(eXosip_t* ctx, const osip_message_t* request, int status)
+{
+    osip_message_t* r = BuildResponse(ctx, request, status, RandomToken(ctx, 10).c_str(), false);
+    if (r == nullptr)
+        return nullptr;
+    if (status == 503)
+        osip_message_set_header(r, "Retry-After", std::to_string(kRetryAfterS).c_str());
+    else if (status == 405)
+        osip_message_set_header(r, "Allow", kAllow);
+    return r;
+}
+
 static int RespondRefusal(eXosip_t* ctx, Txn* t, int status)
 {
-    osip_message_t* r = BuildResponse(ctx, t->request, status, RandomToken(ctx, 10).c_str(), false);
-    if (status == 405)
-        osip_message_set_header(r, "Allow", kAllow);
+    osip_message_t* r = BuildRefusal(ctx, t->request, status);
+    if (r == nullptr)
+        return kSipuaSyntaxError;
     const int rc = SendResponseTxn(ctx, t, r);
     if (rc == kSipuaOk)
         EndOnAnswer(ctx, t);
@@ -438,12 +451,7 @@ static int RespondRefusal(eXosip_t* ctx, Txn* t, int status)
 
 int RespondTxnRetryLater(eXosip_t* ctx, Txn* t)
 {
-    osip_message_t* r = BuildResponse(ctx, t->request, 503, RandomToken(ctx, 10).c_str(), false);
-    osip_message_set_header(r, "Retry-After", std::to_string(kRetryAfterS).c_str());
-    const int rc = SendResponseTxn(ctx, t, r);
-    if (rc == kSipuaOk)
-        EndOnAnswer(ctx, t);
-    return rc;
+    return RespondRefusal(ctx, t, 503);
 }
 
 void AnswerForgottenRequests(eXosip_t* ctx)
@@ -526,30 +534,23 @@ static int RequestRefusal(const osip_message_t* m, const char* buf, size_t len)
     return 0;
 }
 
-// Answers request m from ip:port without a transaction: a refusal that keeps no record. UDP
-// answers go to the source address (the port of the Via unless rport asks for the source
-// port); stream answers go back on their connection.
+// Answers request m from ip:port without a transaction: a refusal that keeps no record. Its top
+// Via is stamped with the source first, so UDP answers go where any response goes; stream
+// answers go back on their connection.
 static void RefuseStateless(
-    eXosip_t* ctx, const osip_message_t* m, int status, const std::string& ip, int port, int connFd)
+    eXosip_t* ctx, osip_message_t* m, int status, const std::string& ip, int port, int connFd)
 {
-    osip_message_t* r = BuildResponse(ctx, m, status, RandomToken(ctx, 10).c_str(), false);
+    StampTopVia(m, ip, port);
+    osip_message_t* r = BuildRefusal(ctx, m, status);
     if (r == nullptr)
         return;
-    if (status == 503)
-        osip_message_set_header(r, "Retry-After", std::to_string(kRetryAfterS).c_str());
-    else if (status == 405)
-        osip_message_set_header(r, "Allow", kAllow);
+    std::string host = ip;
     int destPort = port;
-    osip_via_t* via = nullptr;
-    if (connFd < 0 && osip_message_get_via(m, 0, &via) >= 0 && via != nullptr) {
-        osip_generic_param_t* rport = nullptr;
-        osip_via_param_get_byname(via, const_cast<char*>("rport"), &rport);
-        if (rport == nullptr)
-            destPort = via->port != nullptr ? atoi(via->port) : 5060;
-        if (destPort <= 0 || destPort > 65535)
-            destPort = 5060;
-    }
-    SendMessageTo(ctx, r, ip, destPort, 0, connFd);
+    if (connFd < 0 && !ResponseDestination(r, &host, &destPort))
+        host = ip;
+    if (destPort <= 0)
+        destPort = ctx->secure ? 5061 : 5060;
+    SendMessageTo(ctx, r, host, destPort, 0, connFd);
     osip_message_free(r);
 }
 
