@@ -1,4 +1,4 @@
-// Fakes of the WASAPI layer and the ASIO driver layer, for the listings and CLiveLib's branches.
+// Fakes of the WASAPI layer and the ASIO driver layer, for the listings and the host's branches.
 #pragma once
 
 #include <QAudioFormat>
