@@ -127,7 +127,7 @@ public:
     // real one) and the notification.
     void SetResolver(ServerResolver* resolver) { resolver_ = resolver; }
     void SetCallControlCalls(const CallControlCalls* calls);
-    NotifyFunction notify = NoNotify;
+    NotifyFunction notify = PlatformNotify;
 
     QStringList serverParts;  // the server text split at "@"
     QString currentCallee;

@@ -14,6 +14,7 @@
 #include "clivelib.h"
 #include "qos/qos.h"
 #include "resolve.h"
+#include "xplatform.h"
 
 namespace {
 
@@ -78,6 +79,12 @@ QString ServiceHost()
 const CallControlCalls* RealCallControlCalls()
 {
     return &kRealCalls;
+}
+
+void PlatformNotify(int kind, const QString& text, int protocol)
+{
+    if (xplatform* platform = xplatform::Instance())
+        platform->Notify(kind, text, protocol);
 }
 
 void NoNotify(int, const QString&, int) {}

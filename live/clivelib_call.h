@@ -47,6 +47,8 @@ struct CallControlCalls {
 const CallControlCalls* RealCallControlCalls();
 
 // The desktop notification of calls (kind 0 closes the incoming-call window and stops the ring,
-// 1 announces a call, 2 nothing). Until the notification exists this does nothing.
-using NotifyFunction = void (*)(int kind, const QString& text, int seconds);
-void NoNotify(int kind, const QString& text, int seconds);
+// 1 announces a call, 2 nothing); protocol is the profile's protocol id. PlatformNotify hands it
+// to the process-wide xplatform (nothing while there is none); NoNotify drops it.
+using NotifyFunction = void (*)(int kind, const QString& text, int protocol);
+void PlatformNotify(int kind, const QString& text, int protocol);
+void NoNotify(int kind, const QString& text, int protocol);

@@ -1,4 +1,4 @@
-// Special folders of the desktop platform. GUI thread only.
+// The desktop platform: the incoming-call notification and the special folders. GUI thread only.
 #include "xplatform.h"
 
 #include <QDir>
@@ -8,6 +8,41 @@
 #include <QtGlobal>
 
 #include "appcore.h"
+
+namespace {
+xplatform* g_instance = nullptr;
+}
+
+xplatform::xplatform()
+{
+    g_instance = this;
+}
+
+xplatform::~xplatform()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+xplatform* xplatform::Instance()
+{
+    return g_instance;
+}
+
+void xplatform::Notify(int, const QString&, int) {}
+
+void xplatform::notificationselected(const QString&) {}
+
+void CreateGlobalXplatform()
+{
+    if (!g_instance)
+        new xplatform();
+}
+
+void DestroyGlobalXplatform()
+{
+    delete g_instance;
+}
 
 QString xplatform::Path(int kind, const QString& name)
 {
