@@ -30,6 +30,7 @@
 #include "engine_calls.h"
 #include "engine_config.h"
 #include "rt/engine_gate.h"
+#include "sipsession.h"
 #include "stationprofile.h"
 
 class AudioInfo;
@@ -123,6 +124,11 @@ public:
     QList<QHostAddress> ResolveServer(const QString& text, int* port);
     void UpdateLed(bool reset);
     void ForgetPeers();
+    // One step of the SIP poll (clivelib_sip.cpp; protocol 34, every pollInterval ms): takes one
+    // event of the engine's SIP session and turns registration results, invitations, answers,
+    // failures, cancels and closes into call states, status codes and the incoming-call
+    // notification; counts down the registration and ringing limits; hands on the presence list.
+    void PollIncomingCall();
     // For tests: the name resolver (null: the system's), the engine's call set-up (null: the
     // real one) and the notification.
     void SetResolver(ServerResolver* resolver) { resolver_ = resolver; }
@@ -133,7 +139,9 @@ public:
     QString currentCallee;
     int32_t countdown = 0;  // [ms]
     int32_t registrationFailures = 0;
-    int32_t ledValue = 1;  // the LED value last drawn
+    int32_t pollInterval = 100;  // [ms] of the live window's poll
+    int32_t ringCounter = 0;     // polls since the last ringing text
+    int32_t ledValue = 1;        // the LED value last drawn
     // The receiver's take of datagrams, as UpdateLed (every 100 ms poll) last saw it, and the
     // polls since it last grew: a learned peer counts as sending while this is below
     // kPeerQuietPolls (clivelib_call.cpp). Starts quiet.
@@ -182,6 +190,9 @@ signals:
     void redrawPlay();
     void redrawRecord();
     void newPlayingSample(int ms);
+    // The presence of the subscribed stations (count entries). The list lives in the engine:
+    // connect it directly.
+    void displayPresence(presence* list, int count);
 
 public:
     // --- engine ---
@@ -285,6 +296,10 @@ public:
     bool AddPeer(UdpSocketEntry* entry, const QHostAddress& address, int port);
     // Forgets the peers of every media and extra socket (the sockets stay open and learn anew).
     void ClearPeers();
+    // Every peer of every media socket becomes address:port (an IPv4-mapped IPv6 address is
+    // used as IPv4 on an IPv4 socket), and the send table is republished. A peer the socket's
+    // family cannot reach is dropped; several peers of one socket become one.
+    void RepointPeers(const QHostAddress& address, int port);
     // Rebuilds the send table from the lists; after it returns, no sender uses a socket that is
     // no longer listed. Worker mutex held.
     void PublishSendTable();

@@ -64,6 +64,8 @@ const CallControlCalls kRealCalls = {
     LiveLibCallDismiss,
     LiveLibCallTerminate,
     RealRegister,
+    LiveLibPollState,
+    LiveLibGetPresenceList,
 };
 
 QString ServiceHost()

@@ -21,17 +21,41 @@ enum CallState : int32_t {
     kStateConnected = 10,      // streaming
 };
 
-// CallStatusCode (the int argument of UpdateCall) the call control emits.
+// CallStatusCode (the int argument of UpdateCall) the call control and the SIP poll emit.
 enum CallStatusCode : int {
     kCodeIdle = 0,
+    kCodeIncomingCall = 1,  // the caller; repeated every fifth poll while it rings
     kCodeConnected = 2,
+    kCodeWrongAccount = 3,  // registration answered 403 or 404
     kCodeShowText = 4,
+    kCodeConnectedFull = 5,  // own SIP call answered
+    kCodeNoAnswer = 6,       // the ringing time of an own call ran out
+    kCodeOutgoingRinging = 7,
+    kCodeNotOnline = 9,           // 480
+    kCodeCallRefused = 10,        // 603
+    kCodeBusy = 11,               // 486
+    kCodeFormatRefused = 12,      // 406, 488, 606
+    kCodeUnknownUser = 14,        // 404
+    kCodeSipRefused = 16,         // 403
+    kCodeMalformedResponse = 17,  // 400
+    kCodeSipServerDown = 18,      // 500 to a registration
+    kCodePeerFound = 19,          // an automatic answer, or a learned peer while the mic is off
     kCodeNoInputStream = 20,
+    kCodeConnectButtonOff = 21,
     kCodeMicButtonOn = 22,
+    kCodeMicButtonOff = 23,
     kCodeCalling = 25,
     kCodePeerAddressSet = 50,
     kCodeSocketsClosed = 51,
+    kCodeReceiveFormatKnown = 52,
+    kCodeIncomingAnnounced = 53,
+    kCodeCallClosed = 101,
+    kCodeRegistering = 110,  // the registration countdown
+    kCodeReconnectWithoutIpv6 = 180,
+    kCodeSipServerUnknown = 181,
+    kCodeCannotRegister = 182,
     kCodeRegisteringStarted = 201,
+    kCodeFirstPacketDecoded = 202,
 };
 
 // The engine's call set-up, as CLiveLib's call control uses it.
@@ -42,6 +66,10 @@ struct CallControlCalls {
     void (*callDismiss)(EngineHandle* handle);
     void (*callTerminate)(EngineHandle* handle);
     int32_t (*registerSip)(EngineHandle* handle);
+    // The SIP poll (PollIncomingCall): one event of the engine's SIP session, and the presence
+    // list.
+    int32_t (*pollState)(EngineHandle* handle, char* text1, char* text2, char* text3);
+    int32_t (*getPresenceList)(EngineHandle* handle, presence** list);
 };
 
 const CallControlCalls* RealCallControlCalls();

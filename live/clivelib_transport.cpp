@@ -12,6 +12,7 @@
 // may rebuild the receive path (StartEngine closes the gate and waits for everyone inside).
 #include <cstring>
 #include <net/if.h>
+#include <sys/socket.h>
 
 #include <QNetworkAddressEntry>
 
@@ -20,13 +21,6 @@
 #include "timerthread.h"
 
 namespace {
-
-// Call states and status codes this file uses (the live window knows them all).
-constexpr int32_t kCallIdle = 0;
-constexpr int32_t kCallConnected = 10;
-constexpr int kStatusIdle = 0;
-constexpr int kStatusPeerFound = 19;
-constexpr int kStatusSocketsClosed = 51;
 
 // Receiver results (LiveLibRcvUDP).
 constexpr int32_t kRcvAccepted = 0;
@@ -181,6 +175,34 @@ bool CLiveLib::AddPeer(UdpSocketEntry* entry, const QHostAddress& address, int p
     return true;
 }
 
+void CLiveLib::RepointPeers(const QHostAddress& address, int port)
+{
+    WorkerLock lock(this);
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    const QHostAddress asV4 = mapped ? QHostAddress(v4) : QHostAddress();
+    for (const std::unique_ptr<UdpSocketEntry>& e : mediaSockets) {
+        if (e->socket == nullptr)
+            continue;
+        const bool v4Socket = e->socket->family() == AF_INET;
+        const QHostAddress& to = v4Socket && mapped ? asV4 : address;
+        const net::SocketAddress at = ToSocketAddress(to, port);
+        if (at.family() != e->socket->family()) {
+            e->peers.clear();
+            continue;
+        }
+        // Peers that now name one destination are kept once: each packet goes out once.
+        if (e->peers.size() > 1)
+            e->peers.resize(1);
+        for (UdpPeer& p : e->peers) {
+            p.address = to;
+            p.port = port;
+            p.socketAddress = at;
+        }
+    }
+    PublishSendTable();
+}
+
 void CLiveLib::ClearPeers()
 {
     WorkerLock lock(this);
@@ -281,7 +303,7 @@ QString CLiveLib::ReopenUdpSockets(bool on)
     if (!on) {
         QosRelease(this);
         CloseUdpSockets();
-        emit UpdateCall(QString(), kStatusSocketsClosed);
+        emit UpdateCall(QString(), kCodeSocketsClosed);
         return QString();
     }
     CloseUdpSockets();
@@ -335,7 +357,7 @@ bool CLiveLib::OpenMulticastSocket(const QHostAddress& group, int port)
 
 void CLiveLib::SendDatagram(const uint8_t* data, int32_t length)
 {
-    sendTable.SendAll(data, length, callState.load(std::memory_order_relaxed) == kCallConnected);
+    sendTable.SendAll(data, length, callState.load(std::memory_order_relaxed) == kStateConnected);
 }
 
 void EngineSendPacket(const uint8_t* data, int32_t length, EngineConfig* config)
@@ -366,7 +388,7 @@ void CLiveLib::readPendingDatagrams()
     if (protocol == kProtocolSrtSend || protocol == kProtocolSrtReceive) {
         int32_t r = kRcvAccepted;
         for (int i = 0;
-             i < kMaxEmptyPolls && callState.load(std::memory_order_relaxed) != kCallIdle;
+             i < kMaxEmptyPolls && callState.load(std::memory_order_relaxed) != kStateIdle;
              ++i) {
             r = rcvUdp(Handle(), nullptr, 0);
             if (r != kRcvAccepted)
@@ -452,7 +474,7 @@ void CLiveLib::ProcessSlot(const DatagramSlot& slot, int32_t protocol)
             LearnPeer(slot);
     }
     if (r == kRcvEndOfStream && protocol == kProtocolOrva)
-        emit UpdateCall(QString(), kStatusIdle);
+        emit UpdateCall(QString(), kCodeIdle);
 }
 
 void CLiveLib::LearnPeer(const DatagramSlot& slot)
@@ -472,11 +494,11 @@ void CLiveLib::LearnPeer(const DatagramSlot& slot)
     // The first sender: the receiver keeps to its source from now on.
     calls_->setParam(Handle(), kParamSourceLock, 1);
     AddPeer(e, sender, slot.sender.port());
-    callState.store(kCallConnected, std::memory_order_relaxed);
+    callState.store(kStateConnected, std::memory_order_relaxed);
     connectionTime.store(0, std::memory_order_relaxed);
     // The live window shows the peer and switches the microphone on.
     if (!micLive.load(std::memory_order_relaxed))
-        emit UpdateCall(sender.toString(), kStatusPeerFound);
+        emit UpdateCall(sender.toString(), kCodePeerFound);
 }
 
 void CLiveLib::SendReply(const net::SocketAddress& to)

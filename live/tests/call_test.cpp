@@ -41,6 +41,8 @@ const CallControlCalls kRecordingCalls = {
         g_callCalls.push_back("register");
         return 0;
     },
+    [](EngineHandle*, char*, char*, char*) -> int32_t { return -1; },
+    [](EngineHandle*, presence**) -> int32_t { return 0; },
 };
 
 class ScriptedResolver : public ServerResolver {
