@@ -1,7 +1,11 @@
 // One call instance for end-to-end tests: a station from the arguments, the test audio device
-// with a tone, NewProfile, MicOnOff and Connect, then the 100 ms poll; every state change, call
-// code and LED value is printed as a JSON line, and at the end the tone of what was played.
-// CLiveLib is process-wide: two instances are two processes.
+// with a tone, NewProfile, MicOnOff and Connect, then the 100 ms poll (the LED, and CLiveLib's
+// SIP poll for SIP stations); every state change, call code and LED value is printed as a JSON
+// line, and at the end the tone of what was played. The incoming-call window and its ring tone
+// are the real ones: the process is a widget application (offscreen unless QT_QPA_PLATFORM says
+// otherwise) with the process-wide xplatform, whose Pickup takes the call and whose Dismiss
+// declines it, as the main window connects them. CLiveLib is process-wide: two instances are two
+// processes.
 //
 //   live_call_harness <protocol> <codec> <server> <mic 0|1> <tone Hz> <seconds> [measure at s]
 // The played tone is measured over the second before "measure at" (default: the end).
@@ -10,7 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTimer>
 
 #include "appcore.h"
@@ -18,6 +22,7 @@
 #include "clivelib.h"
 #include "sip_harness.h"
 #include "tone.h"
+#include "xplatform.h"
 
 namespace {
 
@@ -45,12 +50,19 @@ std::vector<double> Samples(const std::vector<uint8_t>& bytes, int bits)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     if (argc != 7 && argc != 8) {
         std::fprintf(stderr, "usage: %s protocol codec server mic hz seconds\n", argv[0]);
         return 2;
     }
     ScopedSettingsStore store;
+    CreateGlobalXplatform();
+    // Ended before the application: it owns a window and a sound.
+    struct PlatformEnd {
+        ~PlatformEnd() { DestroyGlobalXplatform(); }
+    } platformEnd;
     CLiveLib lib;
     NullAudioConfig audio;
     if (std::getenv("ORVACAST_TEST_AUDIO") != nullptr) {
@@ -76,22 +88,34 @@ int main(int argc, char** argv)
     p.sampleRate = 48000;
     p.bitrate = 1536000;
 
+    SipHarness sip(&lib, Line);
     QObject::connect(
         &lib,
         &CLiveLib::UpdateCall,
         &app,
-        [](QString text, int code) {
+        [&](QString text, int code) {
             Line(QStringLiteral("{\"code\":%1,\"text\":%2}")
                      .arg(code)
                      .arg(HarnessJsonText(text.toUtf8().constData())));
+            sip.OnCode(code);
         },
         Qt::QueuedConnection);
     QObject::connect(
         &lib, &CLiveLib::DrawLED, &app, [](int v) { Line(QStringLiteral("{\"led\":%1}").arg(v)); });
 
     // SIP stations: options from ORVACAST_HARNESS_SIP (sip_harness.h).
-    SipHarness sip(&lib, Line);
     sip.Configure(&p);
+    // The user's answer at the incoming-call window.
+    QObject::connect(
+        xplatform::Instance(),
+        &xplatform::Pickup,
+        &app,
+        [&] {
+            const QString taken = lib.MicOnOff(true);
+            Line(QStringLiteral("{\"take\":%1}").arg(HarnessJsonText(taken.toUtf8().constData())));
+        },
+        Qt::QueuedConnection);
+    QObject::connect(xplatform::Instance(), &xplatform::Dismiss, &lib, &CLiveLib::CallDismiss);
     lib.NewProfile(&p);
     if (std::atoi(argv[4]) != 0) {
         const QString r = lib.MicOnOff(true);
@@ -109,6 +133,8 @@ int main(int argc, char** argv)
             Line(QStringLiteral("{\"state\":%1}").arg(now));
         }
         lib.UpdateLed(false);
+        if (lib.config.protocol == kProtocolSip)
+            lib.PollIncomingCall();
         sip.Poll();
     });
     poll.start(100);

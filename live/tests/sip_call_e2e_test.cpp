@@ -39,6 +39,7 @@
 #include <QJsonObject>
 
 #include "free_port.h"
+#include "harness_log.h"
 #include "peer_runner.h"
 #include "stationprofile.h"
 #include "tone.h"
@@ -46,6 +47,8 @@
 namespace {
 
 const std::string kPeers = LIVE_PEERS_DIR;
+// The harness prints its SIP port once registered (CLiveLib's state 3).
+const char kRegistered[] = "\"sip_port\":";
 
 // Our tone: the harness's capture at -20 dBFS through the input filter's -2 dB make-up gain.
 constexpr double kSentDbfs = -22.0;
@@ -218,59 +221,6 @@ std::vector<ToneMeasure> MeasureWav(const std::string& path, std::string* error)
     const std::vector<double> middle(wav.samples.begin() + long(skipStart * size_t(wav.channels)),
                                      wav.samples.end() - long(skipEnd * size_t(wav.channels)));
     return MeasureTone(middle, wav.channels, wav.rate);
-}
-
-// --- the harness's JSON lines ---
-
-struct HarnessLog {
-    std::vector<QJsonObject> lines;
-
-    const QJsonObject* First(const char* key) const
-    {
-        for (const QJsonObject& o : lines)
-            if (o.contains(QLatin1String(key)))
-                return &o;
-        return nullptr;
-    }
-    // The SIP events in order, as type * 1000 + status (status -1 as 999).
-    std::vector<int> Events() const
-    {
-        std::vector<int> v;
-        for (const QJsonObject& o : lines)
-            if (o.contains(QLatin1String("sip_event"))) {
-                const int status = o.value(QLatin1String("status")).toInt();
-                v.push_back(o.value(QLatin1String("sip_event")).toInt() * 1000 +
-                            (status < 0 ? 999 : status));
-            }
-        return v;
-    }
-    bool SawEvent(int type) const
-    {
-        for (int e : Events())
-            if (e / 1000 == type)
-                return true;
-        return false;
-    }
-    bool SawState(int state) const
-    {
-        for (const QJsonObject& o : lines)
-            if (o.value(QLatin1String("state")).toInt(-1) == state)
-                return true;
-        return false;
-    }
-};
-
-HarnessLog ReadHarnessLog(const std::string& path)
-{
-    HarnessLog log;
-    std::istringstream in(ReadText(path));
-    std::string line;
-    while (std::getline(in, line)) {
-        const QJsonDocument d = QJsonDocument::fromJson(QByteArray::fromStdString(line));
-        if (d.isObject())
-            log.lines.push_back(d.object());
-    }
-    return log;
 }
 
 // --- SDP and baresip's SIP trace ---
@@ -549,7 +499,7 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
                                    "7.5"},
                                   env2))
             << harness.error;
-        ASSERT_TRUE(harness.WaitForLog("\"sip_event\":0,\"status\":200", 30000))
+        ASSERT_TRUE(harness.WaitForLog(kRegistered, 30000))
             << "the harness did not register at kamailio\n"
             << harness.Log();
         const std::string dial = "/dial sip:station@127.0.0.1:" + std::to_string(kamailio.sipPort);
@@ -571,11 +521,10 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
 
     // The call: answered and streaming, then ended by the side whose turn it is.
     if (weCall) {
-        const std::vector<int> events = log.Events();
-        EXPECT_EQ(1, std::count(events.begin(), events.end(), 7200))
-            << "no single answer (event 7, status 200)";
+        const std::vector<int> codes = log.Codes();
+        EXPECT_EQ(1, std::count(codes.begin(), codes.end(), 5)) << "no single answer (code 5)";
     } else {
-        EXPECT_TRUE(log.SawEvent(2)) << "no ringing call (event 2)";
+        EXPECT_TRUE(log.SawCode(53)) << "no ringing call (code 53)";
         const QJsonObject* take = log.First("take");
         ASSERT_NE(nullptr, take) << "the call was not taken";
         EXPECT_EQ(QString(), take->value(QLatin1String("take")).toString());
@@ -586,7 +535,7 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
     });
     EXPECT_NE(trace.end(), bye) << (weCall ? "baresip sent no BYE" : "no BYE reached baresip");
     if (weCall) {
-        EXPECT_TRUE(log.SawEvent(21) || log.SawEvent(22)) << "baresip's BYE was not reported";
+        EXPECT_TRUE(log.SawCode(101)) << "baresip's BYE was not reported (code 101)";
     }
 
     // Both SDPs name one payload type for one format, the row's.
@@ -748,9 +697,8 @@ TEST(ProgramToProgram, StationsCallEachOtherAndEachPlaysTheOthersTone)
          HarnessOptions(row, calleeRtp) + ",registrar=" + kam + ",user=station,password=secret",
          "ORVACAST_TEST_AUDIO=null:hz=700,out=" + dir.File("callee-played.wav")}))
         << callee.error;
-    ASSERT_TRUE(callee.WaitForLog("\"sip_event\":0,\"status\":200", 5000))
-        << "the callee did not register at kamailio\n"
-        << callee.Log();
+    ASSERT_TRUE(callee.WaitForLog(kRegistered, 5000)) << "the callee did not register at kamailio\n"
+                                                      << callee.Log();
     PeerRunner caller("caller", dir.File("caller.log"));
     ASSERT_TRUE(caller.Start(
         {LIVE_CALL_HARNESS, std::to_string(kProtocolSip), codec, "station@" + kam, "1", "0", "7"},
@@ -769,10 +717,10 @@ TEST(ProgramToProgram, StationsCallEachOtherAndEachPlaysTheOthersTone)
 
     const HarnessLog callerLog = ReadHarnessLog(dir.File("caller.log"));
     const HarnessLog calleeLog = ReadHarnessLog(dir.File("callee.log"));
-    const std::vector<int> events = callerLog.Events();
-    EXPECT_EQ(1, std::count(events.begin(), events.end(), 7200))
-        << "the caller got no single answer (event 7, status 200)";
-    EXPECT_TRUE(calleeLog.SawEvent(2)) << "the callee never rang";
+    const std::vector<int> codes = callerLog.Codes();
+    EXPECT_EQ(1, std::count(codes.begin(), codes.end(), 5))
+        << "the caller got no single answer (code 5)";
+    EXPECT_TRUE(calleeLog.SawCode(53)) << "the callee never rang";
     EXPECT_TRUE(callerLog.SawState(10) && calleeLog.SawState(10)) << "not both streaming";
     // Both ends name L16 48 kHz stereo.
     for (const HarnessLog* log : {&callerLog, &calleeLog}) {
@@ -1050,8 +998,7 @@ TEST(SipStationUnderLoad, CallRingsAndIsTakenAfterABurstOfOptions)
     EXPECT_TRUE(rang) << "no 180 for the call after the burst";
     EXPECT_TRUE(taken) << "the call was not taken";
     const HarnessLog log = ReadHarnessLog(dir.File("harness.log"));
-    EXPECT_FALSE(log.SawEvent(23)) << "an OPTIONS went to the host's poll";
-    EXPECT_TRUE(log.SawEvent(2)) << "the call was not reported";
+    EXPECT_TRUE(log.SawCode(53)) << "the call was not reported";
     EXPECT_TRUE(log.SawState(10)) << "never streaming (state 10)";
     if (rang)
         std::printf("INVITE to 180 after %d OPTIONS in %.2f s: %.0f ms\n",

@@ -22,12 +22,11 @@
 
 #include "free_port.h"
 #include "peer_runner.h"
+#include "sipp_run.h"
 #include "stationprofile.h"
 #include "udp_loopback.h"
 
 namespace {
-
-const std::string kSippDir = std::string(LIVE_PEERS_DIR) + "/sipp/";
 
 // The burst: 1,500 sipp calls of one SUBSCRIBE and one MESSAGE each, 300 calls a second.
 constexpr int kFloodCalls = 1500;
@@ -156,77 +155,6 @@ private:
     std::thread thread_;
 };
 
-// One sipp run of scenario (marks replaced) against target; exits by itself after its calls.
-struct SippRun {
-    SippRun(const ScratchDir& d, std::string n) : dir(d), name(std::move(n)) {}
-
-    bool Start(const std::string& scenario,
-               const std::map<std::string, std::string>& marks,
-               const std::string& target,
-               const std::vector<std::string>& extra)
-    {
-        std::string text = ReadText(kSippDir + scenario);
-        if (text.empty()) {
-            error = "scenario missing: " + scenario;
-            return false;
-        }
-        for (const auto& kv : marks)
-            for (size_t at; (at = text.find(kv.first)) != std::string::npos;)
-                text.replace(at, kv.first.size(), kv.second);
-        if (!dir.Write(name + ".xml", text)) {
-            error = "cannot write the scenario";
-            return false;
-        }
-        const uint16_t port = PickFreePort(SOCK_DGRAM);
-        std::vector<std::string> argv = {"sipp",
-                                         target,
-                                         "-sf",
-                                         dir.File(name + ".xml"),
-                                         "-i",
-                                         "127.0.0.1",
-                                         "-p",
-                                         std::to_string(port),
-                                         "-t",
-                                         "u1",
-                                         "-nostdin",
-                                         "-trace_err",
-                                         "-error_file",
-                                         dir.File(name + "-err.log"),
-                                         "-trace_stat",
-                                         "-stf",
-                                         dir.File(name + "-stat.csv")};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        peer = std::make_unique<PeerRunner>("sipp " + name, dir.File(name + ".log"));
-        if (!peer->Start(argv)) {
-            error = peer->error;
-            return false;
-        }
-        return true;
-    }
-
-    // Waits for sipp's exit (a hang guard, not a speed check); true when every call passed.
-    bool Passed(int boundMs)
-    {
-        if (!peer->WaitForExit(boundMs)) {
-            peer->Stop(3000);
-            error = "sipp " + name + " did not finish";
-            return false;
-        }
-        const int st = peer->exitStatus();
-        if (WIFEXITED(st) && WEXITSTATUS(st) == 0)
-            return true;
-        error = "sipp " + name + " exit status " +
-                std::to_string(WIFEXITED(st) ? WEXITSTATUS(st) : -1) + "\nerrors:\n" +
-                ReadText(dir.File(name + "-err.log")).substr(0, 4000);
-        return false;
-    }
-
-    const ScratchDir& dir;
-    std::string name;
-    std::unique_ptr<PeerRunner> peer;
-    std::string error;
-};
-
 }  // namespace
 
 TEST(SipFlood, BurstOfStrangersLeavesCallsWorkingAndMemoryBounded)
@@ -255,9 +183,8 @@ TEST(SipFlood, BurstOfStrangersLeavesCallsWorkingAndMemoryBounded)
                                "600"},
                               env))
         << harness.error;
-    ASSERT_TRUE(harness.WaitForLog("\"sip_event\":0,\"status\":200", 10000))
-        << "the harness did not register\n"
-        << harness.Log();
+    ASSERT_TRUE(harness.WaitForLog("\"sip_port\":", 10000)) << "the harness did not register\n"
+                                                            << harness.Log();
     ASSERT_NE(0, registrar.stationPort.load());
     const std::string station = "127.0.0.1:" + std::to_string(registrar.stationPort.load());
     // The station answers OPTIONS once its caller polls: the start is measured from there.
@@ -304,7 +231,7 @@ TEST(SipFlood, BurstOfStrangersLeavesCallsWorkingAndMemoryBounded)
         << call.error;
     EXPECT_TRUE(call.Passed(40000)) << call.error << "\nharness:\n" << harness.Log();
     // The BYE has ended the call; the station is back to waiting.
-    for (int i = 0; i < 100 && harness.Log().find("\"sip_event\":21") == std::string::npos; ++i)
+    for (int i = 0; i < 100 && harness.Log().find("{\"code\":101,") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const long rssEndKb = StatusKb(harness.pid(), "VmRSS");
     const long rssPeakKb = StatusKb(harness.pid(), "VmHWM");
@@ -315,7 +242,7 @@ TEST(SipFlood, BurstOfStrangersLeavesCallsWorkingAndMemoryBounded)
                 rssEndKb,
                 rssPeakKb);
     EXPECT_LE(rssEndKb - rssStartKb, kRssMarginKb);
-    EXPECT_NE(std::string::npos, harness.Log().find("\"sip_event\":2,"))
+    EXPECT_NE(std::string::npos, harness.Log().find("{\"code\":53,"))
         << "the harness saw no incoming call";
     EXPECT_TRUE(harness.Stop(5000)) << harness.error;
 }

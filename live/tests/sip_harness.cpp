@@ -5,10 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QStringList>
+#include <QTimer>
+#include <QWidget>
 
 #include "clivelib.h"
 #include "engine.h"
@@ -35,6 +39,7 @@ bool SipHarness::Configure(StationProfile* p)
         return false;
     QString registrar, user, password;
     int rtp = 0;
+    int ipv6 = 0;
     bool follow = true;
     for (const QString& item : QString::fromUtf8(env).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const int eq = item.indexOf(QLatin1Char('='));
@@ -49,6 +54,8 @@ bool SipHarness::Configure(StationProfile* p)
             password = value;
         else if (key == QLatin1String("rtp"))
             rtp = value.toInt(&ok);
+        else if (key == QLatin1String("ipv6"))
+            ipv6 = value.toInt(&ok);
         else if (key == QLatin1String("rate"))
             p->sampleRate = value.toInt(&ok);
         else if (key == QLatin1String("channels"))
@@ -58,7 +65,15 @@ bool SipHarness::Configure(StationProfile* p)
         else if (key == QLatin1String("answer") &&
                  (value == QLatin1String("follow") || value == QLatin1String("own")))
             follow = value == QLatin1String("follow");
-        else
+        else if (key == QLatin1String("pickup")) {
+            pickup_ = value;
+            if (value != QLatin1String("reject") && value != QLatin1String("ignore") &&
+                value != QLatin1String("none"))
+                ok = value.toInt(&ok) >= 0 && ok;  // a delay in ms
+        } else if (key == QLatin1String("poll")) {
+            lib_->pollInterval = value.toInt(&ok);
+            ok = ok && lib_->pollInterval > 0;
+        } else
             ok = false;
         if (eq < 0 || !ok) {
             std::fprintf(stderr, "ORVACAST_HARNESS_SIP: bad item \"%s\"\n", qPrintable(item));
@@ -67,7 +82,7 @@ bool SipHarness::Configure(StationProfile* p)
     }
     // SIP and SDP name the address the media sockets bind.
     lib_->localAddress4Text = lib_->bindAddress4.toString().toLatin1();
-    lib_->SetSipNetworkOptions(rtp, registrar, 0, 34, 0, 0, {}, 3);
+    lib_->SetSipNetworkOptions(rtp, registrar, ipv6, 34, 0, 0, {}, 3);
     lib_->SetDefaultUser(user, password, QStringLiteral("Harness"));
     if (!user.isEmpty())
         CopyBoundedString(p->user, "Default user");
@@ -98,23 +113,75 @@ void SipHarness::PrintNegotiated(const char* when)
     if (s == nullptr)
         return;
     const EngineConfig& c = lib_->config;
-    line_(QStringLiteral("{\"negotiated\":\"%1\",\"sdp\":%2,\"send_pt\":%3,\"codec\":%4,"
-                         "\"rate\":%5,\"channels\":%6,\"rx_codec\":%7,\"rx_rate\":%8,"
-                         "\"rx_channels\":%9,\"rx_pt\":%10,\"rx_encoding\":%11,"
-                         "\"send_address\":%12,\"send_port\":%13}")
-              .arg(QLatin1String(when))
-              .arg(HarnessJsonText(s->sdp))
-              .arg(s->SendPayloadType())
-              .arg(c.codec)
-              .arg(c.networkRate)
-              .arg(c.channels)
-              .arg(c.rxCodec.load(std::memory_order_relaxed))
-              .arg(c.rxRate.load(std::memory_order_relaxed))
-              .arg(c.rxChannels.load(std::memory_order_relaxed))
-              .arg(s->receivePayload.type)
-              .arg(HarnessJsonText(s->receivePayload.encoding))
-              .arg(HarnessJsonText(c.sendAddress))
-              .arg(c.sendPort.load(std::memory_order_relaxed)));
+    line_(
+        QStringLiteral("{\"negotiated\":\"%1\",\"sdp\":%2,\"send_pt\":%3,\"codec\":%4,"
+                       "\"rate\":%5,\"channels\":%6,\"rx_codec\":%7,\"rx_rate\":%8,"
+                       "\"rx_channels\":%9,\"rx_pt\":%10,\"rx_encoding\":%11,"
+                       "\"send_address\":%12,\"send_port\":%13,\"local_port\":%14}")
+            .arg(QLatin1String(when))
+            .arg(HarnessJsonText(s->sdp))
+            .arg(s->SendPayloadType())
+            .arg(c.codec)
+            .arg(c.networkRate)
+            .arg(c.channels)
+            .arg(c.rxCodec.load(std::memory_order_relaxed))
+            .arg(c.rxRate.load(std::memory_order_relaxed))
+            .arg(c.rxChannels.load(std::memory_order_relaxed))
+            .arg(s->receivePayload.type)
+            .arg(HarnessJsonText(s->receivePayload.encoding))
+            .arg(HarnessJsonText(c.sendAddress))
+            .arg(c.sendPort.load(std::memory_order_relaxed))
+            .arg(lib_->mediaSockets.empty() ? 0 : lib_->mediaSockets.front()->socket->LocalPort()));
+}
+
+void SipHarness::Press(const QString& button)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != QLatin1String("callwarning") || !w->isVisible())
+            continue;
+        if (auto* b = w->findChild<QAbstractButton*>(button)) {
+            line_(QStringLiteral("{\"press\":\"%1\"}").arg(button));
+            b->click();
+            return;
+        }
+    }
+    line_(QStringLiteral("{\"press\":\"%1\",\"window\":false}").arg(button));
+}
+
+void SipHarness::OnCode(int code)
+{
+    if (!on_)
+        return;
+    switch (code) {
+    case kCodeIncomingAnnounced: {
+        if (pickup_ == QLatin1String("none"))
+            break;
+        const bool delay = pickup_ != QLatin1String("reject") && pickup_ != QLatin1String("ignore");
+        const QString button = delay ? QStringLiteral("pickup") : pickup_;
+        QTimer::singleShot(delay ? pickup_.toInt() : 0, [this, button] { Press(button); });
+        break;
+    }
+    case kCodeShowText: PrintNegotiated("answer"); break;
+    case kCodeConnectedFull: PrintNegotiated("offer"); break;
+    // A call ended or withdrawn: is the incoming-call window still up?
+    case kCodeIdle:
+    case kCodeCallClosed: {
+        bool up = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            up = up || (w->objectName() == QLatin1String("callwarning") && w->isVisible());
+        line_(QStringLiteral("{\"call_window\":%1}").arg(up ? "true" : "false"));
+        break;
+    }
+    // What the live window does: the microphone button goes off when the station waits for
+    // calls, and when an own call is not answered (which cancels it).
+    case kCodeMicButtonOff:
+    case kCodeNoAnswer: {
+        const QString r = lib_->MicOnOff(false);
+        line_(QStringLiteral("{\"mic\":%1}").arg(HarnessJsonText(r.toUtf8().constData())));
+        break;
+    }
+    default: break;
+    }
 }
 
 void SipHarness::Poll()
@@ -126,6 +193,13 @@ void SipHarness::Poll()
     if (cell == nullptr || *cell == nullptr || state == kStateIdle || state == kStateConnecting)
         return;
     framesDropped_ = std::max(framesDropped_, LiveLibFramesDropped(cell));
+    if (!portPrinted_ && state >= kStateRegistered) {
+        if (const SipSession* s = (*cell)->sipSession) {
+            portPrinted_ = true;
+            line_(
+                QStringLiteral("{\"sip_port\":%1}").arg(sipua::sipua_get_listen_port(s->library)));
+        }
+    }
     // Once a second while streaming: the receiver's statistics (latency, breaks, packets per
     // second, missing packets), which tell a lost packet from a concealed underrun.
     if (state == kStateConnected && ++ticks_ % 10 == 0) {
@@ -146,65 +220,5 @@ void SipHarness::Poll()
                          .arg(r->counters.concealed.load())
                          .arg(r->counters.otherTypes.load());
         line_(QStringLiteral("{\"rx_stats\":[%1]%2}").arg(v.join(QLatin1Char(',')), counts));
-    }
-    char peer[256], text[256], identity[256];
-    const int32_t r = LiveLibPollState(cell, peer, text, identity);
-    if (r == -1)
-        return;
-    const int type = int(uint32_t(r) & 0xFFFFu);
-    const int status = int(int16_t(uint32_t(r) >> 16));
-    line_(QStringLiteral("{\"sip_event\":%1,\"status\":%2,\"peer\":%3,\"text\":%4,\"identity\":%5}")
-              .arg(type)
-              .arg(status)
-              .arg(HarnessJsonText(peer))
-              .arg(HarnessJsonText(text))
-              .arg(HarnessJsonText(identity)));
-    auto toState = [this](int32_t s) { lib_->callState.store(s, std::memory_order_relaxed); };
-    switch (type) {
-    case sipua::EXOSIP_REGISTRATION_SUCCESS:
-        if (state == kStateRegistering) {
-            toState(kStateRegistered);
-            if (const SipSession* s = (*cell)->sipSession)
-                line_(QStringLiteral("{\"sip_port\":%1}")
-                          .arg(sipua::sipua_get_listen_port(s->library)));
-        }
-        break;
-    case sipua::EXOSIP_CALL_INVITE:
-        if (state != kStateRegistered)
-            break;
-        // Ringing; the microphone button takes the call (it rebuilds the encoder for the format
-        // the offer chose, then answers).
-        toState(kStateIncomingRinging);
-        {
-            const QString taken = lib_->MicOnOff(true);
-            line_(QStringLiteral("{\"take\":%1}").arg(HarnessJsonText(taken.toUtf8().constData())));
-            if (taken.isEmpty()) {
-                PrintNegotiated("answer");
-                lib_->SetServerAddress();
-            }
-        }
-        break;
-    case sipua::EXOSIP_CALL_REINVITE: {
-        const QHostAddress address(QString::fromLatin1(lib_->config.sendAddress));
-        if (lib_->config.sendPort.load(std::memory_order_relaxed) != lib_->peerPort ||
-            !address.isEqual(lib_->peerAddress, QHostAddress::TolerantConversion))
-            lib_->SetServerAddress();
-        break;
-    }
-    case sipua::EXOSIP_CALL_ANSWERED:
-        PrintNegotiated("offer");
-        lib_->SetServerAddress();
-        break;
-    case sipua::EXOSIP_CALL_ACK:
-        if (state != kStateConnected)
-            lib_->SetServerAddress();
-        break;
-    case sipua::EXOSIP_CALL_CANCELLED:
-    case sipua::EXOSIP_CALL_CLOSED:
-    case sipua::EXOSIP_CALL_RELEASED:
-        if (state >= kStateRegistered)
-            toState(kStateRegistered);
-        break;
-    default: break;
     }
 }

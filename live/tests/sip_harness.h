@@ -1,18 +1,19 @@
-// The SIP side of the call harness: the options of a SIP station from the environment, and the
-// 100 ms poll of the engine's SIP events. The poll does only what the host must do for a call to
-// carry audio: it prints every event, moves the call state on registration, ringing, answer and
-// close, takes a ringing call with the microphone button (in the station's answer mode) and points
-// the media socket at the address and port the engine learned. While streaming it also prints
-// the receiver's statistics and counters once a second, and at the end the transport's counters
-// with the frames the engine's frame queue dropped. Once registered it prints the SIP port it
-// listens on ({"sip_port":N}), for peers that send to the station directly.
-// (CLiveLib does not poll the SIP session itself yet; once it does, this poll goes.)
+// The SIP side of the call harness: the options of a SIP station from the environment, what the
+// live window will do with the call codes until it exists, and the user at the incoming-call
+// window. CLiveLib polls the SIP session itself (PollIncomingCall); the harness prints what it
+// reports. While streaming it also prints the receiver's statistics and counters once a second,
+// and at the end the transport's counters with the frames the engine's frame queue dropped. Once
+// registered it prints the SIP port it listens on ({"sip_port":N}), for peers that send to the
+// station directly. On code 4 or 5 (a call answered) it prints the negotiated formats.
 //
 //   ORVACAST_HARNESS_SIP="registrar=127.0.0.1:5070,user=station,password=secret,rtp=40000,
-//                         rate=44100,channels=1,bitrate=705600,answer=follow"
+//                         rate=44100,channels=1,bitrate=705600,answer=follow,pickup=500"
 // Every key is optional. Without a user the station calls without registering; with one it
 // registers at the registrar and waits for calls. answer=follow (the default) answers in the
-// caller's format, answer=own in the station's.
+// caller's format, answer=own in the station's. pickup=<ms> (default 0) presses "Pickup call" in
+// the incoming-call window that long after it opened; pickup=reject presses "Reject",
+// pickup=ignore "Ignore", pickup=none nothing. poll=<ms> sets the poll period CLiveLib counts its
+// time limits with (default 100; the tick itself stays 100 ms). ipv6=1 switches IPv6 on.
 #pragma once
 
 #include <cstdint>
@@ -37,16 +38,22 @@ public:
     // (format, answer mode, the account choice). False when the variable is unset or malformed
     // (a message goes to stderr for the latter); Poll then does nothing. Before NewProfile.
     bool Configure(StationProfile* p);
-    // One tick of the 100 ms poll (GUI thread).
+    // One tick of the 100 ms poll (GUI thread), after CLiveLib's own poll.
     void Poll();
+    // A call code CLiveLib reported (GUI thread).
+    void OnCode(int code);
 
 private:
     void PrintNegotiated(const char* when);
+    // Presses the named button of the incoming-call window, if it is up.
+    void Press(const QString& button);
 
     CLiveLib* lib_;
     LineFunction line_;
     bool on_ = false;
+    bool portPrinted_ = false;
     int ticks_ = 0;
+    QString pickup_ = QStringLiteral("0");
     // Frames the engine's frame queue dropped (full queue), as last seen while an engine ran:
     // the count lives in the engine, which the hang-up ends before the harness prints.
     uint32_t framesDropped_ = 0;

@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <sys/socket.h>
-
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -179,49 +178,20 @@ INSTANTIATE_TEST_SUITE_P(
     Sip,
     EventTable,
     testing::Values(
-        EventCase{"RegisteredWhileRegistering",
-                  2,
-                  0,
-                  200,
-                  3,
-                  {{110, QString()}, {2, kPeer}},
-                  {}},
+        EventCase{"RegisteredWhileRegistering", 2, 0, 200, 3, {{110, QString()}, {2, kPeer}}, {}},
         EventCase{"ReRegisteredChangesNothing", 3, 0, 200, 3, {}, {}},
         EventCase{"Registration401IsSilent", 2, 1, 401, 2, {}, {}},
         EventCase{"Registration403", 2, 1, 403, 2, {{3, kPeer}}, {}},
         EventCase{"Registration404", 2, 1, 404, 2, {{3, kPeer}}, {}},
         EventCase{"Registration500", 2, 1, 500, 2, {{18, kServer}}, {}},
-        EventCase{"RegistrationNoResponse",
-                  2,
-                  1,
-                  -1,
-                  2,
-                  {{181, kServer}, {110, QString()}},
-                  {}},
-        EventCase{"RegistrationTimedOut",
-                  2,
-                  1,
-                  -2,
-                  2,
-                  {{182, kServer}, {110, QString()}},
-                  {}},
-        EventCase{"RegistrationStatusMinimum",
-                  2,
-                  1,
-                  -32768,
-                  2,
-                  {{182, kServer}, {110, QString()}},
-                  {}},
+        EventCase{"RegistrationNoResponse", 2, 1, -1, 2, {{181, kServer}, {110, QString()}}, {}},
+        EventCase{"RegistrationTimedOut", 2, 1, -2, 2, {{182, kServer}, {110, QString()}}, {}},
+        EventCase{
+            "RegistrationStatusMinimum", 2, 1, -32768, 2, {{182, kServer}, {110, QString()}}, {}},
         EventCase{"RegistrationOtherStatusCounted", 2, 1, 408, 2, {}, {}},
         EventCase{"RegistrationStatusMaximum", 2, 1, 32767, 2, {}, {}},
         EventCase{"RegistrationStatusZero", 2, 1, 0, 2, {}, {}},
-        EventCase{"Invite",
-                  3,
-                  2,
-                  -1,
-                  4,
-                  {{1, kPeer}, {53, kPeer}},
-                  {kNotify1}},
+        EventCase{"Invite", 3, 2, -1, 4, {{1, kPeer}, {53, kPeer}}, {kNotify1}},
         EventCase{"InviteWhileStreaming", 10, 2, -1, 10, {}, {}},
         EventCase{"InviteWhileRinging", 4, 2, -1, 4, {}, {}},
         EventCase{"CallFailed400", 5, 9, 400, 5, {{17, kPeer}}, {}},
@@ -306,8 +276,7 @@ TEST_F(SipPollTest, RegisteredWithTheMicrophoneLiveCallsOrWaits)
         Push(0, 200, "registrar");
         Poll();
         EXPECT_EQ(kStateRegistered, State()) << server;
-        EXPECT_EQ((std::vector<Code>{{110, QString()}, {2, "registrar"}, {23, QString()}}),
-                  Codes())
+        EXPECT_EQ((std::vector<Code>{{110, QString()}, {2, "registrar"}, {23, QString()}}), Codes())
             << server;
         EXPECT_TRUE(g_calls.empty()) << server;
     }
@@ -373,9 +342,7 @@ TEST_F(SipPollTest, RegisteringCountdownTextsAndTimeOutOnce)
     EXPECT_EQ((std::vector<Code>{{110, QStringLiteral("00:00")}, {110, QStringLiteral("00:00")}}),
               Codes());
     Poll();
-    EXPECT_EQ((std::vector<Code>{{110, QStringLiteral("00:00")},
-                                 {182, kServer},
-                                 {110, QString()}}),
+    EXPECT_EQ((std::vector<Code>{{110, QStringLiteral("00:00")}, {182, kServer}, {110, QString()}}),
               Codes());
     Poll(20);
     EXPECT_TRUE(Codes().empty());
