@@ -113,9 +113,9 @@ void CLiveLib::PollIncomingCall()
                 emit UpdateCall(sipServer,
                                 s == kNoResponse ? kCodeSipServerUnknown : kCodeCannotRegister);
                 if (SettingsStore != nullptr)
-                    enableIpv6 = SettingsStore->value(QStringLiteral("Options/EnableIPV6"),
-                                                      enableIpv6)
-                                     .toInt();
+                    enableIpv6 =
+                        SettingsStore->value(QStringLiteral("Options/EnableIPV6"), enableIpv6)
+                            .toInt();
             }
             emit UpdateCall(QString(), kCodeRegistering);
         } else if (s == 401) {
@@ -137,9 +137,9 @@ void CLiveLib::PollIncomingCall()
             if (countdown > kShowSecondsMs)
                 emit UpdateCall(QStringLiteral("  "), kCodeRegistering);
             else
-                emit UpdateCall(QStringLiteral("00:%1").arg(qMax(countdown, 0) / 1000, 2, 10,
-                                                            QLatin1Char('0')),
-                                kCodeRegistering);
+                emit UpdateCall(
+                    QStringLiteral("00:%1").arg(qMax(countdown, 0) / 1000, 2, 10, QLatin1Char('0')),
+                    kCodeRegistering);
         }
         if (countdown <= 0) {
             if (state == kStateOutgoingRinging) {
