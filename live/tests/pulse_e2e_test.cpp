@@ -26,6 +26,7 @@
 #include <QAudioInput>
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTest>
 
 #include "appcore.h"
@@ -35,6 +36,7 @@
 #include "dsp.h"
 #include "peer_runner.h"
 #include "tone.h"
+#include "xplatform.h"
 
 namespace {
 
@@ -453,3 +455,70 @@ TEST_F(PulseAudioTest, ServerKilledWhileStreamsRun)
 }
 
 }  // namespace
+
+namespace {
+
+// The loudest 20 ms window's level [dBFS] over frames [from, to), and the first and last window
+// above threshold (-1 when none).
+struct Windows {
+    double maxDbfs = -200.0;
+    long first = -1, last = -1;  // [frames]
+};
+
+Windows ScanWindows(const WavData& wav, double thresholdDbfs)
+{
+    Windows w;
+    const long step = long(wav.rate) / 50;
+    const long frames = long(wav.Frames());
+    for (long at = 0; at + step <= frames; at += step) {
+        double sum = 0.0;
+        for (long i = at * wav.channels; i < (at + step) * wav.channels; ++i)
+            sum += wav.samples[size_t(i)] * wav.samples[size_t(i)];
+        const double dbfs = 10.0 * std::log10(sum / double(step * wav.channels) + 1e-20) + 3.01;
+        w.maxDbfs = std::max(w.maxDbfs, dbfs);
+        if (dbfs > thresholdDbfs) {
+            if (w.first < 0)
+                w.first = at;
+            w.last = at + step;
+        }
+    }
+    return w;
+}
+
+}  // namespace
+
+// The incoming call's ring tone through a real server: the null sink's monitor carries it for
+// longer than the tone file lasts (it loops) until the call is picked up, and silence after.
+TEST_F(PulseAudioTest, RingToneLoopsUntilPickup)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    UseServerSocket();
+    // The tone file's length, from the resource itself.
+    const std::string file = dir_.File("ringtone.wav");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(":/files/ringtone.wav"), QString::fromStdString(file)));
+    WavData tone;
+    std::string error;
+    ASSERT_TRUE(ReadWav(file, &tone, &error)) << error;
+    ASSERT_GT(tone.rate, 0);
+    const double toneSeconds = double(tone.Frames()) / tone.rate;
+
+    xplatform platform;
+    platform.Notify(1, QStringLiteral("Caller"), 34);
+    ASSERT_NO_FATAL_FAILURE(RecordMonitor(2.0 * toneSeconds + 1.5));
+    ASSERT_EQ(0, ::rename(dir_.File("monitor.wav").c_str(), dir_.File("ringing.wav").c_str()));
+    platform.notificationselected(QStringLiteral("pickup"));
+    QTest::qWait(300);
+    ASSERT_NO_FATAL_FAILURE(RecordMonitor(1.5));
+
+    WavData ringing, after;
+    ASSERT_TRUE(ReadWav(dir_.File("ringing.wav"), &ringing, &error)) << error;
+    ASSERT_TRUE(ReadWav(dir_.File("monitor.wav"), &after, &error)) << error;
+    const Windows r = ScanWindows(ringing, -50.0);
+    const Windows a = ScanWindows(after, -50.0);
+    std::cout << "ringing: loudest " << r.maxDbfs << " dBFS, heard from " << r.first << " to "
+              << r.last << " of " << ringing.Frames() << " frames; tone file " << toneSeconds
+              << " s; after pickup loudest " << a.maxDbfs << " dBFS\n";
+    ASSERT_GE(r.first, 0) << "the ring tone never reached the sink";
+    EXPECT_GT(double(r.last - r.first) / ringing.rate, toneSeconds) << "the ring tone did not loop";
+    EXPECT_LT(a.maxDbfs, -60.0) << "the ring tone goes on after pickup";
+}
