@@ -1,0 +1,37 @@
+// asktocall: the window that offers to call a station just added from a station link. Its label
+// is plain text, bounded like the call window's, since the station text comes from the link.
+// Threads: GUI thread only.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+namespace Ui {
+class asktocall;
+}
+
+class asktocall : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit asktocall(QWidget* parent = nullptr);
+    ~asktocall() override;
+
+    // Sets the label (bounded, see BoundedLabelText).
+    void SetText(const QString& text);
+
+signals:
+    // Always true: the user asks to call.
+    void Call(bool on);
+    // The window asks its owner to hide it; comes before Call.
+    void hideme();
+
+public slots:
+    // "Call": hideme, then Call(true).
+    void on_call_clicked();
+    // "Done": hideme only.
+    void on_reject_clicked();
+
+private:
+    Ui::asktocall* ui;
+};
