@@ -1,6 +1,7 @@
 // The incoming-call window. GUI thread only.
 #include "callwarning.h"
 
+#include <QCloseEvent>
 #include <QPushButton>
 
 #include "ui_callwarning.h"
@@ -124,4 +125,24 @@ void callwarning::on_ignore_clicked()
 void callwarning::on_reject_clicked()
 {
     emit cwbutton(QStringLiteral("reject"));
+}
+
+void callwarning::reject()
+{
+    if (!programClose_)
+        emit cwbutton(QStringLiteral("ignore"));
+    QDialog::reject();
+}
+
+void callwarning::closeEvent(QCloseEvent* event)
+{
+    if (event->spontaneous()) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    const bool outer = !programClose_;
+    programClose_ = true;
+    QDialog::closeEvent(event);
+    if (outer)
+        programClose_ = false;
 }

@@ -43,9 +43,16 @@ public slots:
     void on_pickup_clicked();
     void on_ignore_clicked();
     void on_reject_clicked();
+    // Escape, or the window closed by the user: the same as "Ignore", so the ring tone stops
+    // with the window. A close asked by the program answers nothing.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QPushButton* Button(const QString& name) const;
 
     Ui::callwarning* ui;
+    bool programClose_ = false;  // inside a close the program asked for
 };

@@ -194,10 +194,11 @@ void SipHarness::Poll()
         return;
     framesDropped_ = std::max(framesDropped_, LiveLibFramesDropped(cell));
     if (!portPrinted_ && state >= kStateRegistered) {
-        if (const SipSession* s = (*cell)->sipSession) {
+        const SipSession* s = (*cell)->sipSession;
+        const int port = s != nullptr ? sipua::sipua_get_listen_port(s->library) : 0;
+        if (port > 0) {
             portPrinted_ = true;
-            line_(
-                QStringLiteral("{\"sip_port\":%1}").arg(sipua::sipua_get_listen_port(s->library)));
+            line_(QStringLiteral("{\"sip_port\":%1}").arg(port));
         }
     }
     // Once a second while streaming: the receiver's statistics (latency, breaks, packets per

@@ -102,7 +102,30 @@ protected:
             GTEST_SKIP() << "sipp not found in PATH: install " << PackageOfProgram("sipp");
         ASSERT_TRUE(dir_.ok()) << dir_.error;
     }
+    // A sipp registrar that challenges and then answers status; true once it listens.
+    bool StartRegistrar(const char* status, bool trace = false)
+    {
+        registrar_.traceMessages = trace;
+        return registrar_.Start("host-registrar.xml",
+                                {{"@STATUS@", status}, {"@HOLD@", "60000"}},
+                                "",
+                                {"-m", "1"}) &&
+               registrar_.peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", registrar_.port, 10000);
+    }
+    // The harness options of an account at that registrar.
+    std::string Account() const
+    {
+        return "registrar=127.0.0.1:" + std::to_string(registrar_.port) +
+               ",user=station,password=secret";
+    }
+    void TearDown() override
+    {
+        if (registrar_.peer != nullptr)
+            registrar_.peer->Stop(5000);
+    }
+
     ScratchDir dir_{"sip-incoming"};
+    SippRun registrar_{dir_, "registrar"};
 };
 
 // --- registration ---
@@ -204,6 +227,7 @@ TEST_F(SipIncoming, WaitForCallKeepsTheRegistrationAndRejectSends603)
     ASSERT_TRUE(harness.WaitForLog("{\"mic\":", 10000)) << harness.Log();
     std::this_thread::sleep_for(std::chrono::seconds(5));
     const std::string messages = SippMessages(dir_, "registrar");
+    ASSERT_NE(std::string::npos, messages.find("REGISTER ")) << "no message trace";
     static const std::regex unregister("(Expires: *0\\b|expires=0\\b)", std::regex::icase);
     EXPECT_FALSE(std::regex_search(messages, unregister)) << "the station un-registered:\n"
                                                           << messages;
@@ -226,7 +250,6 @@ TEST_F(SipIncoming, WaitForCallKeepsTheRegistrationAndRejectSends603)
     EXPECT_NE(std::string::npos, SippMessages(dir_, "caller").find("SIP/2.0 603"))
         << SippMessages(dir_, "caller");
     EXPECT_TRUE(harness.Stop(10000)) << harness.error;
-    registrar.peer->Stop(5000);
 
     const HarnessLog log = ReadHarnessLog(harness.logPath());
     SCOPED_TRACE("harness log:\n" + harness.Log());
@@ -247,8 +270,10 @@ TEST_F(SipIncoming, WaitForCallKeepsTheRegistrationAndRejectSends603)
 // BYE closes it (code 101, state 3) and the window is gone.
 TEST_F(SipIncoming, PickupStreamsAndByeCloses)
 {
+    ASSERT_TRUE(StartRegistrar("200 OK", true)) << registrar_.error;
     PeerRunner harness("harness", dir_.File("harness.log"));
-    ASSERT_TRUE(StartHarness(harness, "waitforcall", false, "pickup=1200", 12)) << harness.error;
+    ASSERT_TRUE(StartHarness(harness, "waitforcall", false, Account() + ",pickup=1200", 15))
+        << harness.error;
     const int station = SipPort(harness, 15000);
     ASSERT_NE(0, station) << harness.Log();
     RtpSink sink;
@@ -311,8 +336,10 @@ TEST_F(SipIncoming, PickupStreamsAndByeCloses)
 // The caller gives up while it rings: code 0, the window withdrawn.
 TEST_F(SipIncoming, CancelBeforePickupWithdrawsTheWindow)
 {
+    ASSERT_TRUE(StartRegistrar("200 OK")) << registrar_.error;
     PeerRunner harness("harness", dir_.File("harness.log"));
-    ASSERT_TRUE(StartHarness(harness, "waitforcall", false, "pickup=none", 10)) << harness.error;
+    ASSERT_TRUE(StartHarness(harness, "waitforcall", false, Account() + ",pickup=none", 15))
+        << harness.error;
     const int station = SipPort(harness, 15000);
     ASSERT_NE(0, station) << harness.Log();
     SippRun caller(dir_, "caller");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QTest>
 #include <QDBusConnection>
 #include <QDBusVariant>
 #include <QFile>
@@ -211,6 +212,24 @@ TEST_F(Notification, IgnoreAndRejectStopTheToneAndCloseTheWindow)
         platform_->Notify(0, QString(), 34);
         ExpectQuiet();
     }
+}
+
+// Escape answers as "Ignore": the tone stops with the window and nothing is emitted. A
+// withdrawal closes the window without answering.
+TEST_F(Notification, EscapeIgnores)
+{
+    platform_->Notify(1, QStringLiteral("Studio"), 34);
+    ExpectRinging();
+    QTest::keyClick(Window(), Qt::Key_Escape);
+    ExpectQuiet();
+    EXPECT_EQ(pickups_->count(), 0);
+    EXPECT_EQ(dismisses_->count(), 0);
+    platform_->Notify(0, QString(), 34);
+    platform_->Notify(1, QStringLiteral("Studio"), 34);
+    QSignalSpy answers(Window(), &callwarning::cwbutton);
+    platform_->Notify(0, QString(), 34);
+    ExpectQuiet();
+    EXPECT_EQ(answers.count(), 0);
 }
 
 TEST_F(Notification, ReminderChangesNothing)
