@@ -10,37 +10,22 @@
 #include <iterator>
 #include <strings.h>
 
-
+// clang-format off
 const char* const kCsvColumnNames[kCsvColumnCount] = {
-    "profile",         "Server",
-    "User",            "Password",
-    "Mount",           "Description",
-    "Protocol",        "Encoder",
-    "Mode",            "Bitrate",
-    "Global RTP/UDP",  "Send Password",
-    "Filter on Password", "Extra jitter buffer",
-    "Comp mode",       "Comp Codec",
-    "Comp bitrate",    "QOS",
-    "Flow",            "Sample-rate",
-    "Stream Title",    "req codec",
-    "req bitrate",     "req channels",
-    "req sample-rate", "STUN server",
-    "Answer mode",     "Frames",
-    "Folder",          "Locked",
-    "Dynamic jitter buffer", "Video resolution",
-    "Video bitrate",   "ptime",
-    "Secure Seed",     "Video FF interval",
-    "Video Framerate", "Pushtotalk",
-    "AutoRecord",      "opus cbr",
-    "Stream cloning",  "ClearMode",
-    "Redial",          "StreamIcon",
-    "RecName",         "Hidden",
-    "StartTime",       "Duration",
-    "Hostcode",
+    "profile", "Server", "User", "Password", "Mount", "Description", "Protocol", "Encoder", "Mode",
+    "Bitrate", "Global RTP/UDP", "Send Password", "Filter on Password", "Extra jitter buffer",
+    "Comp mode", "Comp Codec", "Comp bitrate", "QOS", "Flow", "Sample-rate", "Stream Title",
+    "req codec", "req bitrate", "req channels", "req sample-rate", "STUN server", "Answer mode",
+    "Frames", "Folder", "Locked", "Dynamic jitter buffer", "Video resolution", "Video bitrate",
+    "ptime", "Secure Seed", "Video FF interval", "Video Framerate", "Pushtotalk", "AutoRecord",
+    "opus cbr", "Stream cloning", "ClearMode", "Redial", "StreamIcon", "RecName", "Hidden",
+    "StartTime", "Duration", "Hostcode",
 };
+// clang-format on
 
 namespace {
 
+// clang-format off
 // Indexes into kCsvColumnNames.
 enum Column : int {
     kColProfile, kColServer, kColUser, kColPassword, kColMount, kColDescription, kColProtocol,
@@ -65,6 +50,7 @@ constexpr int kLayout39[] = {
     kColAutoRecord, kColOpusCbr, kColStreamCloning, kColClearMode, kColRedial, kColStreamIcon,
     kColRecName, kColHidden, kColStartTime, kColDuration, kColHostCode,
 };
+// clang-format on
 constexpr DeviceType kDeviceType41Columns = 39;
 
 // Header fields past this many are not looked at; station fields past it are ignored.
@@ -182,7 +168,8 @@ uint8_t FieldFlag(const std::string& field)
 uint8_t FieldCodec(const std::string& field, DeviceType deviceType)
 {
     const int32_t id = FindCodecByKeyword(field.c_str(), deviceType);
-    return id >= 0 && IsCodecOffered(id, deviceType) ? static_cast<uint8_t>(id) : static_cast<uint8_t>(kCodecUnknown);
+    return id >= 0 && IsCodecOffered(id, deviceType) ? static_cast<uint8_t>(id)
+                                                     : static_cast<uint8_t>(kCodecUnknown);
 }
 
 uint8_t FieldQos(const std::string& field)
@@ -258,9 +245,7 @@ void ReadField(int column, const std::string& f, DeviceType deviceType, StationP
     case kColStartTime: CopyBoundedString(p->startTime, t); break;
     case kColDuration: CopyBoundedString(p->duration, t); break;
     case kColHostCode: CopyBoundedString(p->hostCode, t); break;
-    case kColDescription:
-        CopyBoundedString(p->description, f.empty() ? p->name : t);
-        break;
+    case kColDescription: CopyBoundedString(p->description, f.empty() ? p->name : t); break;
     case kColStreamTitle: CopyBoundedString(p->streamTitle, f.empty() ? "Orvacast" : t); break;
     case kColProtocol:
         p->protocol = kProtocolRtp;
@@ -325,7 +310,9 @@ void ReadField(int column, const std::string& f, DeviceType deviceType, StationP
         break;
     }
     case kColVideoResolution: ReadVideoResolution(f, p); break;
-    case kColVideoBitrate: p->videoBitrate = f.empty() ? 0 : VideoBitrateBucket(FieldNumber(f)); break;
+    case kColVideoBitrate:
+        p->videoBitrate = f.empty() ? 0 : VideoBitrateBucket(FieldNumber(f));
+        break;
     case kColPtime: p->ptime = FieldNumber(f); break;
     case kColVideoFFInterval: p->videoFFInterval = FieldNumber(f); break;
     case kColVideoFramerate: p->videoFramerate = FieldNumber(f); break;
@@ -451,7 +438,7 @@ void WriteField(int column, const StationProfile& s, std::string* out)
         break;
     }
     case kColCompCodec:
-        out->append(s.compCodec == 0                            ? "MP2"
+        out->append(s.compCodec == 0                          ? "MP2"
                     : (s.compCodec == 2 || s.compCodec == 22) ? "AAC-LC"
                     : s.compCodec == 3                        ? "AAC-HE"
                                                               : "");

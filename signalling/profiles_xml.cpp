@@ -29,7 +29,8 @@ const char* SkipBlanks(const char* p)
 // The "fmtp:" line of payload type pt, searched from from on; null when there is none.
 const char* FindFmtp(const char* from, int32_t pt)
 {
-    for (const char* f = std::strstr(from, "fmtp:"); f != nullptr; f = std::strstr(f + 5, "fmtp:")) {
+    for (const char* f = std::strstr(from, "fmtp:"); f != nullptr;
+         f = std::strstr(f + 5, "fmtp:")) {
         const char* q = f + 5;
         int32_t n = 0;
         if (ReadNumber(&q, &n) && n == pt)
@@ -232,7 +233,8 @@ int ReadSdpProfile(SdpProfile* p, const char* sdp)
         ++q;
         if (!ReadNumber(&q, &rate) || rate < 1 || rate > kMaxRate)
             return -1;
-        if (*q == '/' && (++q, !ReadNumber(&q, &channels) || channels < 1 || channels > kMaxChannels))
+        if (*q == '/' &&
+            (++q, !ReadNumber(&q, &channels) || channels < 1 || channels > kMaxChannels))
             return -1;
         from = map;
     } else {
@@ -287,7 +289,10 @@ int ReadSdpProfile(SdpProfile* p, const char* sdp)
     return 0;
 }
 
-int ParseProfilesXml(const char* text, size_t length, int32_t locked, std::vector<StationProfile>* out)
+int ParseProfilesXml(const char* text,
+                     size_t length,
+                     int32_t locked,
+                     std::vector<StationProfile>* out)
 {
     const std::string_view doc = Document(text, length);
     if (out == nullptr || doc.find("<profiles") == std::string_view::npos)

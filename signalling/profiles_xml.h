@@ -36,7 +36,10 @@ int ReadSdpProfile(SdpProfile* p, const char* sdp);
 // reader defaults with protocol 34, codec 0, 64000 bit/s and user "Default user", and takes the
 // format and the attribute lines of the first profile it refers to that was read.
 // Returns the number of stations appended.
-int ParseProfilesXml(const char* text, size_t length, int32_t locked, std::vector<StationProfile>* out);
+int ParseProfilesXml(const char* text,
+                     size_t length,
+                     int32_t locked,
+                     std::vector<StationProfile>* out);
 
 // As ParseProfilesXml, into an emptied *out. Returns the number of stations.
 int ImportProfilesXml(const char* text,

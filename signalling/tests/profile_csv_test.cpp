@@ -168,7 +168,10 @@ const ColumnCase kColumnCases[] = {
     {"extra_jitter_whole", "Extra jitter buffer", "13107300", GET(jitterBuffer), 200 * 65536 + 100},
     {"extra_jitter_empty", "Extra jitter buffer", "", GET(jitterBuffer), 100},
     {"dynamic_jitter", "Dynamic jitter buffer", "200", GET(jitterBuffer), 200 * 65536 + 100},
-    {"dynamic_jitter_saturates", "Dynamic jitter buffer", "99999999999", GET(jitterBuffer),
+    {"dynamic_jitter_saturates",
+     "Dynamic jitter buffer",
+     "99999999999",
+     GET(jitterBuffer),
      0xffffu * 65536 + 100},
     {"comp_mode", "Comp mode", "PRODYS", GET(compMode), 2},
     {"comp_codec_aac_lc", "Comp Codec", "AAC-LC", GET(compCodec), 3},
@@ -249,8 +252,9 @@ TEST(ProfileCsv, LineEndsAndTheFirstEmptyLine)
 {
     const std::string h = kFourColumns;
     // "\r\n": an empty line after the third station ends the import, whatever follows.
-    EXPECT_EQ(3u, Read(h + "\r\na,h,rtp,MP2\r\nb,h,rtp,MP2\r\nc,h,rtp,MP2\r\n\r\nd,h,rtp,MP2\r\n")
-                      .size());
+    EXPECT_EQ(
+        3u,
+        Read(h + "\r\na,h,rtp,MP2\r\nb,h,rtp,MP2\r\nc,h,rtp,MP2\r\n\r\nd,h,rtp,MP2\r\n").size());
     // "\n": one empty line is part of the line end ("\n\n"), two end the import.
     EXPECT_EQ(2u, Read(h + "\na,h,rtp,MP2\n\nb,h,rtp,MP2\n\n\nc,h,rtp,MP2\n").size());
     // "\n\r" is one line end as well (LF then CR).
@@ -260,7 +264,8 @@ TEST(ProfileCsv, LineEndsAndTheFirstEmptyLine)
     EXPECT_EQ(kCodecL16, s[1].codec);
     // No line end after the last station, and a text that ends at a NUL.
     EXPECT_EQ(1u, Read(h + "\r\na,h,rtp,MP2").size());
-    EXPECT_EQ(1u, Read(h + "\r\na,h,rtp,MP2\r\n" + std::string(1, '\0') + "b,h,rtp,MP2\r\n").size());
+    EXPECT_EQ(1u,
+              Read(h + "\r\na,h,rtp,MP2\r\n" + std::string(1, '\0') + "b,h,rtp,MP2\r\n").size());
 }
 
 TEST(ProfileCsv, AtMost4096Stations)
@@ -291,7 +296,8 @@ TEST(ProfileCsv, HeaderNeedsFourKnownNamesWithinSixtyFourFields)
 
 TEST(ProfileCsv, MissingTrailingFieldsKeepTheirDefaults)
 {
-    const StationProfile s = ReadOne(std::string(kFourColumns) + ",Stream Title,Sample-rate", "A,h");
+    const StationProfile s =
+        ReadOne(std::string(kFourColumns) + ",Stream Title,Sample-rate", "A,h");
     EXPECT_EQ(kCodecUnknown, s.reqCodec);
     EXPECT_EQ(0, s.codec);
     EXPECT_STREQ("", s.streamTitle);
@@ -321,9 +327,8 @@ TEST(ProfileCsv, LinesOfAnyLengthAreReadWhole)
 {
     // A 100 KiB field leaves its own field empty and every other field intact; no second station
     // is made of the rest of the line.
-    const std::vector<StationProfile> s =
-        Read(std::string(kFourColumns) + ",Mount\r\nA," + std::string(100 * 1024, 'x') +
-             ",sip,L16,/live\r\n");
+    const std::vector<StationProfile> s = Read(std::string(kFourColumns) + ",Mount\r\nA," +
+                                               std::string(100 * 1024, 'x') + ",sip,L16,/live\r\n");
     ASSERT_EQ(1u, s.size());
     EXPECT_STREQ("", s[0].server);
     EXPECT_EQ(kProtocolSip, s[0].protocol);
@@ -398,14 +403,47 @@ TEST(ProfileCsvWriter, AllFortyNineColumnsInCanonicalOrder)
 TEST(ProfileCsvWriter, DeviceType39KeepsItsFortyOneColumns)
 {
     const std::vector<std::string> header = Cells(Write({}, 39), 0);
-    const std::vector<std::string> expected = {
-        "profile", "Server", "User", "Password", "Mount", "Description", "Protocol", "Encoder",
-        "Mode", "Bitrate", "Global RTP/UDP", "Send Password", "Filter on Password",
-        "Extra jitter buffer", "QOS", "Sample-rate", "Stream Title", "STUN server",
-        "Answer mode", "Frames", "Folder", "Locked", "Dynamic jitter buffer", "Video resolution",
-        "Video bitrate", "ptime", "Secure Seed", "Video FF interval", "Video Framerate",
-        "Pushtotalk", "AutoRecord", "opus cbr", "Stream cloning", "ClearMode", "Redial",
-        "StreamIcon", "RecName", "Hidden", "StartTime", "Duration", "Hostcode"};
+    const std::vector<std::string> expected = {"profile",
+                                               "Server",
+                                               "User",
+                                               "Password",
+                                               "Mount",
+                                               "Description",
+                                               "Protocol",
+                                               "Encoder",
+                                               "Mode",
+                                               "Bitrate",
+                                               "Global RTP/UDP",
+                                               "Send Password",
+                                               "Filter on Password",
+                                               "Extra jitter buffer",
+                                               "QOS",
+                                               "Sample-rate",
+                                               "Stream Title",
+                                               "STUN server",
+                                               "Answer mode",
+                                               "Frames",
+                                               "Folder",
+                                               "Locked",
+                                               "Dynamic jitter buffer",
+                                               "Video resolution",
+                                               "Video bitrate",
+                                               "ptime",
+                                               "Secure Seed",
+                                               "Video FF interval",
+                                               "Video Framerate",
+                                               "Pushtotalk",
+                                               "AutoRecord",
+                                               "opus cbr",
+                                               "Stream cloning",
+                                               "ClearMode",
+                                               "Redial",
+                                               "StreamIcon",
+                                               "RecName",
+                                               "Hidden",
+                                               "StartTime",
+                                               "Duration",
+                                               "Hostcode"};
     EXPECT_EQ(expected, header);
 }
 
@@ -486,8 +524,16 @@ TEST(ProfileCsvWriter, TextsWithCommasQuotesAndLineBreaksReadBackIntact)
 TEST(ProfileCsvWriter, GrowsBeyondTheOldOutputBuffer)
 {
     StationProfile s = Station(std::string(255, 'n').c_str());
-    for (char* t : {s.server, s.user, s.password, s.mount, s.description, s.streamTitle,
-                    s.secureSeed, s.stunServer, s.streamIcon, s.recName})
+    for (char* t : {s.server,
+                    s.user,
+                    s.password,
+                    s.mount,
+                    s.description,
+                    s.streamTitle,
+                    s.secureSeed,
+                    s.stunServer,
+                    s.streamIcon,
+                    s.recName})
         CopyBoundedString(t, kProfileText, std::string(255, 'x').c_str());
     const std::vector<StationProfile> stations(4096, s);
     const std::string text = Write(stations);
@@ -510,8 +556,8 @@ StationProfile RandomStation(std::mt19937* rng, StationProfile* expected)
     std::uniform_int_distribution<int> any(0, 1 << 30);
     const auto pick = [&](int n) { return any(*rng) % n; };
     const auto text = [&](char* dst, char* exp, size_t capacity) {
-        static const char* const kPieces[] = {"a", "Z", "9", " ", ",", "\"", "é", "/", ":", "\r",
-                                              "\n", "@", ";", "x"};
+        static const char* const kPieces[] = {
+            "a", "Z", "9", " ", ",", "\"", "é", "/", ":", "\r", "\n", "@", ";", "x"};
         std::string t, e;
         const size_t length = static_cast<size_t>(pick(static_cast<int>(capacity)));
         while (t.size() < length) {
@@ -527,10 +573,15 @@ StationProfile RandomStation(std::mt19937* rng, StationProfile* expected)
     StationProfile s;
     ClearStationProfile(&s, 0);
     StationProfile e = s;
-    for (auto field : {&StationProfile::group, &StationProfile::server, &StationProfile::user,
-                       &StationProfile::password, &StationProfile::mount,
-                       &StationProfile::secureSeed, &StationProfile::stunServer,
-                       &StationProfile::streamIcon, &StationProfile::recName})
+    for (auto field : {&StationProfile::group,
+                       &StationProfile::server,
+                       &StationProfile::user,
+                       &StationProfile::password,
+                       &StationProfile::mount,
+                       &StationProfile::secureSeed,
+                       &StationProfile::stunServer,
+                       &StationProfile::streamIcon,
+                       &StationProfile::recName})
         text(s.*field, e.*field, kProfileText);
     do
         text(s.name, e.name, kProfileText);
@@ -545,12 +596,13 @@ StationProfile RandomStation(std::mt19937* rng, StationProfile* expected)
     text(s.duration, e.duration, kProfileShortText);
     text(s.hostCode, e.hostCode, kProfileCodeText);
     static const int32_t kProtocols[] = {0, 2, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43};
-    static const uint8_t kOffered[] = {0, 3, 4, 7, 8, 9, 10, 11, 12, 16, 18, 19, 20, 21, 22, 23,
-                                       24, 25};
+    static const uint8_t kOffered[] = {
+        0, 3, 4, 7, 8, 9, 10, 11, 12, 16, 18, 19, 20, 21, 22, 23, 24, 25};
     static const int32_t kVideo[] = {0, 256, 512, 1000, 2000, 4000};
     static const uint8_t kQos[] = {0, 0x40, 0x80, 0x2E};
     s.protocol = kProtocols[pick(14)];
-    s.codec = s.protocol == kProtocolMulticastReceiver ? static_cast<uint8_t>(kCodecNone) : kOffered[pick(18)];
+    s.codec = s.protocol == kProtocolMulticastReceiver ? static_cast<uint8_t>(kCodecNone)
+                                                       : kOffered[pick(18)];
     s.reqCodec = pick(4) == 0 ? 255 : kOffered[pick(18)];
     s.channels = static_cast<uint8_t>(1 + pick(8));
     s.bitrate = pick(5) == 0 ? 0 : 1000 + any(*rng) % 100000000;
@@ -587,11 +639,18 @@ StationProfile RandomStation(std::mt19937* rng, StationProfile* expected)
         s.compBitrate = 0;
     }
     StationProfile x = s;
-    for (auto field : {&StationProfile::group, &StationProfile::name, &StationProfile::server,
-                       &StationProfile::user, &StationProfile::password, &StationProfile::mount,
-                       &StationProfile::description, &StationProfile::streamTitle,
-                       &StationProfile::secureSeed, &StationProfile::stunServer,
-                       &StationProfile::streamIcon, &StationProfile::recName})
+    for (auto field : {&StationProfile::group,
+                       &StationProfile::name,
+                       &StationProfile::server,
+                       &StationProfile::user,
+                       &StationProfile::password,
+                       &StationProfile::mount,
+                       &StationProfile::description,
+                       &StationProfile::streamTitle,
+                       &StationProfile::secureSeed,
+                       &StationProfile::stunServer,
+                       &StationProfile::streamIcon,
+                       &StationProfile::recName})
         std::memcpy(x.*field, e.*field, kProfileText);
     std::memcpy(x.startTime, e.startTime, kProfileShortText);
     std::memcpy(x.duration, e.duration, kProfileShortText);
@@ -629,12 +688,12 @@ TEST(ProfileCsvRoundTrip, SavedPhonebooksReadBackWithEveryField)
 TEST(ProfileCsvRoundTrip, DocumentedDifferences)
 {
     StationProfile s = Station("d");
-    s.compCodec = 2;   // "AAC-LC" reads back as 3
-    s.qos = 0x11;      // written without "0x": reads back as 0
-    s.codec = 240;     // written "MP2": reads back as 0
-    s.channels = 0;    // "mono": reads back as 1
-    s.frames = 12;     // not written: reads back as 0
-    s.flow = 1;        // no column
+    s.compCodec = 2;  // "AAC-LC" reads back as 3
+    s.qos = 0x11;     // written without "0x": reads back as 0
+    s.codec = 240;    // written "MP2": reads back as 0
+    s.channels = 0;   // "mono": reads back as 1
+    s.frames = 12;    // not written: reads back as 0
+    s.flow = 1;       // no column
     s.globalRtpUdp = 0;
     const std::vector<StationProfile> back = Read(Write({s}));
     ASSERT_EQ(1u, back.size());
@@ -670,8 +729,8 @@ TEST(ProfileCsvRoundTrip, PythonCsvReadsTheSameFields)
                           "    csv.writer(f, quoting=csv.QUOTE_ALL, lineterminator='\\r\\n')"
                           ".writerows(rows)\n"));
     PeerRunner py("python3", dir.File("python.log"));
-    ASSERT_TRUE(py.Start({"python3", dir.File("rewrite.py"), dir.File("ours.csv"),
-                          dir.File("python.csv")}))
+    ASSERT_TRUE(
+        py.Start({"python3", dir.File("rewrite.py"), dir.File("ours.csv"), dir.File("python.csv")}))
         << py.error;
     ASSERT_TRUE(py.WaitForExit(60000)) << "python3 did not finish";
     ASSERT_TRUE(WIFEXITED(py.exitStatus()) && WEXITSTATUS(py.exitStatus()) == 0) << py.Log();

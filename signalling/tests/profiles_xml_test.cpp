@@ -18,16 +18,37 @@ struct SdpCase {
 };
 
 const SdpCase kSdpCases[] = {
-    {"mpa_fmtp", "m=audio 5004 RTP/AVP 14\r\na=rtpmap:14 MPA/90000\r\n"
+    {"mpa_fmtp",
+     "m=audio 5004 RTP/AVP 14\r\na=rtpmap:14 MPA/90000\r\n"
      "a=fmtp:14 layer=2; samplerate=32000; bitrate=128000; mode=stereo\r\n",
-     0, 0, 32000, 128000, 2},
+     0,
+     0,
+     32000,
+     128000,
+     2},
     {"mpa_no_fmtp", "m=audio 5004 RTP/AVP 14\r\na=rtpmap:14 MPA/90000\r\n", 0, 0, 48000, 64000, 1},
-    {"mpa_other_rate_is_48k", "a=rtpmap:14 MPA/90000\r\na=fmtp:14 samplerate=11025\r\n",
-     0, 0, 48000, 64000, 1},
-    {"mpa_rate_out_of_range_ignored", "a=rtpmap:14 MPA/90000\r\na=fmtp:14 samplerate=999999999; "
-     "bitrate=99999999999\r\n", 0, 0, 48000, 64000, 1},
-    {"fmtp_of_another_type", "a=rtpmap:14 MPA/90000\r\na=fmtp:140 mode=stereo\r\n",
-     0, 0, 48000, 64000, 1},
+    {"mpa_other_rate_is_48k",
+     "a=rtpmap:14 MPA/90000\r\na=fmtp:14 samplerate=11025\r\n",
+     0,
+     0,
+     48000,
+     64000,
+     1},
+    {"mpa_rate_out_of_range_ignored",
+     "a=rtpmap:14 MPA/90000\r\na=fmtp:14 samplerate=999999999; "
+     "bitrate=99999999999\r\n",
+     0,
+     0,
+     48000,
+     64000,
+     1},
+    {"fmtp_of_another_type",
+     "a=rtpmap:14 MPA/90000\r\na=fmtp:140 mode=stereo\r\n",
+     0,
+     0,
+     48000,
+     64000,
+     1},
     {"pcmu_unusable", "m=audio 5004 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n", -1, 0, 0, 0, 0},
     {"pcma", "a=rtpmap:8 PCMA/8000\r\n", 0, 7, 8000, 64000, 1},
     {"g722", "a=rtpmap:9 G722/8000\r\n", 0, 9, 48000, 64000, 1},
@@ -40,16 +61,38 @@ const SdpCase kSdpCases[] = {
     {"l24_channels_out_of_range", "a=rtpmap:97 L24/48000/9\r\n", -1, 0, 0, 0, 0},
     {"l24_below_96", "a=rtpmap:95 L24/48000/2\r\n", -1, 0, 0, 0, 0},
     {"opus_defaults", "a=rtpmap:96 opus/48000/2\r\n", 0, 20, 48000, 64000, 1},
-    {"opus_stereo_bitrate", "a=rtpmap:111 OPUS/48000/2\r\n"
-     "a=fmtp:111 maxaveragebitrate=128000;sprop-stereo=1\r\n", 0, 20, 48000, 128000, 2},
-    {"opus_bitrate_out_of_range", "a=rtpmap:96 opus/48000/2\r\n"
-     "a=fmtp:96 maxaveragebitrate=99999999\r\n", 0, 20, 48000, 64000, 1},
+    {"opus_stereo_bitrate",
+     "a=rtpmap:111 OPUS/48000/2\r\n"
+     "a=fmtp:111 maxaveragebitrate=128000;sprop-stereo=1\r\n",
+     0,
+     20,
+     48000,
+     128000,
+     2},
+    {"opus_bitrate_out_of_range",
+     "a=rtpmap:96 opus/48000/2\r\n"
+     "a=fmtp:96 maxaveragebitrate=99999999\r\n",
+     0,
+     20,
+     48000,
+     64000,
+     1},
     {"dynamic_unknown", "a=rtpmap:96 speex/16000\r\n", -1, 0, 0, 0, 0},
     {"rtpmap_without_slash", "a=rtpmap:97 L24\r\n", -1, 0, 0, 0, 0},
-    {"encoding_40_characters", "a=rtpmap:97 abcdefghijabcdefghijabcdefghijabcdefghij/48000\r\n",
-     -1, 0, 0, 0, 0},
-    {"fmtp_without_number", "a=rtpmap:96 opus/48000\r\na=fmtp: sprop-stereo=1\r\n",
-     0, 20, 48000, 64000, 1},
+    {"encoding_40_characters",
+     "a=rtpmap:97 abcdefghijabcdefghijabcdefghijabcdefghij/48000\r\n",
+     -1,
+     0,
+     0,
+     0,
+     0},
+    {"fmtp_without_number",
+     "a=rtpmap:96 opus/48000\r\na=fmtp: sprop-stereo=1\r\n",
+     0,
+     20,
+     48000,
+     64000,
+     1},
     // ffmpeg writes the static types with no rtpmap: the m= line's first format decides.
     {"no_rtpmap_mp2", "m=audio 5004 RTP/AVP 14\r\nb=AS:384\r\n", 0, 0, 48000, 64000, 1},
     {"no_rtpmap_pcma", "m=audio 5004 RTP/AVP 8\r\n", 0, 7, 8000, 64000, 1},
@@ -246,21 +289,25 @@ TEST(ProfilesXml, BadInputGivesAClearResult)
         EXPECT_LE(ImportProfilesXml(cut.c_str(), n, &out, 0), 2);
     }
     // A name without its closing quote; "<sdp>" without "</sdp>".
-    EXPECT_EQ(0u, ReadXml("<profiles><profile name=\"Open><sdp>a=rtpmap:8 PCMA/8000</sdp>"
-                          "<user-agents><user-agent sip-id=\"S&lt;x&gt;\"><profile-ref "
-                          "name=\"Open\"/>")
-                      .size());
-    EXPECT_EQ(0u, ReadXml("<profiles><profile name=\"P\"><sdp>a=rtpmap:8 PCMA/8000"
-                          "<user-agents><user-agent sip-id=\"S&lt;x&gt;\"><profile-ref "
-                          "name=\"P\"/>")
-                      .size());
+    EXPECT_EQ(0u,
+              ReadXml("<profiles><profile name=\"Open><sdp>a=rtpmap:8 PCMA/8000</sdp>"
+                      "<user-agents><user-agent sip-id=\"S&lt;x&gt;\"><profile-ref "
+                      "name=\"Open\"/>")
+                  .size());
+    EXPECT_EQ(0u,
+              ReadXml("<profiles><profile name=\"P\"><sdp>a=rtpmap:8 PCMA/8000"
+                      "<user-agents><user-agent sip-id=\"S&lt;x&gt;\"><profile-ref "
+                      "name=\"P\"/>")
+                  .size());
     // A user agent without "&gt;" or with an unquoted reference.
-    EXPECT_EQ(0u, ReadXml("<profiles><profile name=\"P\"><sdp>a=rtpmap:8 PCMA/8000</sdp>"
-                          "<user-agents><user-agent sip-id=\"S&lt;x\"><profile-ref name=\"P\"/>")
-                      .size());
-    EXPECT_EQ(0u, ReadXml("<profiles><profile name=\"P\"><sdp>a=rtpmap:8 PCMA/8000</sdp>"
-                          "<user-agents><user-agent sip-id=\"S&lt;x&gt;\"><profile-ref name=P/>")
-                      .size());
+    EXPECT_EQ(0u,
+              ReadXml("<profiles><profile name=\"P\"><sdp>a=rtpmap:8 PCMA/8000</sdp>"
+                      "<user-agents><user-agent sip-id=\"S&lt;x\"><profile-ref name=\"P\"/>")
+                  .size());
+    EXPECT_EQ(0u,
+              ReadXml("<profiles><profile name=\"P\"><sdp>a=rtpmap:8 PCMA/8000</sdp>"
+                      "<user-agents><user-agent sip-id=\"S&lt;x&gt;\"><profile-ref name=P/>")
+                  .size());
 }
 
 TEST(ProfilesXml, FixtureWithRealSdps)
