@@ -330,13 +330,16 @@ void AppendText(std::string* out, const char* text, bool quoted)
         quoted = std::strpbrk(text, ",\"") != nullptr;
     if (quoted)
         out->push_back('"');
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c == '\r' || *c == '\n')
-            out->push_back(' ');
-        else if (*c == '"')
+    for (const char* c = text; *c != '\0';) {
+        const size_t plain = std::strcspn(c, "\r\n\"");
+        out->append(c, plain);
+        c += plain;
+        if (*c == '"')
             out->append("\"\"");
-        else
-            out->push_back(*c);
+        else if (*c != '\0')
+            out->push_back(' ');  // CR or LF
+        if (*c != '\0')
+            ++c;
     }
     if (quoted)
         out->push_back('"');
@@ -571,6 +574,24 @@ void ExportProfilesCsv(DeviceType deviceType,
         for (int c = 0; c < kCsvColumnCount; ++c)
             layout.push_back(c);
     }
+    // Texts plus about 200 characters of numbers and keywords per station: one allocation.
+    size_t estimate = 0;
+    for (int i = 0; stations != nullptr && i < count; ++i)
+        if (stations[i] != nullptr)
+            for (const char* t : {stations[i]->group,
+                                  stations[i]->name,
+                                  stations[i]->server,
+                                  stations[i]->user,
+                                  stations[i]->password,
+                                  stations[i]->mount,
+                                  stations[i]->description,
+                                  stations[i]->streamTitle,
+                                  stations[i]->secureSeed,
+                                  stations[i]->stunServer,
+                                  stations[i]->streamIcon,
+                                  stations[i]->recName})
+                estimate += strnlen(t, kProfileText) + 2;
+    out->reserve(out->size() + estimate + 256 * static_cast<size_t>(count > 0 ? count + 1 : 1));
     for (int c : layout) {
         out->append(kCsvColumnNames[c]);
         out->push_back(',');
