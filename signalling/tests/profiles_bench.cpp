@@ -14,8 +14,18 @@ std::vector<StationProfile> FullStations()
     StationProfile s;
     ClearStationProfile(&s, 0);
     const std::string text(200, 't');
-    for (char* t : {s.group, s.name, s.server, s.user, s.password, s.mount, s.description,
-                    s.streamTitle, s.secureSeed, s.stunServer, s.streamIcon, s.recName})
+    for (char* t : {s.group,
+                    s.name,
+                    s.server,
+                    s.user,
+                    s.password,
+                    s.mount,
+                    s.description,
+                    s.streamTitle,
+                    s.secureSeed,
+                    s.stunServer,
+                    s.streamIcon,
+                    s.recName})
         CopyBoundedString(t, kProfileText, (text + ",\"x\"").c_str());
     CopyBoundedString(s.startTime, "2024-06-07T09:30:00");
     CopyBoundedString(s.duration, "01:00:00");
@@ -72,7 +82,8 @@ void BM_ImportProfilesXml4096Of1000(benchmark::State& state)
     doc += "</profiles><user-agents>";
     for (int i = 0; i < kMaxImportedProfiles; ++i)
         doc += "<user-agent sip-id=\"Station " + std::to_string(i) + " &lt;sip:s" +
-               std::to_string(i) + "@example.org&gt;\"><profile-ref name=\"profile 999\"/>"
+               std::to_string(i) +
+               "@example.org&gt;\"><profile-ref name=\"profile 999\"/>"
                "</profile-rec></user-agent>";
     doc += "</user-agents>";
     std::vector<StationProfile> out;

@@ -62,12 +62,21 @@ TEST(ProfilesSdpE2e, FfmpegSdpFilesReadAsTheirFormats)
         const uint16_t port = PickFreePort(SOCK_DGRAM);
         ASSERT_NE(0, port);
         const std::string sdpFile = dir.File(std::string(c.name) + ".sdp");
-        std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel",
-                                         "error", "-y", "-f", "lavfi", "-i",
+        std::vector<std::string> argv = {"ffmpeg",
+                                         "-hide_banner",
+                                         "-nostdin",
+                                         "-loglevel",
+                                         "error",
+                                         "-y",
+                                         "-f",
+                                         "lavfi",
+                                         "-i",
                                          "sine=frequency=1000:duration=0.2:sample_rate=48000"};
         argv.insert(argv.end(), c.codecArgs.begin(), c.codecArgs.end());
-        for (const std::string& a : {std::string("-f"), std::string("rtp"),
-                                     std::string("-sdp_file"), sdpFile,
+        for (const std::string& a : {std::string("-f"),
+                                     std::string("rtp"),
+                                     std::string("-sdp_file"),
+                                     sdpFile,
                                      "rtp://127.0.0.1:" + std::to_string(port)})
             argv.push_back(a);
         ASSERT_TRUE(RunToEnd(dir, std::string("ffmpeg-") + c.name, argv));
@@ -84,7 +93,9 @@ TEST(ProfilesSdpE2e, FfmpegSdpFilesReadAsTheirFormats)
 }
 
 // Copies the baresip template with its marks filled in.
-bool FillTemplate(const ScratchDir& dir, const std::string& name, std::string text,
+bool FillTemplate(const ScratchDir& dir,
+                  const std::string& name,
+                  std::string text,
                   const std::vector<std::pair<std::string, std::string>>& values)
 {
     for (const auto& kv : values)
@@ -124,17 +135,39 @@ TEST(ProfilesSdpE2e, BaresipInviteWithNacipAttributes)
     ASSERT_TRUE(dir.ok()) << dir.error;
     ASSERT_TRUE(RunToEnd(dir,
                          "ffmpeg-tone",
-                         {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f",
-                          "lavfi", "-i", "sine=frequency=1000:duration=2:sample_rate=48000",
-                          "-ac", "1", dir.File("tone48k.wav")}));
+                         {"ffmpeg",
+                          "-hide_banner",
+                          "-nostdin",
+                          "-loglevel",
+                          "error",
+                          "-y",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "sine=frequency=1000:duration=2:sample_rate=48000",
+                          "-ac",
+                          "1",
+                          dir.File("tone48k.wav")}));
 
     // The callee: sipp refuses the call with 486 and logs every message.
     const uint16_t sippPort = PickFreePort(SOCK_DGRAM);
     ASSERT_NE(0, sippPort);
     PeerRunner sipp("sipp", dir.File("sipp.log"));
-    ASSERT_TRUE(sipp.Start({"sipp", "-sf", kPeers + "/sipp/call-uas-refuse.xml", "-i",
-                            "127.0.0.1", "-p", std::to_string(sippPort), "-m", "1", "-timeout",
-                            "10s", "-timeout_error", "-nostdin", "-trace_msg", "-message_file",
+    ASSERT_TRUE(sipp.Start({"sipp",
+                            "-sf",
+                            kPeers + "/sipp/call-uas-refuse.xml",
+                            "-i",
+                            "127.0.0.1",
+                            "-p",
+                            std::to_string(sippPort),
+                            "-m",
+                            "1",
+                            "-timeout",
+                            "10s",
+                            "-timeout_error",
+                            "-nostdin",
+                            "-trace_msg",
+                            "-message_file",
                             dir.File("msg.log")}))
         << sipp.error;
     ASSERT_TRUE(sipp.WaitForPort(SOCK_DGRAM, "127.0.0.1", sippPort, 10000)) << sipp.error;
@@ -153,23 +186,30 @@ TEST(ProfilesSdpE2e, BaresipInviteWithNacipAttributes)
     const std::string config = ReadText(kPeers + "/baresip/config.in");
     ASSERT_FALSE(config.empty()) << "template missing: " << kPeers << "/baresip/config.in";
     ASSERT_NE(std::string::npos, config.find("ebuacip.so"));
-    ASSERT_TRUE(FillTemplate(dir, "ua/config", config,
+    ASSERT_TRUE(FillTemplate(dir,
+                             "ua/config",
+                             config,
                              {{"@T@", dir.path()},
                               {"@NAME@", "ua"},
                               {"@SIP_PORT@", std::to_string(sipPort)},
                               {"@RTP_LO@", std::to_string(rtpLo)},
                               {"@RTP_HI@", std::to_string(rtpLo + 9)}}));
-    ASSERT_TRUE(dir.Write("ua/accounts", "<sip:ua@127.0.0.1:" + std::to_string(sipPort) +
-                                             ">;audio_codecs=opus/48000/2;regint=0\n"));
+    ASSERT_TRUE(dir.Write("ua/accounts",
+                          "<sip:ua@127.0.0.1:" + std::to_string(sipPort) +
+                              ">;audio_codecs=opus/48000/2;regint=0\n"));
     ASSERT_TRUE(dir.Write("ua/contacts", ""));
     PeerRunner baresip("baresip", dir.File("baresip.log"));
-    ASSERT_TRUE(baresip.Start({"baresip", "-f", dir.File("ua"), "-t", "5", "-e",
+    ASSERT_TRUE(baresip.Start({"baresip",
+                               "-f",
+                               dir.File("ua"),
+                               "-t",
+                               "5",
+                               "-e",
                                "/dial sip:callee@127.0.0.1:" + std::to_string(sippPort)}))
         << baresip.error;
 
     ASSERT_TRUE(sipp.WaitForExit(20000)) << "sipp did not finish";
-    EXPECT_TRUE(WIFEXITED(sipp.exitStatus()) && WEXITSTATUS(sipp.exitStatus()) == 0)
-        << sipp.Log();
+    EXPECT_TRUE(WIFEXITED(sipp.exitStatus()) && WEXITSTATUS(sipp.exitStatus()) == 0) << sipp.Log();
     EXPECT_TRUE(baresip.WaitForExit(20000)) << "baresip did not end at its -t bound";
     baresip.Stop(3000);
 

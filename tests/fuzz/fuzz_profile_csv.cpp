@@ -25,9 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
     std::vector<const StationProfile*> table;
     for (const StationProfile& s : stations) {
-        for (const char* t : {s.group, s.name, s.server, s.user, s.password, s.mount,
-                              s.description, s.streamTitle, s.sdpAttributes, s.secureSeed,
-                              s.stunServer, s.streamIcon, s.recName})
+        for (const char* t : {s.group,
+                              s.name,
+                              s.server,
+                              s.user,
+                              s.password,
+                              s.mount,
+                              s.description,
+                              s.streamTitle,
+                              s.sdpAttributes,
+                              s.secureSeed,
+                              s.stunServer,
+                              s.streamIcon,
+                              s.recName})
             CheckText(t, kProfileText);
         CheckText(s.startTime, kProfileShortText);
         CheckText(s.duration, kProfileShortText);
