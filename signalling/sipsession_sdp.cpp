@@ -11,6 +11,7 @@
 #include "codec_catalogue.h"
 #include "engine_trace.h"
 #include "mp2_bitrate.h"
+#include "sdp_numbers.h"
 #include "sipsession.h"
 #include "sipsession_internal.h"
 #include "sipua.h"
@@ -64,46 +65,11 @@ bool Append(char* out, size_t size, size_t* len, const char* format, ...)
     return true;
 }
 
-// A decimal number at *p, saturated at 999999999 (above every range checked here); advances *p
-// past its digits. False without a digit.
-bool ReadNumber(const char** p, int32_t* value)
-{
-    const char* s = *p;
-    int32_t v = 0;
-    while (*s >= '0' && *s <= '9') {
-        v = v >= 100000000 ? 999999999 : v * 10 + (*s - '0');
-        ++s;
-    }
-    if (s == *p)
-        return false;
-    *value = v;
-    *p = s;
-    return true;
-}
-
-// A whole text that is a number in [lo, hi].
-bool NumberIn(const char* text, int32_t lo, int32_t hi, int32_t* value)
-{
-    if (text == nullptr)
-        return false;
-    const char* p = text;
-    int32_t v = 0;
-    if (!ReadNumber(&p, &v) || *p != '\0' || v < lo || v > hi)
-        return false;
-    *value = v;
-    return true;
-}
-
 void SkipSpaces(const char** p)
 {
     while (**p == ' ' || **p == '\t')
         ++*p;
 }
-
-// Clock rates and channel counts a peer may name; anything else is refused with its line.
-constexpr int32_t kMaxRate = 1000000;  // [Hz]; MPA's clock is 90000
-constexpr int32_t kMaxChannels = 8;
-constexpr int32_t kMaxBitrate = 10000000;  // [bit/s]
 
 // Only hexadecimal digits: a config text written into our SDP or handed to the AAC encoder.
 bool IsHexText(const char* t)
@@ -296,20 +262,6 @@ int32_t DirectionCode(const char* field)
     if (Is(field, "inactive"))
         return kDirInactive;
     return -1;
-}
-
-// MPEG audio sends at the rate its samplerate parameter names; MPA's 90000 Hz is only the clock.
-int32_t MpaRate(int32_t rate)
-{
-    switch (rate) {
-    case 16000:
-    case 22050:
-    case 24000:
-    case 32000:
-    case 44100:
-    case 48000: return rate;
-    default: return 48000;
-    }
 }
 
 bool UsableRate(int32_t rate)
