@@ -48,10 +48,14 @@ function(project_benchmark target)
                                             project_warnings)
 endfunction()
 
-# project_fuzzer(<name> SOURCES <files> LIBS <libs>): a libFuzzer target with a bounded smoke run
-# over its checked-in seeds in tests/fuzz/corpus/<name>/. New inputs go to an empty build folder.
+# project_fuzzer(<name> SOURCES <files> LIBS <libs> [RUNS <n>]): a libFuzzer target with a
+# bounded smoke run (20000 inputs unless RUNS says otherwise) over its checked-in seeds in
+# tests/fuzz/corpus/<name>/. New inputs go to an empty build folder.
 function(project_fuzzer name)
-    cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(A "" "RUNS" "SOURCES;LIBS" ${ARGN})
+    if(NOT A_RUNS)
+        set(A_RUNS 20000)
+    endif()
     if(NOT BUILD_FUZZERS)
         return()
     endif()
@@ -62,6 +66,6 @@ function(project_fuzzer name)
     set(_new ${CMAKE_CURRENT_BINARY_DIR}/fuzz_new_${name})
     file(MAKE_DIRECTORY ${_new})
     add_test(NAME fuzz.${name}
-             COMMAND fuzz_${name} -runs=20000 ${_new} ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+             COMMAND fuzz_${name} -runs=${A_RUNS} ${_new} ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
     set_tests_properties(fuzz.${name} PROPERTIES LABELS "fuzz" TIMEOUT 300)
 endfunction()

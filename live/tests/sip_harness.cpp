@@ -161,7 +161,11 @@ void SipHarness::OnCode(int code)
         QTimer::singleShot(delay ? pickup_.toInt() : 0, [this, button] { Press(button); });
         break;
     }
-    case kCodeShowText: PrintNegotiated("answer"); break;
+    // The ACK of an answered call (the microphone's code 4 comes before any call).
+    case kCodeShowText:
+        if (lib_->callState.load(std::memory_order_relaxed) == kStateConnected)
+            PrintNegotiated("answer");
+        break;
     case kCodeConnectedFull: PrintNegotiated("offer"); break;
     // A call ended or withdrawn: is the incoming-call window still up?
     case kCodeIdle:

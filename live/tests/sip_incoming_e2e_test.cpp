@@ -59,6 +59,22 @@ int SipPortOf(const std::string& log)
     return std::regex_search(log, m, port) ? std::stoi(m[1].str()) : 0;
 }
 
+// Waits until `then` appears in the harness's log after `first` (a bound, not a speed check).
+bool WaitForAfter(PeerRunner& harness,
+                  const std::string& first,
+                  const std::string& then,
+                  int boundMs)
+{
+    for (int waited = 0; waited < boundMs; waited += 50) {
+        const std::string log = harness.Log();
+        const size_t at = log.find(first);
+        if (at != std::string::npos && log.find(then, at) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 int SipPort(PeerRunner& harness, int boundMs)
 {
     return harness.WaitForLog("\"sip_port\":", boundMs) ? SipPortOf(harness.Log()) : 0;
@@ -289,7 +305,7 @@ TEST_F(SipIncoming, PickupStreamsAndByeCloses)
                              {"-m", "1", "-timeout", "30s", "-timeout_error"}))
         << caller.error;
     EXPECT_TRUE(caller.Passed(40000)) << caller.error << "\nharness:\n" << harness.Log();
-    ASSERT_TRUE(harness.WaitForLog("{\"code\":101,", 10000)) << harness.Log();
+    ASSERT_TRUE(WaitForAfter(harness, "{\"code\":101,", "{\"state\":3}", 10000)) << harness.Log();
     ASSERT_TRUE(harness.WaitForLog("{\"call_window\":", 10000)) << harness.Log();
     EXPECT_TRUE(harness.Stop(10000)) << harness.error;
 

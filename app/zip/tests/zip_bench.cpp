@@ -1,0 +1,105 @@
+// Writer and reader throughput against bare zlib on the same bytes: about 8 MB of CSV- and
+// INI-like text plus 1 MB of incompressible bytes, made here from fixed seeds. Built in CI,
+// never run as a test; run it from an optimised build.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include "zip_test_util.h"
+#include "ziparchive.h"
+
+namespace {
+
+const Bytes& Corpus(int which)
+{
+    static const Bytes text = Text(8 << 20, 1);
+    static const Bytes noise = Incompressible(1 << 20, 2);
+    return which == 0 ? text : noise;
+}
+
+Bytes WriteArchive(const Bytes& in)
+{
+    Bytes zip(in.size() + in.size() / 100 + 4096);
+    ZipHandle* h =
+        ZipCreateFrom(zip.data(), static_cast<uint32_t>(zip.size()), kZipMemory, nullptr);
+    ZipWriterAdd(h, "corpus.csv", in.data(), static_cast<uint32_t>(in.size()), kZipMemory);
+    uint64_t n = 0;
+    ZipCloseWriter(h, &n);
+    zip.resize(n);
+    return zip;
+}
+
+Bytes ZlibRaw(const Bytes& in)
+{
+    z_stream z{};
+    deflateInit2(&z, 8, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&z, in.size()));
+    z.next_in = const_cast<Bytef*>(in.data());
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+void WriterDeflate(benchmark::State& state)
+{
+    const Bytes& in = Corpus(static_cast<int>(state.range(0)));
+    size_t size = 0;
+    for (auto _ : state)
+        size = WriteArchive(in).size();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+    state.counters["archive_bytes"] = static_cast<double>(size);
+}
+
+void ZlibDeflate(benchmark::State& state)
+{
+    const Bytes& in = Corpus(static_cast<int>(state.range(0)));
+    size_t size = 0;
+    for (auto _ : state)
+        size = ZlibRaw(in).size();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+    state.counters["deflate_bytes"] = static_cast<double>(size);
+}
+
+void ReaderExtract(benchmark::State& state)
+{
+    const Bytes& in = Corpus(static_cast<int>(state.range(0)));
+    const Bytes zip = WriteArchive(in);
+    Bytes out(in.size() + 1);
+    for (auto _ : state) {
+        ZipHandle* h =
+            ZipOpenFrom(zip.data(), static_cast<uint32_t>(zip.size()), kZipMemory, nullptr);
+        benchmark::DoNotOptimize(
+            ZipReaderUnzip(h, 0, out.data(), static_cast<uint32_t>(out.size()), kZipMemory));
+        ZipCloseReader(h);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+
+void ZlibInflate(benchmark::State& state)
+{
+    const Bytes& in = Corpus(static_cast<int>(state.range(0)));
+    const Bytes deflated = ZlibRaw(in);
+    Bytes out(in.size() + 1);
+    for (auto _ : state) {
+        z_stream z{};
+        inflateInit2(&z, -15);
+        z.next_in = const_cast<Bytef*>(deflated.data());
+        z.avail_in = static_cast<uInt>(deflated.size());
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        benchmark::DoNotOptimize(inflate(&z, Z_FINISH));
+        inflateEnd(&z);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+
+// Argument 0: the text corpus; 1: the incompressible megabyte.
+BENCHMARK(WriterDeflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZlibDeflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReaderExtract)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZlibInflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
