@@ -114,6 +114,7 @@ int main(int argc, char** argv)
         &app,
         [&] {
             const QString taken = lib.MicOnOff(true);
+            sip.micChecked = taken.isEmpty();
             Line(QStringLiteral("{\"take\":%1}").arg(HarnessJsonText(taken.toUtf8().constData())));
         },
         Qt::QueuedConnection);
@@ -121,6 +122,7 @@ int main(int argc, char** argv)
     lib.NewProfile(&p);
     if (std::atoi(argv[4]) != 0) {
         const QString r = lib.MicOnOff(true);
+        sip.micChecked = r.isEmpty();
         Line(QStringLiteral("{\"mic\":%1}").arg(HarnessJsonText(r.toUtf8().constData())));
     }
     const QString r = lib.Connect(true);

@@ -187,6 +187,18 @@ TEST(SipFlood, BurstOfStrangersLeavesCallsWorkingAndMemoryBounded)
                                                             << harness.Log();
     ASSERT_NE(0, registrar.stationPort.load());
     const std::string station = "127.0.0.1:" + std::to_string(registrar.stationPort.load());
+    // A first call makes what the process keeps for every call (the call window, the sound
+    // back-end, the media path), so that the measurement sees only what the burst leaves.
+    SippRun warmUp(dir, "warm-up");
+    ASSERT_TRUE(warmUp.Start("flood-call.xml",
+                             {{"@PT@", "96"},
+                              {"@RTPMAP@", "L16/48000/2"},
+                              {"@RTP_PORT@", std::to_string(PickFreePort(SOCK_DGRAM))},
+                              {"@HOLD@", "500"}},
+                             station,
+                             {"-m", "1", "-timeout", "30s", "-timeout_error"}))
+        << warmUp.error;
+    EXPECT_TRUE(warmUp.Passed(40000)) << warmUp.error << "\nharness:\n" << harness.Log();
     // The station answers OPTIONS once its caller polls: the start is measured from there.
     for (int i = 0; i < 50 && !registrar.OptionsAnswered(200); ++i) {
     }
@@ -231,7 +243,9 @@ TEST(SipFlood, BurstOfStrangersLeavesCallsWorkingAndMemoryBounded)
         << call.error;
     EXPECT_TRUE(call.Passed(40000)) << call.error << "\nharness:\n" << harness.Log();
     // The BYE has ended the call; the station is back to waiting.
-    for (int i = 0; i < 100 && harness.Log().find("{\"code\":101,") == std::string::npos; ++i)
+    for (int i = 0;
+         i < 100 && harness.Log().find("{\"code\":101,") == harness.Log().rfind("{\"code\":101,");
+         ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const long rssEndKb = StatusKb(harness.pid(), "VmRSS");
     const long rssPeakKb = StatusKb(harness.pid(), "VmHWM");

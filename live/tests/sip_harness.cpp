@@ -152,6 +152,13 @@ void SipHarness::OnCode(int code)
 {
     if (!on_)
         return;
+    // A call ended or withdrawn: is the incoming-call window still up?
+    if (code == kCodeIdle || code == kCodeCallClosed) {
+        bool up = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            up = up || (w->objectName() == QLatin1String("callwarning") && w->isVisible());
+        line_(QStringLiteral("{\"call_window\":%1}").arg(up ? "true" : "false"));
+    }
     switch (code) {
     case kCodeIncomingAnnounced: {
         if (pickup_ == QLatin1String("none"))
@@ -167,23 +174,25 @@ void SipHarness::OnCode(int code)
             PrintNegotiated("answer");
         break;
     case kCodeConnectedFull: PrintNegotiated("offer"); break;
-    // A call ended or withdrawn: is the incoming-call window still up?
+    // What the live window does with its microphone button: it goes off when the station waits
+    // for calls, when an own call is not answered or fails, and when a call ends. Only a
+    // checked button is unchecked, as the window's button is.
     case kCodeIdle:
-    case kCodeCallClosed: {
-        bool up = false;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            up = up || (w->objectName() == QLatin1String("callwarning") && w->isVisible());
-        line_(QStringLiteral("{\"call_window\":%1}").arg(up ? "true" : "false"));
-        break;
-    }
-    // What the live window does: the microphone button goes off when the station waits for
-    // calls, and when an own call is not answered (which cancels it).
+    case kCodeCallClosed:
+    case kCodeNoAnswer:
+    case kCodeNotOnline:
+    case kCodeCallRefused:
+    case kCodeBusy:
+    case kCodeFormatRefused:
+    case kCodeUnknownUser:
+    case kCodeSipRefused:
     case kCodeMicButtonOff:
-    case kCodeNoAnswer: {
-        const QString r = lib_->MicOnOff(false);
-        line_(QStringLiteral("{\"mic\":%1}").arg(HarnessJsonText(r.toUtf8().constData())));
+        if (micChecked) {
+            micChecked = false;
+            const QString r = lib_->MicOnOff(false);
+            line_(QStringLiteral("{\"mic\":%1}").arg(HarnessJsonText(r.toUtf8().constData())));
+        }
         break;
-    }
     default: break;
     }
 }

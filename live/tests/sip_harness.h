@@ -43,6 +43,10 @@ public:
     // A call code CLiveLib reported (GUI thread).
     void OnCode(int code);
 
+    // The live window's microphone button: checked by a successful MicOnOff(true), unchecked by
+    // the codes that uncheck it there (which then run MicOnOff(false)).
+    bool micChecked = false;
+
 private:
     void PrintNegotiated(const char* when);
     // Presses the named button of the incoming-call window, if it is up.

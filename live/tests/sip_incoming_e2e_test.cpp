@@ -240,7 +240,7 @@ TEST_F(SipIncoming, WaitForCallKeepsTheRegistrationAndRejectSends603)
         << harness.error;
     // The microphone goes off on code 23; then five seconds without an un-REGISTER.
     ASSERT_TRUE(harness.WaitForLog("{\"code\":23,", 20000)) << harness.Log();
-    ASSERT_TRUE(harness.WaitForLog("{\"mic\":", 10000)) << harness.Log();
+    ASSERT_TRUE(WaitForAfter(harness, "{\"code\":23,", "{\"mic\":", 10000)) << harness.Log();
     std::this_thread::sleep_for(std::chrono::seconds(5));
     const std::string messages = SippMessages(dir_, "registrar");
     ASSERT_NE(std::string::npos, messages.find("REGISTER ")) << "no message trace";

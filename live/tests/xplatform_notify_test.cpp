@@ -12,7 +12,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QTest>
 #include <QDBusConnection>
 #include <QDBusVariant>
 #include <QFile>
@@ -24,6 +23,7 @@
 #include <QSignalSpy>
 #include <QSound>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 
 #include "asktocall.h"
