@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "clivelib.h"
+#include "private_bus.h"
 #include "screenkeepawake.h"
 
 namespace {
@@ -33,30 +34,14 @@ public slots:
     void UnInhibit(uint cookie) { released << cookie; }
 };
 
-// Runs the event loop until pred holds or 60 s pass (a bounded wait for one step, not a speed
-// check).
-bool SpinUntil(const std::function<bool()>& pred)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 // A private session bus, started by the test and stopped by its process id.
 class PrivateBus : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
-            FAIL() << "dbus-daemon not found in PATH: install dbus (scripts/install-deps.sh)";
-        daemon_.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-        ASSERT_TRUE(daemon_.waitForStarted(5000));
-        ASSERT_TRUE(SpinUntil([&] { return daemon_.canReadLine(); }));
-        address_ = QString::fromLatin1(daemon_.readLine().trimmed());
+        const QString error = daemon_.Start();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        address_ = daemon_.address;
         service_ = QDBusConnection::connectToBus(address_, "screensaver-service");
         ASSERT_TRUE(service_.isConnected());
         ASSERT_TRUE(service_.registerService("org.freedesktop.ScreenSaver"));
@@ -67,16 +52,9 @@ protected:
     {
         QDBusConnection::disconnectFromBus("screensaver-service");
         QDBusConnection::disconnectFromBus("screensaver-client");
-        if (daemon_.state() != QProcess::NotRunning) {
-            daemon_.terminate();
-            if (!daemon_.waitForFinished(5000)) {
-                daemon_.kill();
-                daemon_.waitForFinished(5000);
-            }
-        }
     }
 
-    QProcess daemon_;
+    PrivateBusDaemon daemon_;
     QString address_;
     QDBusConnection service_{QString()};
     FakeScreenSaver fake_;

@@ -28,6 +28,7 @@
 
 #include "asktocall.h"
 #include "callwarning.h"
+#include "private_bus.h"
 #include "xplatform.h"
 
 // Readable QString values in failure messages.
@@ -43,17 +44,6 @@ const bool kNoSoundServer =
     setenv("PULSE_SERVER", "unix:/nonexistent/orvacast/pulse-native", 1) == 0;
 
 const QString kRingTone = QStringLiteral(":/files/ringtone.wav");
-
-bool SpinUntil(const std::function<bool()>& pred)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Restores an environment variable when it goes.
 class ScopedEnv {
@@ -591,12 +581,9 @@ class PortalBus : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
-            FAIL() << "dbus-daemon not found in PATH: install dbus (scripts/install-deps.sh)";
-        daemon_.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-        ASSERT_TRUE(daemon_.waitForStarted(5000));
-        ASSERT_TRUE(SpinUntil([&] { return daemon_.canReadLine(); }));
-        address_ = QString::fromLatin1(daemon_.readLine().trimmed());
+        const QString error = daemon_.Start();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        address_ = daemon_.address;
         client_ = QDBusConnection::connectToBus(address_, "portal-client");
         ASSERT_TRUE(client_.isConnected());
     }
@@ -604,13 +591,6 @@ protected:
     {
         QDBusConnection::disconnectFromBus("portal-service");
         QDBusConnection::disconnectFromBus("portal-client");
-        if (daemon_.state() != QProcess::NotRunning) {
-            daemon_.terminate();
-            if (!daemon_.waitForFinished(5000)) {
-                daemon_.kill();
-                daemon_.waitForFinished(5000);
-            }
-        }
     }
     void StartPortal()
     {
@@ -631,7 +611,7 @@ protected:
         return answer;
     }
 
-    QProcess daemon_;
+    PrivateBusDaemon daemon_;
     QString address_;
     QDBusConnection client_{QString()};
     QDBusConnection service_{QString()};

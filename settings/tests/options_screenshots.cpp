@@ -17,21 +17,9 @@
 #include "credential_store.h"
 #include "credentials.h"
 #include "options.h"
+#include "screenshot_util.h"
 
 namespace {
-
-// True when the image holds at least two colours.
-bool HasContent(const QImage& image)
-{
-    if (image.isNull())
-        return false;
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != first)
-                return true;
-    return false;
-}
 
 // Shows a dialog on the given store and writes one picture per tab index in tabs.
 QStringList Render(const QString& folder, const QString& prefix, const QList<int>& tabs)
@@ -62,17 +50,9 @@ QStringList Render(const QString& folder, const QString& prefix, const QList<int
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: options_screenshots <output folder>\n");
+    const QString folder = ScreenshotSetup(argc, argv, "options_screenshots");
+    if (folder.isEmpty())
         return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(folder);
-    // The look of the program: Fusion, and "Arial" (Liberation Sans on Linux) at 13 pixels.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(13);
-    QApplication::setFont(font);
     LoadCredentialScrambleKey(nullptr);
 
     QStringList files;
@@ -94,11 +74,5 @@ int main(int argc, char** argv)
         files += Render(folder, QStringLiteral("options-seeded"), {0, 2});
     }
 
-    int failures = 0;
-    for (const QString& file : files) {
-        const bool ok = HasContent(QImage(file));
-        std::printf("%s %s\n", ok ? "ok     " : "MISSING", qPrintable(file));
-        failures += ok ? 0 : 1;
-    }
-    return failures == 0 ? 0 : 1;
+    return CheckScreenshots(files);
 }
