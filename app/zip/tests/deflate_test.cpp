@@ -42,21 +42,6 @@ Bytes Deflate(Deflater& d, const Bytes& in, size_t pieceLimit = SIZE_MAX)
     return io.out;
 }
 
-Bytes ZlibLevel8(const Bytes& in)
-{
-    z_stream z{};
-    deflateInit2(&z, 8, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&z, in.size()));
-    z.next_in = const_cast<Bytef*>(in.data());
-    z.avail_in = static_cast<uInt>(in.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
 struct RoundTripCase {
     const char* name;
     Bytes (*make)();

@@ -28,21 +28,6 @@ Bytes WriteArchive(const Bytes& in)
     return zip;
 }
 
-Bytes ZlibRaw(const Bytes& in)
-{
-    z_stream z{};
-    deflateInit2(&z, 8, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&z, in.size()));
-    z.next_in = const_cast<Bytef*>(in.data());
-    z.avail_in = static_cast<uInt>(in.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
 void WriterDeflate(benchmark::State& state)
 {
     const Bytes& in = Corpus(static_cast<int>(state.range(0)));
@@ -58,7 +43,7 @@ void ZlibDeflate(benchmark::State& state)
     const Bytes& in = Corpus(static_cast<int>(state.range(0)));
     size_t size = 0;
     for (auto _ : state)
-        size = ZlibRaw(in).size();
+        size = ZlibLevel8(in).size();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
     state.counters["deflate_bytes"] = static_cast<double>(size);
 }
@@ -81,7 +66,7 @@ void ReaderExtract(benchmark::State& state)
 void ZlibInflate(benchmark::State& state)
 {
     const Bytes& in = Corpus(static_cast<int>(state.range(0)));
-    const Bytes deflated = ZlibRaw(in);
+    const Bytes deflated = ZlibLevel8(in);
     Bytes out(in.size() + 1);
     for (auto _ : state) {
         z_stream z{};

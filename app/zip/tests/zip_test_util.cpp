@@ -118,6 +118,21 @@ Bytes Runs(size_t n, uint32_t seed)
     return b;
 }
 
+Bytes ZlibLevel8(const Bytes& in)
+{
+    z_stream z{};
+    deflateInit2(&z, 8, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&z, in.size()));
+    z.next_in = const_cast<Bytef*>(in.data());
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
 Bytes RawInflate(const uint8_t* data, size_t n, size_t limit)
 {
     z_stream z{};

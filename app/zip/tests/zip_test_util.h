@@ -16,6 +16,8 @@ Bytes Repetitive(size_t n);
 Bytes Text(size_t n, uint32_t seed);
 Bytes Runs(size_t n, uint32_t seed);
 
+// Raw deflate (windowBits -15) by zlib at level 8: the reference the encoder is held against.
+Bytes ZlibLevel8(const Bytes& in);
 // Raw inflate (windowBits -15). Fails the running test when zlib reports an error, when the
 // stream does not end where the data ends, or when more than limit bytes come out.
 Bytes RawInflate(const uint8_t* data, size_t n, size_t limit);
