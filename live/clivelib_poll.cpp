@@ -121,8 +121,7 @@ void CLiveLib::PollEngine()
             connectionTime.fetch_add(pollInterval, std::memory_order_relaxed);
     } else if (!connected) {
         connectionTime.store(0, std::memory_order_relaxed);
-    } else if (micLive.load(std::memory_order_relaxed) ||
-               playing.load(std::memory_order_relaxed)) {
+    } else if (micLive.load(std::memory_order_relaxed) || playing.load(std::memory_order_relaxed)) {
         connectionTime.fetch_add(pollInterval, std::memory_order_relaxed);
     }
     // 4. The signalling's events.
@@ -157,10 +156,8 @@ bool CLiveLib::GetLevels(MeterReadout* in, MeterReadout* out)
         ClampCount(config.rxChannels.load(std::memory_order_relaxed));
     if (micLive.load(std::memory_order_relaxed) || playing.load(std::memory_order_relaxed) ||
         peerLearning.load(std::memory_order_relaxed))
-        readoutCalls_->readInputMeters(Handle(),
-                                       &in->v[MeterReadout::kMeterPeaks],
-                                       &in->v[MeterReadout::kMeterLevels],
-                                       0);
+        readoutCalls_->readInputMeters(
+            Handle(), &in->v[MeterReadout::kMeterPeaks], &in->v[MeterReadout::kMeterLevels], 0);
     else
         FillReadout(in, 0);
     in->v[MeterReadout::kMeterChannelCount] = ClampCount(config.channels);
@@ -195,11 +192,8 @@ void CLiveLib::GetNetworkStats(PeerStatus* peer, ReceiveStatistics* stats)
         statusLabels.at(1) == newline && statusLabels.at(2) == QLatin1String(mark) &&
         statusLabels.at(3) == newline && statusLabels.at(4) == QLatin1String(receive))
         return;
-    statusLabels = QStringList{QLatin1String(send),
-                               newline,
-                               QLatin1String(mark),
-                               newline,
-                               QLatin1String(receive)};
+    statusLabels = QStringList{
+        QLatin1String(send), newline, QLatin1String(mark), newline, QLatin1String(receive)};
     emit UpdateStatusLabel(statusLabels);
 }
 

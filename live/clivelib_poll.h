@@ -7,7 +7,7 @@
 
 #include "livelib.h"
 
-constexpr int kReadoutChannels = 8;     // channels a readout carries
+constexpr int kReadoutChannels = 8;      // channels a readout carries
 constexpr int32_t kReadoutSilence = 79;  // the meter index of silence (0 = full scale)
 
 // One direction's levels as meter indices: v[kMeterLevels + c] the level of channel c,
