@@ -26,6 +26,7 @@
 #include "audiodevice.h"
 #include "clivelib_call.h"
 #include "clivelib_forward.h"
+#include "clivelib_poll.h"
 #include "clivelib_transport.h"
 #include "engine_calls.h"
 #include "engine_config.h"
@@ -135,6 +136,24 @@ public:
     void SetCallControlCalls(const CallControlCalls* calls);
     NotifyFunction notify = PlatformNotify;
 
+    // --- polling, levels and statistics (clivelib_poll.cpp; GUI thread) ---
+    // One tick of the live window's poll: the receiver LED, the first decoded packet (codes 202
+    // and 52; a station that follows the caller takes over the received format), the connection
+    // time, and the SIP or SRT events.
+    void PollEngine();
+    // The poll period [ms] the connection time and the SIP time limits count with; clears the
+    // connection time.
+    void ResetConnectionTimer(int ms);
+    // The meters of both directions (the level meter's 30 ms timer). False without an engine:
+    // then every value reads 79 and both counts -1. Both readouts are given.
+    bool GetLevels(MeterReadout* in, MeterReadout* out);
+    // The peer's report and the receiver's statistics for the level meter; keeps the status
+    // texts (statusLabels) and emits UpdateStatusLabel when they change. Allocates nothing while
+    // the texts stay as they were. Both records are given.
+    void GetNetworkStats(PeerStatus* peer, ReceiveStatistics* stats);
+    // For tests: the engine's meter and statistics readouts (null: the real ones).
+    void SetReadoutCalls(const ReadoutCalls* calls);
+
     QStringList serverParts;  // the server text split at "@"
     QString currentCallee;
     int32_t countdown = 0;  // [ms]
@@ -151,6 +170,14 @@ public:
     bool undecodablePeer = false;
 
 public slots:
+    // Connected to the MIDI input; nothing to do.
+    void onMidiMessage(int status, unsigned char* data, int length);
+    // The device notifications of Qt audio this host does not use.
+    void OrvaAudioInputDevice();
+    void OrvaAudioOutputDevice();
+    void PlayShow(qlonglong position);
+    void InNotified();
+    void OutNotified();
     // Declines the ringing call.
     void CallDismiss();
     // Asks the window to switch the microphone on; nothing connects to it.
@@ -178,21 +205,40 @@ public slots:
     void udperror(QAbstractSocket::SocketError error);
 
 signals:
-    void LiveActive(bool on);
+    // Declared for the MIDI surface; nothing emits it.
+    void MidiMessage(QByteArray message);
+    // The five status texts under the meter (empty at engine start and stop). Connect it
+    // queued.
     void UpdateStatusLabel(QStringList labels);
-    void getSubscriptionNames(QStringList* names, QString server);
     // A call status for the live window (CallStatusCode). Also emitted by the datagram worker
     // (a learned peer): connect it queued, or to a receiver that may run on any thread.
     void UpdateCall(QString text, int code);
-    void DrawLED(int value);
-    // The play position and the recording time changed (the seconds shown), and the editor's
-    // play cursor [ms]. Emitted on the GUI thread by the counter relay, never by a device thread.
+    void StopPlay();
+    // The play position and the recording time changed (the seconds shown). Emitted on the GUI
+    // thread by the counter relay, never by a device thread.
     void redrawPlay();
     void redrawRecord();
+    void RecordFileIncremented(int number);
+    void LiveActive(bool on);
+    // Starts (ms > 0) or stops the play or record timer. Connect it directly: the timer must
+    // run before the emitter goes on.
+    void StartStopTimer(int type, int ms);
+    // The receiver LED. Connect it queued.
+    void DrawLED(int value);
+    // The editor's play cursor [ms] (the counter relay, GUI thread).
     void newPlayingSample(int ms);
+    void NewPlayFileEditor(QString fileName, int position);
+    // The phonebook fills names: connect it directly (ConnectSubscriptionNames), the list lives
+    // on the emitter's stack.
+    void getSubscriptionNames(QStringList* names, QString server);
     // The presence of the subscribed stations (count entries). The list lives in the engine:
     // connect it directly.
     void displayPresence(presence* list, int count);
+    void PlayListFileNrUpdated(int number);
+    // Declared for the audio error display; nothing emits it.
+    void OnAudioError(int error);
+    // A record file could not be made in the default folder. Connect it queued.
+    void DefaultRecordingFolderError(QString folder);
 
 public:
     // --- engine ---
@@ -474,6 +520,12 @@ private:
     void RunQueuedCalls();
     QString ProfileName() const;
     const CallControlCalls* callCalls_ = RealCallControlCalls();
+    // The send format (codec, bit rate, channels, network rate) and the encoder made for it, in
+    // one closure of the engine gate: the device threads read the channel count on every block.
+    void SetSendFormat(int32_t codec, int32_t bitrate, int32_t channels, int32_t networkRate);
+    // Polling (clivelib_poll.cpp).
+    void AdoptReceivedFormat();
+    const ReadoutCalls* readoutCalls_ = RealReadoutCalls();
     ServerResolver* resolver_ = nullptr;
     bool connectRunning_ = false;
     QByteArray defaultServerText_;  // the own service's default server while no station is chosen

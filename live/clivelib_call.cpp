@@ -681,10 +681,8 @@ void CLiveLib::ForgetPeers()
     std::lock_guard<QRecursiveMutex> lock(*WorkerMutex());
     ClearPeers();
     PublishSendTable();
-    if (currentProfile.codec == kCodecFollowCaller) {
-        config.codec = kCodecFollowCaller;
-        StartEngine(2);
-    }
+    if (currentProfile.codec == kCodecFollowCaller)
+        SetSendFormat(kCodecFollowCaller, config.bitrate, config.channels, config.networkRate);
     // The receiver is still locked on the forgotten peer's stream: a caller that comes back
     // from another port (a new SSRC) would be refused and never learned. A receive reset
     // releases the lock; with the microphone live the window's microphone-off does it again.

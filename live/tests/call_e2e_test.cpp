@@ -69,6 +69,31 @@ bool Contains(const std::vector<double>& v, double x)
     return std::find(v.begin(), v.end(), x) != v.end();
 }
 
+// The first decoded packet of a stream is reported once: code 202, then 52.
+void ExpectFirstPacketCodesOnce(const Log& log)
+{
+    const std::vector<double> codes = log.Values("code");
+    EXPECT_EQ(1, std::count(codes.begin(), codes.end(), 202.0));
+    EXPECT_EQ(1, std::count(codes.begin(), codes.end(), 52.0));
+    const auto first = std::find(codes.begin(), codes.end(), 202.0);
+    EXPECT_TRUE(first != codes.end() && first + 1 != codes.end() && first[1] == 52.0)
+        << "202 is not followed by 52";
+}
+
+// The send format printed after code 52: {codec, channels, network rate}, or {} without one.
+std::vector<int> Adopted(const Log& log)
+{
+    for (const QJsonObject& o : log.lines) {
+        if (!o.contains(QLatin1String("adopted")))
+            continue;
+        const QJsonObject a = o.value(QLatin1String("adopted")).toObject();
+        return {a.value(QLatin1String("codec")).toInt(),
+                a.value(QLatin1String("channels")).toInt(),
+                a.value(QLatin1String("rate")).toInt()};
+    }
+    return {};
+}
+
 int Occurrences(const std::string& text, const std::string& what)
 {
     int n = 0;
@@ -116,26 +141,36 @@ StationProfile Profile(int protocol, int codec, const std::string& server)
 
 struct CodecRow {
     const char* name;
-    int codec;
+    int codec;          // A's
+    int listenerCodec;  // B's; 26 follows A's
+    int networkRate;    // [Hz] B sends at once A's stream decodes
 };
 
 class TwoInstances : public testing::TestWithParam<CodecRow> {};
 
 // B listens with its microphone off, A sends to it. B learns A, both play the other's tone, and
 // about a second after A's hang-up (its stop packet is the last datagram) B waits for a peer
-// again.
+// again. B reports A's first decoded packet once; a B that follows the caller sends in A's
+// format from then on.
 TEST_P(TwoInstances, ListenerLearnsSenderAndBothHearEachOther)
 {
     ScratchDir dir("call-e2e");
     ASSERT_TRUE(dir.ok()) << dir.error;
     const uint16_t port = PickFreePortRange(SOCK_DGRAM, 8);
     const std::string codec = std::to_string(GetParam().codec);
+    const std::string listenerCodec = std::to_string(GetParam().listenerCodec);
     PeerRunner b("B", dir.File("b.log"));
     PeerRunner a("A", dir.File("a.log"));
     // B outlives A by far enough to notice A's end, also when the sanitizers slow the start.
-    ASSERT_TRUE(b.Start(
-        {LIVE_CALL_HARNESS, "32", codec, ":" + std::to_string(port), "0", "1000", "9", "3.5"},
-        kEnv))
+    ASSERT_TRUE(b.Start({LIVE_CALL_HARNESS,
+                         "32",
+                         listenerCodec,
+                         ":" + std::to_string(port),
+                         "0",
+                         "1000",
+                         "9",
+                         "3.5"},
+                        kEnv))
         << b.error;
     ASSERT_TRUE(b.WaitForLog("\"state\":9", 5000)) << b.error;
     ASSERT_TRUE(a.Start(
@@ -163,6 +198,9 @@ TEST_P(TwoInstances, ListenerLearnsSenderAndBothHearEachOther)
     // 9, 10, back to 9 after A's hang-up, 0 at B's own hang-up.
     EXPECT_EQ(std::vector<double>({9, 10, 9, 0}), lb.Values("state"));
     EXPECT_TRUE(Contains(lb.Values("led"), 0));  // green while A's packets decode
+    ExpectFirstPacketCodesOnce(lb);
+    // The send format after the first packet: B's own, or A's (stereo).
+    EXPECT_EQ(std::vector<int>({GetParam().codec, 2, GetParam().networkRate}), Adopted(lb));
     // A: a sender is streaming at once.
     EXPECT_EQ(std::vector<double>({10, 0}), la.Values("state"));
 
@@ -174,12 +212,14 @@ TEST_P(TwoInstances, ListenerLearnsSenderAndBothHearEachOther)
     EXPECT_NEAR(kPlayedDbfs, la.Values("played_dbfs")[0], kLevelToleranceDb);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codecs,
-                         TwoInstances,
-                         testing::Values(CodecRow{"L16", kCodecL16}, CodecRow{"L24", kCodecL24}),
-                         [](const testing::TestParamInfo<CodecRow>& i) {
-                             return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Codecs,
+    TwoInstances,
+    // L16 stereo goes out as payload type 10, at 44.1 kHz.
+    testing::Values(CodecRow{"L16", kCodecL16, kCodecL16, 44100},
+                    CodecRow{"L24", kCodecL24, kCodecL24, 48000},
+                    CodecRow{"FollowCaller", kCodecL24, kCodecFollowCaller, 48000}),
+    [](const testing::TestParamInfo<CodecRow>& i) { return std::string(i.param.name); });
 
 // A sender that hangs up and calls again from another local port (a new stream) is learned
 // anew: the listener forgot the first one when nothing more came from it.
@@ -223,10 +263,15 @@ TEST(TwoInstancesAgain, ListenerLearnsSenderBackFromAnotherPort)
     EXPECT_NEAR(660.0, lb.Values("played_hz")[0], 1.0);  // A2's stream, not silence
 }
 
-// ffmpeg sends L16 at 44.1 kHz (payload types 10 and 11) into a listening instance.
+// ffmpeg sends L16 at 44.1 kHz (payload types 10 and 11) or G.722 (payload type 9) into a
+// listening instance. One that follows the caller takes over the stream's format, G.722 with
+// the 48 kHz network rate the telephone codecs are sent from.
 struct FfmpegRow {
     const char* name;
-    int channels;  // 2: payload type 10, 1: payload type 11
+    int channels;  // L16: 2 is payload type 10, 1 payload type 11
+    bool g722;
+    int listenerCodec;
+    std::vector<int> adopted;  // {codec, channels, network rate}; empty: not checked
 };
 
 class FfmpegSender : public testing::TestWithParam<FfmpegRow> {};
@@ -238,9 +283,10 @@ TEST_P(FfmpegSender, ListenerDecodesTone)
     const uint16_t port = PickFreePortRange(SOCK_DGRAM, 4);
     PeerRunner b("B", dir.File("b.log"));
     PeerRunner f("ffmpeg", dir.File("ffmpeg.log"));
+    const FfmpegRow& row = GetParam();
     ASSERT_TRUE(b.Start({LIVE_CALL_HARNESS,
                          "32",
-                         std::to_string(kCodecL16),
+                         std::to_string(row.listenerCodec),
                          ":" + std::to_string(port),
                          "0",
                          "500",
@@ -249,6 +295,7 @@ TEST_P(FfmpegSender, ListenerDecodesTone)
                         kEnv))
         << b.error;
     ASSERT_TRUE(b.WaitForLog("\"state\":9", 5000)) << b.error;
+    const std::string rate = row.g722 ? "16000" : "44100";
     ASSERT_TRUE(f.Start({"ffmpeg",
                          "-hide_banner",
                          "-nostdin",
@@ -256,11 +303,11 @@ TEST_P(FfmpegSender, ListenerDecodesTone)
                          "-f",
                          "lavfi",
                          "-i",
-                         "sine=frequency=1000:sample_rate=44100:duration=4",
+                         "sine=frequency=1000:sample_rate=" + rate + ":duration=4",
                          "-ac",
-                         std::to_string(GetParam().channels),
+                         std::to_string(row.channels),
                          "-c:a",
-                         "pcm_s16be",
+                         row.g722 ? "g722" : "pcm_s16be",
                          "-f",
                          "rtp",
                          "rtp://127.0.0.1:" + std::to_string(port)}))
@@ -271,14 +318,20 @@ TEST_P(FfmpegSender, ListenerDecodesTone)
     EXPECT_EQ(QStringLiteral("127.0.0.1"), lb.TextOfCode(19));
     ASSERT_EQ(1u, lb.Values("played_hz").size());
     EXPECT_NEAR(1000.0, lb.Values("played_hz")[0], 1.0);
+    ExpectFirstPacketCodesOnce(lb);
+    if (!row.adopted.empty())
+        EXPECT_EQ(row.adopted, Adopted(lb));
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts,
-                         FfmpegSender,
-                         testing::Values(FfmpegRow{"Stereo", 2}, FfmpegRow{"Mono", 1}),
-                         [](const testing::TestParamInfo<FfmpegRow>& i) {
-                             return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts,
+    FfmpegSender,
+    testing::Values(FfmpegRow{"Stereo", 2, false, kCodecL16, {}},
+                    FfmpegRow{"Mono", 1, false, kCodecL16, {}},
+                    FfmpegRow{"FollowCaller", 2, false, kCodecFollowCaller, {kCodecL16, 2, 44100}},
+                    FfmpegRow{
+                        "FollowCallerG722", 1, true, kCodecFollowCaller, {kCodecG722, 1, 48000}}),
+    [](const testing::TestParamInfo<FfmpegRow>& i) { return std::string(i.param.name); });
 
 // GStreamer's L16 depayloader receives a sending instance's stream (the header extension every
 // 8th packet included) and writes what it decoded.

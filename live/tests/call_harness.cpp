@@ -1,7 +1,9 @@
 // One call instance for end-to-end tests: a station from the arguments, the test audio device
-// with a tone, NewProfile, MicOnOff and Connect, then the 100 ms poll (the LED, and CLiveLib's
-// SIP poll for SIP stations); every state change, call code and LED value is printed as a JSON
-// line, and at the end the tone of what was played. The incoming-call window and its ring tone
+// with a tone, NewProfile, MicOnOff and Connect, then the live window's 100 ms poll
+// (CLiveLib::PollEngine) and the level meter's 30 ms readouts; every state change, call code,
+// LED value and change of the status texts is printed as a JSON line, after code 52 the send
+// format (the caller's, for a station that follows it), and at the end the tone of what was
+// played. The incoming-call window and its ring tone
 // are the real ones: the process is a widget application (offscreen unless QT_QPA_PLATFORM says
 // otherwise) with the process-wide xplatform, whose Pickup takes the call and whose Dismiss
 // declines it, as the main window connects them. CLiveLib is process-wide: two instances are two
@@ -99,11 +101,30 @@ int main(int argc, char** argv)
             Line(QStringLiteral("{\"code\":%1,\"text\":%2}")
                      .arg(code)
                      .arg(HarnessJsonText(text.toUtf8().constData())));
+            if (code == kCodeReceiveFormatKnown)
+                Line(QStringLiteral("{\"adopted\":{\"codec\":%1,\"channels\":%2,\"rate\":%3}}")
+                         .arg(lib.config.codec)
+                         .arg(lib.config.channels)
+                         .arg(lib.config.networkRate));
             sip.OnCode(code);
         },
         Qt::QueuedConnection);
     QObject::connect(
         &lib, &CLiveLib::DrawLED, &app, [](int v) { Line(QStringLiteral("{\"led\":%1}").arg(v)); });
+    QObject::connect(
+        &lib,
+        &CLiveLib::UpdateStatusLabel,
+        &app,
+        [](QStringList labels) {
+            QStringList quoted;
+            for (const QString& l : labels)
+                quoted << HarnessJsonText(l.toUtf8().constData());
+            Line(QStringLiteral("{\"status\":[%1]}").arg(quoted.join(QLatin1Char(','))));
+        },
+        Qt::QueuedConnection);
+
+    // The live window's poll period; a SIP option may set another one below.
+    lib.ResetConnectionTimer(100);
 
     // SIP stations: options from ORVACAST_HARNESS_SIP (sip_harness.h).
     sip.Configure(&p);
@@ -136,12 +157,20 @@ int main(int argc, char** argv)
             state = now;
             Line(QStringLiteral("{\"state\":%1}").arg(now));
         }
-        lib.UpdateLed(false);
-        if (lib.config.protocol == kProtocolSip)
-            lib.PollIncomingCall();
+        lib.PollEngine();
         sip.Poll();
     });
     poll.start(100);
+    // The level meter's readouts, which keep the status texts.
+    QTimer meter;
+    QObject::connect(&meter, &QTimer::timeout, &app, [&] {
+        MeterReadout in, out;
+        PeerStatus peer;
+        ReceiveStatistics stats;
+        lib.GetLevels(&in, &out);
+        lib.GetNetworkStats(&peer, &stats);
+    });
+    meter.start(30);
     bool measured = false;
     auto measure = [&] {
         if (measured)
@@ -168,6 +197,7 @@ int main(int argc, char** argv)
     QTimer::singleShot(int(measureAt * 1000), &app, measure);
     QTimer::singleShot(int(seconds * 1000) + 1, &app, [&] {
         poll.stop();
+        meter.stop();
         // Timers of 2 s and more are coarse: the measurement's may come after this one, and
         // the hang-up stops the device it reads.
         measure();
