@@ -319,8 +319,9 @@ TEST_P(FfmpegSender, ListenerDecodesTone)
     ASSERT_EQ(1u, lb.Values("played_hz").size());
     EXPECT_NEAR(1000.0, lb.Values("played_hz")[0], 1.0);
     ExpectFirstPacketCodesOnce(lb);
-    if (!row.adopted.empty())
+    if (!row.adopted.empty()) {
         EXPECT_EQ(row.adopted, Adopted(lb));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
