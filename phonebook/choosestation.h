@@ -43,9 +43,10 @@ public:
     // Reads a phonebook file, plain or scrambled, into the store and unpacks its icons.
     // Returns the records read; 0 when the file is missing, unreadable or holds none.
     int ReadPhonebookFile(const QString& name, const QString& source);
-    // Adds the records of data (profile CSV, or profiles XML for a name ending ".xml" whose text
-    // begins with "<") to the store, grouped by their "Folder". Returns the records read; 0 and
-    // no change when the store already holds 100 phonebooks.
+    // Adds the records of data to the store, grouped by their "Folder". The text is profile CSV;
+    // under a name ending ".xml" it is profiles XML when it begins with "<" (after white space
+    // and a byte order mark) or yields no CSV record. Returns the records read; 0 and no change
+    // when the store already holds 100 phonebooks.
     int ParsePhonebook(const QByteArray& data, const QString& name, const QString& source);
     // Writes the file of phonebook index: every station of that file, in store order (all its
     // groups, and its rows that joined another file's phonebook). Returns false when the file

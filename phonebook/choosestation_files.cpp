@@ -1,6 +1,7 @@
 // Phonebook files: reading (plain or scrambled, CSV or profiles XML) and grouping into
 // phonebooks, writing aside and renaming, copying a chosen file in, and keeping a damaged own file.
 // GUI thread only.
+#include <algorithm>
 #include <sys/stat.h>
 #include <vector>
 
@@ -25,7 +26,7 @@ namespace {
 constexpr qint64 kMaxPhonebookFileBytes = 128 * 1024 * 1024;
 
 // Profiles XML begins with markup. A text that does not, after white space and a UTF-8 byte
-// order mark, is profile CSV under an ".xml" name: what the program writes for every phonebook.
+// order mark, is read as profile CSV first: the program writes CSV under an ".xml" name too.
 bool BeginsWithMarkup(const QByteArray& data)
 {
     int i = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
@@ -125,15 +126,18 @@ int choosestation::ParsePhonebook(const QByteArray& data,
     }
     // Every file after the own two locks its stations unless a row says otherwise.
     const int32_t lockByDefault = phonebookCount > 1 ? 1 : 0;
+    // One record per line at most: reserved once, so the records are not copied while the table
+    // grows.
     std::vector<StationProfile> records;
-    const bool xml = name.endsWith(QLatin1String(".xml")) && BeginsWithMarkup(data);
-    const int n =
-        xml ? ImportProfilesXml(data.constData(), size_t(data.size()), &records, lockByDefault)
-            : ImportProfilesCsv(data.constData(),
-                                size_t(data.size()),
-                                &records,
-                                kDeviceTypeDefault,
-                                lockByDefault);
+    records.reserve(size_t(std::min(data.count('\n') + 1, kMaxImportedProfiles)));
+    const bool xmlName = name.endsWith(QLatin1String(".xml"));
+    int n = 0;
+    if (!xmlName || !BeginsWithMarkup(data))
+        n = ImportProfilesCsv(
+            data.constData(), size_t(data.size()), &records, kDeviceTypeDefault, lockByDefault);
+    // An ".xml" text that is no CSV either is read as XML, as it always was.
+    if (xmlName && n <= 0)
+        n = ImportProfilesXml(data.constData(), size_t(data.size()), &records, lockByDefault);
     if (n <= 0)
         return 0;
     if (n >= kMaxImportedProfiles)
@@ -279,7 +283,7 @@ void choosestation::KeepDamagedLocalFile()
         qWarning("phonebook: %s holds no station and could not be kept aside",
                  qUtf8Printable(name));
         ShowWarning(tr("The phonebook file %1 holds no station this program can read, and it "
-                       "could not be kept under another name. The default stations replace it.")
+                       "could not be kept under another name.")
                         .arg(QDir::toNativeSeparators(path)));
         return;
     }

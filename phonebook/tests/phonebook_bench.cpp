@@ -1,6 +1,6 @@
 // The full load of a store of 100 phonebooks of 1000 stations each, from plain CSV files:
 // "local.csv", "URI.csv" and 98 files under the "Phonebooks" keys. Files are written once;
-// each iteration is one initPhonebooks().
+// each iteration is one initPhonebooks(), including the station tree it fills.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -46,13 +46,6 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 
 void BM_FullLoad100x1000(benchmark::State& state)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "phonebook_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-
     ScopedSettingsStore settings;
     choosestation cs;
     WriteFile(cs.phonebookFolder + QStringLiteral("local.csv"), PhonebookText("Local ", 1000));
@@ -75,3 +68,15 @@ void BM_FullLoad100x1000(benchmark::State& state)
 BENCHMARK(BM_FullLoad100x1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The store is a widget: the application object exists around the benchmarks.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
