@@ -1,0 +1,140 @@
+// The phonebook window and the store of phonebooks it owns.
+// The store: up to 100 phonebooks of up to 1000 stations. Phonebook 0 is the user's own
+// ("local.csv"), phonebook 1 the stations of station links ("URI.csv", "Web links" until it has a
+// file), every further one a file copied in or downloaded, remembered under the settings group
+// "Phonebooks" (key: file name, value: source path or URL).
+// Files live in the phonebook folder (DataRoot + "Phonebooks/", mode 0700), each written aside and
+// renamed into place with mode 0600, plain, or as "encrypted," + ScrambleBytes when the source has
+// a URL scheme and for "URI.csv". Tree items carry phonebook << 16 | station under Qt::UserRole.
+// Threads: GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include "phonebook.h"
+#include "stationprofile.h"
+
+class QMessageBox;
+class QTreeWidget;
+
+// Names of the two own phonebook files.
+extern const char kLocalPhonebookFile[];  // "local.csv"
+extern const char kLinkPhonebookFile[];   // "URI.csv"
+// Prefix of a phonebook file in the scrambled form.
+extern const char kScrambledPhonebookPrefix[];  // "encrypted,"
+
+class choosestation : public QWidget {
+    Q_OBJECT
+
+public:
+    // Creates the phonebook folder and loads the placeholder station (initPhonebooks(true)).
+    explicit choosestation(QWidget* parent = nullptr);
+    ~choosestation() override;
+
+    // ---- Files (each name is a file name inside phonebookFolder) ----
+
+    // Reads a phonebook file, plain or scrambled, into the store and unpacks its icons.
+    // Returns the records read; 0 when the file is missing, unreadable or holds none.
+    int ReadPhonebookFile(const QString& name, const QString& source);
+    // Adds the records of data to the store, grouped by their "Folder". The text is profile CSV;
+    // under a name ending ".xml" it is profiles XML when it begins with "<" (after white space
+    // and a byte order mark) or yields no CSV record. Returns the records read; 0 and no change
+    // when the store already holds 100 phonebooks.
+    int ParsePhonebook(const QByteArray& data, const QString& name, const QString& source);
+    // Writes the file of phonebook index: every station of that file, in store order (all its
+    // groups, and its rows that joined another file's phonebook). Returns false when the file
+    // could not be written, or was read only in part (the old one is kept and the user told).
+    bool SavePhonebook(int index);
+    // Writes data to the file, scrambled when QUrl(source) has a scheme or the file is "URI.csv".
+    // Returns false, keeping the old file, when it cannot be written; the failure is reported.
+    bool WritePhonebookFile(const QString& name, const QString& source, const QByteArray& data);
+    // The icons archive of a phonebook file: every ".csv" replaced by "-icons.zip"; empty for a
+    // name without ".csv", which has no archive.
+    static QString IconsZipName(const QString& name);
+    // Loads the images of the file's icons archive into stationIconCache, in memory only.
+    // Returns the number of icons loaded.
+    int UnpackStationIcons(const QString& name);
+
+    // ---- Selection (minimal until the window's selection is complete) ----
+
+    // Selects a station (an invalid one becomes (0, 0)) and announces its record.
+    void SelectStation(int phonebook, int station);
+    // Selects and remembers the phonebook's source and the station's name in the settings.
+    void RememberSelection(int phonebook, int station);
+    // Selects by phonebook source and station name; (0, 0) when none matches.
+    void SelectByNames(const QString& source, const QString& name);
+    void RestoreSelection();
+    // Rebuilds the station tree from the store; keepSelection marks the selected station.
+    void FillStationList(bool keepSelection);
+
+    // Every message box of the phonebook is shown through this; tests replace it to close boxes.
+    // The default runs box->exec(). The box is prepared (PrepareMessageBox) before.
+    static std::function<int(QMessageBox*)> runMessageBox;
+
+    // ---- The store ----
+    Phonebook* phonebooks[kMaxPhonebooks] = {};
+    int32_t phonebookCount = 0;
+    int32_t currentPhonebook = -1;  // -1 until a station is selected
+    int32_t currentStation = 0;
+    StationProfile currentProfile;  // copy of the selected station handed to the live operation
+    QString phonebookFolder;        // ends in "/"
+    QTreeWidget* stationTree = nullptr;
+
+public slots:
+    // preact true: only the placeholder station "..." (the constructor's call). false: the full
+    // load of "local.csv", "URI.csv" and the files under "Phonebooks".
+    void initPhonebooks(bool preact);
+    void initPhonebooks();
+    // Adds (index < 0) or replaces a station of phonebook pbnr, saves and selects it.
+    void AddStation(int pbnr, StationProfile np, int index);
+    void AddLocalStation(StationProfile np, int pbnr, int index);
+    // The last station of phonebook 0 and locked stations are kept.
+    void RemoveStation(int phonebook, int station);
+    // 0 < index < phonebookCount. Phonebook 1 is emptied; any other is removed with every
+    // phonebook and station of its file, the file and its settings key.
+    void RemovePhonebook(int index);
+    // Copies a phonebook file into the phonebook folder under a free name and loads it.
+    void AddPhonebookFromFile(QString fn);
+    // Selects a station by name in one phonebook, or in the last phonebook holding it (-1).
+    // Returns the station index, or -1.
+    int selectProfilebyName(QString name, int currentphonebook = -1, bool saveit = false);
+
+signals:
+    void NewProfile(StationProfile* profile, int presence);
+
+private:
+    // Where ParsePhonebook put the records of one file so far.
+    struct Placement {
+        int ungrouped = -1;  // the file's phonebook of records without a group
+        QString group;       // the last group looked up, and its phonebook
+        int target = -1;
+    };
+
+    // Appends the record to the phonebook its group names (from index 1 on, any file), else to
+    // a new phonebook of the file. Returns the phonebook index, or -1 when it found no room.
+    int PlaceRecord(StationProfile* record,
+                    const QString& name,
+                    const QString& source,
+                    Placement* placement);
+    void DestroyPhonebooks();
+    int AddPhonebook(const QString& fileName, const QString& source, const QString& group);
+    bool SaveFile(const QString& name, const QString& source);
+    void SaveStationFile(int phonebook, const QString& originFile);
+    void KeepDamagedLocalFile();
+    void AddDefaultStations();
+    void RemoveFileStations(const QString& name);
+    void DropStation(int phonebook, int station);
+    void ShowWarning(const QString& text);
+
+    // Source of each file read or written since the last full load (file name -> source).
+    QHash<QString, QString> fileSources;
+    // Files whose rows did not all fit into the store: writing them would drop those rows.
+    QSet<QString> partialFiles;
+};

@@ -1,0 +1,82 @@
+// The full load of a store of 100 phonebooks of 1000 stations each, from plain CSV files:
+// "local.csv", "URI.csv" and 98 files under the "Phonebooks" keys. Files are written once;
+// each iteration is one initPhonebooks(), including the station tree it fills.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QSettings>
+#include <QString>
+
+#include "appcore.h"
+#include "choosestation.h"
+#include "profile_csv.h"
+
+namespace {
+
+QByteArray PhonebookText(const QString& prefix, int count)
+{
+    std::vector<StationProfile> stations(static_cast<size_t>(count));
+    std::vector<const StationProfile*> rows;
+    for (int i = 0; i < count; ++i) {
+        StationProfile& p = stations[size_t(i)];
+        ClearStationProfile(&p, 0);
+        CopyBoundedString(p.name, (prefix + QString::number(i)).toUtf8().constData());
+        CopyBoundedString(p.server,
+                          QStringLiteral("host%1.example:5004").arg(i).toUtf8().constData());
+        CopyBoundedString(p.user, "reporter");
+        CopyBoundedString(p.password, "secret");
+        p.protocol = kProtocolSip;
+        p.codec = kCodecOpusAudio;
+        p.bitrate = 128000;
+        p.channels = 2;
+        rows.push_back(&p);
+    }
+    std::string text;
+    ExportProfilesCsv(kDeviceTypeApplication, rows.data(), count, &text);
+    return QByteArray(text.data(), int(text.size()));
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+void BM_FullLoad100x1000(benchmark::State& state)
+{
+    ScopedSettingsStore settings;
+    choosestation cs;
+    WriteFile(cs.phonebookFolder + QStringLiteral("local.csv"), PhonebookText("Local ", 1000));
+    WriteFile(cs.phonebookFolder + QStringLiteral("URI.csv"), PhonebookText("Link ", 1000));
+    for (int f = 0; f < 98; ++f) {
+        const QString file = QStringLiteral("book%1.csv").arg(f, 2, 10, QLatin1Char('0'));
+        WriteFile(cs.phonebookFolder + file, PhonebookText(QStringLiteral("B%1 ").arg(f), 1000));
+        settings.settings()->setValue(QStringLiteral("Phonebooks/") + file,
+                                      QStringLiteral("/media/") + file);
+    }
+    for (auto _ : state) {
+        cs.initPhonebooks();
+        benchmark::DoNotOptimize(cs.phonebookCount);
+    }
+    if (cs.phonebookCount != 100)
+        state.SkipWithError("the store did not load 100 phonebooks");
+    state.SetItemsProcessed(state.iterations() * 100 * 1000);
+}
+
+BENCHMARK(BM_FullLoad100x1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The store is a widget: the application object exists around the benchmarks.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

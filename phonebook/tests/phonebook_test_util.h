@@ -1,0 +1,62 @@
+// Shared fixture of the phonebook tests: a fresh settings store and data folder per test, the
+// store under test, message boxes closed through choosestation::runMessageBox and their texts
+// kept, and the python helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <memory>
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include "appcore.h"
+#include "choosestation.h"
+
+// The scratch folder that HOME, XDG_* and TMPDIR point into.
+QString ScratchRoot();
+
+// Runs python3 with script and args; returns standard output. exitCode (optional) receives the
+// exit code, -1 when python did not run.
+QByteArray RunPython(const QString& script, const QStringList& args, int* exitCode = nullptr);
+// phonebook_fixtures.py with args; expects exit code 0.
+QByteArray RunFixtures(const QStringList& args);
+// phonebook_fixtures.py read: the header, the rows and whether every line ends in CR LF.
+QJsonObject ReadCsvBack(const QString& path);
+// The plain bytes of a scrambled file body, as the settings tests' independent scrambler reads
+// them under the built-in key; a null array when it refuses.
+QByteArray UnscrambleWithPython(const QByteArray& stored);
+
+QByteArray ReadBytes(const QString& path);
+void WriteBytes(const QString& path, const QByteArray& bytes);
+// Every file and folder below root, relative to it, sorted.
+QStringList ListTree(const QString& root);
+// A small PNG made by Qt.
+QByteArray MakePng(int width, int height);
+
+class PhonebookStore : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new choosestation (the placeholder load) on the current settings and data folder.
+    void Recreate();
+    QString Folder() const { return cs->phonebookFolder; }
+    QString PathOf(const QString& name) const { return cs->phonebookFolder + name; }
+    // Station names of phonebook pb in order.
+    QStringList Names(int pb) const;
+    // Index of the first phonebook with that display name, -1 when none.
+    int BookNamed(const QString& displayName) const;
+    // Writes a CSV of count stations named prefix0.. with the groups in turn (comma-separated)
+    // and, when locked is not empty, a "Locked" column of that value.
+    void WriteRows(const QString& path,
+                   int count,
+                   const QString& prefix,
+                   const QString& groups = {},
+                   const QString& locked = {});
+
+    std::unique_ptr<ScopedSettingsStore> settings;
+    std::unique_ptr<choosestation> cs;
+    QStringList boxes;  // texts of the message boxes shown
+};
