@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include "clivelib.h"
+#include "l16_engine.h"
 #include "livelib.h"
 #include "rt_allocation_guard.h"
 #include "timerthread.h"
@@ -18,29 +19,11 @@ TEST(PollRt, ThousandReadoutPairsAllocateNothing)
     CLiveLib lib;
     lib.workerThread->stop();
     lib.workerThread->wait();
-    StationProfile p;
-    ClearStationProfile(&p, 0);
-    p.protocol = kProtocolRtp;
-    p.codec = kCodecL16;
-    p.channels = 2;
-    p.sampleRate = 48000;
-    p.frames = 1;
-    lib.NewProfile(&p);
-    lib.StartEngine(0);
+    StartL16Engine(&lib);
     lib.callState = kStateConnected;
     lib.micLive = true;
     EngineHandle* handle = lib.engineHandle.load();
-    // 20 ms of mono L16 at 44100 Hz per packet, each played out once.
-    std::vector<uint8_t> d(12 + 1764, 0x11);
-    std::vector<int32_t> out(960 * 2);
-    for (uint16_t seq = 0; seq < 50; ++seq) {
-        d[0] = 0x80;
-        d[1] = 11;
-        d[2] = uint8_t(seq >> 8);
-        d[3] = uint8_t(seq);
-        LiveLibRcvUDP(handle, d.data(), int32_t(d.size()));
-        LiveLibAudioOutputBuffer(handle, out.data(), 960);
-    }
+    PlayMonoL16Stream(handle, 50);
     MeterReadout in, level;
     PeerStatus peer;
     ReceiveStatistics stats;

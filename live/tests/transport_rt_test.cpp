@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "clivelib.h"
+#include "l16_engine.h"
 #include "livelib.h"
 #include "rt_allocation_guard.h"
 #include "timerthread.h"
@@ -36,15 +37,7 @@ TEST(TransportRt, TickAndSendAllocateNothing)
     CLiveLib lib;
     lib.workerThread->stop();
     lib.workerThread->wait();
-    StationProfile p;
-    ClearStationProfile(&p, 0);
-    p.protocol = kProtocolRtp;
-    p.codec = kCodecL16;
-    p.channels = 2;
-    p.sampleRate = 48000;
-    p.frames = 1;
-    lib.NewProfile(&p);
-    lib.StartEngine(0);
+    StartL16Engine(&lib);
     UdpSocketEntry* e =
         lib.AddMediaSocket(QHostAddress("127.0.0.1"), 0, 0, net::UdpShareMode::kDontShareAddress);
     ASSERT_NE(nullptr, e);

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 
 #include "clivelib.h"
+#include "l16_engine.h"
 #include "livelib.h"
 #include "progress_watchdog.h"
 #include "timerthread.h"
@@ -48,15 +49,7 @@ int main(int argc, char** argv)
     lib.bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
     lib.bindAddress6 = QHostAddress(QStringLiteral("::1"));
     lib.localAddressSource = [] { return QList<QHostAddress>{QHostAddress("127.0.0.1")}; };
-    StationProfile p;
-    ClearStationProfile(&p, 0);
-    p.protocol = kProtocolRtp;
-    p.codec = kCodecL16;
-    p.channels = 2;
-    p.sampleRate = 48000;
-    p.frames = 1;
-    lib.NewProfile(&p);
-    lib.StartEngine(0);
+    StartL16Engine(&lib);
     lib.workerThread->interval.store(2, std::memory_order_release);
 
     // The peer: sends to whatever port we listen on, and counts what reaches it.

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 
 #include "clivelib.h"
+#include "l16_engine.h"
 #include "livelib.h"
 #include "qos/qos.h"
 #include "recording_engine.h"
@@ -662,15 +663,7 @@ TEST_F(TransportTest, RealReceiverTakesPeerSizedDatagrams)
     lib_ = std::make_unique<CLiveLib>();
     lib_->workerThread->stop();
     lib_->workerThread->wait();
-    StationProfile p;
-    ClearStationProfile(&p, 0);
-    p.protocol = kProtocolRtp;
-    p.codec = kCodecL16;
-    p.channels = 2;
-    p.sampleRate = 48000;
-    p.frames = 1;
-    lib_->NewProfile(&p);
-    lib_->StartEngine(0);
+    StartL16Engine(lib_.get());
     std::vector<int32_t> results;
     static std::vector<int32_t>* s_results;
     s_results = &results;

@@ -13,9 +13,7 @@
 
 #include "appcore.h"
 #include "choosestation.h"
-
-// The scratch folder that HOME, XDG_* and TMPDIR point into.
-QString ScratchRoot();
+#include "scratch_home.h"
 
 // Runs python3 with script and args; returns standard output. exitCode (optional) receives the
 // exit code, -1 when python did not run.

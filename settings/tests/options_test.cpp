@@ -24,7 +24,7 @@
 #include "credential_store.h"
 #include "credentials.h"
 #include "options.h"
-#include "scratch_env.h"
+#include "scratch_home.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 
 #include "appcore.h"
-#include "scratch_env.h"
+#include "scratch_home.h"
 #include "xplatform.h"
 
 namespace {

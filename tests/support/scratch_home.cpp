@@ -1,23 +1,23 @@
-// Sets the scratch environment during static initialisation, before QApplication exists and
-// before any folder is looked up; removes the folder at exit.
-#include "scratch_env.h"
+// The scratch home (see scratch_home.h): set up during static initialisation, removed at exit.
+#include "scratch_home.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 #include <QStandardPaths>
 
 namespace {
 
-struct ScratchEnvironment {
-    ScratchEnvironment()
+struct ScratchHome {
+    ScratchHome()
     {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/settings-tests-XXXXXX";
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/orvacast-tests-XXXXXX";
         if (!mkdtemp(pattern.data())) {
-            std::perror("settings tests: scratch folder");
+            std::perror("tests: scratch folder");
             std::abort();
         }
         root = pattern;
@@ -25,6 +25,8 @@ struct ScratchEnvironment {
             {"HOME", "/home"},
             {"XDG_CONFIG_HOME", "/config"},
             {"XDG_DATA_HOME", "/data"},
+            {"XDG_CACHE_HOME", "/cache"},
+            {"XDG_RUNTIME_DIR", "/runtime"},
             {"TMPDIR", "/tmp"},
         };
         for (const auto& [name, sub] : vars) {
@@ -32,8 +34,9 @@ struct ScratchEnvironment {
             std::filesystem::create_directories(path);
             setenv(name, path.c_str(), 1);
         }
+        chmod((root + "/runtime").c_str(), 0700);
     }
-    ~ScratchEnvironment()
+    ~ScratchHome()
     {
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
@@ -41,7 +44,7 @@ struct ScratchEnvironment {
     std::string root;
 };
 
-ScratchEnvironment scratch;
+ScratchHome scratch;
 
 }  // namespace
 
