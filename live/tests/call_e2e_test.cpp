@@ -23,6 +23,7 @@
 #include "backends/null/nullaudio.h"
 #include "clivelib.h"
 #include "free_port.h"
+#include "harness_log.h"
 #include "net/udp_socket.h"
 #include "peer_runner.h"
 #include "resolve.h"
@@ -31,37 +32,11 @@
 
 namespace {
 
-struct Log {
-    std::vector<QJsonObject> lines;
-    // Values of key in order.
-    std::vector<double> Values(const char* key) const
-    {
-        std::vector<double> v;
-        for (const QJsonObject& o : lines)
-            if (o.contains(QLatin1String(key)))
-                v.push_back(o.value(QLatin1String(key)).toDouble());
-        return v;
-    }
-    QString TextOfCode(int code) const
-    {
-        for (const QJsonObject& o : lines)
-            if (o.value(QLatin1String("code")).toInt(-1) == code)
-                return o.value(QLatin1String("text")).toString();
-        return QStringLiteral("<none>");
-    }
-};
+using Log = HarnessLog;
 
 Log ReadLog(const std::string& path)
 {
-    Log log;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        const QJsonDocument d = QJsonDocument::fromJson(QByteArray::fromStdString(line));
-        if (d.isObject())
-            log.lines.push_back(d.object());
-    }
-    return log;
+    return ReadHarnessLog(path);
 }
 
 bool Contains(const std::vector<double>& v, double x)

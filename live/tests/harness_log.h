@@ -33,6 +33,23 @@ struct HarnessLog {
                 v.push_back(o.value(QLatin1String("code")).toInt());
         return v;
     }
+    // Values of key in order.
+    std::vector<double> Values(const char* key) const
+    {
+        std::vector<double> v;
+        for (const QJsonObject& o : lines)
+            if (o.contains(QLatin1String(key)))
+                v.push_back(o.value(QLatin1String(key)).toDouble());
+        return v;
+    }
+    // The text of the first report of code ("<none>" when there is none).
+    QString TextOfCode(int code) const
+    {
+        for (const QJsonObject& o : lines)
+            if (o.value(QLatin1String("code")).toInt(-1) == code)
+                return o.value(QLatin1String("text")).toString();
+        return QStringLiteral("<none>");
+    }
     // The codes with their texts, in order.
     std::vector<std::pair<int, QString>> CodeTexts() const
     {

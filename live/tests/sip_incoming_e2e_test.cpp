@@ -334,13 +334,7 @@ TEST_F(SipIncoming, PickupStreamsAndByeCloses)
     EXPECT_EQ(local, std::stoi(m[1].str()));
     EXPECT_GT(sink.count.load(), 0) << "no RTP reached the caller's port";
     // Closed: back to registered, window gone.
-    const std::vector<double> states = [&] {
-        std::vector<double> v;
-        for (const QJsonObject& o : log.lines)
-            if (o.contains(QLatin1String("state")))
-                v.push_back(o.value(QLatin1String("state")).toDouble());
-        return v;
-    }();
+    const std::vector<double> states = log.Values("state");
     const auto streaming = std::find(states.begin(), states.end(), 10.0);
     ASSERT_NE(states.end(), streaming);
     EXPECT_NE(states.end(), std::find(streaming, states.end(), 3.0));
