@@ -382,9 +382,15 @@ TEST_F(EncoderTest, EveryCodecIdOpensAndOnlyExistingCodersProducePayload)
         cfg.frameSize = 0;
         capture.packets.clear();
         ASSERT_EQ(kEncoderOk, enc->Init(&cfg)) << id;
-        const int n = enc->EncodeAndSend(frame.data());
+        int n = enc->EncodeAndSend(frame.data());
+        const bool opus = id >= kCodecOpusLowDelay && id <= kCodecOpusAudio;
+        const bool aac =
+            id == kCodecAacHe || id == kCodecAacHeV2 || (id >= kCodecAacLc && id <= kCodecAacEldV2);
         if (id == kCodecL16 || id == kCodecL24 || id == kCodecG711A || id == kCodecG711U ||
-            id == kCodecG722) {
+            id == kCodecG722 || opus || aac) {
+            // AAC-ELD with SBR codes two frames into each access unit.
+            if (n == 0 && aac)
+                n = enc->EncodeAndSend(frame.data());
             EXPECT_GT(n, 0) << id;
             EXPECT_EQ(1u, capture.packets.size()) << id;
         } else {
