@@ -335,6 +335,25 @@ int32_t AacDecodeFrame(AacDecoderState* state,
     return frames;
 }
 
+int32_t AacPrimeDecoder(AacDecoderState* state, const uint8_t* data, int32_t length)
+{
+    if (state == nullptr || state->decoder == nullptr)
+        return 0;
+    int32_t scratch[kAacFrameRoom];
+    const int32_t lastError = state->lastError;
+    const int32_t result = AacDecodeFrame(state, scratch, kAacFrameRoom, data, length, 0, nullptr);
+    // Forget the bits taken and the audio made, as if the packet had not been seen.
+    aacDecoder_SetParam(state->decoder, AAC_TPDEC_CLEAR_BUFFER, 1);
+    const CStreamInfo* info = InfoOf(state);
+    if (info != nullptr && info->sampleRate > 0) {
+        INT_PCM silent[kAacFrameRoom];
+        aacDecoder_DecodeFrame(
+            state->decoder, silent, kAacFrameRoom, AACDEC_CLRHIST | AACDEC_FLUSH);
+    }
+    state->lastError = lastError;
+    return result;
+}
+
 int32_t AacGetStreamInfo(const AacDecoderState* state,
                          int32_t* channels,
                          int32_t* rateHz,

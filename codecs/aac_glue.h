@@ -76,6 +76,12 @@ void AacCloseEncoder(AacEncoderState* state);
 // opened then); a transport outside 0..2 is returned unchanged and nothing is opened.
 int AacOpenDecoder(AacDecoderState* state, int32_t transport, const char* configText);
 
+// Completes the open with the stream's first packet (or access unit): fdk-aac sets a stream up,
+// and allocates for it, when it decodes the first frame of a configuration, so the open does
+// that here and then empties the decoder again; the packet still decodes in its turn, and later
+// frames of the same stream allocate nothing. Returns AacDecodeFrame's result for the packet.
+int32_t AacPrimeDecoder(AacDecoderState* state, const uint8_t* data, int32_t length);
+
 // Reads the hexadecimal configuration text into out (capacity bytes). Returns the bytes, or -1
 // for a character that is not hexadecimal.
 int32_t AacConfigFromText(const char* text, uint8_t* out, int32_t capacity);

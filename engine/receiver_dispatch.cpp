@@ -227,6 +227,14 @@ int32_t Receiver::OpenPluggedDecoder(const PayloadFormat& f, int32_t length, con
         AacCloseDecoder(&aac_);
         return 0;
     }
+    // The decoder sets the stream up (and allocates) at its first frame: here, on opening,
+    // rather than in a decode call. Under SIP the first access unit is the frame.
+    int32_t offsets[kMaxAccessUnits];
+    int32_t sizes[kMaxAccessUnits];
+    if (sdpFormat_ && SplitAccessUnits(payload, length, offsets, sizes, kMaxAccessUnits) > 0)
+        AacPrimeDecoder(&aac_, payload + offsets[0], sizes[0]);
+    else
+        AacPrimeDecoder(&aac_, payload, length);
     return f.channels;
 }
 
