@@ -249,6 +249,10 @@ void Encoder::CloseCodec()
             ops->close(this);
         EngineTrace(kTraceDebug, "encoder: codec %d closed", codec);
     }
+    // The library coders are released whatever the dispatch entry says (tests may replace it),
+    // so no coder outlives its codec; closing a closed one does nothing.
+    OpusCloseEncoder(&opusEncoder);
+    AacCloseEncoder(&aacEncoder);
     codecOpen = false;
     codec = kCodecNone;
 }
