@@ -6,9 +6,17 @@ include(GoogleTest)
 # from the directory property LABELS of the calling tests/ folder.
 function(project_gtest target)
     cmake_parse_arguments(A "" "TIMEOUT" "LABELS;SOURCES;LIBS;PROPERTIES" ${ARGN})
-    add_executable(${target} ${A_SOURCES})
+    # Benchmarks only: the target exists (its folder may add to it) but is not built or run.
+    if(BENCHMARKS_ONLY)
+        add_executable(${target} EXCLUDE_FROM_ALL ${A_SOURCES})
+    else()
+        add_executable(${target} ${A_SOURCES})
+    endif()
     target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
                                             project_warnings)
+    if(BENCHMARKS_ONLY)
+        return()
+    endif()
     # Per test case: generous enough for a sanitizer build on two busy cores; the tests' own
     # watchdogs watch progress.
     if(NOT A_TIMEOUT)
@@ -26,6 +34,9 @@ endfunction()
 # project_stress(<name> COMMAND <cmd...> LABELS <labels>): a bounded real-thread test.
 function(project_stress name)
     cmake_parse_arguments(A "" "TIMEOUT" "COMMAND;LABELS" ${ARGN})
+    if(BENCHMARKS_ONLY)
+        return()
+    endif()
     # The whole run under ThreadSanitizer on two busy cores; the stress loops' own watchdogs end
     # a run that stops making progress long before.
     if(NOT A_TIMEOUT)
@@ -38,6 +49,11 @@ function(project_stress name)
 endfunction()
 
 # project_benchmark(<target> SOURCES <files> LIBS <libs>): built in CI, never run as a test.
+# Every benchmark joins the target "benchmarks" and the list <build>/benchmarks.txt (one
+# executable path a line), from which scripts/bench.sh runs them all.
+if(BUILD_BENCHMARKS AND NOT TARGET benchmarks)
+    add_custom_target(benchmarks)
+endif()
 function(project_benchmark target)
     cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
     if(NOT BUILD_BENCHMARKS)
@@ -46,6 +62,18 @@ function(project_benchmark target)
     add_executable(${target} ${A_SOURCES})
     target_link_libraries(${target} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main
                                             project_warnings)
+    add_dependencies(benchmarks ${target})
+    set_property(GLOBAL APPEND PROPERTY PROJECT_BENCHMARKS ${target})
+endfunction()
+
+# Writes <build>/benchmarks.txt; called once at the end of the top-level CMakeLists.txt.
+function(project_write_benchmark_list)
+    get_property(_targets GLOBAL PROPERTY PROJECT_BENCHMARKS)
+    set(_content "")
+    foreach(_t IN LISTS _targets)
+        string(APPEND _content "$<TARGET_FILE:${_t}>\n")
+    endforeach()
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/benchmarks.txt CONTENT "${_content}")
 endfunction()
 
 # project_fuzzer(<name> SOURCES <files> LIBS <libs> [RUNS <n>]): a libFuzzer target with a
@@ -56,7 +84,7 @@ function(project_fuzzer name)
     if(NOT A_RUNS)
         set(A_RUNS 20000)
     endif()
-    if(NOT BUILD_FUZZERS)
+    if(NOT BUILD_FUZZERS OR BENCHMARKS_ONLY)
         return()
     endif()
     add_executable(fuzz_${name} ${A_SOURCES})

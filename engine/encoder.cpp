@@ -103,20 +103,101 @@ int32_t EncodeG722(Encoder* e, const int32_t* frame, uint8_t* out, int32_t capac
     return G722Encode(FirstChannel(e, frame), e->frameSize, out, &e->g722Encoder);
 }
 
+int OpenOpus(Encoder* e)
+{
+    const int status = OpusOpenEncoder(
+        &e->opusEncoder, e->networkRate, e->config->bitrate, e->channels, e->setup.opusModeWord);
+    if (status < 0)
+        return status;
+    if (e->opusEncoder.refusedSetting != 0)
+        EngineTrace(kTraceWarning,
+                    "encoder: Opus refused a setting of mode 0x%X (%d); libopus keeps its own",
+                    e->setup.opusModeWord,
+                    e->opusEncoder.refusedSetting);
+    return 0;
+}
+
+int32_t EncodeOpus(Encoder* e, const int32_t* frame, uint8_t* out, int32_t capacity, int32_t*)
+{
+    return OpusEncodeFrame(&e->opusEncoder, frame, e->frameSize, e->channels, out, capacity);
+}
+
+void CloseOpus(Encoder* e)
+{
+    OpusCloseEncoder(&e->opusEncoder);
+}
+
+int OpenAac(Encoder* e)
+{
+    const EncoderCodecSetup& s = e->setup;
+    if (AacOpenEncoder(&e->aacEncoder,
+                       e->networkRate,
+                       s.aacProfile,
+                       s.aacChannels,
+                       e->config->bitrate,
+                       s.aacFrameLength,
+                       s.sip) != 0) {
+        AacCloseEncoder(&e->aacEncoder);
+        return -1;
+    }
+    const uint8_t* asc = nullptr;
+    const int32_t bytes = AacGetConfig(&e->aacEncoder, &asc);
+    const int32_t kept = bytes < static_cast<int32_t>(sizeof(e->setup.aacAsc))
+                             ? bytes
+                             : static_cast<int32_t>(sizeof(e->setup.aacAsc));
+    if (asc != nullptr && kept > 0)
+        std::copy(asc, asc + kept, e->setup.aacAsc);
+    e->setup.aacAscBytes = kept > 0 ? kept : 0;
+    return 0;
+}
+
+int32_t
+EncodeAac(Encoder* e, const int32_t* frame, uint8_t* out, int32_t capacity, int32_t* samples)
+{
+    const int32_t coded = e->setup.aacChannels;
+    const int32_t n = e->frameSize * coded;
+    if (coded < 1 || n <= 0 || n > kMaxFrameSamples)
+        return 0;
+    if (coded == e->channels) {
+        for (int32_t i = 0; i < n; ++i)
+            e->aacPcm[i] = DitherTo16(frame[i], e->prng.Next());
+    } else {
+        // AAC-HEv2 codes two channels: a mono frame goes to both.
+        for (int32_t i = 0; i < e->frameSize; ++i)
+            for (int32_t c = 0; c < coded; ++c)
+                e->aacPcm[i * coded + c] =
+                    DitherTo16(frame[i * e->channels + (c < e->channels ? c : 0)], e->prng.Next());
+    }
+    const int32_t bytes = AacEncodeFrame(&e->aacEncoder, e->aacPcm, n, out, capacity);
+    // An access unit lasts the encoder's frame length, which is not always the frame it was
+    // handed: AAC-ELD with SBR takes two 480-sample frames for each 960-sample unit, and the
+    // RTP clock must advance by what the unit holds.
+    if (bytes > 0 && e->aacEncoder.frameLength > 0)
+        *samples = e->aacEncoder.frameLength;
+    return bytes;
+}
+
+void CloseAac(Encoder* e)
+{
+    AacCloseEncoder(&e->aacEncoder);
+}
+
 // Codecs whose coder lands later: they open (so the profile starts) and code nothing.
 constexpr EncoderCodec kPending = {nullptr, nullptr, nullptr};
 constexpr EncoderCodec kLinear16 = {nullptr, EncodeL16, nullptr};
 constexpr EncoderCodec kLinear24 = {nullptr, EncodeL24, nullptr};
 constexpr EncoderCodec kG711 = {OpenG711, EncodeG711, nullptr};
 constexpr EncoderCodec kG722 = {OpenG722, EncodeG722, nullptr};
+constexpr EncoderCodec kOpus = {OpenOpus, EncodeOpus, CloseOpus};
+constexpr EncoderCodec kAac = {OpenAac, EncodeAac, CloseAac};
 
 // Indexed by CodecId 0..27.
 constexpr EncoderCodec kCodecTable[] = {
     kPending,   // 0 Layer II
     kPending,   // 1
     kPending,   // 2
-    kPending,   // 3 AAC-HE
-    kPending,   // 4 AAC-HEv2
+    kAac,       // 3 AAC-HE
+    kAac,       // 4 AAC-HEv2
     kPending,   // 5
     kPending,   // 6
     kG711,      // 7 G.711 A-law
@@ -130,14 +211,14 @@ constexpr EncoderCodec kCodecTable[] = {
     kPending,   // 15
     kPending,   // 16 ULCC-s
     kPending,   // 17
-    kPending,   // 18 Opus low delay
-    kPending,   // 19 Opus voice
-    kPending,   // 20 Opus audio
+    kOpus,      // 18 Opus low delay
+    kOpus,      // 19 Opus voice
+    kOpus,      // 20 Opus audio
     kLinear24,  // 21 L24
-    kPending,   // 22 AAC-LC
-    kPending,   // 23 AAC-LD
-    kPending,   // 24 AAC-ELD
-    kPending,   // 25 AAC-ELDv2
+    kAac,       // 22 AAC-LC
+    kAac,       // 23 AAC-LD
+    kAac,       // 24 AAC-ELD
+    kAac,       // 25 AAC-ELDv2
     kPending,   // 26 follow the caller
     kPending,   // 27 no encoding
 };
@@ -168,6 +249,10 @@ void Encoder::CloseCodec()
             ops->close(this);
         EngineTrace(kTraceDebug, "encoder: codec %d closed", codec);
     }
+    // The library coders are released whatever the dispatch entry says (tests may replace it),
+    // so no coder outlives its codec; closing a closed one does nothing.
+    OpusCloseEncoder(&opusEncoder);
+    AacCloseEncoder(&aacEncoder);
     codecOpen = false;
     codec = kCodecNone;
 }

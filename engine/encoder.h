@@ -11,9 +11,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "aac_glue.h"
 #include "engine_config.h"
 #include "g711.h"
 #include "g722.h"
+#include "opus_glue.h"
 #include "resampler.h"
 #include "rt/prng.h"
 #include "rtp_formats.h"
@@ -199,6 +201,11 @@ public:
     DecimatorState g711Decimator;
     G722Encoder g722Encoder;
     int32_t monoScratch[960] = {};
+    // Opus and AAC: this encoder's own coders (opened by Init, closed with the codec), and the
+    // 16-bit samples a frame is dithered to for AAC.
+    OpusEncoderState opusEncoder;
+    AacEncoderState aacEncoder;
+    int16_t aacPcm[kMaxFrameSamples] = {};
 
     // ---- RTP state (the thread that encodes; SendRtpStop once that has stopped)
     uint16_t sequence = 0;

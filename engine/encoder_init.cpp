@@ -342,6 +342,9 @@ int Encoder::Init(EngineConfig* cfg)
             return kEncoderCodecOpen;
         }
     }
+    // The SDP's constantDuration: what one access unit lasts, which is not the frame when the
+    // encoder added SBR.
+    cfg->aacUnitFrames = aacEncoder.encoder != nullptr ? aacEncoder.frameLength : 0;
     // SIP AAC-ELD: the SDP offer carries the AudioSpecificConfig the encoder reported.
     if (setup.sip && (codecId == kCodecAacEld || codecId == kCodecAacEldV2) &&
         cfg->aacConfigText != nullptr)

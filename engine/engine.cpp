@@ -107,6 +107,7 @@ void ClearEngineConfig(EngineConfig* c)
     c->sendFlags = 0;
     c->decodeFlags.store(0, std::memory_order_relaxed);
     c->frameSize = 0;
+    c->aacUnitFrames = 0;
     c->rxRate.store(0, std::memory_order_relaxed);
     c->rxCodec.store(0, std::memory_order_relaxed);
     c->rxBitrate.store(0, std::memory_order_relaxed);

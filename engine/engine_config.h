@@ -140,6 +140,8 @@ struct EngineConfig {
     int32_t sendFlags;                 // "LF" value when its low byte is non-zero
     std::atomic<int32_t> decodeFlags;  // bit 0: audio is being decoded
     int32_t frameSize;                 // samples per channel of one encoder frame
+    int32_t aacUnitFrames;             // frames one AAC access unit lasts (0: no AAC encoder);
+                                       // AAC-ELD with SBR: twice frameSize
     std::atomic<int32_t> rxRate;       // [Hz]
     std::atomic<int32_t> rxCodec;      // CodecId; -1 unknown
     std::atomic<int32_t> rxBitrate;    // [bit/s]

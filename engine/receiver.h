@@ -16,8 +16,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include "aac_glue.h"
 #include "engine_config.h"
 #include "g722.h"
+#include "opus_glue.h"
 #include "payload_detect.h"
 #include "resampler.h"
 #include "rt/engine_clock.h"
@@ -244,6 +246,12 @@ private:
     int32_t OpenPluggedDecoder(const PayloadFormat& format, int32_t length, const uint8_t* payload);
     int32_t DecodePlugged(int32_t* out, int32_t maxFrames, int32_t length, const uint8_t* payload);
     void ClosePluggedDecoder();
+    int32_t DecodeAac(int32_t* out, int32_t maxFrames, int32_t length, const uint8_t* payload);
+    // The decoder reports another format than the one detected (an ADTS rate guess, a LOAS
+    // stream's real channels): the decoded format, the converter and the receive fields follow
+    // it. True when channels or rate changed, so the payload just decoded is not in the layout
+    // the caller prepared for.
+    bool FollowDecodedFormat(int32_t codec, int32_t channels, int32_t rateHz);
     void MarkDecoded();
     int32_t MapChannels(
         const int32_t* in, int32_t frames, int32_t channels, int32_t* out, int32_t capacity);
@@ -327,6 +335,9 @@ private:
     int32_t packetsDecoded_ = 0;  // since the decoder was set up (AAC's decodeFlags rule)
     int32_t mp2FrameBytes_ = 0;   // Layer II under SIP: frame length from the negotiated rate
     G722Decoder g722_;            // this stream's G.722 state
+    OpusDecoderState opus_;       // this receiver's Opus decoder (opened from the first packet)
+    AacDecoderState aac_;         // this receiver's AAC decoder
+    bool sdpFormat_ = false;      // the open format came from the SIP negotiation
     SrcState src_;                // decoded rate to the output rate; sized at construction
     bool converting_ = false;     // decoded rate differs from the output rate
     int32_t concealFrames_ = 0;   // frames of the last decoded frame in the concealment buffer

@@ -17,6 +17,19 @@ bool IsAac(int32_t codec)
            (codec >= kCodecAacLc && codec <= kCodecAacEldV2);
 }
 
+bool IsOpus(int32_t codec)
+{
+    return codec == kCodecOpusLowDelay || codec == kCodecOpusVoice || codec == kCodecOpusAudio;
+}
+
+// Object types the AAC decoder reports.
+constexpr int32_t kAotAacLd = 23;
+constexpr int32_t kAotAacEld = 39;
+constexpr uint8_t kPayloadTypeOpus = 21;  // the sender's bit-rate byte comes before the TOC
+// Access units one RFC 3640 payload may carry: the AU-headers-length field counts 16-bit
+// headers in its upper 12 bits, and the packetiser sends at most 15.
+constexpr int32_t kMaxAccessUnits = 15;
+
 // Codecs whose decoder comes with its codec glue and plugs in below.
 bool IsPlugged(int32_t codec)
 {
@@ -30,10 +43,10 @@ bool IsPlugged(int32_t codec)
 void Receiver::CloseDecoder()
 {
     config->decodeFlags.fetch_and(~1, std::memory_order_relaxed);
+    // Also without a decoder codec: a detection that opened a coder and then failed leaves it.
+    ClosePluggedDecoder();
     if (decCodec_ < 0)
         return;
-    if (IsPlugged(decCodec_))
-        ClosePluggedDecoder();
     decCodec_ = -1;
     converting_ = false;
 }
@@ -57,14 +70,17 @@ bool Receiver::DetectFormat(uint8_t payloadType, const uint8_t* payload, int32_t
     avgFrames_ = 0;
     PayloadFormat f;
     bool found;
-    if (IsSipProtocol(protocol_) && payloadType >= 96 && payloadType <= 127) {
+    sdpFormat_ = IsSipProtocol(protocol_) && payloadType >= 96 && payloadType <= 127;
+    if (sdpFormat_) {
         // A SIP peer may send another dynamic type than the negotiated one: the format still
         // comes from the negotiation, and the type actually sent is the one decoded from now on.
         found = PayloadFromSdp(payloadType, &f);
     } else {
         found = DetectPayloadFormat(payloadType, payload, length, false, nullptr, &f);
     }
-    if (!found || InitDecoder(f, length, payload) <= 0) {
+    // The engine's own Opus type carries the sender's bit-rate byte in front of the packet.
+    const int32_t skip = payloadType == kPayloadTypeOpus && length > 0 ? 1 : 0;
+    if (!found || InitDecoder(f, length - skip, payload + skip) <= 0) {
         // Nothing fits: no decoder, and the next packet is examined again.
         CloseDecoder();
         decRate_ = 48000;
@@ -188,23 +204,157 @@ void Receiver::MarkDecoded()
 
 int32_t Receiver::OpenPluggedDecoder(const PayloadFormat& f, int32_t length, const uint8_t* payload)
 {
-    (void)length;
-    (void)payload;
-    // Layer II (from the first frame header, or under SIP the negotiated frame length), AAC (raw
-    // with the negotiated configuration under SIP, else ADTS or LOAS), Opus (from the first
-    // packet) and the ULCC states open here once their glue exists. Until then the detected
-    // format stands, so the receive fields report what the peer sends. Opus needs its channel
-    // count from the first packet: without one there is nothing to open.
+    if (IsOpus(f.codec)) {
+        // The channel count is the first packet's, whatever the detection guessed.
+        const int32_t channels = OpusOpenDecoder(&opus_, payload, length);
+        return channels > 0 ? channels : 0;
+    }
+    if (!IsAac(f.codec))
+        return f.channels;  // Layer II and ULCC open here once their glue exists
+    const bool lowDelay =
+        f.codec == kCodecAacLd || f.codec == kCodecAacEld || f.codec == kCodecAacEldV2;
+    if (lowDelay && aac_.decoder != nullptr)
+        return f.channels;  // the same low-delay stream again: its decoder keeps its state
+    int status;
+    if (sdpFormat_) {
+        // RFC 3640: raw access units, configured by the negotiated AudioSpecificConfig.
+        const char* text = sipSession != nullptr ? sipSession->receivePayload.config : "";
+        status = AacOpenDecoder(&aac_, 2, text);
+    } else {
+        status = AacOpenDecoder(&aac_, lowDelay ? 1 : 0, nullptr);
+    }
+    if (status != 0) {
+        AacCloseDecoder(&aac_);
+        return 0;
+    }
+    // The decoder sets the stream up (and allocates) at its first frame: here, on opening,
+    // rather than in a decode call. Under SIP the first access unit is the frame.
+    int32_t offsets[kMaxAccessUnits];
+    int32_t sizes[kMaxAccessUnits];
+    if (sdpFormat_ && SplitAccessUnits(payload, length, offsets, sizes, kMaxAccessUnits) > 0)
+        AacPrimeDecoder(&aac_, payload + offsets[0], sizes[0]);
+    else
+        AacPrimeDecoder(&aac_, payload, length);
     return f.channels;
+}
+
+bool Receiver::FollowDecodedFormat(int32_t codec, int32_t channels, int32_t rateHz)
+{
+    if (channels < 1 || channels > kSrcMaxChannels || rateHz <= 0 || rateHz > kMaxDecodedRate)
+        return false;
+    const bool layout = channels != decChannels_ || rateHz != decRate_;
+    if (!layout && codec == decCodec_)
+        return false;
+    if (layout) {
+        // The converter is set up again from the storage reserved with the receiver.
+        converting_ = false;
+        if (rateHz != outputRate_) {
+            if (SrcInitReserved(&src_, rateHz, outputRate_, channels) != kSrcOk)
+                return true;  // cannot happen: the storage holds any decoded rate
+            converting_ = true;
+        }
+        if (channels != concealChannels_) {
+            concealFrames_ = 0;
+            crossFade_ = false;
+        }
+        decChannels_ = channels;
+        decRate_ = rateHz;
+    }
+    decCodec_ = codec;
+    if (ReportsReceiveFormat(protocol_)) {
+        config->rxChannels.store(channels, std::memory_order_relaxed);
+        config->rxCodec.store(codec, std::memory_order_relaxed);
+        config->rxRate.store(rateHz, std::memory_order_relaxed);
+    }
+    return layout;
+}
+
+int32_t Receiver::DecodeAac(int32_t* out, int32_t maxFrames, int32_t length, const uint8_t* p)
+{
+    const int32_t ch = decChannels_ > 0 ? decChannels_ : 1;
+    const int32_t capacity = maxFrames * ch;
+    int32_t offsets[kMaxAccessUnits];
+    int32_t sizes[kMaxAccessUnits];
+    // Under SIP each access unit behind the AU headers is decoded in turn; a section whose sizes
+    // do not add up, and every payload outside SIP, is decoded whole.
+    int32_t units = sdpFormat_ ? SplitAccessUnits(p, length, offsets, sizes, kMaxAccessUnits) : 0;
+    if (units == 0) {
+        units = 1;
+        offsets[0] = 0;
+        sizes[0] = length;
+    }
+    int32_t at = 0;  // [samples] written
+    bool refused = false;
+    for (int32_t u = 0; u < units; ++u) {
+        int32_t written = 0;
+        const int32_t r =
+            AacDecodeFrame(&aac_, out + at, capacity - at, p + offsets[u], sizes[u], 0, &written);
+        at += written;
+        refused = refused || r == -3;
+    }
+    int32_t streamChannels = 0;
+    int32_t rate = 0;
+    int32_t aot = 0;
+    int32_t flags = 0;
+    int32_t bitrate = 0;
+    int32_t frameSize = 0;
+    AacGetStreamInfo(&aac_, &streamChannels, &rate, &aot, &flags, &bitrate, &frameSize);
+    if (refused && streamChannels > 0)  // a frame that did not fit (or would not decode)
+        counters.droppedSamples.fetch_add(static_cast<int64_t>(frameSize) * streamChannels,
+                                          std::memory_order_relaxed);
+    if (streamChannels <= 0 || at < streamChannels)
+        return 0;
+    int32_t frames = at / streamChannels;
+    int32_t codec = decCodec_;
+    if (!sdpFormat_) {
+        // The stream tells what the ADTS or LOAS header could only suggest.
+        if ((flags & kAacFlagPs) != 0)
+            codec = kCodecAacHeV2;
+        else if (aot == kAotAacLd)
+            codec = kCodecAacLd;
+        else if (aot == kAotAacEld)
+            codec = (flags & kAacFlagMps) != 0 ? kCodecAacEldV2 : kCodecAacEld;
+        if (bitrate > 0) {
+            // Average over about a quarter of a second of packets.
+            const int32_t pps = pps_.load(std::memory_order_relaxed);
+            const int32_t weight = pps / 4 > 1 ? pps / 4 : 1;
+            avgBitrate_ += (bitrate - avgBitrate_) / weight;
+            const int32_t step = avgBitrate_ <= 32000 ? 4000 : 8000;
+            if (ReportsReceiveFormat(protocol_))
+                config->rxBitrate.store((avgBitrate_ + step / 2) / step * step,
+                                        std::memory_order_relaxed);
+        }
+    }
+    int32_t channels = streamChannels;
+    if (codec == kCodecAacHe && ch == 1 && streamChannels == 2) {
+        // fdk-aac gives mono AAC-HE as two equal channels (it cannot rule out parametric
+        // stereo): the stream stays mono, every second sample is kept.
+        for (int32_t i = 0; i < frames; ++i)
+            out[i] = out[2 * i];
+        channels = 1;
+    }
+    if (FollowDecodedFormat(codec, channels, rate))
+        return 0;  // decoded for another layout; the next payload decodes in the new one
+    return frames;
 }
 
 int32_t Receiver::DecodePlugged(int32_t* out, int32_t maxFrames, int32_t length, const uint8_t* p)
 {
-    (void)out;
-    (void)maxFrames;
-    (void)length;
-    (void)p;
-    return 0;  // no decoder yet: no audio
+    if (IsOpus(decCodec_)) {
+        int32_t all = 0;
+        const int32_t frames = OpusDecodePacket(&opus_, out, maxFrames, length, p, &all);
+        if (all > frames)
+            counters.droppedSamples.fetch_add(static_cast<int64_t>(all - frames) * decChannels_,
+                                              std::memory_order_relaxed);
+        return frames;
+    }
+    if (IsAac(decCodec_))
+        return DecodeAac(out, maxFrames, length, p);
+    return 0;  // Layer II and ULCC decode here once their glue exists
 }
 
-void Receiver::ClosePluggedDecoder() {}
+void Receiver::ClosePluggedDecoder()
+{
+    OpusCloseDecoder(&opus_);
+    AacCloseDecoder(&aac_);
+}

@@ -136,8 +136,10 @@ AacCodecOf(const PayloadEntry& e, const char* config, int32_t deviceType, bool s
     const bool eld = strncasecmp(config, "F8", 2) == 0;
     if (std::strcmp(e.constantDuration, "1024") == 0)
         return deviceType == 5 ? 2 : kCodecAacLc;
+    // 960: AAC-ELD whose encoder added SBR to 480-sample frames.
     if (std::strcmp(e.constantDuration, "512") == 0 ||
-        std::strcmp(e.constantDuration, "480") == 0) {
+        std::strcmp(e.constantDuration, "480") == 0 ||
+        std::strcmp(e.constantDuration, "960") == 0) {
         *frame = e.constantDuration[0] == '5' ? 512 : 480;
         return eld ? kCodecAacEld : kCodecAacLd;
     }
@@ -384,6 +386,10 @@ int SipSession::AppendMedia(char* out,
             text[6] = '\0';
             if (keepConfig)
                 CopyBoundedString(receivePayload.config, text);
+            // One access unit's duration as the opened encoder reports it: 960 when it added
+            // SBR to 480-sample frames, so a peer does not cut each unit in half.
+            const int32_t duration =
+                config != nullptr && config->aacUnitFrames > 0 ? config->aacUnitFrames : 480;
             t = type(97);
             ok = Append(out,
                         size,
@@ -421,6 +427,10 @@ int SipSession::AppendMedia(char* out,
             const char* text = row >= 0 ? kConfigs[row][column] : "";
             if (keepConfig)
                 CopyBoundedString(receivePayload.config, text);
+            // One access unit's duration as the opened encoder reports it: 960 when it added
+            // SBR to 480-sample frames, so a peer does not cut each unit in half.
+            const int32_t duration =
+                config != nullptr && config->aacUnitFrames > 0 ? config->aacUnitFrames : 480;
             t = type(97);
             ok = Append(out,
                         size,
@@ -559,13 +569,17 @@ int SipSession::AppendMedia(char* out,
                                    : "";
             if (keepConfig)
                 CopyBoundedString(receivePayload.config, text);
+            // One access unit's duration as the opened encoder reports it: 960 when it added
+            // SBR to 480-sample frames, so a peer does not cut each unit in half.
+            const int32_t duration =
+                config != nullptr && config->aacUnitFrames > 0 ? config->aacUnitFrames : 480;
             t = type(97);
             ok = Append(out,
                         size,
                         &len,
                         "m=audio %d RTP/AVP %d\r\nb=TIAS:%d\r\na=rtpmap:%d mpeg4-generic/%d/%d\r\n"
                         "a=fmtp:%d streamtype=5; profile-level-id=%d; config=%s;mode=AAC-hbr; "
-                        "sizeLength=13; indexLength=3;indexDeltaLength=3; constantDuration=480; "
+                        "sizeLength=13; indexLength=3;indexDeltaLength=3; constantDuration=%d; "
                         "bitrate=%d\r\n",
                         port,
                         t,
@@ -576,6 +590,7 @@ int SipSession::AppendMedia(char* out,
                         t,
                         channels == 2 ? 25 : 24,
                         text,
+                        duration,
                         bitrate);
             break;
         }

@@ -1,12 +1,18 @@
 // One 20 ms frame through each G.711 and G.722 coder. The counter "pct_of_20ms" is the time of
 // one iteration in per cent of the 20 ms the frame lasts (the real-time load of one stream).
+// Opus and AAC: one packet encoded or decoded; "pct_of_packet" is the time in per cent of the
+// packet's duration. Budgets (release build): decode under 2 %, encode under 10 %.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
+#include "aac_glue.h"
 #include "g711.h"
 #include "g722.h"
+#include "opus_glue.h"
 
 namespace {
 
@@ -91,5 +97,174 @@ void BM_G722Decode(benchmark::State& state)
     SetLoad(state);
 }
 BENCHMARK(BM_G722Decode);
+
+// ---- Opus and AAC: one packet each
+
+std::vector<int32_t> StereoTone(int32_t frames, int64_t start)
+{
+    std::vector<int32_t> v(2 * static_cast<size_t>(frames));
+    for (int32_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(start + i) / 48000.0;
+        v[2 * i] = static_cast<int32_t>(1.0e9 * std::sin(2.0 * 3.141592653589793 * 1000.0 * t));
+        v[2 * i + 1] = static_cast<int32_t>(0.7e9 * std::sin(2.0 * 3.141592653589793 * 440.0 * t));
+    }
+    return v;
+}
+
+void SetPacketLoad(benchmark::State& state, int32_t frames)
+{
+    // Seconds per iteration / packet seconds x 100: kIsRate | kInvert gives seconds per
+    // (iterations x value), so value = packet seconds / 100.
+    const double packetSeconds = frames / 48000.0;
+    state.counters["pct_of_packet"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * packetSeconds / 100.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_OpusEncode(benchmark::State& state)
+{
+    auto enc = std::make_unique<OpusEncoderState>();
+    if (OpusOpenEncoder(enc.get(), 48000, 128000, 2, 2) != 0) {
+        state.SkipWithError("no encoder");
+        return;
+    }
+    const std::vector<int32_t> in = StereoTone(960, 0);
+    uint8_t out[kOpusMaxPacketBytes];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            OpusEncodeFrame(enc.get(), in.data(), 960, 2, out, kOpusMaxPacketBytes));
+        benchmark::ClobberMemory();
+    }
+    SetPacketLoad(state, 960);
+    OpusCloseEncoder(enc.get());
+}
+BENCHMARK(BM_OpusEncode);
+
+void BM_OpusDecode(benchmark::State& state)
+{
+    auto enc = std::make_unique<OpusEncoderState>();
+    auto dec = std::make_unique<OpusDecoderState>();
+    OpusOpenEncoder(enc.get(), 48000, 128000, 2, 2);
+    std::vector<std::vector<uint8_t>> packets;
+    uint8_t out[kOpusMaxPacketBytes];
+    for (int k = 0; k < 50; ++k) {
+        const std::vector<int32_t> in = StereoTone(960, 960 * k);
+        const int32_t n = OpusEncodeFrame(enc.get(), in.data(), 960, 2, out, kOpusMaxPacketBytes);
+        packets.emplace_back(out, out + (n > 0 ? n : 0));
+    }
+    if (OpusOpenDecoder(dec.get(), packets[0].data(), static_cast<int32_t>(packets[0].size())) !=
+        2) {
+        state.SkipWithError("no decoder");
+        return;
+    }
+    std::vector<int32_t> pcm(2 * kOpusMaxFrames);
+    size_t k = 0;
+    for (auto _ : state) {
+        const auto& p = packets[k++ % packets.size()];
+        benchmark::DoNotOptimize(OpusDecodePacket(dec.get(),
+                                                  pcm.data(),
+                                                  kOpusMaxFrames,
+                                                  static_cast<int32_t>(p.size()),
+                                                  p.data(),
+                                                  nullptr));
+        benchmark::ClobberMemory();
+    }
+    SetPacketLoad(state, 960);
+    OpusCloseEncoder(enc.get());
+    OpusCloseDecoder(dec.get());
+}
+BENCHMARK(BM_OpusDecode);
+
+// Arguments: profile, granule (0 = default), stereo bit rate. The packet is the profile's
+// access unit: AAC-LC 1024, AAC-HE 2048, AAC-LD and AAC-ELD 480 frames.
+struct AacBenchSetup {
+    AacEncoderState enc;
+    AacDecoderState dec;
+    int32_t frames = 0;
+    std::vector<std::vector<uint8_t>> units;
+};
+
+bool OpenAacBench(benchmark::State& state, AacBenchSetup* s)
+{
+    const int32_t profile = static_cast<int32_t>(state.range(0));
+    const int32_t granule = static_cast<int32_t>(state.range(1));
+    const int32_t bitrate = static_cast<int32_t>(state.range(2));
+    if (AacOpenEncoder(&s->enc, 48000, profile, 2, bitrate, granule, true) != 0)
+        return false;
+    s->frames = s->enc.frameLength;
+    const uint8_t* asc = nullptr;
+    const int32_t ascBytes = AacGetConfig(&s->enc, &asc);
+    char text[2 * kAacMaxConfigBytes + 1] = {};
+    for (int32_t i = 0; i < ascBytes; ++i)
+        std::snprintf(text + 2 * i, 3, "%02X", asc[i]);
+    if (AacOpenDecoder(&s->dec, 2, text) != 0)
+        return false;
+    std::vector<uint8_t> out(8192);
+    for (int k = 0; k < 60; ++k) {
+        const std::vector<int32_t> in = StereoTone(s->frames, static_cast<int64_t>(s->frames) * k);
+        std::vector<int16_t> pcm(in.size());
+        for (size_t i = 0; i < in.size(); ++i)
+            pcm[i] = static_cast<int16_t>(in[i] >> 16);
+        const int32_t n =
+            AacEncodeFrame(&s->enc, pcm.data(), static_cast<int32_t>(pcm.size()), out.data(), 8192);
+        if (n > 0)
+            s->units.emplace_back(out.begin(), out.begin() + n);
+    }
+    return !s->units.empty();
+}
+
+void BM_AacEncode(benchmark::State& state)
+{
+    AacBenchSetup s;
+    if (!OpenAacBench(state, &s)) {
+        state.SkipWithError("no AAC coder");
+        return;
+    }
+    const std::vector<int32_t> in = StereoTone(s.frames, 0);
+    std::vector<int16_t> pcm(in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        pcm[i] = static_cast<int16_t>(in[i] >> 16);
+    std::vector<uint8_t> out(8192);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            AacEncodeFrame(&s.enc, pcm.data(), static_cast<int32_t>(pcm.size()), out.data(), 8192));
+        benchmark::ClobberMemory();
+    }
+    SetPacketLoad(state, s.frames);
+    AacCloseEncoder(&s.enc);
+    AacCloseDecoder(&s.dec);
+}
+
+void BM_AacDecode(benchmark::State& state)
+{
+    AacBenchSetup s;
+    if (!OpenAacBench(state, &s)) {
+        state.SkipWithError("no AAC coder");
+        return;
+    }
+    AacPrimeDecoder(&s.dec, s.units[0].data(), static_cast<int32_t>(s.units[0].size()));
+    std::vector<int32_t> pcm(16384);
+    size_t k = 0;
+    for (auto _ : state) {
+        const auto& u = s.units[k++ % s.units.size()];
+        benchmark::DoNotOptimize(AacDecodeFrame(
+            &s.dec, pcm.data(), 16384, u.data(), static_cast<int32_t>(u.size()), 0, nullptr));
+        benchmark::ClobberMemory();
+    }
+    SetPacketLoad(state, s.frames);
+    AacCloseEncoder(&s.enc);
+    AacCloseDecoder(&s.dec);
+}
+
+void AacArguments(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"profile", "granule", "bitrate"});
+    b->Args({0, 0, 128000});    // AAC-LC, 1024
+    b->Args({2, 0, 64000});     // AAC-HE, 2048
+    b->Args({1, 480, 128000});  // AAC-LD, 480
+    b->Args({4, 480, 128000});  // AAC-ELD, 480 (no SBR at this rate)
+}
+BENCHMARK(BM_AacEncode)->Apply(AacArguments);
+BENCHMARK(BM_AacDecode)->Apply(AacArguments);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Encoder set-up, SSRC and encode dispatch: the per-codec table, the Layer II parameters, the
 // SSRC rule, the 16-bit conversions and where coded payloads go per protocol.
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -382,9 +383,15 @@ TEST_F(EncoderTest, EveryCodecIdOpensAndOnlyExistingCodersProducePayload)
         cfg.frameSize = 0;
         capture.packets.clear();
         ASSERT_EQ(kEncoderOk, enc->Init(&cfg)) << id;
-        const int n = enc->EncodeAndSend(frame.data());
+        int n = enc->EncodeAndSend(frame.data());
+        const bool opus = id >= kCodecOpusLowDelay && id <= kCodecOpusAudio;
+        const bool aac =
+            id == kCodecAacHe || id == kCodecAacHeV2 || (id >= kCodecAacLc && id <= kCodecAacEldV2);
         if (id == kCodecL16 || id == kCodecL24 || id == kCodecG711A || id == kCodecG711U ||
-            id == kCodecG722) {
+            id == kCodecG722 || opus || aac) {
+            // AAC-ELD with SBR codes two frames into each access unit.
+            if (n == 0 && aac)
+                n = enc->EncodeAndSend(frame.data());
             EXPECT_GT(n, 0) << id;
             EXPECT_EQ(1u, capture.packets.size()) << id;
         } else {
@@ -472,6 +479,115 @@ TEST_F(EncoderTest, SendGateKeepsFramesOutUntilTheNextInit)
     ASSERT_EQ(kEncoderOk, enc->Init(&cfg));
     EXPECT_FALSE(enc->SendingOff());
     EXPECT_GT(enc->EncodeAndSend(frame.data()), 0);
+}
+
+// ---- Opus and AAC
+
+// Where an RTP packet's payload starts: after the CSRCs and the header extension.
+size_t PayloadAt(const std::vector<uint8_t>& p)
+{
+    size_t at = 12 + 4 * (p[0] & 15);
+    if ((p[0] & 0x10) != 0 && p.size() >= at + 4)
+        at += 4 + 4 * ((p[at + 2] << 8) | p[at + 3]);
+    return at;
+}
+
+TEST_F(EncoderTest, OpusAtARateLibopusRefusesDoesNotStart)
+{
+    cfg.codec = kCodecOpusAudio;
+    cfg.networkRate = 44100;
+    cfg.inputRate = 44100;
+    EXPECT_EQ(kEncoderCodecOpen, enc->Init(&cfg));
+    EXPECT_FALSE(enc->codecOpen);
+    std::vector<int32_t> frame(kMaxFrameSamples);
+    EXPECT_EQ(0, enc->EncodeAndSend(frame.data()));
+    EXPECT_TRUE(capture.packets.empty());
+}
+
+TEST_F(EncoderTest, OpusPacketTimesStayInsideTheCoder)
+{
+    // 30 and 200 ms are no Opus durations (20 ms is used); 120 ms stereo fills the work array.
+    const struct {
+        int32_t ptime;
+        int32_t frame;
+    } cases[] = {{30, 960}, {200, 960}, {120, 5760}, {60, 2880}};
+    std::vector<int32_t> frame(kMaxFrameSamples, 1 << 24);
+    for (const auto& c : cases) {
+        cfg.codec = kCodecOpusAudio;
+        cfg.channels = 2;
+        cfg.ptime = c.ptime;
+        cfg.frameSize = 0;
+        capture.packets.clear();
+        ASSERT_EQ(kEncoderOk, enc->Init(&cfg)) << c.ptime;
+        EXPECT_EQ(c.frame, enc->frameSize) << c.ptime;
+        EXPECT_GT(enc->EncodeAndSend(frame.data()), 0) << c.ptime;
+        ASSERT_EQ(1u, capture.packets.size()) << c.ptime;
+        EXPECT_EQ(21, capture.packets[0][1] & 0x7F);
+    }
+}
+
+TEST_F(EncoderTest, SipAacEldWithSbrStampsEachUnitByItsDurationAndTheSdpSaysSo)
+{
+    SipSession sip(&cfg);
+    cfg.protocol = kProtocolSip;
+    cfg.codec = kCodecAacEld;
+    cfg.channels = 2;
+    cfg.bitrate = 64000;  // fdk-aac adds SBR to ELD at this rate: 960-sample units
+    ASSERT_EQ(kEncoderOk, enc->Init(&cfg));
+    enc->SetSipSession(&sip);
+    sip.SetSendPayloadType(96);
+    EXPECT_EQ(480, enc->frameSize);
+    EXPECT_EQ(960, cfg.aacUnitFrames);
+    ASSERT_GT(std::strlen(aacText), 4u);
+    std::vector<int32_t> frame(2 * 480);
+    for (int k = 0; k < 20; ++k) {
+        for (int i = 0; i < 480; ++i)
+            frame[2 * i] = frame[2 * i + 1] =
+                static_cast<int32_t>(4e8 * std::sin(2 * M_PI * 1000.0 * (480 * k + i) / 48000));
+        enc->EncodeAndSend(frame.data());
+    }
+    ASSERT_EQ(10u, capture.packets.size());
+    for (size_t k = 1; k < capture.packets.size(); ++k) {
+        const auto& a = capture.packets[k - 1];
+        const auto& b = capture.packets[k];
+        const uint32_t ta = (a[4] << 24) | (a[5] << 16) | (a[6] << 8) | a[7];
+        const uint32_t tb = (b[4] << 24) | (b[5] << 16) | (b[6] << 8) | b[7];
+        // Each unit lasts 960 samples on the negotiated type's 48 kHz clock.
+        EXPECT_EQ(960u, tb - ta) << k;
+        // RFC 3640: one 16-bit AU header, then the raw unit (no LOAS sync).
+        const size_t at = PayloadAt(b);
+        ASSERT_LT(at + 4, b.size());
+        EXPECT_EQ(0x00, b[at]);
+        EXPECT_EQ(0x10, b[at + 1]);
+        EXPECT_EQ(b.size() - at - 4, static_cast<size_t>(((b[at + 2] << 8) | b[at + 3]) >> 3));
+        EXPECT_FALSE(b[at + 4] == 0x56 && (b[at + 5] & 0xE0) == 0xE0);
+    }
+    // The offer carries what the encoder reported: its config and its unit duration.
+    char sdp[4096];
+    ASSERT_GT(sip.BuildSdp(sdp, sizeof(sdp), true), 0);
+    EXPECT_NE(nullptr, std::strstr(sdp, "constantDuration=960;")) << sdp;
+    EXPECT_NE(nullptr, std::strstr(sdp, (std::string("config=") + aacText + ";").c_str())) << sdp;
+}
+
+TEST_F(EncoderTest, SipAacLcSendsRawUnitsBehindTheAuHeader)
+{
+    SipSession sip(&cfg);
+    cfg.protocol = kProtocolSip;
+    cfg.codec = kCodecAacLc;
+    ASSERT_EQ(kEncoderOk, enc->Init(&cfg));
+    enc->SetSipSession(&sip);
+    sip.SetSendPayloadType(96);
+    EXPECT_EQ(1024, cfg.aacUnitFrames);
+    std::vector<int32_t> frame(2 * 1024, 1 << 26);
+    for (int k = 0; k < 3; ++k)
+        enc->EncodeAndSend(frame.data());
+    ASSERT_EQ(3u, capture.packets.size());
+    for (const auto& p : capture.packets) {
+        const size_t at = PayloadAt(p);
+        ASSERT_LT(at + 6, p.size());
+        EXPECT_EQ(0x10, p[at + 1]);
+        EXPECT_FALSE(p[at + 4] == 0xFF && (p[at + 5] & 0xF0) == 0xF0) << "ADTS under SIP";
+    }
 }
 
 }  // namespace

@@ -97,4 +97,92 @@ INSTANTIATE_TEST_SUITE_P(Pair, LoopbackReceive, testing::ValuesIn(kLoopCases), [
     return std::string(i.param.name);
 });
 
+// Coded streams between two engines: Opus as the engine's payload type 21, AAC as ADTS or LOAS.
+// The receiver detects them, decodes at the stream's own channels and rate, and plays the tone.
+struct CodedCase {
+    const char* name;
+    int32_t codec;
+    int32_t channels;
+    int32_t bitrate;
+    int32_t rxCodec;     // what B reports once it decodes
+    int32_t rxChannels;  // channels B decodes
+};
+class LoopbackCoded : public testing::TestWithParam<CodedCase> {};
+
+TEST_P(LoopbackCoded, ToneArrivesAtTheStreamsFormat)
+{
+    const CodedCase& c = GetParam();
+    LoopbackOptions o;
+    o.codec = c.codec;
+    o.channels = c.channels;
+    o.bitrate = c.bitrate;
+    o.toneDbfs = -20.0;
+    LoopbackPair pair(o);
+    ASSERT_EQ(0, pair.Start()) << pair.error;
+    std::string script;
+    for (int g = 0; g < 250; ++g)
+        script += "PG";  // the source feeds frames until a datagram comes, then one block
+    std::string error;
+    ASSERT_TRUE(pair.net.Run(script, &error)) << error;
+
+    Engine* b = pair.b;
+    EXPECT_EQ(c.rxCodec, pair.configB.rxCodec.load());
+    EXPECT_EQ(c.rxChannels, b->receiver->DecodedChannels());
+    EXPECT_EQ(48000, b->receiver->DecodedRate());
+    EXPECT_EQ(48000, pair.configB.rxRate.load());
+    // The last second: the tone, continuous (a gap would move the measured frequency).
+    const std::vector<int32_t>& out = pair.output;
+    ASSERT_GT(out.size(), static_cast<size_t>(2 * 48000 * c.channels));
+    const std::vector<int32_t> played(out.end() - 48000 * c.channels, out.end());
+    for (const ToneMeasure& m : MeasureTone(played, c.channels, 48000)) {
+        EXPECT_NEAR(1000.0, m.hz, 2.0);
+        EXPECT_NEAR(-20.0, m.dbfs, 1.0);
+    }
+}
+
+const CodedCase kCodedCases[] = {
+    {"opus_lowdelay_mono", kCodecOpusLowDelay, 1, 64000, kCodecOpusAudio, 1},
+    {"opus_audio_stereo", kCodecOpusAudio, 2, 128000, kCodecOpusAudio, 2},
+    {"aac_lc_stereo", kCodecAacLc, 2, 128000, kCodecAacLc, 2},
+    {"aac_he_stereo", kCodecAacHe, 2, 64000, kCodecAacHe, 2},
+    // LOAS reads as AAC-LD, one channel, until the decoder reports the stream.
+    {"aac_ld_stereo", kCodecAacLd, 2, 128000, kCodecAacLd, 2},
+    {"aac_eld_stereo", kCodecAacEld, 2, 128000, kCodecAacEld, 2},
+};
+INSTANTIATE_TEST_SUITE_P(Pair, LoopbackCoded, testing::ValuesIn(kCodedCases), [](const auto& i) {
+    return std::string(i.param.name);
+});
+
+// At up to 20 packets a second, five missing in a row restart detection; four do not. 60 ms
+// Opus packets are 16.7 a second.
+TEST(LoopbackRestart, FiveMissingOpusPacketsInARowRestartDetection)
+{
+    for (int missing : {4, 5}) {
+        LoopbackOptions o;
+        o.codec = kCodecOpusAudio;
+        o.channels = 2;
+        o.bitrate = 128000;
+        // 600 ms of extra latency: the packets after the gap are waiting when the missing ones
+        // are due, so they are missing in a row rather than a ring that runs dry.
+        o.jitterBuffer = 600;
+        LoopbackPair pair(o);
+        pair.profileA.ptime = 60;
+        ASSERT_EQ(0, pair.Start()) << pair.error;
+        // Blocks of 10 ms; a 60 ms packet every sixth block.
+        std::string script;
+        for (int k = 0; k < 60; ++k) {
+            const bool lose = k >= 20 && k < 20 + missing;
+            script += lose ? "LGGGGGG" : "PGGGGGG";
+        }
+        std::string error;
+        ASSERT_TRUE(pair.net.Run(script, &error)) << error;
+        Engine* b = pair.b;
+        EXPECT_EQ(16, b->receiver->PacketsPerSecond()) << missing;
+        EXPECT_EQ(missing == 5 ? 1 : 0, b->receiver->counters.restarts.load()) << missing;
+        // Detection found the stream again: it decodes.
+        EXPECT_EQ(kCodecOpusAudio, b->receiver->DecoderCodec()) << missing;
+        EXPECT_EQ(2, b->receiver->DecodedChannels()) << missing;
+    }
+}
+
 }  // namespace

@@ -119,7 +119,6 @@ const DispatchCase kDispatchCases[] = {
     {"pcmu", 0, "80 7f", 8000, kCodecG711U, 1, 2, {Widen16(32124), Widen16(32124)}},
     // Decoders that arrive with their codec glue: detected, reported, no audio yet.
     {"layer2_plug_point", 14, "fffd9444 00000000", 48000, kCodecMp2, 2, 0, {0, 0}},
-    {"opus_plug_point", 21, "10fc0000", 48000, kCodecOpusAudio, 2, 0, {0, 0}},
     {"ulcc24_plug_point", 22, "49 000000", 48000, kCodecUlcc24, 2, 0, {0, 0}},
     {"adts_plug_point", 14, "fff15080 0000", 44100, kCodecAacLc, 2, 0, {0, 0}},
     // Nothing to decode: no decoder, or no frames.

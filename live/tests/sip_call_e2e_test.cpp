@@ -87,7 +87,7 @@ const CodecRow kRows[] = {
     {"PCMU",            true,  kCodecG711U,     8000,  1, 64000,   "PCMU/8000/1",   "PCMU 8000Hz 1ch",   "PCMU", 8000,  1,  0,  1.0, true},
     {"L16_48k_stereo",  true,  kCodecL16,       48000, 2, 1536000, "L16/48000/2",   "L16 48000Hz 2ch",   "L16",  48000, 2,  -1, 0.1, false},
     {"L16_44k1_mono",   true,  kCodecL16,       44100, 1, 705600,  "L16/44100/1",   "L16 44100Hz 1ch",   "L16",  44100, 1,  11, 0.1, true},
-    {"Opus",            false, kCodecOpusAudio, 48000, 2, 128000,  "opus/48000/2",  "opus 48000Hz 2ch",  "opus", 48000, 2,  -1, 1.0, true},
+    {"Opus",            true,  kCodecOpusAudio, 48000, 2, 128000,  "opus/48000/2",  "opus 48000Hz 2ch",  "opus", 48000, 2,  -1, 1.0, true},
     {"MP2",             false, kCodecMp2,       48000, 2, 256000,  "MPA/48000/2",   "MPA 48000Hz 2ch",   "MPA",  90000, 1,  14, 1.0, true},
 };
 // clang-format on

@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -404,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(Peers,
                          testing::ValuesIn(kDetectCases),
                          [](const auto& i) { return std::string(i.param.name); });
 
-// ---- ADTS from ffmpeg, wrapped into payload type 14 by the test
+// ---- ADTS from ffmpeg, wrapped into payload type 14 by the test and decoded
 
 struct AdtsCase {
     const char* name;
@@ -415,7 +416,7 @@ struct AdtsCase {
 };
 class ReceiveAdtsE2e : public testing::TestWithParam<AdtsCase> {};
 
-TEST_P(ReceiveAdtsE2e, ChannelCountComesFromTheHeader)
+TEST_P(ReceiveAdtsE2e, FormatComesFromTheStreamAndTheTonePlays)
 {
     const AdtsCase& c = GetParam();
     CheckPeer("ffmpeg");
@@ -430,7 +431,7 @@ TEST_P(ReceiveAdtsE2e, ChannelCountComesFromTheHeader)
                    "-f",
                    "lavfi",
                    "-i",
-                   "sine=frequency=1000:sample_rate=" + std::to_string(c.rate) + ":duration=1",
+                   "sine=frequency=1000:sample_rate=" + std::to_string(c.rate) + ":duration=3",
                    "-ac",
                    std::to_string(c.channels),
                    "-c:a",
@@ -452,7 +453,11 @@ TEST_P(ReceiveAdtsE2e, ChannelCountComesFromTheHeader)
     uint16_t seq = 0;
     size_t at = 0;
     int frames = 0;
-    while (at + 7 <= adts.size() && frames < 20) {
+    // One datagram per ADTS frame (1024 samples at the stream's rate), paced against 10 ms
+    // output blocks as a sender and the output device would be.
+    const double frameMs = 1024.0 * 1000.0 / c.rate;
+    int64_t blocks = 0;
+    while (at + 7 <= adts.size()) {
         ASSERT_EQ(0xFF, adts[at]) << "ADTS sync at " << at;
         const size_t length = ((adts[at + 3] & 3u) << 11) |
                               (static_cast<size_t>(adts[at + 4]) << 3) | (adts[at + 5] >> 5);
@@ -470,18 +475,40 @@ TEST_P(ReceiveAdtsE2e, ChannelCountComesFromTheHeader)
         LiveLibRcvUDP(&r.engine, d.data(), static_cast<int32_t>(d.size()));
         at += length;
         ++frames;
+        while ((blocks + 1) * 10.0 <= frames * frameMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            r.Play();
+            ++blocks;
+        }
     }
-    ASSERT_GE(frames, 10);
+    ASSERT_GE(frames, 60);
     EXPECT_EQ(c.rxCodec, r.config.rxCodec.load());
     EXPECT_EQ(c.rxRate, r.config.rxRate.load());
     EXPECT_EQ(c.channels, r.config.rxChannels.load());
+    // ffmpeg's sine is at 1/8 of full scale (-18.06 dBFS), 3.01 dB less on each channel when it
+    // spreads the mono source over two; the last second of the stream, from
+    // the last sound backwards (the receiver keeps some of it in its buffers).
+    size_t end = r.output.size();
+    while (end > 0 && r.output[end - 1] == 0)
+        --end;
+    end -= end % 2;
+    ASSERT_GT(end, static_cast<size_t>(2 * 48000 + 2 * 4800)) << "too little audio played";
+    const std::vector<int32_t> last(r.output.begin() +
+                                        static_cast<long>(end - 2 * 48000 - 2 * 4800),
+                                    r.output.begin() + static_cast<long>(end - 2 * 4800));
+    for (const ToneMeasure& m : MeasureTone(last, 2, 48000)) {
+        EXPECT_NEAR(1000.0, m.hz, 2.0);
+        EXPECT_NEAR(c.channels == 2 ? -21.07 : -18.06, m.dbfs, 1.0);
+    }
 }
 
 const AdtsCase kAdtsCases[] = {
     {"mono_48k", 48000, 1, kCodecAacLc, 48000},
     {"stereo_48k", 48000, 2, kCodecAacLc, 48000},
-    {"mono_24k_reads_as_he_48k", 24000, 1, kCodecAacHe, 48000},
-    {"stereo_24k_reads_as_he_48k", 24000, 2, kCodecAacHe, 48000},
+    // The header's 24 kHz reads as AAC-HE at 48 kHz until the decoder reports plain AAC at
+    // 24 kHz: then it is played at its own rate, not an octave high.
+    {"mono_24k_reads_as_he_48k", 24000, 1, kCodecAacHe, 24000},
+    {"stereo_24k_reads_as_he_48k", 24000, 2, kCodecAacHe, 24000},
 };
 INSTANTIATE_TEST_SUITE_P(Ffmpeg, ReceiveAdtsE2e, testing::ValuesIn(kAdtsCases), [](const auto& i) {
     return std::string(i.param.name);

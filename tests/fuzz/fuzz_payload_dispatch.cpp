@@ -8,7 +8,8 @@
 //   byte 2   length n of the negotiated encoding name (0..31), then n name bytes
 //   then     negotiated channels (1 byte), negotiated rate selector (1 byte: 8000, 16000, 44100,
 //            48000, 96000, 384000, 0, 22050 by the low 3 bits), constantDuration selector
-//            (1 byte: "", "1024", "2048", "480", "512"), output capacity in samples (2 bytes,
+//            (1 byte: "", "1024", "2048", "480", "512" by the byte mod 5; the byte / 5 mod 4 picks
+//            the configuration text "", "1190", "F8E65000", "119056E500"), output capacity in samples (2 bytes,
 //            big-endian, at most Receiver::kConvertedSamples), then the payload (at most 2047
 //            bytes) which is decoded twice: detection with the first decode, then a second one.
 // Promise checked, beyond not crashing: the frames returned times the output channels never
@@ -29,6 +30,7 @@ constexpr int32_t kOutputChannels[4] = {1, 2, 6, 2};
 constexpr int32_t kSendCodecs[4] = {kCodecL16, kCodecG722, kCodecG711A, kCodecMp2};
 constexpr int32_t kNegotiatedRates[8] = {8000, 16000, 44100, 48000, 96000, 384000, 0, 22050};
 const char* const kDurations[5] = {"", "1024", "2048", "480", "512"};
+const char* const kConfigs[4] = {"", "1190", "F8E65000", "119056E500"};
 constexpr int32_t kGuard = 64;
 constexpr int32_t kGuardValue = 0x5A5A5A5A;
 
@@ -89,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += nameLength;
         e.channels = data[at++];
         e.sampleRate = kNegotiatedRates[data[at++] & 7];
-        std::strcpy(e.constantDuration, kDurations[data[at++] % 5]);
+        std::strcpy(e.constantDuration, kDurations[data[at] % 5]);
+        std::strcpy(e.config, kConfigs[(data[at] / 5) % 4]);
+        ++at;
         rig->session->SetOption(kParamClearMode, (flags >> 1) & 1);
     } else {
         at += nameLength + 3;
