@@ -386,10 +386,6 @@ int SipSession::AppendMedia(char* out,
             text[6] = '\0';
             if (keepConfig)
                 CopyBoundedString(receivePayload.config, text);
-            // One access unit's duration as the opened encoder reports it: 960 when it added
-            // SBR to 480-sample frames, so a peer does not cut each unit in half.
-            const int32_t duration =
-                config != nullptr && config->aacUnitFrames > 0 ? config->aacUnitFrames : 480;
             t = type(97);
             ok = Append(out,
                         size,
@@ -427,10 +423,6 @@ int SipSession::AppendMedia(char* out,
             const char* text = row >= 0 ? kConfigs[row][column] : "";
             if (keepConfig)
                 CopyBoundedString(receivePayload.config, text);
-            // One access unit's duration as the opened encoder reports it: 960 when it added
-            // SBR to 480-sample frames, so a peer does not cut each unit in half.
-            const int32_t duration =
-                config != nullptr && config->aacUnitFrames > 0 ? config->aacUnitFrames : 480;
             t = type(97);
             ok = Append(out,
                         size,

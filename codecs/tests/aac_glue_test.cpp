@@ -167,8 +167,9 @@ TEST(AacGlue, EldWithSbrGivesOneUnitPerTwoFramesOfItsDoubleLength)
         const auto pcm = To16(ToneFrames(480, 2, 48000, 1000.0, -6.0, 480 * k));
         const int32_t n = AacEncodeFrame(&enc.s, pcm.data(), 960, out.data(), 4096);
         units += n > 0 ? 1 : 0;
-        if (k % 2 == 0)
+        if (k % 2 == 0) {
             EXPECT_EQ(0, n) << k;
+        }
     }
     EXPECT_EQ(10, units);
     // Without SBR (128 kbit/s) the unit is the granule.

@@ -154,8 +154,9 @@ TEST(OpusGlue, MonoPacketOpensMonoDecoderAndToneComesBack)
         const int32_t n =
             OpusEncodeFrame(enc.s.get(), frame.data(), 960, 1, packet, sizeof(packet));
         ASSERT_GT(n, 0);
-        if (k == 0)
+        if (k == 0) {
             ASSERT_EQ(1, OpusOpenDecoder(dec.s.get(), packet, n));
+        }
         int32_t all = 0;
         const int32_t frames =
             OpusDecodePacket(dec.s.get(), out.data(), kOpusMaxFrames, n, packet, &all);

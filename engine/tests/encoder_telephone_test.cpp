@@ -70,8 +70,9 @@ TEST_P(TelephoneEncode, PacketsDecodeToTheTone)
         ASSERT_GE(p.size(), 12u + 160u);
         EXPECT_EQ(c.payloadType, p[1] & 0x7F);
         const uint32_t stamp = uint32_t{p[4]} << 24 | uint32_t{p[5]} << 16 | p[6] << 8 | p[7];
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(160u, stamp - lastStamp);  // an 8000 Hz RTP clock for all three
+        }
         lastStamp = stamp;
         const uint8_t* payload = p.data() + p.size() - 160;
         int32_t out[320];

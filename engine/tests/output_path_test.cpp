@@ -185,9 +185,10 @@ TEST_P(MonitorBursts, EveryBlockSoundsOnceSettled)
             rig.Input(0x20000000, c.inFrames);
         for (int i = 0; i < c.outPerCycle; ++i) {
             const std::vector<int32_t> out = rig.Out(c.outFrames);
-            if (cycle >= 10)
+            if (cycle >= 10) {
                 ASSERT_TRUE(AllEqual(out, 0, out.size(), 0x20000000))
                     << "cycle " << cycle << " block " << i;
+            }
         }
         const int32_t behind =
             (rig.e->monitorWrite - rig.e->monitorRead + kRingFrames) % kRingFrames;
