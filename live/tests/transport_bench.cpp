@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 
 #include "clivelib.h"
+#include "l16_engine.h"
 #include "livelib.h"
 #include "timerthread.h"
 
@@ -21,15 +22,7 @@ std::unique_ptr<CLiveLib> MakeLib()
     lib->workerThread->wait();
     lib->bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
     lib->localAddressSource = [] { return QList<QHostAddress>{QHostAddress("127.0.0.1")}; };
-    StationProfile p;
-    ClearStationProfile(&p, 0);
-    p.protocol = kProtocolRtp;
-    p.codec = kCodecL16;
-    p.channels = 2;
-    p.sampleRate = 48000;
-    p.frames = 1;
-    lib->NewProfile(&p);
-    lib->StartEngine(0);
+    StartL16Engine(lib.get());
     return lib;
 }
 
