@@ -71,8 +71,9 @@ TEST_P(InputPathRt, TwoHundredBlocksAllocateNothing)
             e->AudioInputBuffer(block.data(), 480, 1);
         }
         EXPECT_EQ(0, guard.count());
-        if (c.channels <= 2)  // more channels are sent as they come, with no monitor
+        if (c.channels <= 2) {  // more channels are sent as they come, with no monitor
             EXPECT_EQ(480 + 190, e->monitorDelay);
+        }
     }
     delete e;
 }
