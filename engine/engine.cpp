@@ -381,6 +381,7 @@ void Engine::ResetRingPositions()
         monitorDelay = 0;
     monitorWrite = -1;
     monitorRead = 0;
+    monitorDelayRequest.store(-1, std::memory_order_relaxed);
     monitorInRun = monitorOutRun = monitorInBurst = monitorOutBurst = 0;
     receivedDelay = config->inputRate / 10;  // 100 ms
     if (receivedDelay < 0 || receivedDelay >= kRingFrames)
@@ -775,8 +776,8 @@ void Engine::SetParam(int32_t id, int32_t value)
         int64_t frames = value > 0 ? static_cast<int64_t>(value) * rate / 1000 : 0;
         if (frames >= kRingFrames)
             frames = kRingFrames - 1;
-        monitorDelay = static_cast<int32_t>(frames);
-        monitorWrite = -1;  // restart the ring at the new distance
+        // The device loop owns the ring positions: it applies the delay at its next block.
+        monitorDelayRequest.store(static_cast<int32_t>(frames), std::memory_order_relaxed);
         return;
     }
     case kParamDecodeAhead:

@@ -195,9 +195,13 @@ public:
     int32_t* recordBuffer = nullptr;
     int32_t* outputBuffer = nullptr;
     int32_t* playerScratch = nullptr;
-    int32_t monitorWrite = -1;   // [frames]; -1 = not started
-    int32_t monitorRead = 0;     // [frames]
-    int32_t monitorDelay = 0;    // [frames]
+    int32_t monitorWrite = -1;  // [frames]; -1 = not started
+    int32_t monitorRead = 0;    // [frames]
+    int32_t monitorDelay = 0;   // [frames]
+    // A new monitor delay asked by the GUI (EngineParam 9), [frames]; -1 = none pending. The
+    // input path takes it at its next block and restarts the ring there, so monitorDelay and
+    // monitorWrite stay the device loop's own. Relaxed: the word stands alone.
+    std::atomic<int32_t> monitorDelayRequest{-1};
     int32_t receivedWrite = -1;  // [frames]
     int32_t receivedRead = 0;    // [frames]
     int32_t receivedDelay = 0;   // [frames]

@@ -162,7 +162,15 @@ Engine::AudioInputBuffer(int32_t* frames, int32_t count, int32_t send, int32_t* 
         ov[0].store(fold == 2 || right > left ? right : left, std::memory_order_relaxed);
     }
 
-    // Local monitor ring: the output path plays it back after the monitor delay.
+    // Local monitor ring: the output path plays it back after the monitor delay. A delay the GUI
+    // asked for restarts the ring at the new distance.
+    if (monitorDelayRequest.load(std::memory_order_relaxed) >= 0) {
+        const int32_t delay = monitorDelayRequest.exchange(-1, std::memory_order_relaxed);
+        if (delay >= 0) {
+            monitorDelay = delay;
+            monitorWrite = -1;
+        }
+    }
     if (monitorWrite < 0)
         monitorWrite =
             static_cast<int32_t>(static_cast<uint32_t>(monitorRead + monitorDelay) & kRingMask);

@@ -25,6 +25,7 @@
 
 #include "audiodevice.h"
 #include "clivelib_call.h"
+#include "clivelib_files.h"
 #include "clivelib_forward.h"
 #include "clivelib_poll.h"
 #include "clivelib_transport.h"
@@ -97,6 +98,10 @@ public:
     int CueLevel() const { return cueLevel; }
     bool IsCueOn() const { return cueOn; }
     bool IsFixedCue() const { return fixedCue; }
+    // Send the microphone's input gains and the headphone gains: -100 dB while muted, else
+    // micGain or headphoneGain. Nothing without an engine (clivelib_cue.cpp).
+    void ApplyMicGain();
+    void ApplyHeadphoneGain();
 
     // For tests: another facade table (null: the real one). Only while no engine exists.
     void SetEngineCalls(const EngineCalls* calls);
@@ -154,6 +159,29 @@ public:
     // For tests: the engine's meter and statistics readouts (null: the real ones).
     void SetReadoutCalls(const ReadoutCalls* calls);
 
+    // --- recording and playback for the live window (clivelib_files.cpp) ---
+    // The operations go through a table (clivelib_files.h); its entries fail until the recorder
+    // and the player are wired in. 0 on success; 1 (or the play file's format error) otherwise.
+    int OpenPlayFile(QString path);
+    int SetRecordFile(QString folder, QString name, int number, QString nameTemplate);
+    int StartStopRecording(bool on);
+    int StartStopPlay(int position, bool onlyThisEntry);
+    // For tests: another table (null: the one that fails).
+    void SetFileCalls(const FileCalls* calls);
+    // Drops the play file; the editor is told with a name that does not exist.
+    void ClearPlayFile();
+    // The play file's name without folder and last extension; empty without one.
+    QString PlayFileDisplayName() const;
+    // The record-name template filled for display: "%b_%n" with "Recording" and 7 reads
+    // "Recording (007)".
+    QString ExpandRecordName() const;
+
+    QString playFilePath;
+    QString recordName;       // the record base name
+    QString recordingFolder;  // folder of the record file
+    QString recordSuffix;     // the record-name template ("%b_%n")
+    int32_t recordNumber = 0;
+
     QStringList serverParts;  // the server text split at "@"
     QString currentCallee;
     int32_t countdown = 0;  // [ms]
@@ -203,6 +231,12 @@ public slots:
     // Socket errors: nothing to do (a failed send is counted, a failed receive waits for the
     // next tick). Kept for the listening and RTP sockets' error reports; connected to nothing.
     void udperror(QAbstractSocket::SocketError error);
+    // The play timer's tick (play timer thread, direct): false once the file has ended.
+    bool myplayTimer();
+    // The play timer thread has finished (queued to the GUI thread).
+    void myplayFileEnd();
+    // The record timer's tick (record timer thread, direct).
+    void myrecordTimer();
 
 signals:
     // Declared for the MIDI surface; nothing emits it.
@@ -520,6 +554,7 @@ private:
     void RunQueuedCalls();
     QString ProfileName() const;
     const CallControlCalls* callCalls_ = RealCallControlCalls();
+    const FileCalls* fileCalls_ = UnavailableFileCalls();
     // The send format (codec, bit rate, channels, network rate) and the encoder made for it, in
     // one closure of the engine gate: the device threads read the channel count on every block.
     void SetSendFormat(int32_t codec, int32_t bitrate, int32_t channels, int32_t networkRate);

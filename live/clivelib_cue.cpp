@@ -33,3 +33,19 @@ void CLiveLib::SetLoCut(bool on)
     const double g = micMuted ? -100.0 : micGain;
     calls_->setInputGains(Handle(), g, g);
 }
+
+void CLiveLib::ApplyMicGain()
+{
+    if (!HasEngine())
+        return;
+    const double g = micMuted ? -100.0 : micGain;
+    calls_->setInputGains(Handle(), g, g);
+}
+
+void CLiveLib::ApplyHeadphoneGain()
+{
+    if (!HasEngine())
+        return;
+    const double g = headphoneMuted ? -100.0 : headphoneGain;
+    calls_->setHeadphoneGains(Handle(), g, g);
+}

@@ -63,3 +63,29 @@ void PrepareMessageBox(QMessageBox* box)
     for (QAbstractButton* button : box->buttons())
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
+
+namespace {
+MessageBoxHook& Hook()
+{
+    static MessageBoxHook hook;
+    return hook;
+}
+}  // namespace
+
+int ExecMessageBox(QMessageBox* box)
+{
+    if (box == nullptr)
+        return QMessageBox::NoButton;
+    PrepareMessageBox(box);
+    box->setModal(true);
+    if (Hook())
+        return Hook()(box);
+    return box->exec();
+}
+
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
+{
+    MessageBoxHook previous = std::move(Hook());
+    Hook() = std::move(hook);
+    return previous;
+}

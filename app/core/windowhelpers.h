@@ -3,6 +3,8 @@
 // releases travel on to the parent widget. GUI thread only.
 #pragma once
 
+#include <functional>
+
 #include <QKeyEvent>
 #include <QRect>
 #include <QWidget>
@@ -28,6 +30,14 @@ void FitGeometryToScreen(QWidget* window, QRect* rect);
 // Adds the standard Ok button to a box without buttons, then makes every button of the box
 // expand in both directions. Every message box is passed through it before it is shown.
 void PrepareMessageBox(QMessageBox* box);
+
+// Prepares the box (PrepareMessageBox) and runs it modally; returns exec's result (the standard
+// button clicked). While a hook is set, the hook gets the prepared box instead and its answer is
+// returned: tests record the box and answer it without a modal loop.
+int ExecMessageBox(QMessageBox* box);
+using MessageBoxHook = std::function<int(QMessageBox* box)>;
+// Sets the hook (an empty function: none) and returns the previous one.
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
 // The key-release behaviour shared by the main window and the dialogs: the event is marked as
 // ignored, so it travels on to the parent widget.

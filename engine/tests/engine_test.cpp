@@ -297,10 +297,13 @@ TEST_F(EngineFixture, MonitorDelayReturnsTo50MsAtEachProfileStart)
     config.profile = &p;
     ASSERT_EQ(0, LiveLibNewProfile(&engine, &config));
     EXPECT_EQ(2400, engine->monitorDelay);
+    // A request the device loop takes at its next block; a profile start drops it.
     LiveLibSetParam(&engine, kParamMonitorDelay, 200);
-    EXPECT_EQ(9600, engine->monitorDelay);
+    EXPECT_EQ(9600, engine->monitorDelayRequest.load());
+    EXPECT_EQ(2400, engine->monitorDelay);
     ASSERT_EQ(0, LiveLibNewProfile(&engine, &config));
     EXPECT_EQ(2400, engine->monitorDelay);
+    EXPECT_EQ(-1, engine->monitorDelayRequest.load());
     config.blockMs = 0;  // no device block: no monitor delay
     ASSERT_EQ(0, LiveLibNewProfile(&engine, &config));
     EXPECT_EQ(0, engine->monitorDelay);

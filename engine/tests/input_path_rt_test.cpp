@@ -65,9 +65,15 @@ TEST_P(InputPathRt, TwoHundredBlocksAllocateNothing)
         RtAllocationGuard guard;
         for (int i = 0; i < 200; ++i) {
             std::copy(tone.begin(), tone.end(), block.begin());
+            // Every tenth block takes a new monitor delay (the GUI's request).
+            if (i % 10 == 0)
+                e->monitorDelayRequest.store(480 + i, std::memory_order_relaxed);
             e->AudioInputBuffer(block.data(), 480, 1);
         }
         EXPECT_EQ(0, guard.count());
+        if (c.channels <= 2) {  // more channels are sent as they come, with no monitor
+            EXPECT_EQ(480 + 190, e->monitorDelay);
+        }
     }
     delete e;
 }

@@ -82,6 +82,62 @@ TEST_P(OutputPathStress, StreamPlaysWhileDatagramsArriveOnAnotherThread)
     LiveLibEnd(&engine);
 }
 
+// The GUI sets the monitor delay 1000 times while the device loop runs input and output blocks:
+// the loop takes each request at its next block, and the monitored signal keeps coming back.
+TEST(MonitorDelayStress, SetWhileBlocksRun)
+{
+    EngineHandle engine = nullptr;
+    ASSERT_NE(nullptr, LiveLibStart(&engine));
+    EngineConfig config;
+    ClearEngineConfig(&config);
+    config.protocol = kProtocolRtp;
+    config.codec = kCodecL16;
+    config.channels = 2;
+    config.networkRate = config.inputRate = config.outputRate = 48000;
+    config.outputChannels = 2;
+    config.blockMs = 10;
+    config.sendPacket = Discard;
+    ASSERT_EQ(0, LiveLibNewProfile(&engine, &config));
+    LiveLibSetMonitorGain(&engine, 0.0);
+
+    std::atomic<bool> done{false};
+    std::atomic<long> blocks{0};
+    std::atomic<long> audible{0};
+    std::thread device([&] {
+        std::vector<int32_t> in(2 * 480, 1 << 24), out(2 * 480);
+        while (!done.load(std::memory_order_acquire)) {
+            LiveLibAudioInputBuffer(&engine, in.data(), 480, 1);
+            LiveLibAudioOutputBuffer(&engine, out.data(), 480);
+            for (int32_t v : out)
+                if (v != 0) {
+                    audible.fetch_add(1, std::memory_order_relaxed);
+                    break;
+                }
+            blocks.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    for (int i = 0; i < 1000; ++i) {
+        LiveLibSetParam(&engine, kParamMonitorDelay, i % 7 == 0 ? 0 : 5 + (i % 40));
+        // Every tenth request waits for a block, so requests meet blocks in all phases.
+        if (i % 10 == 0) {
+            const long seen = blocks.load(std::memory_order_relaxed);
+            while (blocks.load(std::memory_order_relaxed) == seen)
+                std::this_thread::yield();
+        }
+    }
+    // The last request (5 + 999 % 40 = 44 ms) is taken by the next block.
+    const long seen = blocks.load(std::memory_order_relaxed);
+    while (blocks.load(std::memory_order_relaxed) < seen + 2)
+        std::this_thread::yield();
+    done.store(true, std::memory_order_release);
+    device.join();
+
+    EXPECT_GT(audible.load(), 0);
+    EXPECT_EQ(-1, engine->monitorDelayRequest.load());
+    EXPECT_EQ(44 * 48, engine->monitorDelay);
+    LiveLibEnd(&engine);
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads,
                          OutputPathStress,
                          testing::Values(false, true),

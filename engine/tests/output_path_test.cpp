@@ -117,13 +117,13 @@ TEST(OutputPath, MonitorDelayZeroPlaysTheSameBlock)
         ASSERT_EQ(0, rig.status);
         if (blockMs != 0)
             rig.e->SetParam(kParamMonitorDelay, 0);
-        EXPECT_EQ(0, rig.e->monitorDelay);
         for (int i = 0; i < 3; ++i) {
             rig.Input(0x10000000 + i * 0x100000);
             const std::vector<int32_t> out = rig.Out();
             EXPECT_TRUE(AllEqual(out, 0, out.size(), 0x10000000 + i * 0x100000))
                 << "blockMs " << blockMs << " block " << i;
         }
+        EXPECT_EQ(0, rig.e->monitorDelay);  // taken by the first input block
     }
 }
 

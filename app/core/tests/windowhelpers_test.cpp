@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include "appcore.h"
@@ -105,6 +106,37 @@ TEST(PrepareMessageBox, YesNoBoxKeepsItsButtonsAndGetsNoOk)
         EXPECT_EQ(QSizePolicy::Expanding, b->sizePolicy().verticalPolicy());
     }
     EXPECT_EQ(QSizePolicy::Expanding, custom->sizePolicy().verticalPolicy());
+}
+
+// The hook sees the prepared, modal box and its answer is the result; without a hook the box
+// runs its own modal loop, here ended by a click from a zero timer.
+TEST(ExecMessageBox, HookAnswersThePreparedBoxAndModalLoopRunsWithout)
+{
+    QMessageBox box(QMessageBox::Question,
+                    QStringLiteral("Title"),
+                    QStringLiteral("Text"),
+                    QMessageBox::Yes | QMessageBox::No);
+    bool modal = false;
+    int buttons = 0;
+    MessageBoxHook previous = SetMessageBoxHook([&](QMessageBox* b) {
+        modal = b->isModal();
+        buttons = b->buttons().size();
+        return int(QMessageBox::No);
+    });
+    EXPECT_FALSE(previous);
+    EXPECT_EQ(QMessageBox::No, ExecMessageBox(&box));
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(2, buttons);
+    SetMessageBoxHook(MessageBoxHook());
+
+    QMessageBox plain(QMessageBox::Information, QStringLiteral("T"), QStringLiteral("x"));
+    QTimer::singleShot(0, &plain, [&plain] {
+        QAbstractButton* ok = plain.button(QMessageBox::Ok);
+        if (ok != nullptr)
+            ok->click();
+    });
+    EXPECT_EQ(QMessageBox::Ok, ExecMessageBox(&plain));
+    EXPECT_EQ(QMessageBox::NoButton, ExecMessageBox(nullptr));
 }
 
 class ApplySystemProxyTest : public testing::Test {

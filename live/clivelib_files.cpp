@@ -1,0 +1,116 @@
+// CLiveLib's file texts and the recording and playback operations of the live window. GUI
+// thread, except myplayTimer and myrecordTimer (the play and record timer threads).
+#include <QFileInfo>
+
+#include "clivelib.h"
+
+namespace {
+
+int NoOpenPlayFile(CLiveLib*, const QString&)
+{
+    return 1;
+}
+int NoSetRecordFile(CLiveLib*, const QString&, const QString&, int, const QString&)
+{
+    return 1;
+}
+int NoStartStopRecording(CLiveLib*, bool)
+{
+    return 1;
+}
+int NoStartStopPlay(CLiveLib*, int, bool)
+{
+    return 1;
+}
+bool NoPlayTimer(CLiveLib*)
+{
+    return false;
+}
+void NoPlayFileEnd(CLiveLib*) {}
+void NoRecordTimer(CLiveLib*) {}
+
+// Three digits with leading zeros below 100, else the plain number.
+QString RecordNumberText(int number)
+{
+    return number < 100 ? QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'))
+                        : QString::number(number);
+}
+
+}  // namespace
+
+const FileCalls* UnavailableFileCalls()
+{
+    static const FileCalls calls = {NoOpenPlayFile,
+                                    NoSetRecordFile,
+                                    NoStartStopRecording,
+                                    NoStartStopPlay,
+                                    NoPlayTimer,
+                                    NoPlayFileEnd,
+                                    NoRecordTimer};
+    return &calls;
+}
+
+void CLiveLib::SetFileCalls(const FileCalls* calls)
+{
+    fileCalls_ = calls != nullptr ? calls : UnavailableFileCalls();
+}
+
+int CLiveLib::OpenPlayFile(QString path)
+{
+    return fileCalls_->openPlayFile(this, path);
+}
+
+int CLiveLib::SetRecordFile(QString folder, QString name, int number, QString nameTemplate)
+{
+    return fileCalls_->setRecordFile(this, folder, name, number, nameTemplate);
+}
+
+int CLiveLib::StartStopRecording(bool on)
+{
+    return fileCalls_->startStopRecording(this, on);
+}
+
+int CLiveLib::StartStopPlay(int position, bool onlyThisEntry)
+{
+    return fileCalls_->startStopPlay(this, position, onlyThisEntry);
+}
+
+bool CLiveLib::myplayTimer()
+{
+    return fileCalls_->playTimer(this);
+}
+
+void CLiveLib::myplayFileEnd()
+{
+    fileCalls_->playFileEnd(this);
+}
+
+void CLiveLib::myrecordTimer()
+{
+    fileCalls_->recordTimer(this);
+}
+
+void CLiveLib::ClearPlayFile()
+{
+    // The editor lets go of the play file when it is handed a name that does not exist.
+    emit NewPlayFileEditor(QStringLiteral("nonextistentfile.wav"), 0);
+    playFilePath.clear();
+}
+
+QString CLiveLib::PlayFileDisplayName() const
+{
+    return QFileInfo(playFilePath).completeBaseName();
+}
+
+QString CLiveLib::ExpandRecordName() const
+{
+    QString s = recordSuffix;
+    s.replace(QLatin1String("%t"), QLatin1String("(..)"));
+    s.replace(QLatin1String("%s"), QLatin1String("(..)"));
+    s.replace(QLatin1String("%n"), QLatin1String("(%n)"));
+    s.replace(QLatin1Char('_'), QLatin1Char(' '));
+    s.replace(QLatin1String("%n"), RecordNumberText(recordNumber));
+    s.replace(QLatin1String("%b"), recordName);
+    s.replace(QLatin1String("%i"), recordName);
+    return s;
+}

@@ -1,0 +1,29 @@
+// The recording and playback operations CLiveLib offers the live window, as one table of
+// function pointers. Until the recorder and the player are wired in, the table's entries report
+// failure and do nothing else; tests hand CLiveLib a scripted table (SetFileCalls) to drive the
+// window's paths. The play and record timer entries run on those timers' threads.
+#pragma once
+
+#include <QString>
+
+class CLiveLib;
+
+struct FileCalls {
+    // 0: something can be played; 1: nothing to play; else the file's format error.
+    int (*openPlayFile)(CLiveLib* lib, const QString& path);
+    // 0, or 1 when the record file cannot be made. number -1 numbers automatically.
+    int (*setRecordFile)(CLiveLib* lib,
+                         const QString& folder,
+                         const QString& name,
+                         int number,
+                         const QString& nameTemplate);
+    int (*startStopRecording)(CLiveLib* lib, bool on);  // 0, or 1 when it could not start
+    // position [ms]: -1 from the entry's start, -2 stops. 0 or 1.
+    int (*startStopPlay)(CLiveLib* lib, int position, bool onlyThisEntry);
+    bool (*playTimer)(CLiveLib* lib);  // play timer thread; false once the file has ended
+    void (*playFileEnd)(CLiveLib* lib);
+    void (*recordTimer)(CLiveLib* lib);  // record timer thread
+};
+
+// The table whose entries fail: 1, or false, and nothing else.
+const FileCalls* UnavailableFileCalls();

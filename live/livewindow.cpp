@@ -1,0 +1,262 @@
+// LiveWindow: the faders, the headphone and cue buttons, and the window's life. GUI thread.
+#include "livewindow.h"
+
+#include <cmath>
+
+#include <QAbstractSlider>
+#include <QSettings>
+#include <QSignalBlocker>
+
+#include "appcore.h"
+#include "clivelib.h"
+#include "ui_livewindow.h"
+
+namespace {
+
+// Fader 0..40 of the headphones is -20..+20 dB.
+constexpr int kHeadphoneZero = 20;
+// Below this the microphone fader reads as off.
+constexpr int kMicOffDb = -59;
+
+int StoredPosition(const char* key)
+{
+    if (SettingsStore == nullptr)
+        return kHeadphoneZero;
+    bool ok = false;
+    const int v = SettingsStore->value(QLatin1String(key), kHeadphoneZero).toInt(&ok);
+    return ok ? v : kHeadphoneZero;
+}
+
+}  // namespace
+
+LiveWindow::LiveWindow(QWidget* parent) : LiveBase(parent), ui(new Ui::LiveWindow)
+{
+    // 1.
+    ui->setupUi(this);
+    // 3.
+    ui->CueButton->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(
+        ui->CueButton, &QWidget::customContextMenuRequested, this, &LiveBase::on_micContextMenu);
+    // 4.
+    for (QLabel* l : {ui->labelHPdB, ui->labelMicDB}) {
+        l->hide();
+        const int h = int(AppFontPixelSize * 9 / 5);
+        l->setFixedHeight(h);
+        l->setFixedWidth(h * 16 / 9);
+        l->setTextInteractionFlags(Qt::NoTextInteraction);
+    }
+    // 5.
+    connect(ui->CueButton, &QAbstractButton::toggled, this, &LiveBase::CueButtonToggled);
+    // 6.
+    RestoreLevels();
+}
+
+LiveWindow::~LiveWindow()
+{
+    StoreLevels();
+    delete ui;
+    ui = nullptr;
+}
+
+void LiveWindow::StoreLevels()
+{
+    if (SettingsStore == nullptr)
+        return;
+    SettingsStore->setValue(QStringLiteral("Buttons/MicLevel"), ui->MicLevel->value());
+    SettingsStore->setValue(QStringLiteral("Buttons/HPLevel"), ui->HeadPhoneLevel->value());
+}
+
+void LiveWindow::RestoreLevels()
+{
+    // 3.
+    ApplyMicFaderMode();
+    // 4. The fader clamps what the file holds; a value that is no number keeps the default.
+    ui->MicLevel->setValue(StoredPosition("Buttons/MicLevel"));
+    // 5.
+    ui->HeadPhoneLevel->setValue(StoredPosition("Buttons/HPLevel"));
+    on_HeadPhoneLevel_valueChanged(ui->HeadPhoneLevel->value());
+    // 6.
+    {
+        const QSignalBlocker block(ui->HeadPhoneButton);
+        ui->HeadPhoneButton->setChecked(liveLib != nullptr && liveLib->headphoneMuted);
+    }
+    // 7.
+    pushToTalkStation = false;
+}
+
+void LiveWindow::Retranslate()
+{
+    LiveBase::Retranslate();
+    ui->retranslateUi(this);
+    UpdateCueMuteStyle();
+}
+
+void LiveWindow::showEvent(QShowEvent* event)
+{
+    LiveBase::showEvent(event);
+    if (liveFlags != 0)
+        return;
+    SetStationText(stationName);
+    UpdateDisplayIndicators();
+}
+
+void LiveWindow::hideEvent(QHideEvent* event)
+{
+    StoreLevels();
+    LiveBase::hideEvent(event);
+}
+
+// ---- faders
+
+void LiveWindow::on_HeadPhoneLevel_valueChanged(int value)
+{
+    const int level = value - kHeadphoneZero;
+    if (liveLib != nullptr) {
+        liveLib->headphoneGain = level;
+        liveLib->ApplyHeadphoneGain();
+    }
+    ui->HeadPhoneLevel->setToolTip(tr("Headphone level\n%1 dB").arg(level, 3));
+    ShowSliderValue(ui->HeadPhoneLevel, ui->labelHPdB, level);
+}
+
+void LiveWindow::on_HeadPhoneButton_toggled(bool checked)
+{
+    if (liveLib == nullptr)
+        return;
+    liveLib->headphoneMuted = checked;
+    liveLib->ApplyHeadphoneGain();
+}
+
+void LiveWindow::on_HeadPhoneLevel_actionTriggered(int action)
+{
+    // The marker ShowSliderValue reads: 0 while the knob is dragged, else the value before the
+    // step.
+    ui->labelHPdB->setLineWidth(
+        action == QAbstractSlider::SliderMove ? 0 : ui->HeadPhoneLevel->value());
+}
+
+void LiveWindow::on_MicLevel_valueChanged(int value)
+{
+    const double level = SliderToDb(value);
+    if (liveLib != nullptr) {
+        liveLib->micGain = level;
+        liveLib->ApplyMicGain();
+    }
+    // The fader's bottom is off.
+    if (int(level) < kMicOffDb)
+        ui->MicLevel->setToolTip(tr("Mic level\n-\u221e dB"));
+    else
+        ui->MicLevel->setToolTip(tr("Mic level\n%1 dB").arg(level, 3, 'f', 1));
+    ShowSliderValue(ui->MicLevel, ui->labelMicDB, level);
+}
+
+void LiveWindow::on_MicLevel_actionTriggered(int action)
+{
+    ui->labelMicDB->setLineWidth(action == QAbstractSlider::SliderMove ? 0 : ui->MicLevel->value());
+}
+
+void LiveWindow::ApplyMicFaderMode()
+{
+    const bool asLevel =
+        SettingsStore != nullptr &&
+        SettingsStore->value(QStringLiteral("Options/MicFaderAsLevel"), false).toBool();
+    const int mode = asLevel ? 1 : 0;
+    if (mode == faderMode)
+        return;
+    const double level = SliderToDb(ui->MicLevel->value());
+    faderMode = mode;
+    {
+        const QSignalBlocker block(ui->MicLevel);
+        ui->MicLevel->setRange(0, mode == 1 ? 400 : 40);
+        ui->MicLevel->setValue(DbToSlider(level));
+    }
+    on_MicLevel_valueChanged(ui->MicLevel->value());
+}
+
+void LiveWindow::SetMicLevelLocked(bool locked)
+{
+    ui->MicLevel->setEnabled(!locked);
+}
+
+void LiveWindow::LiveShortcutUp()
+{
+    ui->MicLevel->setValue(ui->MicLevel->value() + 1);
+}
+
+void LiveWindow::LiveShortcutDown()
+{
+    ui->MicLevel->setValue(ui->MicLevel->value() - 1);
+}
+
+void LiveWindow::LiveShortcutRight()
+{
+    ui->HeadPhoneLevel->setValue(ui->HeadPhoneLevel->value() + 1);
+}
+
+void LiveWindow::LiveShortcutLeft()
+{
+    ui->HeadPhoneLevel->setValue(ui->HeadPhoneLevel->value() - 1);
+}
+
+// ---- cue button
+
+void LiveWindow::UpdateCueMuteStyle()
+{
+    const bool muted = liveLib != nullptr && liveLib->micMuted;
+    const bool cue = liveLib != nullptr && liveLib->IsCueOn();
+    QString style;
+    bool checked;
+    if (cueAsMute) {
+        ui->CueButton->setToolTip(tr("Mic Mute On/Off"));
+        ui->CueButton->setAccessibleName(tr("Mic Mute On/Off"));
+        style = cue ? QStringLiteral("QPushButton::checked{border-image: url(:/CueOnMute%1);} "
+                                     "QPushButton{border-image: url(:/CueOn%1);}")
+                    : QStringLiteral("QPushButton::checked{border-image: url(:/CueOffMute%1);} "
+                                     "QPushButton{border-image: url(:/CueOff%1);}");
+        checked = muted;
+    } else {
+        ui->CueButton->setToolTip(tr("Switch Cue On/Off"));
+        ui->CueButton->setAccessibleName(tr("Switch Cue On/Off"));
+        style = muted ? QStringLiteral("QPushButton::checked{border-image: url(:/CueOnMute%1);} "
+                                       "QPushButton{border-image: url(:/CueOffMute%1);}")
+                      : QStringLiteral("QPushButton::checked{border-image: url(:/CueOn%1);} "
+                                       "QPushButton{border-image: url(:/CueOff%1);}");
+        checked = cue;
+    }
+    ui->CueButton->setStyleSheet(style.arg(QString()));
+    if (ui->CueButton->isChecked() != checked) {
+        const QSignalBlocker block(ui->CueButton);
+        ui->CueButton->setChecked(checked);
+    }
+}
+
+// ---- the rest of the window: the display, the call and media buttons and the call status
+// join the form later; until then these do nothing.
+
+void LiveWindow::SetClockOption(bool) {}
+void LiveWindow::UpdateDisplayIndicators() {}
+void LiveWindow::SetPlayFileText(QString) {}
+void LiveWindow::SetRecordFileText(QString) {}
+void LiveWindow::SetStationText(QString) {}
+void LiveWindow::newsize(QRect) {}
+void LiveWindow::PlayFileClicked() {}
+void LiveWindow::RecordFileClicked() {}
+void LiveWindow::StartStopMic(bool) {}
+void LiveWindow::StartStopMicConnect(bool) {}
+void LiveWindow::StartStopRecording(bool) {}
+void LiveWindow::AutoConnectOnStart() {}
+bool LiveWindow::on_MicAndCue(bool)
+{
+    return false;
+}
+void LiveWindow::DrawLED(int) {}
+void LiveWindow::StartEditPlay(qlonglong) {}
+void LiveWindow::StartPlay(qlonglong) {}
+void LiveWindow::StopPlay() {}
+void LiveWindow::redrawPlay() {}
+void LiveWindow::redrawRecord() {}
+void LiveWindow::redrawConnectionTime() {}
+void LiveWindow::UpdateCall(QString, int) {}
+void LiveWindow::setPresenceLiveWindow(int) {}
+void LiveWindow::UpdateStatusLabel(QStringList) {}
+void LiveWindow::showTime() {}

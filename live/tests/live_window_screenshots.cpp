@@ -1,0 +1,110 @@
+// Renders the live window's fader area into PNG files for a person to compare with the intended
+// form: at rest, the microphone fader moving with its value below and above the marker, the
+// locked fader, the cue button in its four images (as cue and as microphone mute), and the
+// microphone pop-up open at the window's bottom-right. The screen area of the main window is
+// grabbed, so the pop-up - a top-level window of its own - is in the picture. Run under a
+// virtual X server (QT_QPA_PLATFORM=xcb). Exits non-zero when a picture is missing or holds a
+// single colour.
+// Usage: live_window_screenshots <output folder>
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTest>
+
+#include "appcore.h"
+#include "clivelib.h"
+#include "livewindow.h"
+#include "screenshot_util.h"
+#include "ui_livewindow.h"
+
+namespace {
+
+// The screen area of window (top-level windows above it included) into file.
+QString SaveScreenArea(QWidget* window, const QString& file)
+{
+    if (!QTest::qWaitForWindowExposed(window))
+        std::fprintf(stderr, "%s was not exposed; grabbing anyway\n", qPrintable(file));
+    // Style sheet images and the pop-up's move are drawn by the next passes of the event loop.
+    QTest::qWait(150);
+    const QRect g = window->geometry();
+    QFile::remove(file);
+    QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).save(file);
+    std::printf("%s: %dx%d\n", qPrintable(file), g.width(), g.height());
+    return file;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString folder = ScreenshotSetup(argc, argv, "live_window_screenshots");
+    if (folder.isEmpty())
+        return 2;
+    ScopedSettingsStore store;
+    // What the main window derives from a 96 dpi screen (13 px), as the program's font.
+    AppFontPixelSize = 13.0f;
+    CLiveLib lib;
+    QStringList files;
+    auto shot = [&](QWidget* w, const char* name) {
+        files << SaveScreenArea(w,
+                                folder + QStringLiteral("/live-%1.png").arg(QLatin1String(name)));
+    };
+
+    QWidget mainWindow;
+    mainWindow.setWindowTitle(QStringLiteral("ORVACAST VK"));
+    mainWindow.setGeometry(100, 80, 320, 460);
+    LiveWindow window(&mainWindow);
+    mainWindow.show();
+    shot(&mainWindow, "faders");
+
+    // The microphone fader stepped up: its value below the knob; dragged: above it.
+    QSlider* mic = window.ui->MicLevel;
+    for (int i = 0; i < 6; ++i)
+        mic->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    shot(&mainWindow, "mic-value-below");
+    mic->setSliderDown(true);
+    mic->setSliderPosition(12);
+    mic->setSliderDown(false);
+    shot(&mainWindow, "mic-value-above");
+    window.ui->HeadPhoneLevel->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    shot(&mainWindow, "headphone-value");
+    QTest::qWait(1700);  // the values go
+
+    window.SetMicLevelLocked(true);
+    shot(&mainWindow, "locked");
+    window.SetMicLevelLocked(false);
+
+    // The cue button's images: as cue (the pressed image is the cue, the name the mute) and as
+    // microphone mute (the pressed image is the mute, the name the cue).
+    for (bool asMute : {false, true}) {
+        window.cueAsMute = asMute;
+        for (bool cue : {false, true})
+            for (bool muted : {false, true}) {
+                lib.SetCueOn(cue);
+                lib.micMuted = muted;
+                window.UpdateCueMuteStyle();
+                const QString name = QStringLiteral("%1-cue-%2%3")
+                                         .arg(QLatin1String(asMute ? "mute" : "cue"))
+                                         .arg(QLatin1String(cue ? "on" : "off"))
+                                         .arg(QLatin1String(muted ? "-muted" : ""));
+                shot(&mainWindow, name.toLatin1().constData());
+            }
+    }
+    window.cueAsMute = false;
+    lib.SetCueOn(false);
+    lib.micMuted = false;
+    window.UpdateCueMuteStyle();
+    window.ui->HeadPhoneButton->setChecked(true);
+    shot(&mainWindow, "headphone-muted");
+    window.ui->HeadPhoneButton->setChecked(false);
+
+    window.CueButtonLongpressed();
+    shot(&mainWindow, "popup");
+    window.micPopup->hide();
+
+    return CheckScreenshots(files);
+}

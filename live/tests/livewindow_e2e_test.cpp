@@ -1,0 +1,171 @@
+// The live window's faders on a real call: the window's CLiveLib in this process (test audio
+// device) sends to a listening live_call_harness over plain RTP with L16, and plays what the
+// harness sends back. The microphone fader at +6 dB raises the level the harness plays by 6 dB;
+// the headphone fader at -10 dB lowers the harness's tone in the window's capture by 10 dB; the
+// headphone button silences it.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include "appcore.h"
+#include "backends/null/nullaudio.h"
+#include "clivelib.h"
+#include "free_port.h"
+#include "livewindow.h"
+#include "peer_runner.h"
+#include "stationprofile.h"
+#include "tone.h"
+#include "ui_livewindow.h"
+
+namespace {
+
+// The window's capture tone and the harness's: different, so each side's measurement finds the
+// other's.
+constexpr double kWindowHz = 440.0;
+constexpr double kHarnessHz = 1000.0;
+// Both devices capture at -20 dBFS; the input stage's make-up gain is -2 dB.
+constexpr double kCaptureDbfs = -20.0;
+constexpr double kInputMakeUpDb = -2.0;
+constexpr double kMicFaderDb = 6.0;
+constexpr double kToleranceDb = 0.5;
+
+// The harness's printed measurement of what it played, or -999.
+double PlayedDbfs(const std::string& logPath)
+{
+    std::ifstream in(logPath);
+    std::string line;
+    while (std::getline(in, line)) {
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        if (o.contains(QLatin1String("played_dbfs")))
+            return o.value(QLatin1String("played_dbfs")).toDouble();
+    }
+    return -999.0;
+}
+
+// Runs the event loop for ms (the window's poll and the device keep going meanwhile).
+void RunEvents(int ms)
+{
+    QTest::qWait(ms);
+}
+
+// The first channel of what the test device played since the last take: the tone's level, or
+// the plain RMS level for silence.
+ToneMeasure TakeTone(CLiveLib& lib)
+{
+    NullAudioDevice* d = lib.TestAudioDevice();
+    if (d == nullptr)
+        return {};
+    const int bits = lib.outputFormat.sampleSize();
+    const int channels = lib.outputFormat.channelCount();
+    const int width = bits / 8;
+    const std::vector<uint8_t> bytes = d->TakeCapture();
+    std::vector<double> s;
+    for (size_t i = 0; i + size_t(width) <= bytes.size(); i += size_t(width)) {
+        int32_t v = 0;
+        for (int b = 0; b < width; ++b)
+            v |= int32_t(bytes[i + size_t(b)]) << (8 * (b + 4 - width));
+        s.push_back(double(v) / 2147483648.0);
+    }
+    const std::vector<ToneMeasure> m = MeasureTone(s, channels, lib.outputFormat.sampleRate());
+    return m.empty() ? ToneMeasure{} : m[0];
+}
+
+TEST(LiveWindowCall, FadersAndHeadphoneButtonOnARunningCall)
+{
+    ScratchDir dir("livewindow-e2e");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    ScopedSettingsStore store;
+    const uint16_t port = PickFreePortRange(SOCK_DGRAM, 8);
+    // The harness listens with its microphone off, learns the window and plays its tone; it
+    // measures what it played over the second before 4.5 s, and hangs up at 8 s.
+    PeerRunner harness("harness", dir.File("harness.log"));
+    ASSERT_TRUE(harness.Start({LIVE_CALL_HARNESS,
+                               "32",
+                               std::to_string(kCodecL16),
+                               ":" + std::to_string(port),
+                               "0",
+                               std::to_string(int(kHarnessHz)),
+                               "8",
+                               "4.5"},
+                              {"QT_QPA_PLATFORM=offscreen"}))
+        << harness.error;
+    ASSERT_TRUE(harness.WaitForLog("\"state\":9", 15000)) << harness.error;
+
+    CLiveLib lib;
+    NullAudioConfig audio;
+    for (double& hz : audio.hz)
+        hz = kWindowHz;
+    lib.UseTestAudio(&audio);
+    lib.bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
+    lib.bindAddress6 = QHostAddress(QStringLiteral("::1"));
+    lib.notify = NoNotify;
+    StationProfile p;
+    ClearStationProfile(&p, 0);
+    CopyBoundedString(p.name, "Harness");
+    CopyBoundedString(p.server, ("127.0.0.1:" + std::to_string(port)).c_str());
+    p.protocol = 32;
+    p.codec = kCodecL16;
+    p.channels = 2;
+    p.sampleRate = 48000;
+    p.bitrate = 1536000;
+    lib.NewProfile(&p);
+
+    QWidget mainWindow;
+    LiveWindow window(&mainWindow);
+    window.StartStopLibTimer(100);
+    ASSERT_EQ(QString(), lib.MicOnOff(true));
+    ASSERT_EQ(QString(), lib.Connect(true));
+    // The user raises the microphone on the running call.
+    window.ui->MicLevel->setValue(window.DbToSlider(kMicFaderDb));
+    ASSERT_DOUBLE_EQ(kMicFaderDb, lib.micGain);
+
+    // The harness's tone at 0 dB in the headphones.
+    RunEvents(1500);
+    TakeTone(lib);
+    RunEvents(1200);
+    const ToneMeasure atZero = TakeTone(lib);
+    EXPECT_NEAR(kHarnessHz, atZero.hz, 5.0);
+    EXPECT_NEAR(kCaptureDbfs + kInputMakeUpDb, atZero.dbfs, kToleranceDb);
+
+    // The headphone fader at -10 dB.
+    window.ui->HeadPhoneLevel->setValue(10);
+    ASSERT_DOUBLE_EQ(-10.0, lib.headphoneGain);
+    RunEvents(300);
+    TakeTone(lib);
+    RunEvents(1200);
+    const ToneMeasure atMinus10 = TakeTone(lib);
+    EXPECT_NEAR(kHarnessHz, atMinus10.hz, 5.0);
+    EXPECT_NEAR(atZero.dbfs - 10.0, atMinus10.dbfs, kToleranceDb);
+
+    // The headphone button mutes the headphones.
+    window.ui->HeadPhoneButton->setChecked(true);
+    RunEvents(300);
+    TakeTone(lib);
+    RunEvents(1000);
+    const ToneMeasure muted = TakeTone(lib);
+    EXPECT_LT(muted.dbfs, -90.0);
+    std::printf("captured: %.2f dBFS at 0 dB, %.2f at -10 dB, %.1f muted\n",
+                atZero.dbfs,
+                atMinus10.dbfs,
+                muted.dbfs);
+
+    ASSERT_TRUE(harness.WaitForExit(30000)) << harness.error;
+    window.StartStopLibTimer(0);
+    lib.Connect(false);
+    // What the harness played: the window's capture through the +6 dB fader.
+    EXPECT_NEAR(kCaptureDbfs + kMicFaderDb + kInputMakeUpDb,
+                PlayedDbfs(dir.File("harness.log")),
+                kToleranceDb)
+        << harness.Log();
+}
+
+}  // namespace
