@@ -73,6 +73,9 @@ void xplatform::Notify(int kind, const QString& text, int protocol)
         g_ringState = 1;
         if (!callWindow) {
             callWindow = new callwarning();
+            // Closing the call window never ends the program, also when it is the only window
+            // on screen (the main window hidden).
+            callWindow->setAttribute(Qt::WA_QuitOnClose, false);
             connect(callWindow, &callwarning::cwbutton, this, &xplatform::notificationselected);
         }
         callWindow->setWindowTitle(QStringLiteral("ORVACAST VK"));

@@ -55,8 +55,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // The call window is the only window: closing it must not end the run.
-    app.setQuitOnLastWindowClosed(false);
     if (argc != 7 && argc != 8) {
         std::fprintf(stderr, "usage: %s protocol codec server mic hz seconds\n", argv[0]);
         return 2;

@@ -163,6 +163,7 @@ TEST_F(Notification, PickupEmitsOnceOnEveryCallUpToTheTenth)
         ExpectRinging();
         EXPECT_EQ(Window()->windowTitle(), QStringLiteral("ORVACAST VK"));
         EXPECT_TRUE(Window()->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_FALSE(Window()->testAttribute(Qt::WA_QuitOnClose));  // closing it ends nothing
         EXPECT_EQ(Label()->text(), QStringLiteral("Incoming call from:\nStudio %1").arg(call));
         Click("pickup");
         ExpectQuiet();
