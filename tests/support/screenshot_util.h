@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "appfonts.h"
+
 // The output folder named by argv[1], created; empty (and the usage printed) when none is given.
 // Also sets the program's look.
 inline QString ScreenshotSetup(int argc, char** argv, const char* program)
@@ -27,6 +29,7 @@ inline QString ScreenshotSetup(int argc, char** argv, const char* program)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
+    InstallFontSubstitutions();
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(13);
     QApplication::setFont(font);
