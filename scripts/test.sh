@@ -73,6 +73,26 @@ grep -E 'tests passed|tests failed|No tests were found' build/ctest-e2e.log || t
 pass asan asan
 pass tsan tsan
 
+# The CI output keeps only its tail: name each failed test again here, with the end of its output.
+failure_report() {
+    local log name
+    for log in build/ctest-*.log; do
+        [ -f "$log" ] || continue
+        grep -q 'The following tests FAILED' "$log" || continue
+        echo "=== failed in $log"
+        sed -n '/The following tests FAILED/,$p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' || true
+        grep -E 'Test +#[0-9]+: .*\*\*\*' "$log" | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .*/\1/' |
+            sort -u | head -n 5 | while read -r name; do
+                echo "--- last lines of $name"
+                awk -v n="$name" '
+                    index($0, ": " n " ") && /Test +#/ { on = 1; next }
+                    on && /^ *[0-9]+\/[0-9]+ Test +#|^ +Start +[0-9]+:/ { on = 0 }
+                    on { print }' "$log" | grep -vE '^\[ +(RUN|OK) +\]' | tail -n 25
+            done
+    done
+}
+failure_report
+
 echo
 echo "=== stage times"
 printf '%s\n' "${summary[@]}"
