@@ -3,6 +3,7 @@
 #   dev  (g++):                 unit, gui, e2e and stress tests, benchmarks built
 #   asan (clang, ASan + UBSan): unit tests and fuzz smoke runs of engine, codecs and signalling
 #   tsan (clang, TSan):         stress tests of engine, codecs and signalling
+# The asan and tsan builds run at the lowest priority while the end-to-end tests run.
 # Exits non-zero on any configure, build, test or sanitizer failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -49,10 +50,14 @@ add_multicast_route() {
     return 0
 }
 
-pass() {  # pass <preset> <test preset...>
-    local preset=$1; shift
+build_pass() {  # build_pass <preset>: configure and build
+    local preset=$1
     stage "$preset: configure" cmake --preset "$preset" >/dev/null || return 1
     stage "$preset: build" cmake --build --preset "$preset" -j "$jobs" || return 1
+}
+
+test_pass() {  # test_pass <preset> <test preset...>
+    local preset=$1; shift
     local tp
     for tp in "$@"; do
         echo "--- ctest --preset $tp"
@@ -66,12 +71,47 @@ mkdir -p build
 stage "install dependencies" ./scripts/install-deps.sh || { echo "test: dependency install failed" >&2; exit 1; }
 stage "format check" ./scripts/format-check.sh
 
-pass dev unit stress
+build_pass dev && test_pass dev unit stress
+dev_ok=$?
 add_multicast_route
-stage "dev: ctest e2e" bash -c "ctest --preset e2e 2>&1 | tee build/ctest-e2e.log; exit \${PIPESTATUS[0]}"
-grep -E 'tests passed|tests failed|No tests were found' build/ctest-e2e.log || true
-pass asan asan
-pass tsan tsan
+
+# The end-to-end tests spend most of their time waiting on real time (calls, peers, jitter
+# buffers). The sanitizer builds use that idle processor time, at the lowest priority so the tests
+# keep the processor they need; their times and output are reported once they end.
+sanitizer_builds() {
+    summary=()
+    build_pass asan; local asan=$?
+    build_pass tsan; local tsan=$?
+    printf '%s\n' "${summary[@]}" > build/sanitizer-builds.times
+    echo "asan=$asan tsan=$tsan" > build/sanitizer-builds.status
+}
+rm -f build/sanitizer-builds.times build/sanitizer-builds.status
+t_e2e=$(date +%s)
+nice -n 19 bash -c "$(declare -f stage build_pass sanitizer_builds); jobs=$jobs; status=0; sanitizer_builds" \
+    > build/sanitizer-builds.log 2>&1 &
+builds_pid=$!
+if [ $dev_ok -eq 0 ]; then
+    stage "dev: ctest e2e (beside the builds)" bash -c "ctest --preset e2e 2>&1 | tee build/ctest-e2e.log; exit \${PIPESTATUS[0]}"
+    grep -E 'tests passed|tests failed|No tests were found' build/ctest-e2e.log || true
+fi
+t_wait=$(date +%s)
+wait $builds_pid
+summary+=("$(printf '%-28s %4ss' "sanitizer builds, after e2e" "$(( $(date +%s) - t_wait ))")")
+while IFS= read -r line; do summary+=("  (overlapped) $line"); done < build/sanitizer-builds.times 2>/dev/null
+asan_ok=1; tsan_ok=1
+if [ -f build/sanitizer-builds.status ]; then
+    grep -q 'asan=0' build/sanitizer-builds.status && asan_ok=0
+    grep -q 'tsan=0' build/sanitizer-builds.status && tsan_ok=0
+fi
+if [ $asan_ok -ne 0 ] || [ $tsan_ok -ne 0 ]; then
+    status=1
+    echo "=== a sanitizer build failed; the end of its output:"
+    grep -E 'error|FAILED' build/sanitizer-builds.log | head -n 40
+    tail -n 40 build/sanitizer-builds.log
+fi
+[ $asan_ok -eq 0 ] && test_pass asan asan
+[ $tsan_ok -eq 0 ] && test_pass tsan tsan
+[ $dev_ok -eq 0 ] || status=1
 
 # The CI output keeps only its tail: name each failed test again here, with the end of its output.
 failure_report() {
