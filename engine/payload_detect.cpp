@@ -167,6 +167,37 @@ bool DetectUlccHeader(uint8_t h, PayloadFormat* out)
     return true;
 }
 
+namespace {
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The audio object type at the head of an AudioSpecificConfig given as hexadecimal text; 0 when
+// the text is too short or not hexadecimal.
+int AudioObjectTypeOfConfig(const char* text)
+{
+    int bytes[2];
+    for (int i = 0; i < 2; ++i) {
+        const int hi = HexDigit(text[2 * i]);
+        const int lo = hi < 0 ? -1 : HexDigit(text[2 * i + 1]);
+        if (lo < 0)
+            return 0;
+        bytes[i] = hi << 4 | lo;
+    }
+    const int type = bytes[0] >> 3;
+    return type == 31 ? 32 + ((bytes[0] & 7) << 3 | bytes[1] >> 5) : type;
+}
+
+}  // namespace
+
 bool PayloadFromSdp(int32_t receivedType, const NegotiatedReceive& n, PayloadFormat* out)
 {
     *out = PayloadFormat{};
@@ -202,6 +233,17 @@ bool PayloadFromSdp(int32_t receivedType, const NegotiatedReceive& n, PayloadFor
             Set(out, eld ? kCodecAacEld : kCodecAacLd, channels, rate, 64);
         } else if (strcmp(duration, "1024") == 0) {
             Set(out, kCodecAacLc, channels, rate, 64);
+        } else if (duration[0] == '\0') {
+            // constantDuration is optional (ffmpeg and GStreamer leave it out): the object type
+            // of the configuration names the coder instead.
+            switch (AudioObjectTypeOfConfig(BoundedText(e.config))) {
+            case 2: Set(out, kCodecAacLc, channels, rate, 64); break;
+            case 5:
+            case 29: Set(out, kCodecAacHe, channels, rate, 64); break;
+            case 23: Set(out, kCodecAacLd, channels, rate, 64); break;
+            case 39: Set(out, kCodecAacEld, channels, rate, 64); break;
+            default: return false;
+            }
         } else {
             return false;  // no frame length: nothing to cut the stream by
         }

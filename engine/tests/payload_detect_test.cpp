@@ -113,6 +113,12 @@ TEST(PayloadFromSdp, NegotiatedNamesInAnyCase)
         {"mpeg4-generic", 48000, 2, "2048", "", kCodecAacHe, 48000, 2},
         {"mpeg4-generic", 48000, 1, "480", "B98C00", kCodecAacLd, 48000, 1},
         {"mpeg4-generic", 48000, 1, "512", "f8e85000", kCodecAacEld, 48000, 1},
+        // No constantDuration (ffmpeg's and GStreamer's SDP): the configuration's object type.
+        {"mpeg4-generic", 48000, 2, "", "119056E500", kCodecAacLc, 48000, 2},
+        {"mpeg4-generic", 48000, 2, "", "2b920800", kCodecAacHe, 48000, 2},
+        {"mpeg4-generic", 48000, 2, "", "EB8A0800", kCodecAacHe, 48000, 2},
+        {"mpeg4-generic", 48000, 2, "", "B99500", kCodecAacLd, 48000, 2},
+        {"mpeg4-generic", 48000, 2, "", "F8E65000", kCodecAacEld, 48000, 2},
     };
     for (const Row& r : rows) {
         PayloadEntry e = Entry(100, r.name, r.rate, r.channels);
@@ -140,6 +146,18 @@ TEST(PayloadFromSdp, RefusesWhatCannotBeDecoded)
         PayloadFormat f;
         EXPECT_FALSE(PayloadFromSdp(100, n, &f)) << name;
         EXPECT_EQ(-1, f.codec);
+    }
+    // mpeg4-generic without constantDuration and without a usable configuration; an unknown
+    // duration.
+    for (const char* config : {"", "1", "zz90", "F8", "0990", "119056E500"}) {
+        PayloadEntry e = Entry(100, "mpeg4-generic", 48000, 2);
+        std::strcpy(e.config, config);
+        if (std::strcmp(config, "119056E500") == 0)
+            std::strcpy(e.constantDuration, "960");
+        NegotiatedReceive n;
+        n.payload = &e;
+        PayloadFormat f;
+        EXPECT_FALSE(PayloadFromSdp(100, n, &f)) << config;
     }
     PayloadEntry unterminated = Entry(100, "L16", 48000, 2);
     std::memset(unterminated.encoding, 'L', sizeof unterminated.encoding);

@@ -4,7 +4,7 @@
 // output rate and plays it through Engine::AudioOutputBuffer. The test loop stands in for the
 // datagram worker (LiveLibRcvUDP for every datagram) and for the output device (one 10 ms block
 // every 10 ms through LiveLibAudioOutputBuffer).
-// ADTS streams are made by ffmpeg into a file; the test cuts them into frames and sends each in
+// ADTS streams are made by ffmpeg or GStreamer into a file; the test cuts them into frames and sends each in
 // payload type 14 itself, so no socket is needed there.
 #include <arpa/inet.h>
 #include <chrono>
@@ -63,7 +63,10 @@ private:
 // The engine under test with the profile a case needs: plain RTP, or SIP with the negotiated
 // receive record the session would hold after the offer and answer.
 struct Receiving {
-    Receiving(int32_t outputRate, int32_t outputChannels, const char* sipName = nullptr)
+    Receiving(int32_t outputRate,
+              int32_t outputChannels,
+              const char* sipName = nullptr,
+              const char* sipConfig = nullptr)
     {
         LiveLibStart(&engine);
         ClearEngineConfig(&config);
@@ -83,6 +86,8 @@ struct Receiving {
             e.sampleRate = 48000;
             e.channels = 2;
             std::strcpy(e.encoding, sipName);
+            if (sipConfig != nullptr)
+                std::strcpy(e.config, sipConfig);
         }
     }
     ~Receiving() { LiveLibEnd(&engine); }
@@ -188,6 +193,10 @@ struct PlayCase {
     double dbfs;           // the sent level
     int32_t rxCodec;       // receive fields for plain RTP (-1: the session reports them)
     int32_t rxBitrate;     // [bit/s]
+    std::vector<std::string> encodeArgs = {};  // ffmpeg's coder options after -c:a
+    const char* sipConfig = nullptr;           // the negotiated record's "config" text
+    double hzTolerance = 1.0;                  // lossy coders: 2 Hz
+    double dbTolerance = 0.1;                  // lossy coders: 0.5 dB (Opus), 1 dB (AAC)
 };
 
 class ReceiveFormatE2e : public testing::TestWithParam<PlayCase> {};
@@ -200,19 +209,15 @@ TEST_P(ReceiveFormatE2e, ToneIsPlayedAtItsFrequencyAndLevel)
     ASSERT_TRUE(t.ok()) << t.error;
     UdpSocket sock;
     ASSERT_NE(0, sock.port());
-    Receiving r(c.outputRate, c.channels, c.sipName);
+    Receiving r(c.outputRate, c.channels, c.sipName, c.sipConfig);
     ASSERT_EQ(0, r.status);
 
     std::vector<std::string> args;
     if (std::string(c.program) == "ffmpeg") {
-        args = Append(FfmpegTone(c.sendRate, c.channels, 4),
-                      {"-c:a",
-                       c.codecArg,
-                       "-payload_type",
-                       std::to_string(c.payloadType),
-                       "-f",
-                       "rtp",
-                       Dest(sock.port())});
+        args = Append(Append(FfmpegTone(c.sendRate, c.channels, 4), {"-c:a", c.codecArg}),
+                      c.encodeArgs);
+        args = Append(
+            args, {"-payload_type", std::to_string(c.payloadType), "-f", "rtp", Dest(sock.port())});
     } else {
         // 4 s of 10 ms buffers at half scale (-6.02 dBFS).
         args = {"gst-launch-1.0",
@@ -268,8 +273,8 @@ TEST_P(ReceiveFormatE2e, ToneIsPlayedAtItsFrequencyAndLevel)
                                       r.output.begin() + static_cast<long>(from + len));
     const std::vector<ToneMeasure> m = MeasureTone(middle, ch, c.outputRate);
     for (int k = 0; k < ch; ++k) {
-        EXPECT_NEAR(1000.0, m[k].hz, 1.0) << "channel " << k;
-        EXPECT_NEAR(c.dbfs, m[k].dbfs, 0.1) << "channel " << k;
+        EXPECT_NEAR(1000.0, m[k].hz, c.hzTolerance) << "channel " << k;
+        EXPECT_NEAR(c.dbfs, m[k].dbfs, c.dbTolerance) << "channel " << k;
     }
 }
 
@@ -341,6 +346,54 @@ const PlayCase kPlayCases[] = {
      -6.02,
      -1,
      0},
+    // Opus in the SIP form (no header byte) on the negotiated type: stereo 20 ms frames, and mono
+    // 10 ms frames.
+    {"ffmpeg_opus_stereo_20ms_negotiated",
+     "ffmpeg",
+     "libopus",
+     97,
+     48000,
+     2,
+     "opus",
+     48000,
+     -18.06,
+     -1,
+     0,
+     {"-frame_duration", "20", "-b:a", "128k"},
+     nullptr,
+     2.0,
+     0.5},
+    {"ffmpeg_opus_mono_10ms_negotiated",
+     "ffmpeg",
+     "libopus",
+     97,
+     48000,
+     1,
+     "opus",
+     48000,
+     -18.06,
+     -1,
+     0,
+     {"-frame_duration", "10", "-b:a", "64k"},
+     nullptr,
+     2.0,
+     0.5},
+    // ffmpeg's RFC 3640 stream, described by the config text its own SDP gives.
+    {"ffmpeg_aac_rfc3640_negotiated",
+     "ffmpeg",
+     "aac",
+     97,
+     48000,
+     2,
+     "mpeg4-generic",
+     48000,
+     -18.06,
+     -1,
+     0,
+     {"-b:a", "128k"},
+     "119056E500",
+     2.0,
+     1.0},
 };
 INSTANTIATE_TEST_SUITE_P(Peers, ReceiveFormatE2e, testing::ValuesIn(kPlayCases), [](const auto& i) {
     return std::string(i.param.name);
@@ -413,35 +466,58 @@ struct AdtsCase {
     int32_t channels;
     int32_t rxCodec;
     int32_t rxRate;
+    bool gstreamer = false;  // GStreamer's voaacenc instead of ffmpeg's aac
 };
 class ReceiveAdtsE2e : public testing::TestWithParam<AdtsCase> {};
 
 TEST_P(ReceiveAdtsE2e, FormatComesFromTheStreamAndTheTonePlays)
 {
     const AdtsCase& c = GetParam();
-    CheckPeer("ffmpeg");
+    CheckPeer(c.gstreamer ? "gst-launch-1.0" : "ffmpeg");
     ScratchDir t("receive-adts");
     ASSERT_TRUE(t.ok()) << t.error;
     const std::string file = t.File("tone.aac");
-    PeerRunner enc("ffmpeg", t.File("ffmpeg.log"));
-    ASSERT_TRUE(
-        enc.Start({"ffmpeg",
-                   "-hide_banner",
-                   "-nostdin",
-                   "-f",
-                   "lavfi",
-                   "-i",
-                   "sine=frequency=1000:sample_rate=" + std::to_string(c.rate) + ":duration=3",
-                   "-ac",
-                   std::to_string(c.channels),
-                   "-c:a",
-                   "aac",
-                   "-b:a",
-                   "64k",
-                   "-f",
-                   "adts",
-                   file}))
-        << enc.error;
+    PeerRunner enc(c.gstreamer ? "gst-launch-1.0" : "ffmpeg", t.File("encoder.log"));
+    std::vector<std::string> args;
+    if (c.gstreamer) {
+        // 3 s of a tone at 1/8 of full scale in every channel (-18.06 dBFS).
+        args = {"gst-launch-1.0",
+                "-q",
+                "audiotestsrc",
+                "freq=1000",
+                "volume=0.125",
+                "num-buffers=" + std::to_string(3 * c.rate / 480),
+                "samplesperbuffer=480",
+                "!",
+                "audio/x-raw,format=S16LE,rate=" + std::to_string(c.rate) +
+                    ",channels=" + std::to_string(c.channels),
+                "!",
+                "voaacenc",
+                "bitrate=128000",
+                "!",
+                "audio/mpeg,stream-format=adts",
+                "!",
+                "filesink",
+                "location=" + file};
+    } else {
+        args = {"ffmpeg",
+                "-hide_banner",
+                "-nostdin",
+                "-f",
+                "lavfi",
+                "-i",
+                "sine=frequency=1000:sample_rate=" + std::to_string(c.rate) + ":duration=3",
+                "-ac",
+                std::to_string(c.channels),
+                "-c:a",
+                "aac",
+                "-b:a",
+                "64k",
+                "-f",
+                "adts",
+                file};
+    }
+    ASSERT_TRUE(enc.Start(args)) << enc.error;
     ASSERT_TRUE(enc.WaitForExit(20000)) << enc.error;
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> adts((std::istreambuf_iterator<char>(in)),
@@ -498,7 +574,7 @@ TEST_P(ReceiveAdtsE2e, FormatComesFromTheStreamAndTheTonePlays)
                                     r.output.begin() + static_cast<long>(end - 2 * 4800));
     for (const ToneMeasure& m : MeasureTone(last, 2, 48000)) {
         EXPECT_NEAR(1000.0, m.hz, 2.0);
-        EXPECT_NEAR(c.channels == 2 ? -21.07 : -18.06, m.dbfs, 1.0);
+        EXPECT_NEAR(c.channels == 2 && !c.gstreamer ? -21.07 : -18.06, m.dbfs, 1.0);
     }
 }
 
@@ -509,9 +585,12 @@ const AdtsCase kAdtsCases[] = {
     // 24 kHz: then it is played at its own rate, not an octave high.
     {"mono_24k_reads_as_he_48k", 24000, 1, kCodecAacHe, 24000},
     {"stereo_24k_reads_as_he_48k", 24000, 2, kCodecAacHe, 24000},
+    {"gstreamer_voaacenc_stereo_48k", 48000, 2, kCodecAacLc, 48000, true},
+    {"gstreamer_voaacenc_mono_44k1", 44100, 1, kCodecAacLc, 44100, true},
 };
-INSTANTIATE_TEST_SUITE_P(Ffmpeg, ReceiveAdtsE2e, testing::ValuesIn(kAdtsCases), [](const auto& i) {
-    return std::string(i.param.name);
-});
+INSTANTIATE_TEST_SUITE_P(Encoders,
+                         ReceiveAdtsE2e,
+                         testing::ValuesIn(kAdtsCases),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
