@@ -47,18 +47,28 @@ void WriteFile(const QString& path, const QByteArray& bytes)
         f.write(bytes);
 }
 
+// "local.csv", "URI.csv" and 98 files under the "Phonebooks" keys, 1000 stations each, named
+// "B<file> Station <n>".
+void WriteHundredPhonebooks(const choosestation& cs, ScopedSettingsStore& settings)
+{
+    for (int f = 0; f < 100; ++f) {
+        const QString file = f == 0 ? QStringLiteral("local.csv")
+                             : f == 1
+                                 ? QStringLiteral("URI.csv")
+                                 : QStringLiteral("book%1.csv").arg(f, 2, 10, QLatin1Char('0'));
+        WriteFile(cs.phonebookFolder + file,
+                  PhonebookText(QStringLiteral("B%1 Station ").arg(f), 1000));
+        if (f >= 2)
+            settings.settings()->setValue(QStringLiteral("Phonebooks/") + file,
+                                          QStringLiteral("/media/") + file);
+    }
+}
+
 void BM_FullLoad100x1000(benchmark::State& state)
 {
     ScopedSettingsStore settings;
     choosestation cs;
-    WriteFile(cs.phonebookFolder + QStringLiteral("local.csv"), PhonebookText("Local ", 1000));
-    WriteFile(cs.phonebookFolder + QStringLiteral("URI.csv"), PhonebookText("Link ", 1000));
-    for (int f = 0; f < 98; ++f) {
-        const QString file = QStringLiteral("book%1.csv").arg(f, 2, 10, QLatin1Char('0'));
-        WriteFile(cs.phonebookFolder + file, PhonebookText(QStringLiteral("B%1 ").arg(f), 1000));
-        settings.settings()->setValue(QStringLiteral("Phonebooks/") + file,
-                                      QStringLiteral("/media/") + file);
-    }
+    WriteHundredPhonebooks(cs, settings);
     for (auto _ : state) {
         cs.initPhonebooks();
         benchmark::DoNotOptimize(cs.phonebookCount);
@@ -74,13 +84,8 @@ void BM_FillStationList100x1000(benchmark::State& state)
 {
     ScopedSettingsStore settings;
     choosestation cs;
-    for (int f = 0; f < 100; ++f) {
-        const QString file = f == 0 ? QStringLiteral("local.csv")
-                                    : QStringLiteral("book%1.csv").arg(f, 2, 10, QLatin1Char('0'));
-        cs.ParsePhonebook(PhonebookText(QStringLiteral("B%1 Station ").arg(f), 1000),
-                          file,
-                          QStringLiteral("/media/") + file);
-    }
+    WriteHundredPhonebooks(cs, settings);
+    cs.initPhonebooks();
     cs.show();
     auto* filter = cs.findChild<QLineEdit*>(QStringLiteral("editFilter"));
     // Matches 111 stations of each phonebook ("Station 5", "Station 5x", "Station 5xx").
