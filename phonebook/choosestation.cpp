@@ -1,18 +1,32 @@
-// The phonebook window: construction, the phonebook folder, message boxes and the station tree.
-// GUI thread only.
+// The phonebook window: construction, the form and its images, the phonebook folder and message
+// boxes. GUI thread only.
 #include "choosestation.h"
 
 #include <cstring>
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTreeWidget>
-#include <QTreeWidgetItem>
-#include <QVBoxLayout>
 
+#include "appcore.h"
+#include "ui_choosestation.h"
 #include "windowhelpers.h"
 #include "xplatform.h"
+
+// The window's images are compiled into this library; a static library's resource object is
+// linked only when something names it, and this does, once per process (outside any namespace,
+// as Q_INIT_RESOURCE requires).
+static void InitPhonebookImagesResource()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(phonebookimages);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
 
 const char kLocalPhonebookFile[] = "local.csv";
 const char kLinkPhonebookFile[] = "URI.csv";
@@ -22,8 +36,14 @@ std::function<int(QMessageBox*)> choosestation::runMessageBox = [](QMessageBox* 
     return box->exec();
 };
 
-choosestation::choosestation(QWidget* parent) : QWidget(parent)
+std::function<QAction*(QMenu*, const QPoint&)> choosestation::runContextMenu =
+    [](QMenu* menu, const QPoint& globalPos) { return menu->exec(globalPos); };
+
+choosestation::choosestation(QWidget* parent)
+    : KeyReleasePassOn<QDialog>(parent), ui(new Ui::choosestation)
 {
+    InitPhonebookImagesResource();
+    LoadIcons();
     std::memset(&currentProfile, 0, sizeof currentProfile);
     // The folder holds passwords and room codes: the user's alone.
     phonebookFolder =
@@ -32,17 +52,44 @@ choosestation::choosestation(QWidget* parent) : QWidget(parent)
     QFile::setPermissions(phonebookFolder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    stationTree = new QTreeWidget(this);
-    stationTree->setHeaderLabels({tr("Stations")});
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(stationTree);
+    ui->setupUi(this);
+    stationTree = ui->StationList;
+    ui->DefaultButton->hide();
+    setWindowFlags(windowFlags() | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+
+    windowRect = QRect(QPoint(0, 20), QPoint(480, 600));
+    if (SettingsStore != nullptr)
+        windowRect =
+            SettingsStore->value(QStringLiteral("Geometry/ChooseStation"), windowRect).toRect();
+    if (windowRect.top() < 20)
+        windowRect.setTop(20);
 
     initPhonebooks(true);
 }
 
 choosestation::~choosestation()
 {
+    // The tree's items point at nothing of the store, but its signals must not reach a store
+    // being destroyed.
+    ui->StationList->blockSignals(true);
+    ui->StationList->clear();
     DestroyPhonebooks();
+    delete ui;
+}
+
+void choosestation::LoadIcons()
+{
+    iconAddressBook = QIcon(QStringLiteral(":/AddressBook"));
+    iconGeneric = QIcon(QStringLiteral(":/Generic"));
+    iconUri = QIcon(QStringLiteral(":/URI"));
+    iconPinCoded = QIcon(QStringLiteral(":/PinCoded"));
+    iconCross = QIcon(QStringLiteral(":/Cross"));
+    iconPresenceOffline = QIcon(QStringLiteral(":/PresenceOffline"));
+    iconPresenceAvailable = QIcon(QStringLiteral(":/PresenceAvailable"));
+    iconPresenceAway = QIcon(QStringLiteral(":/PresenceAway"));
+    iconPresenceBusy = QIcon(QStringLiteral(":/PresenceBusy"));
+    iconPresenceOnthephone = QIcon(QStringLiteral(":/PresenceOnthephone"));
 }
 
 void choosestation::ShowWarning(const QString& text)
@@ -50,28 +97,4 @@ void choosestation::ShowWarning(const QString& text)
     QMessageBox box(QMessageBox::Warning, tr("Phonebook"), text);
     PrepareMessageBox(&box);
     runMessageBox(&box);
-}
-
-void choosestation::FillStationList(bool keepSelection)
-{
-    stationTree->clear();
-    QTreeWidgetItem* selected = nullptr;
-    for (int pb = 0; pb < phonebookCount; ++pb) {
-        const Phonebook* book = phonebooks[pb];
-        if (book->known)
-            continue;
-        auto* top = new QTreeWidgetItem(stationTree, QStringList{book->displayName});
-        top->setData(0, Qt::UserRole, pb);
-        for (int st = 0; st < book->count; ++st) {
-            if (book->stations[st]->hidden)
-                continue;
-            auto* item = new QTreeWidgetItem(top, QStringList{book->StationName(st)});
-            item->setData(0, Qt::UserRole, pb << 16 | st);
-            if (pb == currentPhonebook && st == currentStation)
-                selected = item;
-        }
-        top->setExpanded(book->expanded);
-    }
-    if (keepSelection && selected != nullptr)
-        stationTree->setCurrentItem(selected);
 }

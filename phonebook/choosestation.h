@@ -6,6 +6,10 @@
 // Files live in the phonebook folder (DataRoot + "Phonebooks/", mode 0700), each written aside and
 // renamed into place with mode 0600, plain, or as "encrypted," + ScrambleBytes when the source has
 // a URL scheme and for "URI.csv". Tree items carry phonebook << 16 | station under Qt::UserRole.
+// The window is the dialog "Select a station" (choosestation.ui): the tree of phonebooks and
+// their stations, a filter, the Sort box, "+", Edit, Trash and Done, context menus, and the lock
+// that applies while a call is live. Downloads wait in nested event loops, so any slot may run
+// while another one waits: slots decode tree items into the store afresh after every wait.
 // Threads: GUI thread only.
 #pragma once
 
@@ -13,16 +17,47 @@
 #include <functional>
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QDialog>
 #include <QHash>
+#include <QIcon>
+#include <QJsonObject>
+#include <QPoint>
+#include <QRect>
 #include <QSet>
 #include <QString>
-#include <QWidget>
+#include <QStringList>
+#include <QTreeWidgetItem>
 
 #include "phonebook.h"
 #include "stationprofile.h"
+#include "windowhelpers.h"
 
+class QAction;
+class QMenu;
 class QMessageBox;
 class QTreeWidget;
+struct presence;
+
+namespace Ui {
+class choosestation;
+}
+
+// Every station item of the tree. Column 0 sorts by its text; the other columns hold dates in the
+// default locale's short date-and-time format, and a text that is no date (empty for a station
+// never used, or "Unsupported codec") sorts after every date, in ascending and descending order.
+class myTreeWidgetItem : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override;
+
+private:
+    // The last text read as a date, and what it gave (invalid for no date).
+    const QDateTime& DateOf(int column) const;
+    mutable int parsedColumn = -1;
+    mutable QString parsedText;
+    mutable QDateTime parsedDate;
+};
 
 // Names of the two own phonebook files.
 extern const char kLocalPhonebookFile[];  // "local.csv"
@@ -30,11 +65,12 @@ extern const char kLinkPhonebookFile[];   // "URI.csv"
 // Prefix of a phonebook file in the scrambled form.
 extern const char kScrambledPhonebookPrefix[];  // "encrypted,"
 
-class choosestation : public QWidget {
+class choosestation : public KeyReleasePassOn<QDialog> {
     Q_OBJECT
 
 public:
-    // Creates the phonebook folder and loads the placeholder station (initPhonebooks(true)).
+    // Builds the form, creates the phonebook folder, reads the remembered rectangle and loads the
+    // placeholder station (initPhonebooks(true)).
     explicit choosestation(QWidget* parent = nullptr);
     ~choosestation() override;
 
@@ -71,8 +107,29 @@ public:
     // Selects by phonebook source and station name; (0, 0) when none matches.
     void SelectByNames(const QString& source, const QString& name);
     void RestoreSelection();
-    // Rebuilds the station tree from the store; keepSelection marks the selected station.
-    void FillStationList(bool keepSelection);
+
+    // ---- The window ----
+
+    // Rebuilds the tree from the store under the filter; resize fits column 0 to its contents,
+    // else it keeps its width.
+    void FillStationList(bool resize);
+    // The shown item of that station, or null.
+    QTreeWidgetItem* FindStationItem(int phonebook, int station) const;
+    // Column 1's icon for a reported presence state; other states leave it as it is.
+    void SetPresenceIcon(QTreeWidgetItem* item, int state);
+    // While a call is live the phonebooks cannot be changed; with presence on, the stations that
+    // have a presence address stay selectable during a SIP call.
+    void SetLiveActive(bool live);
+    // The form's texts again, and the show steps when the window is visible.
+    void Retranslate();
+
+    // Context-menu entries, kept in each action's data.
+    enum ContextEntry : int { kContextEdit = 1, kContextRemove = 2, kContextUpdate = 3 };
+    // Adds the entries of item's context menu to menu; none for an item that has no menu.
+    void FillContextMenu(QMenu* menu, QTreeWidgetItem* item);
+    // Opens a context menu at a global position and returns the chosen action (null: none).
+    // Tests replace it to choose without a popup.
+    static std::function<QAction*(QMenu*, const QPoint&)> runContextMenu;
 
     // Every message box of the phonebook is shown through this; tests replace it to close boxes.
     // The default runs box->exec(). The box is prepared (PrepareMessageBox) before.
@@ -85,7 +142,14 @@ public:
     int32_t currentStation = 0;
     StationProfile currentProfile;  // copy of the selected station handed to the live operation
     QString phonebookFolder;        // ends in "/"
-    QTreeWidget* stationTree = nullptr;
+    QTreeWidget* stationTree = nullptr;  // the form's StationList
+
+    QRect windowRect;  // the remembered rectangle, "Geometry/ChooseStation"
+    bool sortEnabled = false;
+    bool presenceOn = false;
+    int32_t presenceMax = 5;
+    QString sipServer;
+    QString sipUser;
 
 public slots:
     // preact true: only the placeholder station "..." (the constructor's call). false: the full
@@ -106,10 +170,79 @@ public slots:
     // Returns the station index, or -1.
     int selectProfilebyName(QString name, int currentphonebook = -1, bool saveit = false);
 
+    // Presence: the switch and the greatest number of subscriptions; the default SIP server.
+    void setPresence(bool on, int max);
+    void setSipServer(QString srv, QString user);
+    // Not built yet: the presence subscriptions and reports, the last-used memory, downloads and
+    // the remote configuration. Declared so that the main window connects them.
+    void getSubscriptionNames(QStringList* names, QString destination);
+    void displayPresence(presence* ps, int count);
+    void UpdateLastUsed();
+    bool LoadPhonebook(QString path);
+    void updateWithJSON(QJsonObject json);
+    void SwitchToPentrelApp(bool on);
+
+    // The form's slots, connected by name.
+    void on_Sort_clicked(bool checked);
+    void on_StationList_itemDoubleClicked(QTreeWidgetItem* item, int column);
+    void on_StationList_customContextMenuRequested(QPoint pos);
+    void on_StationList_itemExpanded(QTreeWidgetItem* item);
+    void on_StationList_itemCollapsed(QTreeWidgetItem* item);
+    void on_AddNew_clicked();
+    void on_StationList_itemClicked(QTreeWidgetItem* item, int column);
+    void on_StationList_itemActivated(QTreeWidgetItem* item, int column);
+    void on_StationList_currentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void on_Edit_clicked();
+    void on_Trashcan_clicked();
+    void on_done_clicked();
+    void on_DefaultButton_clicked();
+    void on_editFilter_textEdited(QString text);
+    void on_pushClear_clicked();
+
 signals:
+    void NewGuestName(QString name);
+    void AddFromFile();
+    void AddNewStation();
     void NewProfile(StationProfile* profile, int presence);
+    void EditStation(StationProfile* profile, int phonebook, int station);
+    void PhonebookFromInternet(QString url);
+    void AskToCall(QString name);
+    void GetPhonebookCredentials(QString& url, QString* user, QString* pw);
+    void setPresenceLiveWindow(int state);
+    void PhonebookFromInternetOk();
+    void hideme();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // A tree item's phonebook and station by identity, so that it is found again (or known to be
+    // gone) after the store changed during a nested event loop. station is null for a phonebook.
+    struct TreeTarget {
+        const Phonebook* book = nullptr;
+        const StationProfile* station = nullptr;
+    };
+    TreeTarget TargetOf(const QTreeWidgetItem* item) const;
+    // The target's current indexes; false when it is no longer in the store.
+    bool Resolve(const TreeTarget& target, int* phonebook, int* station) const;
+    // A station item's indexes from its data; false for a phonebook item or stale data.
+    bool DecodeStation(const QTreeWidgetItem* item, int* phonebook, int* station) const;
+    // A phonebook item's index; -1 for a station item or stale data.
+    int DecodePhonebook(const QTreeWidgetItem* item) const;
+    bool IsLocked(int phonebook, int station) const;
+    void ShowSteps();
+    // The tree sorted by "Stations/SortColumn" and "Stations/SortOrder"; the Sort box and
+    // sortEnabled from "Stations/Sort".
+    void RestoreSortOrder();
+    void SortBySettings();
+    void LoadIcons();
+
+    Ui::choosestation* ui = nullptr;
+    QIcon iconAddressBook, iconGeneric, iconUri, iconPinCoded, iconCross;
+    QIcon iconPresenceOffline, iconPresenceAvailable, iconPresenceAway, iconPresenceBusy,
+        iconPresenceOnthephone;
+
     // Where ParsePhonebook put the records of one file so far.
     struct Placement {
         int ungrouped = -1;  // the file's phonebook of records without a group

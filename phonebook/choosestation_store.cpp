@@ -108,6 +108,7 @@ void choosestation::initPhonebooks(bool preact)
         phonebooks[0]->expanded = true;
         SelectStation(0, 0);
     }
+    RestoreSortOrder();
     FillStationList(false);
 }
 

@@ -1,10 +1,13 @@
 // The full load of a store of 100 phonebooks of 1000 stations each, from plain CSV files:
 // "local.csv", "URI.csv" and 98 files under the "Phonebooks" keys. Files are written once;
 // each iteration is one initPhonebooks(), including the station tree it fills.
+// FillStationList over the same store, without a filter and with one (a keystroke in the filter
+// field), the window shown and its pending layout and painting run.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QSettings>
 #include <QString>
 
@@ -44,18 +47,28 @@ void WriteFile(const QString& path, const QByteArray& bytes)
         f.write(bytes);
 }
 
+// "local.csv", "URI.csv" and 98 files under the "Phonebooks" keys, 1000 stations each, named
+// "B<file> Station <n>".
+void WriteHundredPhonebooks(const choosestation& cs, ScopedSettingsStore& settings)
+{
+    for (int f = 0; f < 100; ++f) {
+        const QString file = f == 0 ? QStringLiteral("local.csv")
+                             : f == 1
+                                 ? QStringLiteral("URI.csv")
+                                 : QStringLiteral("book%1.csv").arg(f, 2, 10, QLatin1Char('0'));
+        WriteFile(cs.phonebookFolder + file,
+                  PhonebookText(QStringLiteral("B%1 Station ").arg(f), 1000));
+        if (f >= 2)
+            settings.settings()->setValue(QStringLiteral("Phonebooks/") + file,
+                                          QStringLiteral("/media/") + file);
+    }
+}
+
 void BM_FullLoad100x1000(benchmark::State& state)
 {
     ScopedSettingsStore settings;
     choosestation cs;
-    WriteFile(cs.phonebookFolder + QStringLiteral("local.csv"), PhonebookText("Local ", 1000));
-    WriteFile(cs.phonebookFolder + QStringLiteral("URI.csv"), PhonebookText("Link ", 1000));
-    for (int f = 0; f < 98; ++f) {
-        const QString file = QStringLiteral("book%1.csv").arg(f, 2, 10, QLatin1Char('0'));
-        WriteFile(cs.phonebookFolder + file, PhonebookText(QStringLiteral("B%1 ").arg(f), 1000));
-        settings.settings()->setValue(QStringLiteral("Phonebooks/") + file,
-                                      QStringLiteral("/media/") + file);
-    }
+    WriteHundredPhonebooks(cs, settings);
     for (auto _ : state) {
         cs.initPhonebooks();
         benchmark::DoNotOptimize(cs.phonebookCount);
@@ -66,6 +79,32 @@ void BM_FullLoad100x1000(benchmark::State& state)
 }
 
 BENCHMARK(BM_FullLoad100x1000)->Unit(benchmark::kMillisecond);
+
+void BM_FillStationList100x1000(benchmark::State& state)
+{
+    ScopedSettingsStore settings;
+    choosestation cs;
+    WriteHundredPhonebooks(cs, settings);
+    cs.initPhonebooks();
+    cs.show();
+    auto* filter = cs.findChild<QLineEdit*>(QStringLiteral("editFilter"));
+    // Matches 111 stations of each phonebook ("Station 5", "Station 5x", "Station 5xx").
+    filter->setText(state.range(0) != 0 ? QStringLiteral("station 5") : QString());
+    for (auto _ : state) {
+        cs.FillStationList(false);
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(cs.stationTree->topLevelItemCount());
+    }
+    if (cs.phonebookCount != 100 || cs.stationTree->topLevelItemCount() != 100)
+        state.SkipWithError("the tree does not show 100 phonebooks");
+    state.SetItemsProcessed(state.iterations() * 100 * 1000);
+}
+
+BENCHMARK(BM_FillStationList100x1000)
+    ->ArgName("filter")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

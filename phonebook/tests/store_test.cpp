@@ -309,10 +309,8 @@ TEST_F(PhonebookStore, KnownPhonebookIsHiddenButSelectable)
             EXPECT_EQ(cs->phonebooks[pb]->StationName(data & 0xFFFF), top->child(c)->text(0));
         }
     }
-    EXPECT_EQ(
-        QStringList(
-            {QStringLiteral("local"), QStringLiteral("Web links"), QStringLiteral("Visible")}),
-        shown);
+    // "Web links" holds no station and is not shown either.
+    EXPECT_EQ(QStringList({QStringLiteral("local"), QStringLiteral("Visible")}), shown);
 
     EXPECT_EQ(1, cs->selectProfilebyName(QStringLiteral("M2")));
     EXPECT_EQ(known, cs->currentPhonebook);

@@ -1,0 +1,145 @@
+// Renders the phonebook window into PNG files for a person to compare with the intended form
+// (394 x 491, row order, texts, icons at 24 and 20 pixels, branch arrows): the own phonebook
+// expanded with a station selected; a phonebook whose stations carry their own icon, a PIN, the
+// unsupported-codec cross and "Last used" texts; a filter that leaves one match; the lock of a
+// live call with presence off; and a station's context menu open. Run under a virtual X server
+// (QT_QPA_PLATFORM=xcb). Exits non-zero when a picture is missing or holds a single colour.
+// Usage: choosestation_screenshots <output folder>
+#include <cstring>
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QSettings>
+#include <QTreeWidget>
+
+#include "appcore.h"
+#include "choosestation.h"
+#include "screenshot_util.h"
+#include "stationicons.h"
+
+namespace {
+
+StationProfile Station(const char* name)
+{
+    StationProfile p;
+    ClearStationProfile(&p, 0);
+    CopyBoundedString(p.name, name);
+    CopyBoundedString(p.server, "studio.example:5004");
+    p.protocol = kProtocolSip;
+    return p;
+}
+
+// A station logo as a phonebook's icons archive would bring it.
+QByteArray Logo()
+{
+    QImage image(48, 48, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(230, 90, 30));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(2, 2, 44, 44), 10, 10);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(24, 24), 10, 10);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The screen area of the window and of anything above it (the context menu) into file.
+QString SaveScreenArea(QWidget* window, const QRect& area, const QString& file)
+{
+    if (!QTest::qWaitForWindowExposed(window))
+        std::fprintf(stderr, "%s was not exposed; grabbing anyway\n", qPrintable(file));
+    QTest::qWait(150);  // the menu's own window is drawn by the next passes of the event loop
+    QFile::remove(file);
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .save(file);
+    std::printf("%s: %dx%d\n", qPrintable(file), area.width(), area.height());
+    return file;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString folder = ScreenshotSetup(argc, argv, "choosestation_screenshots");
+    if (folder.isEmpty())
+        return 2;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ScopedSettingsStore store;
+    store.settings()->setValue(QStringLiteral("Geometry/ChooseStation"), QRect(100, 60, 394, 491));
+    QStringList files;
+    auto shot = [&](QWidget* w, const char* name) {
+        files << SaveWindowShot(
+            w, folder + QStringLiteral("/choosestation-%1.png").arg(QLatin1String(name)));
+    };
+
+    choosestation cs;
+    cs.initPhonebooks();  // local: "Echo server", "Call the Orva office"
+    cs.AddStation(0, Station("Morning show desk"), -1);
+    LoadStationIconData(QStringLiteral("logo.png"), Logo());
+
+    // A phonebook from a server: the station's own icon, a PIN, an unknown codec, used dates.
+    const int pb = cs.phonebookCount++;
+    cs.phonebooks[pb] = new Phonebook(
+        QStringLiteral("studios.csv"), QStringLiteral("https://pb.example/studios.csv"), QString());
+    StationProfile logo = Station("Radio One studio");
+    CopyBoundedString(logo.streamIcon, "logo.png");
+    StationProfile pin = Station("Newsroom (PIN)");
+    CopyBoundedString(pin.secureSeed, "4711");
+    StationProfile future = Station("Outside broadcast van");
+    future.codec = 255;
+    for (StationProfile* p : {&logo, &pin, &future})
+        cs.phonebooks[pb]->Append(p);
+    const auto date = [](int day, int hour) {
+        return QLocale().toString(QDateTime(QDate(2024, 5, day), QTime(hour, 30)),
+                                  QLocale::ShortFormat);
+    };
+    cs.phonebooks[pb]->lastUsed[0] = date(14, 9);
+    cs.phonebooks[pb]->lastUsed[1] = date(2, 17);
+
+    cs.RememberSelection(0, 1);
+    cs.show();
+    shot(&cs, "selected");
+
+    cs.phonebooks[pb]->expanded = true;
+    cs.FillStationList(true);
+    shot(&cs, "marks");
+
+    auto* filter = cs.findChild<QLineEdit*>(QStringLiteral("editFilter"));
+    filter->setText(QStringLiteral("news"));
+    cs.FillStationList(false);
+    shot(&cs, "filter");
+    filter->clear();
+    cs.FillStationList(false);
+
+    cs.SetLiveActive(true);
+    shot(&cs, "live");
+    cs.SetLiveActive(false);
+
+    // The menu of a station of the own phonebook, opened at its row as a right click would.
+    QTreeWidget* tree = cs.stationTree;
+    QTreeWidgetItem* item = cs.FindStationItem(0, 1);
+    QMenu menu(&cs);
+    cs.FillContextMenu(&menu, item);
+    const QPoint at = tree->viewport()->mapToGlobal(tree->visualItemRect(item).center());
+    menu.popup(at);
+    const QRect area = cs.frameGeometry().united(menu.geometry());
+    files << SaveScreenArea(&cs, area, folder + QStringLiteral("/choosestation-menu.png"));
+    menu.hide();
+
+    return CheckScreenshots(files);
+}
