@@ -52,7 +52,7 @@ void OnTerminationSignal(int)
 // nothing it starts inherits it.
 bool TakeRestartMarker()
 {
-    const bool set = qEnvironmentVariableIsSet(kRestartMarker);
+    const bool set = !qEnvironmentVariableIsEmpty(kRestartMarker);
     qunsetenv(kRestartMarker);
     return set;
 }
@@ -113,6 +113,7 @@ InstanceLock::State InstanceLock::Take(const QString& path, int waitMs)
     // second start. Only a dead holder makes it stale.
     file->setStaleLockTime(0);
     QDeadlineTimer deadline(waitMs > 0 ? waitMs : 0);
+    bool waiting = false;
     for (;;) {
         if (file->tryLock(0)) {
             file_ = std::move(file);
@@ -131,6 +132,10 @@ InstanceLock::State InstanceLock::Take(const QString& path, int waitMs)
             continue;
         if (deadline.hasExpired())
             return kHeldElsewhere;
+        if (!waiting) {
+            waiting = true;
+            qInfo("orvacast-vk: waiting for the running instance to end");
+        }
         QThread::msleep(50);
     }
 }
