@@ -3,9 +3,8 @@
 // instance (a fixture holding the lock and the socket), the portable mode, the restarted copy and
 // the leftovers a start must survive. Every wait watches the process and gives up only when it
 // has ended or after a generous bound.
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -148,7 +147,8 @@ protected:
         QObject::connect(&server, &QLocalServer::newConnection, [this] {
             while (QLocalSocket* s = server.nextPendingConnection()) {
                 ++connections;
-                QObject::connect(s, &QLocalSocket::readyRead, [this, s] { received += s->readAll(); });
+                QObject::connect(
+                    s, &QLocalSocket::readyRead, [this, s] { received += s->readAll(); });
             }
         });
     }
@@ -193,7 +193,10 @@ TEST_F(HandOverFixture, FirstArgumentArrivesAsItsRawBytes)
         {"version", {"--version"}, "", 0},
         {"not_utf8", {"orva:\xff\xfe\x80"}, "orva:\xff\xfe\x80", 1},
         // Linux takes no single argument of 128 KiB or more (MAX_ARG_STRLEN).
-        {"largest_argument", {std::string(kLargestArgument, 'm')}, QByteArray(kLargestArgument, 'm'), 1},
+        {"largest_argument",
+         {std::string(kLargestArgument, 'm')},
+         QByteArray(kLargestArgument, 'm'),
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,8 +222,8 @@ TEST(StartupE2E, PortableCopyRunsOncePerFolderBesideAnOrdinaryInstance)
     QString locationLock;
     for (int waited = 0; locationLock.isEmpty() && portable.Running() && waited < kBoundMs;
          waited += 20) {
-        const QStringList found = QDir(QString::fromStdString(h.run))
-                                      .entryList({QStringLiteral("orvacastVKipc-*.lock")});
+        const QStringList found =
+            QDir(QString::fromStdString(h.run)).entryList({QStringLiteral("orvacastVKipc-*.lock")});
         if (!found.isEmpty())
             locationLock = h.Run("") + found.first();
         else
