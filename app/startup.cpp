@@ -211,21 +211,30 @@ void RequestRestart()
     QCoreApplication::quit();
 }
 
+// The handler is in place before the lock is taken, so a signal during start-up waits in the
+// pipe until the event loop reads it, instead of ending the process half-way.
+static bool InstallSignalPipe()
+{
+    if (signalPipe[0] >= 0)
+        return true;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        qWarning("orvacast-vk: no termination pipe: %s", std::strerror(errno));
+        return false;
+    }
+    ::fcntl(signalPipe[0], F_SETFL, O_NONBLOCK);
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    return true;
+}
+
 void InstallTerminationHandler(QObject* parent)
 {
-    if (signalPipe[0] < 0) {
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
-            qWarning("orvacast-vk: no termination pipe: %s", std::strerror(errno));
-            return;
-        }
-        ::fcntl(signalPipe[0], F_SETFL, O_NONBLOCK);
-        struct sigaction action = {};
-        action.sa_handler = OnTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(SIGTERM, &action, nullptr);
-        ::sigaction(SIGINT, &action, nullptr);
-    }
+    if (!InstallSignalPipe())
+        return;
     auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, parent);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char bytes[16];
@@ -249,6 +258,7 @@ int RunOrvacast(int argc, char** argv)
     // A peer that goes away while we write (the hand-over, the local server) is an error to
     // handle, not a reason to die.
     std::signal(SIGPIPE, SIG_IGN);
+    InstallSignalPipe();
 
     ArgumentList.clear();
     for (int i = 0; i < argc; ++i)

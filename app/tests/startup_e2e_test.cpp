@@ -99,7 +99,12 @@ TEST(StartupE2E, FirstInstanceComesUpAndAKilledOneIsTakenOver)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ASSERT_EQ(::stat(socket.toLocal8Bit().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);
-    ASSERT_EQ(::stat(h.dir.File("data/Halvorn/Orvacast-VK").c_str(), &st), 0);
+    // The data folder follows the socket in the main window's construction.
+    const std::string data = h.dir.File("data/Halvorn/Orvacast-VK");
+    for (int waited = 0; first.Running() && waited < kBoundMs && ::stat(data.c_str(), &st) != 0;
+         waited += 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(::stat(data.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     // --version answers while an instance runs, and touches neither lock nor socket.
