@@ -208,6 +208,8 @@ public slots:
     void OutNotified();
     // Declines the ringing call.
     void CallDismiss();
+    // A guest name the phonebook learned from a station link; nothing uses it yet.
+    void NewGuestName(QString name);
     // Asks the window to switch the microphone on; nothing connects to it.
     void RedialTimeout();
     // A new audio choice (from the audio I/O dialog).

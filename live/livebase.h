@@ -187,6 +187,8 @@ signals:
     void UpdateLastUsed();
     void ActivateMainWindow();
     void EnableMenu(bool enable);
+    // Emitted each time the window is shown; the main window completes its start-up on the first.
+    void LiveWindowShown();
     // Answered by one receiver connected directly (the main window's PIN check): true = may
     // connect.
     bool CheckStationPinCode(QString name, QString seed, QString streamIcon);

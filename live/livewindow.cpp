@@ -94,6 +94,7 @@ void LiveWindow::Retranslate()
 void LiveWindow::showEvent(QShowEvent* event)
 {
     LiveBase::showEvent(event);
+    emit LiveWindowShown();
     if (liveFlags != 0)
         return;
     SetStationText(stationName);

@@ -1,0 +1,832 @@
+// MainWindow: construction, the connections of the windows, start-up completion and shutdown.
+#include "mainwindow.h"
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMenu>
+#include <QNetworkProxyFactory>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStandardPaths>
+
+#include "appcore.h"
+#include "appfonts.h"
+#include "asktocall.h"
+#include "choosestation.h"
+#include "clivelib.h"
+#include "installmode.h"
+#include "livewindow.h"
+#include "options.h"
+#include "startup.h"
+#include "ui_mainwindow.h"
+#include "windowhelpers.h"
+#include "xplatform.h"
+
+// The form's icon lives in this library; a static library's resources are registered by hand.
+static void InitAppResources()
+{
+    Q_INIT_RESOURCE(app);
+}
+
+const char kUserAgentVersion[] = "4.9.3";
+const char kPortableSettingsFile[] = "OrvacastSettings.ini";
+
+MainWindow* mainWindow = nullptr;
+QShortcut* liveShortcuts[4] = {nullptr, nullptr, nullptr, nullptr};
+std::function<LiveWindow*(QWidget* parent)> MainWindow::liveWindowFactory;
+
+namespace {
+
+constexpr char kTitle[] = "ORVACAST VK";
+// Any HTTPS address of the maker's service: only the proxy answer for it is kept.
+constexpr char kProxyQueryUrl[] = "https://www.orvacast.com/";
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
+{
+    // 1
+    InitAppResources();
+    StartupPending = true;
+    savedPalette = QApplication::palette();
+    // 2
+    mainWindow = this;
+    new CLiveLib(this);  // sets liveLib
+    // 3
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        connect(screen,
+                &QScreen::availableGeometryChanged,
+                this,
+                &MainWindow::availableGeometryChanged);
+    // 4
+    UserAgentString =
+        QStringLiteral("OrvacastVK(_%1_)Linux").arg(QLatin1String(kUserAgentVersion)).toUtf8();
+    // 5
+    localServer = new QLocalServer(this);
+    connect(localServer, &QLocalServer::newConnection, this, &MainWindow::receiveICPMessage);
+    ListenForSecondInstance(localServer, IpcServerPath());
+    currentLanguage = 31;
+    translator = nullptr;
+    qtTranslator = nullptr;
+    setAcceptDrops(true);
+    // 6
+    SetUpSettingsStore();
+    // 7
+    CheckCommandLine(ArgumentList);
+    // 8
+    ui->setupUi(this);
+    // 9: the "Neo Sans" family is served by a system font; no font file is registered.
+    InstallFontSubstitutions();
+    // 10
+    AppFontPixelSize = BaseFontPixelSizeForDpi(logicalDpiY());
+    QFont font = QApplication::font();
+    font.setFamily(QStringLiteral("Arial"));
+    font.setPixelSize(int(AppFontPixelSize));
+    QApplication::setFont(font);
+    // 11
+    setWindowTitle(QLatin1String(kTitle));
+    // 12
+    RestoreGeometry();
+    // 13
+    SystemProxyList = QNetworkProxyFactory::systemProxyForQuery(
+        QNetworkProxyQuery(QUrl(QLatin1String(kProxyQueryUrl))));
+    // 14 to 16: the about window, the audio I/O dialog and the remote configuration receiver
+    // join with their classes.
+    // 17
+    options = new Options(this);
+    ApplyOptions();
+    // 18
+    ui->actionAudio_Editor->setVisible(false);
+    ui->menuPresence->menuAction()->setVisible(options->presenceOn);
+    SetUploadEntries();
+    ui->actionAFT->setVisible(options->aftOn);
+    ui->actionAFT->setText(tr("PelkMailbox"));
+    ui->actionAFT->setShortcut(QKeySequence(QStringLiteral("D")));
+    ui->actionDIRA->setShortcut(QKeySequence(QStringLiteral("I")));
+    ui->actionFTP->setShortcut(QKeySequence(QStringLiteral("F")));
+    // 19
+    RemoveOld32BitInstall();
+    // 20: the phonebook window joins with its class.
+    // 21
+    const QString dialog = QStringLiteral("settings dialog");
+    const QString self = QStringLiteral("main window");
+    const QString phonebook = QStringLiteral("phonebook window");
+    const QString host = QStringLiteral("CLiveLib");
+    const QString remote = QStringLiteral("RemoteConfig");
+    Wire(dialog, options, SIGNAL(NewOptions()), self, this, SLOT(NewOptions()), Qt::AutoConnection);
+    Wire(dialog, options, SIGNAL(hideme()), self, this, SLOT(HideOptions()), Qt::QueuedConnection);
+    Wire(dialog,
+         options,
+         SIGNAL(signalBackupData(QString)),
+         self,
+         this,
+         SLOT(doBackupData(QString)),
+         Qt::QueuedConnection);
+    Wire(dialog,
+         options,
+         SIGNAL(signalRestoreData(QString)),
+         self,
+         this,
+         SLOT(doRestoreData(QString)),
+         Qt::QueuedConnection);
+    Wire(dialog,
+         options,
+         SIGNAL(NewPbURL(QString)),
+         self,
+         this,
+         SLOT(NewPhonebookURL(QString)),
+         Qt::QueuedConnection);
+    Wire(phonebook,
+         chooseStation,
+         SIGNAL(PhonebookFromInternet(QString)),
+         self,
+         this,
+         SLOT(PhonebookFromInternet(QString)),
+         Qt::AutoConnection);
+    Wire(phonebook,
+         chooseStation,
+         SIGNAL(AskToCall(QString)),
+         self,
+         this,
+         SLOT(AskToCall(QString)),
+         Qt::AutoConnection);
+    Wire(phonebook,
+         chooseStation,
+         SIGNAL(GetPhonebookCredentials(QString&, QString*, QString*)),
+         dialog,
+         options,
+         SLOT(GetPhonebookCredentials(QString&, QString*, QString*)),
+         Qt::DirectConnection);
+    Wire(phonebook,
+         chooseStation,
+         SIGNAL(NewGuestName(QString)),
+         host,
+         liveLib,
+         SLOT(NewGuestName(QString)),
+         Qt::AutoConnection);
+    Wire(host,
+         liveLib,
+         SIGNAL(getSubscriptionNames(QStringList*, QString)),
+         phonebook,
+         chooseStation,
+         SLOT(getSubscriptionNames(QStringList*, QString)),
+         Qt::DirectConnection);
+    Wire(host,
+         liveLib,
+         SIGNAL(displayPresence(presence*, int)),
+         phonebook,
+         chooseStation,
+         SLOT(displayPresence(presence*, int)),
+         Qt::DirectConnection);
+    Wire(host,
+         liveLib,
+         SIGNAL(DefaultRecordingFolderError(QString)),
+         self,
+         this,
+         SLOT(DefaultRecordingFolderError(QString)),
+         Qt::QueuedConnection);
+    Wire(phonebook,
+         chooseStation,
+         SIGNAL(EditStation(StationProfile*, int, int)),
+         self,
+         this,
+         SLOT(EditStation(StationProfile*, int, int)),
+         Qt::AutoConnection);
+    Wire(phonebook,
+         chooseStation,
+         SIGNAL(AddNewStation()),
+         self,
+         this,
+         SLOT(AddStation()),
+         Qt::AutoConnection);
+    Wire(phonebook,
+         chooseStation,
+         SIGNAL(AddFromFile()),
+         self,
+         this,
+         SLOT(PhonebookFromFile()),
+         Qt::AutoConnection);
+    Wire(phonebook,
+         chooseStation,
+         SIGNAL(hideme()),
+         self,
+         this,
+         SLOT(HideChooseStation()),
+         Qt::QueuedConnection);
+    Wire(dialog,
+         options,
+         SIGNAL(reloadConfig()),
+         remote,
+         remoteConfig,
+         SLOT(requestConfig()),
+         Qt::QueuedConnection);
+    Wire(remote,
+         remoteConfig,
+         SIGNAL(updateWithJSON(QJsonObject)),
+         dialog,
+         options,
+         SLOT(updateWithJSON(QJsonObject)),
+         Qt::DirectConnection);
+    Wire(remote,
+         remoteConfig,
+         SIGNAL(updateWithJSON(QJsonObject)),
+         phonebook,
+         chooseStation,
+         SLOT(updateWithJSON(QJsonObject)),
+         Qt::DirectConnection);
+    Wire(remote,
+         remoteConfig,
+         SIGNAL(SwitchToPentrelApp(bool)),
+         self,
+         this,
+         SLOT(SwitchToPentrelApp(bool)),
+         Qt::DirectConnection);
+    Wire(remote,
+         remoteConfig,
+         SIGNAL(SwitchToPentrelApp(bool)),
+         phonebook,
+         chooseStation,
+         SLOT(SwitchToPentrelApp(bool)),
+         Qt::DirectConnection);
+    Wire(host,
+         liveLib,
+         SIGNAL(LiveActive(bool)),
+         self,
+         this,
+         SLOT(LiveActive(bool)),
+         Qt::AutoConnection);
+    // 22: the stacked widget replaces the form's own central widget.
+    stack = new QStackedWidget();
+    setCentralWidget(stack);
+    CreateLiveWindow(false);
+    // 23: the update dialog joins with its class.
+    // 24
+    const QString notifier = QStringLiteral("xplatform");
+    xplatform* platform = xplatform::Instance();
+    Wire(notifier,
+         platform,
+         SIGNAL(Open()),
+         self,
+         this,
+         SLOT(ActivateMainWindow()),
+         Qt::AutoConnection);
+    Wire(notifier,
+         platform,
+         SIGNAL(Dismiss()),
+         host,
+         liveLib,
+         SLOT(CallDismiss()),
+         Qt::AutoConnection);
+    Wire(notifier,
+         platform,
+         SIGNAL(Pickup(QString)),
+         self,
+         this,
+         SLOT(Pickup(QString)),
+         Qt::QueuedConnection);
+    // 25
+    stack->show();
+    ApplyOptions();
+    // 26
+    ui->actionOpen_file_for_playing->setVisible(false);
+    ui->actionChoose_file_for_recording->setVisible(false);
+    ui->actionSound_file_Player->setVisible(false);
+    ui->actionAnswering_Machine->setVisible(false);
+    ui->menuHost->menuAction()->setVisible(false);
+    // 27
+    Wire(phonebook,
+         chooseStation,
+         SIGNAL(NewProfile(StationProfile*, int)),
+         self,
+         this,
+         SLOT(NewProfile(StationProfile*, int)),
+         Qt::AutoConnection);
+}
+
+MainWindow::~MainWindow()
+{
+    delete ftpUpload;
+    delete aftUpload;
+    delete diraUpload;
+    delete ftUpload;
+    delete storyUpload;
+    delete audioEditor;
+    delete updateDialog;
+    delete settingsPopup;
+    delete chooseStation;
+    delete audioIODialog;
+    delete urlDialog;
+    // Its base switches the microphone off, hangs up and stops its timer threads.
+    delete liveWindow;
+    liveWindow = nullptr;
+    delete aboutWindow;
+    delete stationEditor;
+    delete remoteConfig;
+    delete options;
+    delete fileChooser;
+    delete askToCall;
+    delete localServer;
+    for (QShortcut*& shortcut : liveShortcuts) {
+        delete shortcut;
+        shortcut = nullptr;
+    }
+    delete stack;
+    if (SettingsStore == settingsStore_)
+        SettingsStore = nullptr;
+    delete settingsStore_;
+    delete ui;
+    if (mainWindow == this)
+        mainWindow = nullptr;
+    // CLiveLib, a child, is deleted after this body with the remaining children.
+}
+
+void MainWindow::SetUpSettingsStore()
+{
+    switch (InstallLocation) {
+    case kInstallUsb:
+        DataRoot = RemovableDataRoot(QString::fromUtf8(LocationKey));
+        settingsStore_ =
+            new QSettings(DataRoot + QLatin1String(kPortableSettingsFile), QSettings::IniFormat);
+        break;
+    case kInstallPortable:
+        DataRoot = QString::fromUtf8(LocationKey);
+        settingsStore_ =
+            new QSettings(DataRoot + QLatin1String(kPortableSettingsFile), QSettings::IniFormat);
+        break;
+    case kInstallDefault:
+    default:
+        DataRoot =
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/');
+        // The native store of the organisation and application names: on Linux the ini file
+        // $XDG_CONFIG_HOME/Halvorn/Orvacast-VK.conf.
+        settingsStore_ = new QSettings();
+        MoveDataFolderForInstallMode();
+        break;
+    }
+    settingsStore_->setFallbacksEnabled(false);
+    SettingsStore = settingsStore_;
+    if (!DataRoot.isEmpty()) {
+        QDir().mkpath(DataRoot);
+        // The per-user data folder holds phonebooks with credentials. The portable and removable
+        // folders are the user's own choice and keep their modes.
+        if (InstallLocation == kInstallDefault)
+            ::chmod(QFile::encodeName(DataRoot).constData(), S_IRWXU);
+    }
+}
+
+void MainWindow::RestoreGeometry()
+{
+    static const QString key = QStringLiteral("Geometry/MainWindow");
+    // Nothing stored is told by the key's absence: a stored rectangle that equals the default
+    // is a real choice and must not wipe every other window's geometry.
+    bool reset = !SettingsStore->contains(key);
+    QRect rect = geometry();
+    if (!reset) {
+        const QVariant stored = SettingsStore->value(key);
+        rect = stored.toRect();
+        reset = !stored.canConvert<QRect>() || !rect.isValid() ||
+                QGuiApplication::screenAt(rect.topLeft()) == nullptr;
+    }
+    if (reset) {
+        SettingsStore->remove(QStringLiteral("Geometry"));
+        windowRect = geometry();
+        return;
+    }
+    windowRect = rect;
+    setGeometry(rect);
+}
+
+void MainWindow::SetUploadEntries()
+{
+    ui->actionFTP->setVisible(options->ftpOn);
+    ui->actionDIRA->setVisible(options->diraOn);
+    ui->actionFT->setVisible(options->ftOn);
+    ui->actionSTORY->setVisible(options->storyOn);
+}
+
+void MainWindow::Wire(const QString& sender,
+                      QObject* from,
+                      const char* signal,
+                      const QString& receiver,
+                      QObject* to,
+                      const char* slot,
+                      Qt::ConnectionType type)
+{
+    if (from == nullptr || to == nullptr)
+        return;
+    const bool made = bool(QObject::connect(from, signal, to, slot, type));
+    // SIGNAL() and SLOT() put a code character before the signature.
+    wiring_.push_back({sender,
+                       QString::fromLatin1(QMetaObject::normalizedSignature(signal + 1)),
+                       receiver,
+                       QString::fromLatin1(QMetaObject::normalizedSignature(slot + 1)),
+                       type,
+                       made,
+                       inCreateLiveWindow_});
+    if (!made)
+        qWarning("orvacast-vk: %s %s -> %s %s not connected",
+                 qPrintable(sender),
+                 signal + 1,
+                 qPrintable(receiver),
+                 slot + 1);
+}
+
+void MainWindow::CreateLiveWindow(bool pushOptions)
+{
+    // 1
+    if (liveWindow != nullptr) {
+        stack->removeWidget(liveWindow);
+        delete liveWindow;
+        liveWindow = nullptr;
+    }
+    wiring_.erase(std::remove_if(wiring_.begin(),
+                                 wiring_.end(),
+                                 [](const Wiring& w) { return w.liveWindowRow; }),
+                  wiring_.end());
+    inCreateLiveWindow_ = true;
+    // 2
+    liveWindow = liveWindowFactory ? liveWindowFactory(this) : new LiveWindow(this);
+    LiveWindow* live = liveWindow;
+    // 3
+    const QString lw = QStringLiteral("live window");
+    const QString self = QStringLiteral("main window");
+    const QString host = QStringLiteral("CLiveLib");
+    const QString phonebook = QStringLiteral("phonebook window");
+    const Qt::ConnectionType a = Qt::AutoConnection;
+    Wire(QStringLiteral("application"),
+         qApp,
+         SIGNAL(applicationStateChanged(Qt::ApplicationState)),
+         lw,
+         live,
+         SLOT(applicationStateChanged(Qt::ApplicationState)),
+         a);
+    Wire(lw, live, SIGNAL(SetOnThePhone(bool)), self, this, SLOT(SetOnThePhone(bool)), a);
+    Wire(lw,
+         live,
+         SIGNAL(LiveWindowShown()),
+         self,
+         this,
+         SLOT(CompleteStartup()),
+         Qt::QueuedConnection);
+    Wire(lw, live, SIGNAL(UpdateLastUsed()), phonebook, chooseStation, SLOT(UpdateLastUsed()), a);
+    Wire(lw, live, SIGNAL(SwitchToABout()), self, this, SLOT(ShowAboutWindow()), a);
+    Wire(lw, live, SIGNAL(SettingsClicked(QRect)), self, this, SLOT(SettingsClicked(QRect)), a);
+    Wire(lw, live, SIGNAL(ChooseStations()), self, this, SLOT(ChooseStations()), a);
+    Wire(lw, live, SIGNAL(AudioEditor()), self, this, SLOT(AddEditor()), a);
+    Wire(lw, live, SIGNAL(ShowFTPUpload()), self, this, SLOT(ShowFTP()), a);
+    Wire(lw, live, SIGNAL(ShowAFTUpload()), self, this, SLOT(ShowAFT()), a);
+    Wire(lw, live, SIGNAL(ShowDIRAUpload()), self, this, SLOT(ShowDIRA()), a);
+    Wire(lw, live, SIGNAL(ShowFTUpload()), self, this, SLOT(ShowFT()), a);
+    Wire(lw, live, SIGNAL(ShowSTORYUpload()), self, this, SLOT(ShowSTORY()), a);
+    Wire(lw, live, SIGNAL(ActivateMainWindow()), self, this, SLOT(ActivateMainWindow()), a);
+    // Direct: the answer returns to the live window.
+    Wire(lw,
+         live,
+         SIGNAL(CheckStationPinCode(QString, QString, QString)),
+         self,
+         this,
+         SLOT(CheckStationPinCode(QString, QString, QString)),
+         Qt::DirectConnection);
+    Wire(lw,
+         live,
+         SIGNAL(ChooseFile(const QObject*, const char*, QString, QString, QString, int)),
+         self,
+         this,
+         SLOT(ChooseFile(const QObject*, const char*, QString, QString, QString, int)),
+         a);
+    Wire(lw, live, SIGNAL(EnableMenu(bool)), self, this, SLOT(enableMenus(bool)), a);
+    Wire(host,
+         liveLib,
+         SIGNAL(PlayListFileNrUpdated(int)),
+         lw,
+         live,
+         SLOT(PlayListFileNrUpdated(int)),
+         a);
+    // Queued: the datagram worker emits it too.
+    Wire(host,
+         liveLib,
+         SIGNAL(UpdateCall(QString, int)),
+         lw,
+         live,
+         SLOT(UpdateCall(QString, int)),
+         Qt::QueuedConnection);
+    Wire(host, liveLib, SIGNAL(StopPlay()), lw, live, SLOT(StopPlay()), a);
+    Wire(host, liveLib, SIGNAL(redrawPlay()), lw, live, SLOT(redrawPlay()), a);
+    Wire(host, liveLib, SIGNAL(redrawRecord()), lw, live, SLOT(redrawRecord()), a);
+    Wire(host,
+         liveLib,
+         SIGNAL(RecordFileIncremented(int)),
+         lw,
+         live,
+         SLOT(RecordFileIncremented(int)),
+         a);
+    Wire(host, liveLib, SIGNAL(OnAudioError(int)), lw, live, SLOT(OnAudioError(int)), a);
+    // 4: shortcuts of an earlier live window would make the keys ambiguous; they go first.
+    static const Qt::Key keys[4] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right};
+    static const char* const names[4] = {"Up", "Down", "Left", "Right"};
+    static const char* const targets[4] = {SLOT(LiveShortcutUp()),
+                                           SLOT(LiveShortcutDown()),
+                                           SLOT(LiveShortcutLeft()),
+                                           SLOT(LiveShortcutRight())};
+    for (int i = 0; i < 4; ++i) {
+        delete liveShortcuts[i];
+        liveShortcuts[i] = new QShortcut(QKeySequence(keys[i]), this);
+        Wire(QStringLiteral("shortcut %1").arg(QLatin1String(names[i])),
+             liveShortcuts[i],
+             SIGNAL(activated()),
+             lw,
+             live,
+             targets[i],
+             a);
+    }
+    // 5
+    Wire(phonebook,
+         chooseStation,
+         SIGNAL(NewProfile(StationProfile*, int)),
+         lw,
+         live,
+         SLOT(NewProfile(StationProfile*, int)),
+         a);
+    Wire(QStringLiteral("RemoteConfig"),
+         remoteConfig,
+         SIGNAL(updateWithJSON(QJsonObject)),
+         lw,
+         live,
+         SLOT(updateWithJSON(QJsonObject)),
+         Qt::DirectConnection);
+    Wire(QStringLiteral("RemoteConfig"),
+         remoteConfig,
+         SIGNAL(SwitchToPentrelApp(bool)),
+         lw,
+         live,
+         SLOT(SwitchToPentrelApp(bool)),
+         Qt::DirectConnection);
+    // 6
+    const QString editor = QStringLiteral("audio editor");
+    Wire(editor,
+         audioEditor,
+         SIGNAL(EditShow(qlonglong)),
+         host,
+         liveLib,
+         SLOT(PlayShow(qlonglong)),
+         a);
+    Wire(editor,
+         audioEditor,
+         SIGNAL(EditPlay(qlonglong)),
+         lw,
+         live,
+         SLOT(StartEditPlay(qlonglong)),
+         a);
+    Wire(editor, audioEditor, SIGNAL(EditStop()), lw, live, SLOT(StopPlay()), a);
+    Wire(lw, live, SIGNAL(StopEditPlay()), editor, audioEditor, SLOT(EditStopped()), a);
+    Wire(lw, live, SIGNAL(DisableEditWindow()), editor, audioEditor, SLOT(DisableEditWindow()), a);
+    Wire(editor,
+         audioEditor,
+         SIGNAL(NewPlayFile(QString)),
+         lw,
+         live,
+         SLOT(NewPlayName(QString)),
+         Qt::QueuedConnection);
+    // 7
+    Wire(QStringLiteral("audio I/O dialog"),
+         audioIODialog,
+         SIGNAL(live_cue(bool)),
+         lw,
+         live,
+         SLOT(on_MicAndCue(bool)),
+         Qt::DirectConnection);
+    // 8
+    Wire(lw,
+         live,
+         SIGNAL(UpdateUploadFile(QString)),
+         QStringLiteral("FTP upload"),
+         ftpUpload,
+         SLOT(init(QString)),
+         a);
+    Wire(lw,
+         live,
+         SIGNAL(UpdateUploadFile(QString)),
+         QStringLiteral("AFT upload"),
+         aftUpload,
+         SLOT(init(QString)),
+         a);
+    // 9
+    Wire(QStringLiteral("ask-to-call dialog"),
+         askToCall,
+         SIGNAL(Call(bool)),
+         lw,
+         live,
+         SLOT(StartStopMicConnect(bool)),
+         a);
+    inCreateLiveWindow_ = false;
+    // 10: the live-window part of ApplyOptions joins with it.
+    (void)pushOptions;
+    // 11
+    if (chooseStation != nullptr && chooseStation->currentPhonebook >= 0)
+        chooseStation->SelectStation(chooseStation->currentPhonebook,
+                                     chooseStation->currentStation);
+    // 12
+    stack->insertWidget(0, live);
+    stack->setCurrentIndex(0);
+}
+
+void MainWindow::CompleteStartup()
+{
+    if (!StartupPending) {
+        ActivateMe();
+        return;
+    }
+    // 3: the settings dialog's protocol tabs join with it.
+    ApplyOptions();
+    // 4
+    ui->menuPresence->menuAction()->setVisible(options->presenceOn);
+    SetUploadEntries();
+    // 6
+    ui->actionSelect_video_I_O->setVisible(false);
+    // 7
+    StartupPending = false;
+    ActivateMe();
+}
+
+void MainWindow::ApplyOptions() {}
+
+bool MainWindow::MoveDataFolderForInstallMode()
+{
+    // No installer writes an all-users mode on this platform: the data stay per user.
+    return false;
+}
+
+bool MainWindow::RemoveOld32BitInstall()
+{
+    return false;
+}
+
+void MainWindow::ActivateMe()
+{
+    if (updateDialog != nullptr && !updateDialog->isHidden()) {
+        updateDialog->raise();
+        return;
+    }
+    repaint();
+    activateWindow();
+    if (QWidget* page = stack != nullptr ? stack->currentWidget() : nullptr)
+        page->setFocus(Qt::OtherFocusReason);
+    delete settingsPopup;
+    settingsPopup = nullptr;
+}
+
+void MainWindow::ActivateMainWindow()
+{
+    if (audioEditor == nullptr)
+        ActivateMe();
+}
+
+bool MainWindow::CheckCommandLine(QByteArrayList arguments)
+{
+    if (arguments.size() < 2)
+        return true;
+    const QString first = QString::fromLocal8Bit(arguments[1]);
+    if (first.startsWith(QLatin1String("orva"), Qt::CaseInsensitive))
+        pendingStationLink = first;
+    return false;
+}
+
+void MainWindow::receiveICPMessage()
+{
+    while (QLocalSocket* socket = localServer->nextPendingConnection()) {
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+bool MainWindow::CheckStationPinCode(QString, QString, QString)
+{
+    return true;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride)
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    PassOnKeyRelease(event);
+}
+
+void MainWindow::moveEvent(QMoveEvent*) {}
+
+void MainWindow::resizeEvent(QResizeEvent*) {}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (liveWindow == nullptr || liveWindow->ConfirmClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    ActivateMe();
+}
+
+void MainWindow::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    windowRect = geometry();
+    if (SettingsStore != nullptr)
+        SettingsStore->setValue(QStringLiteral("Geometry/MainWindow"), windowRect);
+}
+
+// ---- Slots whose bodies come with the windows and features they serve.
+
+void MainWindow::newURL(QString) {}
+void MainWindow::onReceiveIntentInfo(QString) {}
+void MainWindow::nightMode(int) {}
+void MainWindow::DefaultRecordingFolderError(QString) {}
+void MainWindow::NewProfile(StationProfile*, int) {}
+void MainWindow::enableMenus(bool) {}
+void MainWindow::SetOnThePhone(bool) {}
+void MainWindow::Pickup(QString) {}
+void MainWindow::LiveActive(bool) {}
+void MainWindow::ShowAboutWindow() {}
+void MainWindow::ShowLiveWindow() {}
+void MainWindow::ChooseStations() {}
+void MainWindow::AddEditor() {}
+void MainWindow::SelectAudioIO() {}
+void MainWindow::SelectVideoIO() {}
+void MainWindow::PhonebookFromFile() {}
+void MainWindow::PhonebookFromInternet(QString) {}
+void MainWindow::PhonebookFromInternetMenu() {}
+void MainWindow::AddStation() {}
+void MainWindow::EditStation(StationProfile*, int, int) {}
+void MainWindow::FileForPlaying() {}
+void MainWindow::FileForRecording() {}
+void MainWindow::NewPhonebookURL(QString) {}
+void MainWindow::PhonebookFromInternetOk() {}
+void MainWindow::SettingsClicked(QRect) {}
+void MainWindow::LiveShortcut() {}
+void MainWindow::HideAddStation() {}
+void MainWindow::HideChooseStation() {}
+void MainWindow::HideChooseURL() {}
+void MainWindow::HideEditor() {}
+void MainWindow::HideFTPUpload() {}
+void MainWindow::HideAFTUpload() {}
+void MainWindow::HideDIRAUpload() {}
+void MainWindow::HideFTUpload() {}
+void MainWindow::HideSTORYUpload() {}
+void MainWindow::ShowOptions(int) {}
+void MainWindow::ShowOptions() {}
+void MainWindow::HideOptions() {}
+void MainWindow::NewOptions() {}
+void MainWindow::HideSWUpdate() {}
+void MainWindow::HideChooseFile() {}
+void MainWindow::HideSettings() {}
+void MainWindow::ChooseFile(const QObject*, const char*, QString, QString, QString, int) {}
+void MainWindow::EditPlay(long long) {}
+void MainWindow::EditStop() {}
+void MainWindow::NewPlayFile(QString) {}
+void MainWindow::OpenFTP(QString, int) {}
+void MainWindow::OpenAFT(QString, int) {}
+void MainWindow::OpenDIRA(QString, int) {}
+void MainWindow::OpenFT(QString, bool) {}
+void MainWindow::OpenSTORY(QString) {}
+void MainWindow::ShowFTP() {}
+void MainWindow::ShowAFT() {}
+void MainWindow::ShowFT() {}
+void MainWindow::ShowDIRA() {}
+void MainWindow::ShowSTORY() {}
+void MainWindow::HostInviteGuest() {}
+void MainWindow::HostMixingConsole() {}
+void MainWindow::HostManager() {}
+void MainWindow::HostLogging() {}
+void MainWindow::AskToCall(QString) {}
+void MainWindow::HideAskToCall() {}
+void MainWindow::on_actionAvailable_triggered() {}
+void MainWindow::on_actionBusy_triggered() {}
+void MainWindow::on_actionAway_triggered() {}
+void MainWindow::on_actionOn_the_phone_triggered() {}
+void MainWindow::on_actionOffline_triggered() {}
+void MainWindow::SwitchToPentrelApp(bool) {}
+void MainWindow::availableGeometryChanged(const QRect&) {}
+void MainWindow::CheckVideoInUpdate() {}
+void MainWindow::ShowVideoIn() {}
+void MainWindow::ShowVideoPlay() {}
+void MainWindow::doBackupData(QString) {}
+void MainWindow::doRestoreData(QString) {}
+void MainWindow::openDropFile(QUrl) {}
+void MainWindow::HideAudioIO() {}
+void MainWindow::HideVideoIO() {}

@@ -1,0 +1,232 @@
+// MainWindow: the program's one top-level window (fixed 320 x 480, "ORVACAST VK") and the owner of
+// every other window. Its constructor creates CLiveLib, the user agent, the local server for
+// second starts, the settings store and data folder, the form, the base font, the saved geometry,
+// the system proxy answer, the settings dialog and the stacked central widget with the live window
+// as its page 0, and connects them. Start-up completes once, the first time the live window is
+// shown. The destructor deletes the windows in a fixed order; CLiveLib, a child, goes last.
+//
+// Windows whose classes are not part of this build yet are kept as null pointers of their base
+// type; every connection to them is made in the place that creates them.
+// Threads: GUI thread only.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QMainWindow>
+#include <QPalette>
+#include <QRect>
+#include <QString>
+#include <QUrl>
+
+#include "stationprofile.h"
+
+class CLiveLib;
+class LiveWindow;
+class Options;
+class QLocalServer;
+class QSettings;
+class QShortcut;
+class QStackedWidget;
+class QTranslator;
+class asktocall;
+class choosestation;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The version text of the user agent.
+extern const char kUserAgentVersion[];  // "4.9.3"
+// The settings file of the portable and removable modes, inside DataRoot.
+extern const char kPortableSettingsFile[];  // "OrvacastSettings.ini"
+
+class MainWindow;
+// The one main window; null before its constructor runs and after its destructor.
+extern MainWindow* mainWindow;
+// The four live-window shortcuts (Up, Down, Left, Right), children of the main window.
+extern QShortcut* liveShortcuts[4];
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Replaces the live window (page 0 of the stack) by a new one and connects it; with
+    // pushOptions the live-window options are pushed as ApplyOptions does.
+    void CreateLiveWindow(bool pushOptions);
+    // Pushes the settings holder's values into CLiveLib and the windows.
+    void ApplyOptions();
+    bool MoveDataFolderForInstallMode();
+    // No older 32-bit installation exists on this platform: always false.
+    bool RemoveOld32BitInstall();
+
+    // One connection made by the constructor or CreateLiveWindow, as the code named it.
+    struct Wiring {
+        QString sender;
+        QString signal;  // normalised signature
+        QString receiver;
+        QString slot;
+        Qt::ConnectionType type;
+        bool made;           // false: QObject::connect refused it (named in the log)
+        bool liveWindowRow;  // made by CreateLiveWindow, replaced by its next run
+    };
+    // The connections of the constructor and of the latest CreateLiveWindow, in the order made.
+    const std::vector<Wiring>& Connections() const { return wiring_; }
+
+    // Makes the live window; tests hand in a subclass. Null: a plain LiveWindow.
+    static std::function<LiveWindow*(QWidget* parent)> liveWindowFactory;
+
+    bool StartupPending = true;
+    QString pendingStationLink;
+    QRect windowRect;
+
+    LiveWindow* liveWindow = nullptr;
+    QObject* remoteConfig = nullptr;  // RemoteConfig
+    QWidget* aboutWindow = nullptr;   // about
+    choosestation* chooseStation = nullptr;
+    QWidget* audioIODialog = nullptr;  // chooseaudioio
+    QWidget* videoIODialog = nullptr;  // never created
+    QWidget* stationEditor = nullptr;  // addstation
+    QWidget* urlDialog = nullptr;      // ChooseURL
+    QStackedWidget* stack = nullptr;
+    Ui::MainWindow* ui = nullptr;
+    QWidget* settingsPopup = nullptr;  // never created
+    Options* options = nullptr;
+    QWidget* updateDialog = nullptr;  // swupdate
+    QWidget* audioEditor = nullptr;   // Edit
+    QWidget* fileChooser = nullptr;   // never created
+    QWidget* ftpUpload = nullptr;     // Upload
+    QWidget* aftUpload = nullptr;     // never created
+    QWidget* diraUpload = nullptr;    // never created
+    QWidget* ftUpload = nullptr;      // never created
+    QWidget* storyUpload = nullptr;   // never created
+    QLocalServer* localServer = nullptr;
+    asktocall* askToCall = nullptr;
+    QPalette savedPalette;
+    int currentLanguage = 31;  // QLocale::English
+    QTranslator* translator = nullptr;
+    QTranslator* qtTranslator = nullptr;
+
+public slots:
+    void newURL(QString url);
+    void onReceiveIntentInfo(QString info);
+    void nightMode(int mode);
+    void DefaultRecordingFolderError(QString folder);
+    void NewProfile(StationProfile* profile, int presence);
+    void enableMenus(bool enable);
+    void ActivateMe();
+    void SetOnThePhone(bool on);
+    void Pickup(QString name);
+    void LiveActive(bool live);
+    void ShowAboutWindow();
+    void ShowLiveWindow();
+    void ChooseStations();
+    void AddEditor();
+    void SelectAudioIO();
+    void SelectVideoIO();
+    void PhonebookFromFile();
+    void PhonebookFromInternet(QString url);
+    void PhonebookFromInternetMenu();
+    void AddStation();
+    void EditStation(StationProfile* profile, int phonebook, int index);
+    void FileForPlaying();
+    void FileForRecording();
+    void NewPhonebookURL(QString url);
+    void PhonebookFromInternetOk();
+    void SettingsClicked(QRect rect);
+    void LiveShortcut();
+    void HideAddStation();
+    void HideChooseStation();
+    void HideChooseURL();
+    void HideEditor();
+    void HideFTPUpload();
+    void HideAFTUpload();
+    void HideDIRAUpload();
+    void HideFTUpload();
+    void HideSTORYUpload();
+    void ShowOptions(int page);
+    void ShowOptions();
+    void HideOptions();
+    void NewOptions();
+    void ActivateMainWindow();
+    void HideSWUpdate();
+    void HideChooseFile();
+    void HideSettings();
+    void ChooseFile(const QObject* receiver,
+                    const char* method,
+                    QString root,
+                    QString name,
+                    QString filter,
+                    int type);
+    void EditPlay(long long position);
+    void EditStop();
+    void NewPlayFile(QString name);
+    void OpenFTP(QString file, int update);
+    void OpenAFT(QString file, int update);
+    void OpenDIRA(QString file, int update);
+    void OpenFT(QString file, bool update);
+    void OpenSTORY(QString file);
+    void ShowFTP();
+    void ShowAFT();
+    void ShowFT();
+    void ShowDIRA();
+    void ShowSTORY();
+    void HostInviteGuest();
+    void HostMixingConsole();
+    void HostManager();
+    void HostLogging();
+    // A second start's connection. Until station links are read from it, it is closed.
+    void receiveICPMessage();
+    // Keeps an "orva" station link (any case) of the command line as the pending link.
+    // Answers true when there is no argument beyond the program path.
+    bool CheckCommandLine(QByteArrayList arguments);
+    void AskToCall(QString name);
+    void HideAskToCall();
+    void on_actionAvailable_triggered();
+    void on_actionBusy_triggered();
+    void on_actionAway_triggered();
+    void on_actionOn_the_phone_triggered();
+    void on_actionOffline_triggered();
+    void SwitchToPentrelApp(bool on);
+    void availableGeometryChanged(const QRect& rect);
+    // Whether the station may be connected: always.
+    bool CheckStationPinCode(QString name, QString seed, QString streamIcon);
+    void CheckVideoInUpdate();
+    void ShowVideoIn();
+    void ShowVideoPlay();
+    void doBackupData(QString file);
+    void doRestoreData(QString file);
+    void openDropFile(QUrl url);
+    void HideAudioIO();
+    void HideVideoIO();
+    // Start-up completion: once, on the live window's first show; later shows only ActivateMe.
+    void CompleteStartup();
+
+protected:
+    // Answers true for ShortcutOverride; the window is installed as nobody's filter.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void SetUpSettingsStore();
+    void RestoreGeometry();
+    void SetUploadEntries();
+    void Wire(const QString& sender,
+              QObject* from,
+              const char* signal,
+              const QString& receiver,
+              QObject* to,
+              const char* slot,
+              Qt::ConnectionType type);
+    bool inCreateLiveWindow_ = false;
+    QSettings* settingsStore_ = nullptr;  // owned; SettingsStore points at it
+    std::vector<Wiring> wiring_;
+};

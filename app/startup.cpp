@@ -1,0 +1,318 @@
+// Start-up, single instance, hand-over, termination signals and restart.
+#include "startup.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QStyleFactory>
+#include <QThread>
+
+#include "installmode.h"
+#include "mainwindow.h"
+#include "xplatform.h"
+
+QList<QByteArray> ArgumentList;
+QByteArray LocationKey;
+
+const char kIpcServerName[] = "orvacastVKipc";
+const char kRestartMarker[] = "ORVACAST_RESTARTED";
+
+namespace {
+
+bool restartRequested = false;
+int signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[0], &byte, 1);
+    errno = saved;
+}
+
+// The marker is read once and removed, so the program's own later restarts set it afresh and
+// nothing it starts inherits it.
+bool TakeRestartMarker()
+{
+    const bool set = !qEnvironmentVariableIsEmpty(kRestartMarker);
+    qunsetenv(kRestartMarker);
+    return set;
+}
+
+void StartRestartedCopy()
+{
+    QProcess process;
+    process.setProgram(QCoreApplication::applicationFilePath());
+    process.setArguments(RestartArguments(ArgumentList));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kRestartMarker), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
+    if (!process.startDetached())
+        qWarning("orvacast-vk: the restart could not start %s",
+                 qPrintable(QCoreApplication::applicationFilePath()));
+}
+
+}  // namespace
+
+QString RuntimeFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return QString();
+    // Qt asks for 0700 and says so when it differs; the socket and the locks rely on it.
+    if (::chmod(QFile::encodeName(folder).constData(), S_IRWXU) != 0)
+        return QString();
+    return folder;
+}
+
+QString IpcServerPath()
+{
+    const QString folder = RuntimeFolder();
+    if (folder.isEmpty())
+        return QString();
+    return folder + QLatin1Char('/') + QLatin1String(kIpcServerName);
+}
+
+QString LocationLockName(const QByteArray& locationKey)
+{
+    const QByteArray hash = QCryptographicHash::hash(locationKey, QCryptographicHash::Sha256);
+    return QLatin1String(kIpcServerName) + QLatin1Char('-') +
+           QString::fromLatin1(hash.toHex().left(32)) + QStringLiteral(".lock");
+}
+
+InstanceLock::InstanceLock() = default;
+
+InstanceLock::~InstanceLock()
+{
+    Release();
+}
+
+InstanceLock::State InstanceLock::Take(const QString& path, int waitMs)
+{
+    Release();
+    auto file = std::make_unique<QLockFile>(path);
+    // Qt's default would call a lock stale after 30 s and hand a live instance's lock to a
+    // second start. Only a dead holder makes it stale.
+    file->setStaleLockTime(0);
+    QDeadlineTimer deadline(waitMs > 0 ? waitMs : 0);
+    bool waiting = false;
+    for (;;) {
+        if (file->tryLock(0)) {
+            file_ = std::move(file);
+            return kHeld;
+        }
+        if (file->error() != QLockFile::LockFailedError) {
+            qWarning("orvacast-vk: the instance lock %s cannot be made (error %d)",
+                     qPrintable(path),
+                     int(file->error()));
+            return kUnavailable;
+        }
+        // QLockFile trusts the PID in the file; a garbage file or a PID of another program would
+        // keep the lock forever. The holder's flock is what counts: removeStaleLockFile removes
+        // the file only when nobody holds it.
+        if (file->removeStaleLockFile())
+            continue;
+        if (deadline.hasExpired())
+            return kHeldElsewhere;
+        if (!waiting) {
+            waiting = true;
+            qInfo("orvacast-vk: waiting for the running instance to end");
+        }
+        QThread::msleep(50);
+    }
+}
+
+void InstanceLock::Release()
+{
+    if (file_)
+        file_->unlock();
+    file_.reset();
+}
+
+bool InstanceLock::held() const
+{
+    return file_ && file_->isLocked();
+}
+
+bool HandOverArgument(const QString& serverPath, const QByteArray& bytes)
+{
+    if (serverPath.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(serverPath, QIODevice::WriteOnly);
+    if (!socket.waitForConnected(kHandOverWaitMs))
+        return false;
+    socket.write(bytes);
+    bool written = true;
+    while (socket.bytesToWrite() > 0 && written)
+        written = socket.waitForBytesWritten(kHandOverWaitMs);
+    if (written)
+        socket.disconnectFromServer();
+    return written;
+}
+
+bool ListenForSecondInstance(QLocalServer* server, const QString& path)
+{
+    if (path.isEmpty()) {
+        qWarning("orvacast-vk: no runtime folder; second starts cannot reach this instance");
+        return false;
+    }
+    const QFileInfo existing(path);
+    if (existing.exists() || existing.isSymLink()) {
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.waitForConnected(kHandOverWaitMs)) {
+            probe.abort();
+            qWarning("orvacast-vk: another instance listens on %s; this one does not",
+                     qPrintable(path));
+            return false;
+        }
+        QFile::remove(path);
+    }
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+        qWarning("orvacast-vk: cannot listen on %s: %s",
+                 qPrintable(path),
+                 qPrintable(server->errorString()));
+        return false;
+    }
+    return true;
+}
+
+QStringList RestartArguments(const QList<QByteArray>& argumentList)
+{
+    QStringList args;
+    for (int i = 1; i < argumentList.size(); ++i)
+        args << QString::fromLocal8Bit(argumentList[i]);
+    return args;
+}
+
+void RequestRestart()
+{
+    restartRequested = true;
+    QCoreApplication::quit();
+}
+
+// The handler is in place before the lock is taken, so a signal during start-up waits in the
+// pipe until the event loop reads it, instead of ending the process half-way.
+static bool InstallSignalPipe()
+{
+    if (signalPipe[0] >= 0)
+        return true;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        qWarning("orvacast-vk: no termination pipe: %s", std::strerror(errno));
+        return false;
+    }
+    ::fcntl(signalPipe[0], F_SETFL, O_NONBLOCK);
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    return true;
+}
+
+void InstallTerminationHandler(QObject* parent)
+{
+    if (!InstallSignalPipe())
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, parent);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char bytes[16];
+        [[maybe_unused]] const ssize_t n = ::read(signalPipe[1], bytes, sizeof bytes);
+        QCoreApplication::quit();
+    });
+}
+
+float BaseFontPixelSizeForDpi(double dpi)
+{
+    return float(dpi / 7.384615384615385);
+}
+
+int RunOrvacast(int argc, char** argv)
+{
+    // Asked by tests and scripts while an instance runs: no lock, no socket.
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("orvacast-vk %s\n", ORVACAST_VERSION);
+        return 0;
+    }
+    // A peer that goes away while we write (the hand-over, the local server) is an error to
+    // handle, not a reason to die.
+    std::signal(SIGPIPE, SIG_IGN);
+    InstallSignalPipe();
+
+    ArgumentList.clear();
+    for (int i = 0; i < argc; ++i)
+        ArgumentList.append(QByteArray(argv[i]));
+    const bool restarted = TakeRestartMarker();
+    const int lockWaitMs = restarted ? kRestartLockWaitMs : 0;
+
+    const QString runtime = RuntimeFolder();
+    InstanceLock instanceLock;
+    InstanceLock::State state = InstanceLock::kUnavailable;
+    if (runtime.isEmpty())
+        qWarning("orvacast-vk: no usable runtime folder; running without the instance lock");
+    else
+        state = instanceLock.Take(runtime + QLatin1Char('/') + QLatin1String(kIpcServerName) +
+                                      QStringLiteral(".lock"),
+                                  lockWaitMs);
+    if (state == InstanceLock::kHeldElsewhere) {
+        if (ArgumentList.size() > 1) {
+            QCoreApplication handOver(argc, argv);
+            HandOverArgument(IpcServerPath(), ArgumentList[1]);
+        }
+        return 0;
+    }
+    if (state == InstanceLock::kUnavailable)
+        qWarning("orvacast-vk: running without the instance lock");
+
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
+    QCoreApplication::setOrganizationName(QStringLiteral("Halvorn"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("orvacast.com"));
+    QCoreApplication::setApplicationName(QStringLiteral("Orvacast-VK"));
+    app.setStyleSheet(QStringLiteral("QWidget { font-family:\"Neo Sans\"; }"));
+    InstallTerminationHandler(&app);
+
+    InstanceLock locationLock;
+    if (DetectInstallLocation() && !runtime.isEmpty()) {
+        instanceLock.Release();
+        const QString path = runtime + QLatin1Char('/') + LocationLockName(LocationKey);
+        if (locationLock.Take(path, lockWaitMs) == InstanceLock::kHeldElsewhere)
+            return 0;
+    }
+
+    CreateGlobalXplatform();
+    {
+        MainWindow window;
+        window.show();
+        app.exec();
+    }
+    DestroyGlobalXplatform();
+    instanceLock.Release();
+    locationLock.Release();
+    if (restartRequested)
+        StartRestartedCopy();
+    return 0;
+}

@@ -1,0 +1,94 @@
+// The process entry of the program and what it decides before the main window exists: the
+// command line, the single-instance lock, the hand-over of a second start's first argument to the
+// running instance, the install location, the termination signals and the restart.
+//
+// Single instance: a lock file "orvacastVKipc.lock" in the per-user runtime folder, held with
+// QLockFile (an flock on the open file). A lock whose holder has died is taken over: the flock
+// goes with the process, whatever the file says. The running instance listens on the local
+// socket runtime folder + "/orvacastVKipc"; a second start writes its first argument there as raw
+// bytes and ends with 0. In the portable and removable modes the instance holds, in place of that
+// lock, a lock named from a hash of its location, so one instance runs per location.
+// Threads: GUI thread only; the signal handler only writes one byte to a pipe.
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QLocalServer;
+class QLockFile;
+class QObject;
+
+// The command line as byte strings, the program path first.
+extern QList<QByteArray> ArgumentList;
+// The install location the second lock is named from (DetectInstallLocation); empty in the
+// default mode.
+extern QByteArray LocationKey;
+
+// Name of the instance lock and of the local server.
+extern const char kIpcServerName[];  // "orvacastVKipc"
+// Set in the environment of a restarted copy: it waits for the lock instead of handing over.
+extern const char kRestartMarker[];  // "ORVACAST_RESTARTED"
+// How long a restarted copy waits for the previous process to let go of its lock.
+constexpr int kRestartLockWaitMs = 10000;
+// Hand-over: connecting, then writing, each bounded by this.
+constexpr int kHandOverWaitMs = 1000;
+
+// The per-user runtime folder (XDG_RUNTIME_DIR), mode 0700; empty when there is none usable.
+QString RuntimeFolder();
+// runtime + "/orvacastVKipc"; empty without a runtime folder.
+QString IpcServerPath();
+// The file name of the lock of an install location: "orvacastVKipc-" and the first 32 hex
+// digits of the SHA-256 of the key, ".lock".
+QString LocationLockName(const QByteArray& locationKey);
+
+class InstanceLock {
+public:
+    enum State {
+        kHeld = 0,           // this process holds it
+        kHeldElsewhere = 1,  // a live process holds it
+        kUnavailable = 2,    // the file cannot be made (no runtime folder, no rights)
+    };
+    InstanceLock();
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    // Takes the lock file path. A file whose holder is gone (a crash, a garbage file, a PID of
+    // another program) is removed and the lock taken. waitMs > 0 keeps trying that long while a
+    // live process holds it.
+    State Take(const QString& path, int waitMs = 0);
+    void Release();
+    bool held() const;
+
+private:
+    std::unique_ptr<QLockFile> file_;
+};
+
+// Connects to the server at serverPath (at most kHandOverWaitMs), writes bytes as they are, waits
+// at most kHandOverWaitMs for them to be written and disconnects. True when they were written.
+bool HandOverArgument(const QString& serverPath, const QByteArray& bytes);
+
+// Listens on path with the socket restricted to the user. A socket file that nobody accepts on (a
+// crashed instance's, or any other file) is removed first; a live one is left alone and the
+// failure logged. Returns whether the server listens.
+bool ListenForSecondInstance(QLocalServer* server, const QString& path);
+
+// The arguments a restarted copy gets: this process's, without the program path.
+QStringList RestartArguments(const QList<QByteArray>& argumentList);
+// Quits the event loop; once the main window is gone and the locks are released, the program
+// starts itself again, detached, with RestartArguments and kRestartMarker set.
+void RequestRestart();
+
+// SIGTERM and SIGINT end the event loop, so the run ends through the normal shutdown. The handler
+// writes to a pipe that a socket notifier (child of parent) reads.
+void InstallTerminationHandler(QObject* parent);
+
+// The base font pixel size for a screen of dpi logical dots per inch: dpi x 13 / 96.
+float BaseFontPixelSizeForDpi(double dpi);
+
+// The whole run; returns the process's exit code.
+int RunOrvacast(int argc, char** argv);
