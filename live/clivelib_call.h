@@ -21,7 +21,9 @@ enum CallState : int32_t {
     kStateConnected = 10,      // streaming
 };
 
-// CallStatusCode (the int argument of UpdateCall) the call control and the SIP poll emit.
+// CallStatusCode (the int argument of UpdateCall) the call control and the SIP poll emit, and
+// the codes the live window handles besides (8, 15, 40, 41, 151 and 301: nothing here emits
+// them). The live window's reaction to each is in livewindow_status.cpp.
 enum CallStatusCode : int {
     kCodeIdle = 0,
     kCodeIncomingCall = 1,  // the caller; repeated every fifth poll while it rings
@@ -31,11 +33,13 @@ enum CallStatusCode : int {
     kCodeConnectedFull = 5,  // own SIP call answered
     kCodeNoAnswer = 6,       // the ringing time of an own call ran out
     kCodeOutgoingRinging = 7,
-    kCodeNotOnline = 9,           // 480
-    kCodeCallRefused = 10,        // 603
-    kCodeBusy = 11,               // 486
-    kCodeFormatRefused = 12,      // 406, 488, 606
-    kCodeUnknownUser = 14,        // 404
+    kCodeCannotConnect = 8,   // the server's name
+    kCodeNotOnline = 9,       // 480
+    kCodeCallRefused = 10,    // 603
+    kCodeBusy = 11,           // 486
+    kCodeFormatRefused = 12,  // 406, 488, 606
+    kCodeUnknownUser = 14,    // 404
+    kCodeConnectButtonOn = 15,
     kCodeSipRefused = 16,         // 403
     kCodeMalformedResponse = 17,  // 400
     kCodeSipServerDown = 18,      // 500 to a registration
@@ -45,17 +49,26 @@ enum CallStatusCode : int {
     kCodeMicButtonOn = 22,
     kCodeMicButtonOff = 23,
     kCodeCalling = 25,
+    kCodeNoAudioClockMic = 40,      // no clock from a digital input: the microphone goes off
+    kCodeNoAudioClockConnect = 41,  // the same, the connection goes off
     kCodePeerAddressSet = 50,
     kCodeSocketsClosed = 51,
     kCodeReceiveFormatKnown = 52,
     kCodeIncomingAnnounced = 53,
+    kCodeRecordingStarted = 54,
+    kCodeRecordingStopped = 55,
+    kCodePlayingStarted = 56,
+    kCodePlayingStopped = 57,
     kCodeCallClosed = 101,
-    kCodeRegistering = 110,  // the registration countdown
+    kCodeRegistering = 110,   // the registration countdown
+    kCodeRecordButton = 151,  // "On" (any case) checks the record button, anything else not
     kCodeReconnectWithoutIpv6 = 180,
     kCodeSipServerUnknown = 181,
     kCodeCannotRegister = 182,
     kCodeRegisteringStarted = 201,
     kCodeFirstPacketDecoded = 202,
+    kCodeStopRecording = 300,  // little disk space left
+    kCodeStartRecording = 301,
 };
 
 // The engine's call set-up, as CLiveLib's call control uses it.

@@ -234,11 +234,13 @@ void LiveWindow::UpdateCueMuteStyle()
 // ---- the rest of the window: the display, the call and media buttons and the call status
 // join the form later; until then these do nothing.
 
-void LiveWindow::SetClockOption(bool) {}
 void LiveWindow::UpdateDisplayIndicators() {}
 void LiveWindow::SetPlayFileText(QString) {}
 void LiveWindow::SetRecordFileText(QString) {}
-void LiveWindow::SetStationText(QString) {}
+void LiveWindow::SetStationText(QString text)
+{
+    SetButtonText(ui->Station, text);
+}
 void LiveWindow::newsize(QRect) {}
 void LiveWindow::PlayFileClicked() {}
 void LiveWindow::RecordFileClicked() {}
@@ -250,14 +252,6 @@ bool LiveWindow::on_MicAndCue(bool)
 {
     return false;
 }
-void LiveWindow::DrawLED(int) {}
 void LiveWindow::StartEditPlay(qlonglong) {}
 void LiveWindow::StartPlay(qlonglong) {}
 void LiveWindow::StopPlay() {}
-void LiveWindow::redrawPlay() {}
-void LiveWindow::redrawRecord() {}
-void LiveWindow::redrawConnectionTime() {}
-void LiveWindow::UpdateCall(QString, int) {}
-void LiveWindow::setPresenceLiveWindow(int) {}
-void LiveWindow::UpdateStatusLabel(QStringList) {}
-void LiveWindow::showTime() {}

@@ -74,4 +74,22 @@ protected:
 
 private:
     void StoreLevels();
+
+    // ---- the call status display (livewindow_status.cpp)
+public:
+    // Connection time text of t ms: "mm:ss", from one hour "h:mm:ss", from one day
+    // "d d h:mm:ss".
+    static QString ConnectionTimeText(uint64_t t);
+    // The clock label with LiveBase's 200 ms clock.
+    void ShowClock(bool on) override;
+
+public slots:
+    void RecordFileIncremented(int i) override;
+
+private:
+    // Reports of code 1 since the last plain one (the station text alternates while it rings),
+    // and of code 7 (the antenna blinks). One window per process: both start at 0.
+    int32_t incomingCallReports = 0;
+    int32_t antennaBlinks = 0;
+    int32_t clockOption = -1;  // the clock option last applied; -1 none yet
 };

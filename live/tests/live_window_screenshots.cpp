@@ -16,6 +16,7 @@
 
 #include "appcore.h"
 #include "clivelib.h"
+#include "live_status_screenshots.h"
 #include "livewindow.h"
 #include "screenshot_util.h"
 #include "ui_livewindow.h"
@@ -106,5 +107,6 @@ int main(int argc, char** argv)
     shot(&mainWindow, "popup");
     window.micPopup->hide();
 
+    files << StatusDisplayShots(folder);
     return CheckScreenshots(files);
 }
