@@ -115,7 +115,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->actionFTP->setShortcut(QKeySequence(QStringLiteral("F")));
     // 19
     RemoveOld32BitInstall();
-    // 20: the phonebook window joins with its class.
+    // 20
+    chooseStation = new choosestation(this);
     // 21
     const QString dialog = QStringLiteral("settings dialog");
     const QString self = QStringLiteral("main window");
@@ -645,6 +646,9 @@ void MainWindow::CompleteStartup()
         ActivateMe();
         return;
     }
+    // 1: the default phonebook URL is reloaded once its dialog joins.
+    if (chooseStation != nullptr)
+        chooseStation->initPhonebooks(false);
     // 3: the settings dialog's protocol tabs join with it.
     ApplyOptions();
     // 4

@@ -204,13 +204,57 @@ TEST_F(MainWindowTest, ConnectionsMatchTheTables)
         {"xplatform", "Open()", "main window", "ActivateMainWindow()", A},
         {"xplatform", "Dismiss()", "CLiveLib", "CallDismiss()", A},
         {"xplatform", "Pickup(QString)", "main window", "Pickup(QString)", Q},
+        {"phonebook window",
+         "PhonebookFromInternet(QString)",
+         "main window",
+         "PhonebookFromInternet(QString)",
+         A},
+        {"phonebook window", "AskToCall(QString)", "main window", "AskToCall(QString)", A},
+        {"phonebook window",
+         "GetPhonebookCredentials(QString&,QString*,QString*)",
+         "settings dialog",
+         "GetPhonebookCredentials(QString&,QString*,QString*)",
+         D},
+        {"phonebook window", "NewGuestName(QString)", "CLiveLib", "NewGuestName(QString)", A},
+        {"CLiveLib",
+         "getSubscriptionNames(QStringList*,QString)",
+         "phonebook window",
+         "getSubscriptionNames(QStringList*,QString)",
+         D},
+        {"CLiveLib",
+         "displayPresence(presence*,int)",
+         "phonebook window",
+         "displayPresence(presence*,int)",
+         D},
+        {"phonebook window",
+         "EditStation(StationProfile*,int,int)",
+         "main window",
+         "EditStation(StationProfile*,int,int)",
+         A},
+        {"phonebook window", "AddNewStation()", "main window", "AddStation()", A},
+        {"phonebook window", "AddFromFile()", "main window", "PhonebookFromFile()", A},
+        {"phonebook window", "hideme()", "main window", "HideChooseStation()", Q},
+        {"live window", "UpdateLastUsed()", "phonebook window", "UpdateLastUsed()", A},
+    };
+    // The phonebook window's NewProfile goes to both the main window and the live window.
+    const Row newProfile[] = {
+        {"phonebook window",
+         "NewProfile(StationProfile*,int)",
+         "main window",
+         "NewProfile(StationProfile*,int)",
+         A},
+        {"phonebook window",
+         "NewProfile(StationProfile*,int)",
+         "live window",
+         "NewProfile(StationProfile*,int)",
+         A},
     };
     {
         MainWindow w;
         // A second live window replaces the first one's rows and shortcuts.
         w.CreateLiveWindow(true);
         std::vector<MainWindow::Wiring> made = w.Connections();
-        ASSERT_EQ(made.size(), std::size(expected));
+        ASSERT_EQ(made.size(), std::size(expected) + std::size(newProfile));
         std::sort(made.begin(), made.end(), [](const auto& x, const auto& y) {
             return std::tie(x.sender, x.signal) < std::tie(y.sender, y.signal);
         });
@@ -222,6 +266,17 @@ TEST_F(MainWindowTest, ConnectionsMatchTheTables)
             });
             ASSERT_NE(it, made.end());
             EXPECT_EQ(it->receiver, QLatin1String(row.receiver));
+            EXPECT_EQ(it->slot, QLatin1String(row.slot));
+            EXPECT_EQ(it->type, row.type);
+            EXPECT_TRUE(it->made);
+        }
+        for (const Row& row : newProfile) {
+            SCOPED_TRACE(std::string(row.receiver) + " " + row.slot);
+            const auto it = std::find_if(made.begin(), made.end(), [&](const auto& m) {
+                return m.signal == QLatin1String(row.signal) &&
+                       m.receiver == QLatin1String(row.receiver);
+            });
+            ASSERT_NE(it, made.end());
             EXPECT_EQ(it->slot, QLatin1String(row.slot));
             EXPECT_EQ(it->type, row.type);
             EXPECT_TRUE(it->made);
