@@ -1,4 +1,5 @@
-// LiveWindow: the faders, the headphone and cue buttons, and the window's life. GUI thread.
+// LiveWindow: the form, the faders, the headphone and cue buttons, and the window's life. GUI
+// thread.
 #include "livewindow.h"
 
 #include <cmath>
@@ -6,6 +7,7 @@
 #include <QAbstractSlider>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "appcore.h"
 #include "clivelib.h"
@@ -33,11 +35,23 @@ LiveWindow::LiveWindow(QWidget* parent) : LiveBase(parent), ui(new Ui::LiveWindo
 {
     // 1.
     ui->setupUi(this);
+    // 2.
+    ui->MicButton->setStyleSheet(
+        QStringLiteral("QPushButton{border-image: url(:/%1Off);}").arg(micImagePrefix));
+    ui->RecordButton->setStyleSheet(
+        QStringLiteral("QPushButton{border-image: url(:/%1Off);}").arg(recordImagePrefix));
+    unTalkTimer_ = new QTimer(this);
+    unTalkTimer_->setSingleShot(true);
+    unTalkTimer_->setInterval(300);
+    connect(unTalkTimer_, &QTimer::timeout, this, &LiveWindow::unTalkDelayed);
     // 3.
     ui->CueButton->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(
         ui->CueButton, &QWidget::customContextMenuRequested, this, &LiveBase::on_micContextMenu);
     // 4.
+    ui->stationPresence->hide();
+    ui->labelMh->hide();
+    ui->labelMm->hide();
     for (QLabel* l : {ui->labelHPdB, ui->labelMicDB}) {
         l->hide();
         const int h = int(AppFontPixelSize * 9 / 5);
@@ -46,7 +60,12 @@ LiveWindow::LiveWindow(QWidget* parent) : LiveBase(parent), ui(new Ui::LiveWindo
         l->setTextInteractionFlags(Qt::NoTextInteraction);
     }
     // 5.
+    connect(ui->PlayFile, &QAbstractButton::clicked, this, &LiveBase::PlayFileClicked);
+    connect(ui->RecordFile, &QAbstractButton::clicked, this, &LiveBase::RecordFileClicked);
     connect(ui->CueButton, &QAbstractButton::toggled, this, &LiveBase::CueButtonToggled);
+    // Space switches the microphone wherever the focus is.
+    for (QAbstractButton* b : findChildren<QAbstractButton*>())
+        b->installEventFilter(this);
     // 6.
     RestoreLevels();
 }
@@ -68,6 +87,23 @@ void LiveWindow::StoreLevels()
 
 void LiveWindow::RestoreLevels()
 {
+    // 1.
+    ui->MicButton->setUpdatesEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->RecordButton,
+                                                      ui->RecordFile,
+                                                      ui->DisplayRecord,
+                                                      ui->ConnectButton,
+                                                      ui->PlayFile,
+                                                      ui->DisplayPlay,
+                                                      ui->playcounter,
+                                                      ui->recordcounter,
+                                                      ui->PlayButton,
+                                                      ui->DirButton,
+                                                      ui->pushMuteBell})
+        w->hide();
+    // 2.
+    ui->playcounter->setText(QStringLiteral("0:00"));
+    ui->recordcounter->setText(QStringLiteral("0:00"));
     // 3.
     ApplyMicFaderMode();
     // 4. The fader clamps what the file holds; a value that is no number keeps the default.
@@ -82,6 +118,8 @@ void LiveWindow::RestoreLevels()
     }
     // 7.
     pushToTalkStation = false;
+    ui->PushToTalk->hide();
+    ui->pushPhoneUI->hide();
 }
 
 void LiveWindow::Retranslate()
@@ -89,16 +127,52 @@ void LiveWindow::Retranslate()
     LiveBase::Retranslate();
     ui->retranslateUi(this);
     UpdateCueMuteStyle();
+    if (isVisible())
+        ShowHandling();
 }
 
 void LiveWindow::showEvent(QShowEvent* event)
 {
     LiveBase::showEvent(event);
     emit LiveWindowShown();
+    ShowHandling();
+}
+
+void LiveWindow::ShowHandling()
+{
+    // While something is live the display keeps the call's texts.
     if (liveFlags != 0)
         return;
     SetStationText(stationName);
+    FitButtonFont(ui->Station);
+    FitButtonFont(ui->PlayFile);
+    FitButtonFont(ui->RecordFile);
     UpdateDisplayIndicators();
+}
+
+void LiveWindow::SetStationText(QString text)
+{
+    SetButtonText(ui->Station, text);
+}
+
+void LiveWindow::SetPlayFileText(QString text)
+{
+    SetButtonText(ui->PlayFile, text);
+}
+
+void LiveWindow::SetRecordFileText(QString text)
+{
+    SetButtonText(ui->RecordFile, text);
+}
+
+void LiveWindow::newsize(QRect myr)
+{
+    // Centred, 15 px above the bottom.
+    ui->PushToTalk->move((myr.width() - ui->PushToTalk->width()) / 2,
+                         myr.bottom() - ui->PushToTalk->height() - 15);
+    FitButtonFont(ui->Station);
+    FitButtonFont(ui->PlayFile);
+    FitButtonFont(ui->RecordFile);
 }
 
 void LiveWindow::hideEvent(QHideEvent* event)
@@ -231,27 +305,3 @@ void LiveWindow::UpdateCueMuteStyle()
     }
 }
 
-// ---- the rest of the window: the display, the call and media buttons and the call status
-// join the form later; until then these do nothing.
-
-void LiveWindow::UpdateDisplayIndicators() {}
-void LiveWindow::SetPlayFileText(QString) {}
-void LiveWindow::SetRecordFileText(QString) {}
-void LiveWindow::SetStationText(QString text)
-{
-    SetButtonText(ui->Station, text);
-}
-void LiveWindow::newsize(QRect) {}
-void LiveWindow::PlayFileClicked() {}
-void LiveWindow::RecordFileClicked() {}
-void LiveWindow::StartStopMic(bool) {}
-void LiveWindow::StartStopMicConnect(bool) {}
-void LiveWindow::StartStopRecording(bool) {}
-void LiveWindow::AutoConnectOnStart() {}
-bool LiveWindow::on_MicAndCue(bool)
-{
-    return false;
-}
-void LiveWindow::StartEditPlay(qlonglong) {}
-void LiveWindow::StartPlay(qlonglong) {}
-void LiveWindow::StopPlay() {}

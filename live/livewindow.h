@@ -1,7 +1,12 @@
-// LiveWindow: the live window on its form (livewindow.ui): the two faders with the headphone and
-// cue buttons and the About button, the values beside a moving fader, and the stored fader
-// positions. The display, the call and media buttons and the call status join the same form
-// later; until then their operations do nothing. GUI thread only.
+// LiveWindow: the live window on its form (livewindow.ui): the display, the call and media
+// buttons (livewindow_buttons.cpp), the two faders with the headphone and cue buttons and the
+// About button, the values beside a moving fader, and the stored fader positions. GUI thread
+// only.
+//
+// The calls into CLiveLib block, and a server name lookup inside Connect runs events meanwhile.
+// While one of the window's own calls runs, the buttons that start calls are disabled, and any
+// other request (a toggle from outside, Space, the media keys, StartStopMic...) is undone or
+// ignored, so the window never asks CLiveLib for a second call inside the first.
 #pragma once
 
 #include "livebase.h"
@@ -34,9 +39,60 @@ public:
     // The stored fader positions, the headphone gains and button.
     virtual void RestoreLevels();
 
+    // Asks "Button Guard" while audio is sent; false keeps the application open.
+    bool ConfirmClose() override;
+
     Ui::LiveWindow* ui;
     bool pushToTalkStation = false;
 
+    // ---- call and media buttons (livewindow_buttons.cpp)
+public slots:
+    void on_ConnectButton_toggled(bool checked);
+    void on_MicButton_toggled(bool checked);
+    void on_RecordButton_toggled(bool checked);
+    void on_PlayButton_toggled(bool checked);
+    // Chooses another station; hangs up first when the window only waits for a call.
+    void on_Station_clicked();
+    void on_DirButton_toggled(bool checked);
+    void on_PushToTalk_pressed();
+    void on_PushToTalk_released();
+    // Push-to-talk stations only: show the talk-back button; talking unmutes the microphone
+    // and mutes the headphones, listening gives the headphones back 300 ms later.
+    void setPushToTalk(bool show, bool talk);
+    void unTalkDelayed();
+    void NewProfile(StationProfile* p, int presence) override;
+    void NewPlayName(QString filename) override;
+    // Nothing to ask for on this platform; the others keep their slots for the shell's
+    // connections.
+    void RequestAudioAccess();
+    void AlwaysConnectedCheck();
+    void presetChanged();
+    void SwitchToPentrelApp(bool on);
+
+public:
+    // True while one of the window's calls into CLiveLib runs.
+    bool CallRunning() const { return callDepth_ > 0; }
+
+private:
+    friend class LiveCallScope;
+    // Accepts a toggle of b, or undoes it (signals blocked) when it comes from outside while a
+    // call runs.
+    bool AcceptToggle(QAbstractButton* b, bool checked);
+    // Sets b's checked state from inside the window's own flow: its slot runs.
+    void ToggleFromHere(QAbstractButton* b, bool on);
+    void SetButtonImage(QAbstractButton* b, const QString& prefix, const char* state);
+    // Shows the "Trying" image at once (no events run).
+    void ShowTrying(QAbstractButton* b, const QString& prefix);
+    void StopPlaySequence();
+    void StartPlayFrom(qlonglong ms, bool editor);
+    // The station's destination only waits for calls ("waitforcall", "autoanswer").
+    bool WaitingDestination() const;
+    int callDepth_ = 0;
+    QAbstractButton* expectedToggle_ = nullptr;
+    QList<QAbstractButton*> disabledForCall_;
+    QTimer* unTalkTimer_ = nullptr;  // single shot: the headphones back after talking
+
+public:
 public slots:
     void newsize(QRect myr) override;
     void PlayFileClicked() override;
@@ -69,11 +125,19 @@ public slots:
     void on_MicLevel_actionTriggered(int action);
 
 protected:
+    // Space and the media play and pause keys switch the microphone (or talk on a push-to-talk
+    // station) and never press the focused button.
+    void keyPressEvent(QKeyEvent* event) override;
+    // Space on a focused button of the window goes to keyPressEvent, never to the button.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void StoreLevels();
+    // What a show does while nothing is live: the station text, the fitted fonts, the
+    // indicators.
+    void ShowHandling();
 
     // ---- the call status display (livewindow_status.cpp)
 public:

@@ -2,6 +2,7 @@
 #include "windowhelpers.h"
 
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -87,5 +88,30 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
 {
     MessageBoxHook previous = std::move(Hook());
     Hook() = std::move(hook);
+    return previous;
+}
+
+namespace {
+OpenFileHook& FileHook()
+{
+    static OpenFileHook hook;
+    return hook;
+}
+}  // namespace
+
+QString ExecOpenFileDialog(QWidget* parent,
+                           const QString& caption,
+                           const QString& startPath,
+                           const QString& filter)
+{
+    if (FileHook())
+        return FileHook()(parent, caption, startPath, filter);
+    return QFileDialog::getOpenFileName(parent, caption, startPath, filter);
+}
+
+OpenFileHook SetOpenFileHook(OpenFileHook hook)
+{
+    OpenFileHook previous = std::move(FileHook());
+    FileHook() = std::move(hook);
     return previous;
 }

@@ -39,6 +39,17 @@ using MessageBoxHook = std::function<int(QMessageBox* box)>;
 // Sets the hook (an empty function: none) and returns the previous one.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
+// The open-file dialog (QFileDialog::getOpenFileName): the chosen file, or an empty text when
+// cancelled. While a hook is set, the hook answers instead, with the same arguments.
+QString ExecOpenFileDialog(QWidget* parent,
+                           const QString& caption,
+                           const QString& startPath,
+                           const QString& filter);
+using OpenFileHook = std::function<QString(
+    QWidget* parent, const QString& caption, const QString& startPath, const QString& filter)>;
+// Sets the hook (an empty function: none) and returns the previous one.
+OpenFileHook SetOpenFileHook(OpenFileHook hook);
+
 // The key-release behaviour shared by the main window and the dialogs: the event is marked as
 // ignored, so it travels on to the parent widget.
 inline void PassOnKeyRelease(QKeyEvent* event)

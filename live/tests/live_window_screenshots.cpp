@@ -1,6 +1,8 @@
-// Renders the live window's fader area into PNG files for a person to compare with the intended
-// form: at rest, the microphone fader moving with its value below and above the marker, the
-// locked fader, the cue button in its four images (as cue and as microphone mute), and the
+// Renders the live window into PNG files for a person to compare with the intended form: the
+// whole window idle, the microphone button trying and on with the connection time shown, a
+// push-to-talk station with its talk-back button, the "Connect error", "Transmit warning" and
+// "Button Guard" boxes, the microphone fader moving with its value below and above the marker,
+// the locked fader, the cue button in its four images (as cue and as microphone mute), and the
 // microphone pop-up open at the window's bottom-right. The screen area of the main window is
 // grabbed, so the pop-up - a top-level window of its own - is in the picture. Run under a
 // virtual X server (QT_QPA_PLATFORM=xcb). Exits non-zero when a picture is missing or holds a
@@ -9,17 +11,21 @@
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QTest>
 
 #include "appcore.h"
+#include "backends/null/nullaudio.h"
 #include "clivelib.h"
 #include "live_status_screenshots.h"
 #include "livewindow.h"
 #include "screenshot_util.h"
 #include "ui_livewindow.h"
+#include "windowhelpers.h"
 
 namespace {
 
@@ -61,6 +67,79 @@ int main(int argc, char** argv)
     LiveWindow window(&mainWindow);
     mainWindow.show();
     shot(&mainWindow, "faders");
+
+    // The whole window: idle with a station, the microphone trying, then on the air with the
+    // connection time (the images and texts the call status display sets for a connected call).
+    NullAudioConfig audio;
+    lib.UseTestAudio(&audio);
+    StationProfile p;
+    ClearStationProfile(&p, 0);
+    CopyBoundedString(p.name, "Studio A & B");
+    CopyBoundedString(p.server, "127.0.0.1:5004");
+    p.protocol = kProtocolRtp;
+    p.codec = kCodecL16;
+    p.channels = 2;
+    p.sampleRate = 48000;
+    lib.NewProfile(&p);
+    window.NewProfile(&p, 0);
+    shot(&mainWindow, "idle");
+    window.ui->MicButton->setStyleSheet(
+        QStringLiteral("QPushButton{border-image: url(:/MicButtonTrying);}"));
+    shot(&mainWindow, "mic-trying");
+    window.ui->MicButton->setStyleSheet(
+        QStringLiteral("QPushButton{border-image: url(:/MicButtonOn);}"));
+    window.liveFlags = kLiveConnected | kLiveTransmitting;
+    window.UpdateDisplayIndicators();
+    window.ui->connectTime->setText(QStringLiteral("01:23"));
+    window.ui->_LED->setStyleSheet(QStringLiteral("QPushButton{border-image: url(:/LEDGreen);}"));
+    shot(&mainWindow, "mic-on");
+
+    // A push-to-talk station on the air, listening: the talk-back button under the About button.
+    p.pushToTalk = 1;
+    window.NewProfile(&p, 0);
+    window.ui->MicButton->setStyleSheet(
+        QStringLiteral("QPushButton{border-image: url(:/ConnectButtonOn);}"));
+    window.UpdateDisplayIndicators();
+    shot(&mainWindow, "push-to-talk");
+    window.setPushToTalk(true, true);
+    shot(&mainWindow, "push-to-talk-talking");
+    window.liveFlags = 0;
+    window.UpdateDisplayIndicators();
+    p.pushToTalk = 0;
+    window.NewProfile(&p, 0);
+    window.ui->_LED->setStyleSheet(QStringLiteral("QPushButton{border-image: url(:/LEDGray);}"));
+
+    // The boxes, each grabbed as the window shows it.
+    QString boxName;
+    SetMessageBoxHook([&](QMessageBox* box) {
+        box->show();
+        files << SaveWindowShot(box, folder + QStringLiteral("/live-box-%1.png").arg(boxName));
+        box->hide();
+        return int(QMessageBox::No);
+    });
+    // A station whose PIN check (no receiver here) refuses: "Connect error".
+    CopyBoundedString(p.secureSeed, "1234");
+    lib.NewProfile(&p);
+    window.NewProfile(&p, 0);
+    boxName = QStringLiteral("connect-error");
+    window.ui->MicButton->click();
+    {
+        QMessageBox box(QMessageBox::Information,
+                        LiveWindow::tr("Transmit warning"),
+                        LiveWindow::tr("There is no codec destination set.\nWaiting for a call..."),
+                        QMessageBox::NoButton,
+                        &window);
+        boxName = QStringLiteral("transmit-warning");
+        ExecMessageBox(&box);
+    }
+    // A stream that sends: closing asks.
+    lib.callState = kStateConnected;
+    lib.micLive = true;
+    boxName = QStringLiteral("button-guard");
+    window.ConfirmClose();
+    lib.micLive = false;
+    lib.callState = kStateIdle;
+    SetMessageBoxHook({});
 
     // The microphone fader stepped up: its value below the knob; dragged: above it.
     QSlider* mic = window.ui->MicLevel;

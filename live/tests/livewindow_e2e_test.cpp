@@ -1,18 +1,24 @@
-// The live window's faders on a real call: the window's CLiveLib in this process (test audio
-// device) sends to a listening live_call_harness over plain RTP with L16, and plays what the
-// harness sends back. The microphone fader at +6 dB raises the level the harness plays by 6 dB;
-// the headphone fader at -10 dB lowers the harness's tone in the window's capture by 10 dB; the
-// headphone button silences it.
+// The live window on real calls: the window's CLiveLib in this process (test audio device) sends
+// to a listening live_call_harness over plain RTP with L16, and plays what the harness sends
+// back. The microphone fader at +6 dB raises the level the harness plays by 6 dB; the headphone
+// fader at -10 dB lowers the harness's tone in the window's capture by 10 dB; the headphone
+// button silences it. A click on the microphone button places the call through the hidden
+// connect button, and releasing it hangs up. A "waitforcall" station at a sipp registrar keeps
+// its registration when the poll releases the microphone, until the station button is clicked.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sys/socket.h>
+#include <thread>
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 
@@ -22,6 +28,7 @@
 #include "free_port.h"
 #include "livewindow.h"
 #include "peer_runner.h"
+#include "sipp_run.h"
 #include "stationprofile.h"
 #include "tone.h"
 #include "ui_livewindow.h"
@@ -166,6 +173,185 @@ TEST(LiveWindowCall, FadersAndHeadphoneButtonOnARunningCall)
                 PlayedDbfs(dir.File("harness.log")),
                 kToleranceDb)
         << harness.Log();
+}
+
+// Runs events until done() holds; false after boundMs (a hang guard, not a speed check).
+template <class F> bool EventsUntil(F done, int boundMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > boundMs)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// Where `then` first appears in the log after `first`; npos when it does not (yet).
+size_t FindAfter(const std::string& log, const std::string& first, const std::string& then)
+{
+    const size_t at = log.find(first);
+    return at == std::string::npos ? std::string::npos : log.find(then, at);
+}
+
+TEST(LiveWindowCall, MicButtonClickCallsAndReleaseHangsUp)
+{
+    ScratchDir dir("livewindow-click");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    ScopedSettingsStore store;
+    const uint16_t port = PickFreePortRange(SOCK_DGRAM, 8);
+    // The harness listens with its microphone off, measures what it played over the second
+    // before 4 s and ends at 7 s.
+    PeerRunner harness("harness", dir.File("harness.log"));
+    ASSERT_TRUE(harness.Start({LIVE_CALL_HARNESS,
+                               "32",
+                               std::to_string(kCodecL16),
+                               ":" + std::to_string(port),
+                               "0",
+                               std::to_string(int(kHarnessHz)),
+                               "7",
+                               "4"},
+                              {"QT_QPA_PLATFORM=offscreen"}))
+        << harness.error;
+    ASSERT_TRUE(harness.WaitForLog("\"state\":9", 15000)) << harness.error;
+
+    CLiveLib lib;
+    NullAudioConfig audio;
+    for (double& hz : audio.hz)
+        hz = kWindowHz;
+    lib.UseTestAudio(&audio);
+    lib.bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
+    lib.bindAddress6 = QHostAddress(QStringLiteral("::1"));
+    lib.notify = NoNotify;
+    StationProfile p;
+    ClearStationProfile(&p, 0);
+    CopyBoundedString(p.name, "Harness");
+    CopyBoundedString(p.server, ("127.0.0.1:" + std::to_string(port)).c_str());
+    p.protocol = 32;
+    p.codec = kCodecL16;
+    p.channels = 2;
+    p.sampleRate = 48000;
+    p.bitrate = 1536000;
+    lib.NewProfile(&p);
+    QWidget mainWindow;
+    LiveWindow window(&mainWindow);
+    window.NewProfile(&p, 0);
+    mainWindow.show();
+
+    QTest::mouseClick(window.ui->MicButton, Qt::LeftButton);
+    EXPECT_TRUE(window.ui->ConnectButton->isChecked());
+    EXPECT_EQ(kLiveConnected | kLiveTransmitting, window.liveFlags);
+    EXPECT_TRUE(
+        EventsUntil([&] { return harness.Log().find("\"state\":10") != std::string::npos; }, 15000))
+        << harness.Log();
+    EXPECT_TRUE(EventsUntil(
+        [&] { return harness.Log().find("\"played_hz\"") != std::string::npos; }, 15000))
+        << harness.Log();
+    QTest::mouseClick(window.ui->MicButton, Qt::LeftButton);
+    EXPECT_EQ(0u, window.liveFlags);
+    EXPECT_FALSE(window.ui->ConnectButton->isChecked());
+    EXPECT_EQ(kStateIdle, lib.callState.load());
+    EXPECT_TRUE(EventsUntil(
+        [&] {
+            return FindAfter(harness.Log(), "\"state\":10", "\"state\":9") != std::string::npos;
+        },
+        15000))
+        << harness.Log();
+    ASSERT_TRUE(harness.WaitForExit(30000)) << harness.error;
+    std::smatch m;
+    const std::string log = harness.Log();
+    ASSERT_TRUE(std::regex_search(log, m, std::regex("\"played_hz\":([0-9.]+)"))) << log;
+    EXPECT_NEAR(kWindowHz, std::stod(m[1].str()), 5.0) << log;
+}
+
+// "waitforcall": the click registers; the poll's code 23 after the 200 releases only the
+// microphone. The connection and the registration stay until the station button is clicked,
+// which un-registers (sipp traces the REGISTER with expiry 0 only then).
+TEST(LiveWindowCall, WaitForCallStaysRegisteredUntilTheStationButton)
+{
+    if (FindProgram("sipp").empty())
+        FAIL() << "sipp not found in PATH: install " << PackageOfProgram("sipp");
+    ScratchDir dir("livewindow-waitforcall");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    ScopedSettingsStore store;
+    SippRun registrar(dir, "registrar");
+    registrar.traceMessages = true;
+    ASSERT_TRUE(registrar.Start(
+        "host-registrar.xml", {{"@STATUS@", "200 OK"}, {"@HOLD@", "30000"}}, "", {"-m", "1"}))
+        << registrar.error;
+    ASSERT_TRUE(registrar.peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", registrar.port, 10000))
+        << registrar.peer->error;
+
+    CLiveLib lib;
+    NullAudioConfig audio;
+    lib.UseTestAudio(&audio);
+    lib.bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
+    lib.bindAddress6 = QHostAddress(QStringLiteral("::1"));
+    lib.localAddress4Text = "127.0.0.1";
+    lib.notify = NoNotify;
+    lib.SetSipNetworkOptions(PickFreePortRange(SOCK_DGRAM, 4),
+                             QStringLiteral("127.0.0.1:%1").arg(registrar.port),
+                             0,
+                             34,
+                             0,
+                             0,
+                             {},
+                             3);
+    lib.SetDefaultUser(
+        QStringLiteral("station"), QStringLiteral("secret"), QStringLiteral("Window"));
+    StationProfile p;
+    ClearStationProfile(&p, 0);
+    CopyBoundedString(p.name, "Waiting");
+    CopyBoundedString(p.server, "waitforcall");
+    CopyBoundedString(p.user, "Default user");
+    p.protocol = kProtocolSip;
+    p.codec = kCodecL16;
+    p.channels = 2;
+    p.sampleRate = 48000;
+    p.bitrate = 1536000;
+    lib.NewProfile(&p);
+    QWidget mainWindow;
+    LiveWindow window(&mainWindow);
+    window.NewProfile(&p, 0);
+    QSignalSpy choose(&window, &LiveBase::ChooseStations);
+    // The call status reaches the window as the shell connects it; the microphone button follows
+    // code 23 as the status display does.
+    bool released = false;
+    QObject::connect(
+        &lib,
+        &CLiveLib::UpdateCall,
+        &window,
+        [&](QString text, int code) {
+            window.UpdateCall(text, code);
+            if (code == kCodeMicButtonOff) {
+                window.ui->MicButton->setChecked(false);
+                released = true;
+            }
+        },
+        Qt::QueuedConnection);
+    mainWindow.show();
+
+    QTest::mouseClick(window.ui->MicButton, Qt::LeftButton);
+    ASSERT_TRUE(window.ui->ConnectButton->isChecked());
+    ASSERT_TRUE(EventsUntil([&] { return released; }, 20000)) << SippMessages(dir, "registrar");
+    EXPECT_FALSE(window.ui->MicButton->isChecked());
+    EXPECT_TRUE(window.ui->ConnectButton->isChecked());
+    EXPECT_EQ(uint32_t(kLiveConnected), window.liveFlags);
+    EXPECT_EQ(kStateRegistered, lib.callState.load());
+    QTest::qWait(2000);
+    static const std::regex unregister("(Expires: *0\\b|expires=0\\b)", std::regex::icase);
+    EXPECT_FALSE(std::regex_search(SippMessages(dir, "registrar"), unregister))
+        << SippMessages(dir, "registrar");
+
+    QTest::mouseClick(window.ui->Station, Qt::LeftButton);
+    EXPECT_EQ(1, choose.count());
+    EXPECT_FALSE(window.ui->ConnectButton->isChecked());
+    EXPECT_EQ(0u, window.liveFlags);
+    EXPECT_TRUE(EventsUntil(
+        [&] { return std::regex_search(SippMessages(dir, "registrar"), unregister); }, 10000))
+        << SippMessages(dir, "registrar");
+    registrar.peer->Stop(5000);
 }
 
 }  // namespace

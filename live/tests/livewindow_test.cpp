@@ -166,7 +166,8 @@ public:
     void showTime() override { ++showTimes; }
     void StopPlay() override { log << QStringLiteral("stopPlay"); }
     void StartStopMic(bool on) override { log << QStringLiteral("mic:%1").arg(on); }
-    using LiveBase::keyPressEvent;
+    // The base's key handling, which the window replaces.
+    void BaseKeyPress(QKeyEvent* e) { LiveBase::keyPressEvent(e); }
 };
 
 class LiveWindowTest : public testing::Test {
@@ -866,9 +867,9 @@ TEST_F(LiveWindowTest, SpaceIsSwallowedAndAudioErrorsStopWhatRuns)
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
     QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     space.ignore();
-    w->keyPressEvent(&space);
+    w->BaseKeyPress(&space);
     EXPECT_TRUE(space.isAccepted());
-    w->keyPressEvent(&other);
+    w->BaseKeyPress(&other);
     EXPECT_FALSE(other.isAccepted());
 
     BoxRecorder boxes;
