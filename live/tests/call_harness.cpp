@@ -10,11 +10,14 @@
 // processes.
 //
 //   live_call_harness <protocol> <codec> <server> <mic 0|1> <tone Hz> <seconds> [measure at s]
-// The played tone is measured over the second before "measure at" (default: the end).
+// The played tone is measured over the second before "measure at" (default: the end). "+S" measures
+// S seconds after the call first streams (state 10) and then hangs up; "+S:wait" measures then and
+// waits for the peer to end the call. <seconds> then only bounds a call that never comes.
 // ORVACAST_TEST_AUDIO, when set, is the test device as the program would take it (tone, format,
 // out=PATH.wav for what is played), and the tone argument is not used.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include <QApplication>
 #include <QTimer>
@@ -147,6 +150,15 @@ int main(int argc, char** argv)
     const QString r = lib.Connect(true);
     Line(QStringLiteral("{\"connect\":%1}").arg(HarnessJsonText(r.toUtf8().constData())));
 
+    // "+S" and "+S:wait": the measurement follows the call's progress, not the clock.
+    const std::string at = argc == 8 ? argv[7] : "";
+    const bool afterUp = !at.empty() && at[0] == '+';
+    const bool waitForPeer = afterUp && at.find(":wait") != std::string::npos;
+    const int measureDelayMs = afterUp ? int(std::atof(at.c_str() + 1) * 1000) : 0;
+    bool measureScheduled = false;
+    std::function<void()> measure;
+    std::function<void()> finish;
+
     int state = -1;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
@@ -155,6 +167,16 @@ int main(int argc, char** argv)
             state = now;
             Line(QStringLiteral("{\"state\":%1}").arg(now));
         }
+        if (afterUp && now == 10 && !measureScheduled) {
+            measureScheduled = true;
+            QTimer::singleShot(measureDelayMs, &app, [&] {
+                measure();
+                if (!waitForPeer)
+                    finish();
+            });
+        }
+        if (waitForPeer && measureScheduled && now != 10)
+            finish();  // the peer ended the call
         lib.PollEngine();
         sip.Poll();
     });
@@ -170,7 +192,7 @@ int main(int argc, char** argv)
     });
     meter.start(30);
     bool measured = false;
-    auto measure = [&] {
+    measure = [&] {
         if (measured)
             return;
         measured = true;
@@ -191,9 +213,15 @@ int main(int argc, char** argv)
         }
     };
     const double seconds = std::atof(argv[6]);
-    const double measureAt = argc == 8 ? std::atof(argv[7]) : seconds;
-    QTimer::singleShot(int(measureAt * 1000), &app, measure);
-    QTimer::singleShot(int(seconds * 1000) + 1, &app, [&] {
+    if (!afterUp) {
+        const double measureAt = argc == 8 ? std::atof(argv[7]) : seconds;
+        QTimer::singleShot(int(measureAt * 1000), &app, [&] { measure(); });
+    }
+    bool finished = false;
+    finish = [&] {
+        if (finished)
+            return;
+        finished = true;
         poll.stop();
         meter.stop();
         // Timers of 2 s and more are coarse: the measurement's may come after this one, and
@@ -202,6 +230,7 @@ int main(int argc, char** argv)
         lib.Connect(false);
         Line(QStringLiteral("{\"state\":%1}").arg(lib.callState.load()));
         app.quit();
-    });
+    };
+    QTimer::singleShot(int(seconds * 1000) + 1, &app, [&] { finish(); });
     return app.exec();
 }

@@ -332,7 +332,8 @@ public:
                 sipPort = p;
         }
         const uint16_t rtpLo = PickFreePortRange(SOCK_DGRAM, 10);
-        if (sipPort == 0 || rtpLo == 0) {
+        consPort = PickFreePort(SOCK_DGRAM);
+        if (sipPort == 0 || rtpLo == 0 || consPort == 0) {
             error = "no free ports for baresip";
             return false;
         }
@@ -365,6 +366,9 @@ public:
             SetConfigValue(&config, key, std::to_string(row.rate));
         for (const char* key : {"ausrc_channels", "auplay_channels"})
             SetConfigValue(&config, key, std::to_string(row.channels));
+        // The console on a loopback port, so the test can end the call when it has measured.
+        config +=
+            "module\t\t\tcons.so\ncons_listen\t\t127.0.0.1:" + std::to_string(consPort) + "\n";
         const std::string account = "<sip:" + name + "@127.0.0.1:" + std::to_string(sipPort) +
                                     ";transport=udp>;regint=0;audio_codecs=" + row.baresipCodec +
                                     accountParams;
@@ -385,12 +389,29 @@ public:
     }
 
     std::string Address() const { return "127.0.0.1:" + std::to_string(sipPort); }
+
+    // A command line to baresip's console ("/hangup"); false when it cannot be sent.
+    bool Command(const std::string& text) const
+    {
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        if (fd < 0)
+            return false;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(consPort);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const ssize_t n =
+            sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        close(fd);
+        return n == ssize_t(text.size());
+    }
     std::string SndDir() const { return dir.File(name + "/snd"); }
 
     ScratchDir& dir;
     std::string name;
     std::unique_ptr<PeerRunner> peer;
     uint16_t sipPort = 0;
+    uint16_t consPort = 0;
     std::string error;
 };
 
@@ -467,24 +488,28 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
     Kamailio kamailio(dir);
     PeerRunner harness("harness", dir.File("harness.log"));
     if (weCall) {
-        // baresip answers by itself and hangs up when it quits after 8 s; the harness measures
-        // its capture over the second before 6.5 s and ends at 10 s.
-        ASSERT_TRUE(baresip.Start(row, ";answermode=auto", 8)) << baresip.error;
+        // baresip answers by itself. The harness measures its capture over the fourth second of
+        // streaming; then baresip hangs up through its console and the harness ends when the
+        // call does. The 60 s bounds of both only end a call that never comes.
+        ASSERT_TRUE(baresip.Start(row, ";answermode=auto", 60)) << baresip.error;
         ASSERT_TRUE(harness.Start({LIVE_CALL_HARNESS,
                                    std::to_string(kProtocolSip),
                                    codec,
                                    "callee@" + baresip.Address(),
                                    "1",
                                    "1000",
-                                   "10",
-                                   "6.5"},
+                                   "60",
+                                   "+4:wait"},
                                   env))
             << harness.error;
-        ASSERT_TRUE(harness.WaitForExit(20000)) << harness.error;
-        ASSERT_TRUE(baresip.peer->WaitForExit(10000)) << "baresip did not quit at its -t bound";
+        ASSERT_TRUE(harness.WaitForLog("\"played_hz\"", 60000)) << harness.Log();
+        ASSERT_TRUE(baresip.Command("/hangup\n"));
+        ASSERT_TRUE(harness.WaitForExit(30000)) << harness.error;
+        // The call is over and baresip has closed its dumps; it is stopped by its PID.
+        EXPECT_TRUE(baresip.peer->Stop(30000)) << baresip.peer->error;
     } else {
         // The harness registers, baresip calls it through kamailio, the harness takes the call,
-        // measures over the second before 7.5 s and hangs up at 8 s.
+        // measures over the fourth second of streaming and hangs up.
         ASSERT_TRUE(kamailio.Start()) << kamailio.error;
         std::vector<std::string> env2 = env;
         env2.back() += ",registrar=127.0.0.1:" + std::to_string(kamailio.sipPort) +
@@ -495,16 +520,16 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
                                    "waitforcall",
                                    "0",
                                    "1000",
-                                   "8",
-                                   "7.5"},
+                                   "60",
+                                   "+4"},
                                   env2))
             << harness.error;
         ASSERT_TRUE(harness.WaitForLog(kRegistered, 30000))
             << "the harness did not register at kamailio\n"
             << harness.Log();
         const std::string dial = "/dial sip:station@127.0.0.1:" + std::to_string(kamailio.sipPort);
-        ASSERT_TRUE(baresip.Start(row, "", 15, {"-e", dial})) << baresip.error;
-        ASSERT_TRUE(harness.WaitForExit(20000)) << harness.error;
+        ASSERT_TRUE(baresip.Start(row, "", 60, {"-e", dial})) << baresip.error;
+        ASSERT_TRUE(harness.WaitForExit(70000)) << harness.error;
         // Our BYE has ended the call; baresip is stopped by its PID.
         EXPECT_TRUE(baresip.peer->Stop(30000)) << baresip.peer->error;
         EXPECT_TRUE(kamailio.peer->Stop(30000)) << kamailio.peer->error;
