@@ -304,4 +304,3 @@ void LiveWindow::UpdateCueMuteStyle()
         ui->CueButton->setChecked(checked);
     }
 }
-
