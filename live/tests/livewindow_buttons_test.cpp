@@ -146,6 +146,7 @@ protected:
         lib_->workerThread->stop();
         lib_->workerThread->wait();
         lib_->SetEngineCalls(RecordingEngineCalls());
+        lib_->SetReadoutCalls(RecordingReadoutCalls());
         lib_->SetCallControlCalls(&kQuietCalls);
         lib_->SetFileCalls(&kScriptedFiles);
         lib_->SetResolver(&resolver_);
