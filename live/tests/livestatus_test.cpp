@@ -95,7 +95,7 @@ protected:
         window_->SetStationText(QStringLiteral("Before"));
     }
     Ui::LiveWindow* ui() { return window_->ui; }
-    // The buttons' states without running their slots: the table is about what UpdateCall sets.
+    // The buttons' states before a code, set without running their slots.
     void SetButtons(bool mic, bool connect, bool record)
     {
         for (auto [b, on] : {std::pair<QPushButton*, bool>{ui()->MicButton, mic},
@@ -121,7 +121,92 @@ protected:
     std::unique_ptr<StatusWindow> window_;
 };
 
+const CallControlCalls kQuietCalls = {
+    [](EngineHandle*) -> int32_t { return 0; },
+    [](EngineHandle*) {},
+    [](EngineHandle*) -> int32_t { return 0; },
+    [](EngineHandle*) {},
+    [](EngineHandle*) {},
+    [](EngineHandle*) -> int32_t { return 0; },
+    [](EngineHandle*, char*, char*, char*) -> int32_t { return -1; },
+    [](EngineHandle*, presence**) -> int32_t { return 0; },
+};
+
+class StatusWithLib : public StatusTest {
+protected:
+    void SetUp() override
+    {
+        lib_ = std::make_unique<CLiveLib>();
+        StatusTest::SetUp();
+    }
+    void TearDown() override
+    {
+        lib_->recordFile.store(nullptr);
+        window_.reset();
+        lib_.reset();
+    }
+    std::unique_ptr<CLiveLib> lib_;
+};
+
+const FileCalls kRecordingStarts = {
+    [](CLiveLib*, const QString&) -> int { return 1; },
+    [](CLiveLib*, const QString&, const QString&, int, const QString&) -> int { return 0; },
+    [](CLiveLib*, bool) -> int { return 0; },
+    [](CLiveLib*, int, bool) -> int { return 1; },
+    [](CLiveLib*) -> bool { return false; },
+    [](CLiveLib*) {},
+    [](CLiveLib*) {},
+};
+
+// A window on its engine, as the application has it: the buttons UpdateCall checks and
+// unchecks run their slots (hang-up, connect, recording). CLiveLib runs on the recording engine
+// with a station that sends to a free loopback port; recording starts succeed.
+class StatusOnStation : public StatusWithLib {
+protected:
+    void SetUp() override
+    {
+        StatusWithLib::SetUp();
+        lib_->workerThread->stop();
+        lib_->workerThread->wait();
+        lib_->SetEngineCalls(RecordingEngineCalls());
+        lib_->SetReadoutCalls(RecordingReadoutCalls());
+        lib_->SetCallControlCalls(&kQuietCalls);
+        lib_->SetFileCalls(&kRecordingStarts);
+        lib_->notify = NoNotify;
+        NullAudioConfig audio;
+        audio.stepped = true;
+        lib_->UseTestAudio(&audio);
+        lib_->bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
+        lib_->localAddressSource = [] { return QList<QHostAddress>{QHostAddress("127.0.0.1")}; };
+        StationProfile p;
+        ClearStationProfile(&p, 0);
+        CopyBoundedString(p.name, "Studio");
+        const std::string server = "127.0.0.1:" + std::to_string(PickFreePort(SOCK_DGRAM));
+        CopyBoundedString(p.server, server.c_str());
+        p.protocol = kProtocolRtp;
+        p.codec = kCodecL16;
+        p.channels = 2;
+        p.sampleRate = 48000;
+        lib_->NewProfile(&p);
+        lib_->StartEngine(0);
+        // What the engine's NewProfile copies (the recording engine copies nothing).
+        lib_->Config()->protocol = p.protocol;
+        lib_->Config()->server = lib_->currentProfile.server;
+        window_->NewProfile(&p, 0);
+        window_->stationName = QStringLiteral("Studio");
+        window_->SetStationText(QStringLiteral("Before"));
+    }
+    void TearDown() override
+    {
+        lib_->Connect(false);
+        StatusWithLib::TearDown();
+    }
+};
+
 // ---- the call code table
+//
+// A button UpdateCall unchecks runs its stop path: the microphone's hangs up through the connect
+// button, and both put the station's name back on the station button.
 
 constexpr int kOff = 0, kOn = 1, kKeep = -1;
 
@@ -146,7 +231,7 @@ const CodeCase kCodeCases[] = {
      false,
      "Studio",
      kOff,
-     kOn,
+     kOff,
      kKeep,
      QMessageBox::NoIcon,
      nullptr,
@@ -159,7 +244,7 @@ const CodeCase kCodeCases[] = {
      false,
      "Studio",
      kOff,
-     kOn,
+     kOff,
      kKeep,
      QMessageBox::NoIcon,
      nullptr,
@@ -170,7 +255,7 @@ const CodeCase kCodeCases[] = {
      true,
      true,
      false,
-     nullptr,
+     "Studio",
      kOn,
      kOff,
      kKeep,
@@ -209,9 +294,9 @@ const CodeCase kCodeCases[] = {
      true,
      true,
      false,
-     nullptr,
+     "Studio",
      kOff,
-     kOn,
+     kOff,
      kKeep,
      QMessageBox::Critical,
      "No answer",
@@ -222,7 +307,7 @@ const CodeCase kCodeCases[] = {
      true,
      true,
      false,
-     nullptr,
+     "Studio",
      kOn,
      kOff,
      kKeep,
@@ -235,9 +320,9 @@ const CodeCase kCodeCases[] = {
      true,
      true,
      false,
-     nullptr,
+     "Studio",
      kOff,
-     kOn,
+     kOff,
      kKeep,
      QMessageBox::Warning,
      "Tried to call Bob\nBut that user is not online.",
@@ -248,9 +333,9 @@ const CodeCase kCodeCases[] = {
      true,
      true,
      false,
-     nullptr,
+     "Studio",
      kOff,
-     kOn,
+     kOff,
      kKeep,
      QMessageBox::Warning,
      "Tried to call Bob\nBut that user cancelled the call.",
@@ -261,9 +346,9 @@ const CodeCase kCodeCases[] = {
      true,
      true,
      false,
-     nullptr,
+     "Studio",
      kOff,
-     kOn,
+     kOff,
      kKeep,
      QMessageBox::Warning,
      "Tried to call Bob\nBut that user is busy.",
@@ -274,9 +359,9 @@ const CodeCase kCodeCases[] = {
      true,
      true,
      false,
-     nullptr,
+     "Studio",
      kOff,
-     kOn,
+     kOff,
      kKeep,
      QMessageBox::Warning,
      "Tried to call Bob\nBut that user refused the requested format.",
@@ -287,9 +372,9 @@ const CodeCase kCodeCases[] = {
      true,
      true,
      false,
-     nullptr,
+     "Studio",
      kOff,
-     kOn,
+     kOff,
      kKeep,
      QMessageBox::Warning,
      "Tried to call Bob\nBut that user does not seem to exist.",
@@ -300,9 +385,9 @@ const CodeCase kCodeCases[] = {
      true,
      true,
      false,
-     nullptr,
+     "Studio",
      kOff,
-     kOn,
+     kOff,
      kKeep,
      QMessageBox::Warning,
      "Tried to call <b>Bob</b>\nBut that user is not online.",
@@ -326,9 +411,9 @@ const CodeCase kCodeCases[] = {
      true,
      true,
      false,
-     nullptr,
+     "Studio",
      kOff,
-     kOn,
+     kOff,
      kKeep,
      QMessageBox::Warning,
      "Call refused by SIP server.\nMaybe you're not registered ?",
@@ -339,9 +424,9 @@ const CodeCase kCodeCases[] = {
      true,
      true,
      false,
-     nullptr,
+     "Studio",
      kOff,
-     kOn,
+     kOff,
      kKeep,
      QMessageBox::Warning,
      "Malformed response received.",
@@ -352,7 +437,7 @@ const CodeCase kCodeCases[] = {
      true,
      true,
      false,
-     nullptr,
+     "Studio",
      kOn,
      kOff,
      kKeep,
@@ -378,9 +463,9 @@ const CodeCase kCodeCases[] = {
      true,
      true,
      false,
-     nullptr,
+     "Studio",
      kOff,
-     kOn,
+     kOff,
      kKeep,
      QMessageBox::Warning,
      "Time out.\nNo input stream anymore.",
@@ -391,7 +476,7 @@ const CodeCase kCodeCases[] = {
      true,
      true,
      false,
-     nullptr,
+     "Studio",
      kOn,
      kOff,
      kKeep,
@@ -417,9 +502,9 @@ const CodeCase kCodeCases[] = {
      true,
      true,
      false,
-     nullptr,
+     "Studio",
      kOff,
-     kOn,
+     kOff,
      kKeep,
      QMessageBox::NoIcon,
      nullptr,
@@ -430,9 +515,9 @@ const CodeCase kCodeCases[] = {
      true,
      true,
      false,
-     nullptr,
+     "Studio",
      kOff,
-     kOn,
+     kOff,
      kKeep,
      QMessageBox::Critical,
      "! No Audio clock from Audioinput !<br>Check Digital Input",
@@ -443,7 +528,7 @@ const CodeCase kCodeCases[] = {
      true,
      true,
      false,
-     nullptr,
+     "Studio",
      kOn,
      kOff,
      kKeep,
@@ -521,7 +606,7 @@ const CodeCase kCodeCases[] = {
      true,
      true,
      false,
-     nullptr,
+     "Studio",
      kOn,
      kOff,
      kKeep,
@@ -534,7 +619,7 @@ const CodeCase kCodeCases[] = {
      true,
      true,
      false,
-     nullptr,
+     "Studio",
      kOn,
      kOff,
      kKeep,
@@ -543,7 +628,7 @@ const CodeCase kCodeCases[] = {
      Qt::PlainText},
 };
 
-class CodeTable : public StatusTest, public testing::WithParamInterface<CodeCase> {};
+class CodeTable : public StatusOnStation, public testing::WithParamInterface<CodeCase> {};
 
 TEST_P(CodeTable, StationButtonsAndBox)
 {
@@ -690,17 +775,6 @@ TEST_F(StatusTest, HugeCallerNameIsShownAsPlainText)
     EXPECT_EQ(name, ui()->Station->text());
 }
 
-const CallControlCalls kQuietCalls = {
-    [](EngineHandle*) -> int32_t { return 0; },
-    [](EngineHandle*) {},
-    [](EngineHandle*) -> int32_t { return 0; },
-    [](EngineHandle*) {},
-    [](EngineHandle*) {},
-    [](EngineHandle*) -> int32_t { return 0; },
-    [](EngineHandle*, char*, char*, char*) -> int32_t { return -1; },
-    [](EngineHandle*, presence**) -> int32_t { return 0; },
-};
-
 // Code 180: the hang-up and a new connect, on a recording engine.
 TEST(StatusReconnect, Code180HangsUpAndConnectsAgain)
 {
@@ -709,6 +783,7 @@ TEST(StatusReconnect, Code180HangsUpAndConnectsAgain)
     lib.workerThread->stop();
     lib.workerThread->wait();
     lib.SetEngineCalls(RecordingEngineCalls());
+    lib.SetReadoutCalls(RecordingReadoutCalls());
     lib.SetCallControlCalls(&kQuietCalls);
     lib.notify = NoNotify;
     NullAudioConfig audio;
@@ -773,22 +848,6 @@ TEST_P(ConnectionTime, Text)
 INSTANTIATE_TEST_SUITE_P(Table, ConnectionTime, testing::ValuesIn(kTimeCases), [](const auto& i) {
     return std::string(i.param.name);
 });
-
-class StatusWithLib : public StatusTest {
-protected:
-    void SetUp() override
-    {
-        lib_ = std::make_unique<CLiveLib>();
-        StatusTest::SetUp();
-    }
-    void TearDown() override
-    {
-        lib_->recordFile.store(nullptr);
-        window_.reset();
-        lib_.reset();
-    }
-    std::unique_ptr<CLiveLib> lib_;
-};
 
 TEST_F(StatusWithLib, AntennaAnimatesOnlyWhileStreaming)
 {

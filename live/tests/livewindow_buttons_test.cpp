@@ -146,6 +146,7 @@ protected:
         lib_->workerThread->stop();
         lib_->workerThread->wait();
         lib_->SetEngineCalls(RecordingEngineCalls());
+        lib_->SetReadoutCalls(RecordingReadoutCalls());
         lib_->SetCallControlCalls(&kQuietCalls);
         lib_->SetFileCalls(&kScriptedFiles);
         lib_->SetResolver(&resolver_);
@@ -791,6 +792,8 @@ TEST(LiveWindowResources, EveryNamedImageExists)
             auto it = re.globalMatch(text);
             while (it.hasNext()) {
                 const QString n = it.next().captured(1);
+                if (n == QLatin1String("%1"))
+                    continue;  // a whole name filled in by the caller; the names are listed below
                 if (n.startsWith(QLatin1String("%1-")))
                     names << QStringLiteral("DisplayAntenna") + n.mid(2);
                 else if (n.startsWith(QLatin1String("%1%2")))

@@ -179,6 +179,7 @@ protected:
         g_script = script_.get();
         lib_ = std::make_unique<CLiveLib>();
         lib_->SetEngineCalls(RecordingEngineCalls());
+        lib_->SetReadoutCalls(RecordingReadoutCalls());
         lib_->SetCallControlCalls(&kQuietCalls);
         lib_->SetFileCalls(&kScriptedFiles);
         lib_->notify = NoNotify;

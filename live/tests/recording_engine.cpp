@@ -83,7 +83,36 @@ void Subscriptions(EngineHandle*, const char* const* names)
     Log(s);
 }
 
+void Silence(int32_t* heldPeaks, int32_t* levels)
+{
+    for (int i = 0; i < kReadoutChannels; ++i) {
+        heldPeaks[i] = kReadoutSilence;
+        levels[i] = kReadoutSilence;
+    }
+}
+void Statistics(EngineHandle*, PeerStatus* peer, ReceiveStatistics* rx)
+{
+    *peer = PeerStatus{};
+    *rx = ReceiveStatistics{};
+    peer->v[0] = -1;
+    rx->v[0] = -1;
+}
+void InputMeters(EngineHandle*, int32_t* heldPeaks, int32_t* levels, int32_t)
+{
+    Silence(heldPeaks, levels);
+}
+void OutputMeters(EngineHandle*, int32_t* heldPeaks, int32_t* levels)
+{
+    Silence(heldPeaks, levels);
+}
+
 }  // namespace
+
+const ReadoutCalls* RecordingReadoutCalls()
+{
+    static const ReadoutCalls calls = {Statistics, InputMeters, OutputMeters};
+    return &calls;
+}
 
 const EngineCalls* RecordingEngineCalls()
 {

@@ -5,9 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "clivelib_poll.h"
 #include "engine_calls.h"
 
 extern std::vector<std::string> g_engineCalls;
 const EngineCalls* RecordingEngineCalls();
+// The meter and statistics readouts of that engine: silence, no peer and nothing received.
+// They go with RecordingEngineCalls wherever something reads the meters (a LiveWindow's level
+// meter every 30 ms): the real readouts would take the marker handle for an engine. Not
+// recorded, as they are polled.
+const ReadoutCalls* RecordingReadoutCalls();
 // Only the setParam calls, as "id=value".
 std::vector<std::string> RecordedParams();
