@@ -26,6 +26,7 @@
 #include "private_bus.h"
 #include "stationprofile.h"
 #include "ui_livewindow.h"
+#include "window_call.h"
 #include "windowhelpers.h"
 
 namespace {
@@ -56,34 +57,12 @@ TEST(LiveStatusCall, MeterLedTimeAndLostStream)
     const uint16_t port = PickFreePortRange(SOCK_DGRAM, 8);
     // The harness listens with its microphone off, learns the window and sends its tone back.
     PeerRunner harness("harness", dir.File("harness.log"));
-    ASSERT_TRUE(harness.Start({LIVE_CALL_HARNESS,
-                               "32",
-                               std::to_string(kCodecL16),
-                               ":" + std::to_string(port),
-                               "0",
-                               std::to_string(int(kHarnessHz)),
-                               "60"},
-                              {"QT_QPA_PLATFORM=offscreen"}))
-        << harness.error;
-    ASSERT_TRUE(harness.WaitForLog("\"state\":9", 15000)) << harness.error;
+    ASSERT_TRUE(StartListeningHarness(&harness, port, kHarnessHz, 60, "")) << harness.Log();
 
     CLiveLib lib;
     NullAudioConfig audio;
-    for (double& hz : audio.hz)
-        hz = kWindowHz;
-    lib.UseTestAudio(&audio);
-    lib.bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
-    lib.bindAddress6 = QHostAddress(QStringLiteral("::1"));
-    lib.notify = NoNotify;
     StationProfile p;
-    ClearStationProfile(&p, 0);
-    CopyBoundedString(p.name, "Harness");
-    CopyBoundedString(p.server, ("127.0.0.1:" + std::to_string(port)).c_str());
-    p.protocol = kProtocolRtp;
-    p.codec = kCodecL16;
-    p.channels = 2;
-    p.sampleRate = 48000;
-    p.bitrate = 1536000;
+    SetUpHarnessStation(&lib, &audio, &p, port, kWindowHz);
     p.redial = 1;
     lib.NewProfile(&p);
 

@@ -32,6 +32,7 @@
 #include "stationprofile.h"
 #include "tone.h"
 #include "ui_livewindow.h"
+#include "window_call.h"
 
 namespace {
 
@@ -93,37 +94,15 @@ TEST(LiveWindowCall, FadersAndHeadphoneButtonOnARunningCall)
     ScopedSettingsStore store;
     const uint16_t port = PickFreePortRange(SOCK_DGRAM, 8);
     // The harness listens with its microphone off, learns the window and plays its tone; it
-    // measures what it played over the second before 4.5 s, and hangs up at 8 s.
+    // measures what it played over the second second of streaming, and ends when the
+    // window hangs up.
     PeerRunner harness("harness", dir.File("harness.log"));
-    ASSERT_TRUE(harness.Start({LIVE_CALL_HARNESS,
-                               "32",
-                               std::to_string(kCodecL16),
-                               ":" + std::to_string(port),
-                               "0",
-                               std::to_string(int(kHarnessHz)),
-                               "8",
-                               "4.5"},
-                              {"QT_QPA_PLATFORM=offscreen"}))
-        << harness.error;
-    ASSERT_TRUE(harness.WaitForLog("\"state\":9", 15000)) << harness.error;
+    ASSERT_TRUE(StartListeningHarness(&harness, port, kHarnessHz, 60, "+2:wait")) << harness.Log();
 
     CLiveLib lib;
     NullAudioConfig audio;
-    for (double& hz : audio.hz)
-        hz = kWindowHz;
-    lib.UseTestAudio(&audio);
-    lib.bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
-    lib.bindAddress6 = QHostAddress(QStringLiteral("::1"));
-    lib.notify = NoNotify;
     StationProfile p;
-    ClearStationProfile(&p, 0);
-    CopyBoundedString(p.name, "Harness");
-    CopyBoundedString(p.server, ("127.0.0.1:" + std::to_string(port)).c_str());
-    p.protocol = 32;
-    p.codec = kCodecL16;
-    p.channels = 2;
-    p.sampleRate = 48000;
-    p.bitrate = 1536000;
+    SetUpHarnessStation(&lib, &audio, &p, port, kWindowHz);
     lib.NewProfile(&p);
 
     QWidget mainWindow;
@@ -165,9 +144,9 @@ TEST(LiveWindowCall, FadersAndHeadphoneButtonOnARunningCall)
                 atMinus10.dbfs,
                 muted.dbfs);
 
-    ASSERT_TRUE(harness.WaitForExit(30000)) << harness.error;
     window.StartStopLibTimer(0);
     lib.Connect(false);
+    ASSERT_TRUE(harness.WaitForExit(30000)) << harness.error;
     // What the harness played: the window's capture through the +6 dB fader.
     EXPECT_NEAR(kCaptureDbfs + kMicFaderDb + kInputMakeUpDb,
                 PlayedDbfs(dir.File("harness.log")),
@@ -202,37 +181,14 @@ TEST(LiveWindowCall, MicButtonClickCallsAndReleaseHangsUp)
     ScopedSettingsStore store;
     const uint16_t port = PickFreePortRange(SOCK_DGRAM, 8);
     // The harness listens with its microphone off, measures what it played over the second
-    // before 4 s and ends at 7 s.
+    // second of streaming and ends when the window hangs up.
     PeerRunner harness("harness", dir.File("harness.log"));
-    ASSERT_TRUE(harness.Start({LIVE_CALL_HARNESS,
-                               "32",
-                               std::to_string(kCodecL16),
-                               ":" + std::to_string(port),
-                               "0",
-                               std::to_string(int(kHarnessHz)),
-                               "7",
-                               "4"},
-                              {"QT_QPA_PLATFORM=offscreen"}))
-        << harness.error;
-    ASSERT_TRUE(harness.WaitForLog("\"state\":9", 15000)) << harness.error;
+    ASSERT_TRUE(StartListeningHarness(&harness, port, kHarnessHz, 60, "+2:wait")) << harness.Log();
 
     CLiveLib lib;
     NullAudioConfig audio;
-    for (double& hz : audio.hz)
-        hz = kWindowHz;
-    lib.UseTestAudio(&audio);
-    lib.bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
-    lib.bindAddress6 = QHostAddress(QStringLiteral("::1"));
-    lib.notify = NoNotify;
     StationProfile p;
-    ClearStationProfile(&p, 0);
-    CopyBoundedString(p.name, "Harness");
-    CopyBoundedString(p.server, ("127.0.0.1:" + std::to_string(port)).c_str());
-    p.protocol = 32;
-    p.codec = kCodecL16;
-    p.channels = 2;
-    p.sampleRate = 48000;
-    p.bitrate = 1536000;
+    SetUpHarnessStation(&lib, &audio, &p, port, kWindowHz);
     lib.NewProfile(&p);
     QWidget mainWindow;
     LiveWindow window(&mainWindow);
