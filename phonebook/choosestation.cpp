@@ -16,13 +16,14 @@
 #include "windowhelpers.h"
 #include "xplatform.h"
 
-// The window's images are compiled into this library; a static library's resource object is
-// linked only when something names it, and this does, once per process (outside any namespace,
-// as Q_INIT_RESOURCE requires).
+// The window's images are compiled into this library, the presence icons it shares with the live
+// window into live; a static library's resource object is linked only when something names it,
+// and this does, once per process (outside any namespace, as Q_INIT_RESOURCE requires).
 static void InitPhonebookImagesResource()
 {
     static const bool registered = [] {
         Q_INIT_RESOURCE(phonebookimages);
+        Q_INIT_RESOURCE(liveimages);
         return true;
     }();
     Q_UNUSED(registered);

@@ -101,25 +101,6 @@ void Cross(QPainter& p, int w, int h)
     p.drawLine(QPointF(w * 0.78, h * 0.22), QPointF(w * 0.22, h * 0.78));
 }
 
-// A lit ball; onThePhone adds a handset across it.
-void Presence(QPainter& p, int w, int h, const QColor& colour, bool onThePhone)
-{
-    QRadialGradient g(QPointF(w * 0.4, h * 0.35), w * 0.5);
-    g.setColorAt(0.0, colour.lighter(160));
-    g.setColorAt(1.0, colour.darker(120));
-    p.setPen(QPen(colour.darker(170), 1.5));
-    p.setBrush(g);
-    p.drawEllipse(QRectF(4, 4, w - 8, h - 8));
-    if (!onThePhone)
-        return;
-    QPainterPath handset;
-    handset.moveTo(w * 0.3, h * 0.62);
-    handset.cubicTo(w * 0.3, h * 0.3, w * 0.7, h * 0.3, w * 0.7, h * 0.62);
-    p.setPen(QPen(Qt::white, w * 0.1, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(handset);
-}
-
 void Trash(QPainter& p, int w, int h)
 {
     p.setPen(QPen(kInk, 1.5));
@@ -182,12 +163,6 @@ struct Image {
     Painter paint;
 };
 
-Painter PresenceOf(const QColor& colour, bool onThePhone = false)
-{
-    return
-        [colour, onThePhone](QPainter& p, int w, int h) { Presence(p, w, h, colour, onThePhone); };
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -207,11 +182,6 @@ int main(int argc, char** argv)
         {"URI", 32, 32, Uri},
         {"PinCoded", 32, 32, PinCoded},
         {"Cross", 32, 32, Cross},
-        {"PresenceOffline", 32, 32, PresenceOf(QColor(150, 152, 158))},
-        {"PresenceAvailable", 32, 32, PresenceOf(QColor(50, 180, 70))},
-        {"PresenceAway", 32, 32, PresenceOf(QColor(240, 170, 30))},
-        {"PresenceBusy", 32, 32, PresenceOf(QColor(210, 40, 45))},
-        {"PresenceOnthephone", 32, 32, PresenceOf(QColor(210, 40, 45), true)},
         {"Trash", 32, 32, Trash},
         {"search", 32, 32, Search},
         {"EditClear", 32, 32, EditClear},
