@@ -420,7 +420,22 @@ class Kamailio {
 public:
     explicit Kamailio(ScratchDir& d) : dir(d) {}
 
+    // A port picked free can be taken by another process before kamailio binds it: then it
+    // starts again on other ports.
     bool Start()
+    {
+        return RetryWhilePortTaken(
+            [this] { return StartOnFreePorts(); },
+            [this] { return peer != nullptr ? peer->Log() : std::string(); });
+    }
+
+    ScratchDir& dir;
+    std::unique_ptr<PeerRunner> peer;
+    uint16_t sipPort = 0;
+    std::string error;
+
+private:
+    bool StartOnFreePorts()
     {
         sipPort = PickFreePort(SOCK_DGRAM);
         const uint16_t tlsPort = PickFreePort(SOCK_STREAM);  // named by the template, not opened
@@ -444,11 +459,6 @@ public:
         }
         return true;
     }
-
-    ScratchDir& dir;
-    std::unique_ptr<PeerRunner> peer;
-    uint16_t sipPort = 0;
-    std::string error;
 };
 
 // The harness's station options for a row (sip_harness.h).

@@ -613,6 +613,14 @@ public:
             ADD_FAILURE() << "kamailio not found in PATH: install kamailio (TESTING.md section 1)";
             return false;
         }
+        // A port picked free can be taken before kamailio binds it: then other ports.
+        return RetryWhilePortTaken(
+            [this] { return StartOnFreePort(); },
+            [this] { return peer != nullptr ? peer->Log() : std::string(); });
+    }
+
+    bool StartOnFreePort()
+    {
         port = PickPort(SOCK_DGRAM, "127.0.0.1");
         std::string cfg = ReadText(kPeers + "/kamailio/sipsession-registrar.cfg.in");
         Replace(&cfg, "@SIP_PORT@", std::to_string(port));

@@ -119,6 +119,18 @@ std::string ReadText(const std::string& path)
 
 // ---- programs
 
+bool RetryWhilePortTaken(const std::function<bool()>& start,
+                         const std::function<std::string()>& log)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (start())
+            return true;
+        if (log().find("Address already in use") == std::string::npos)
+            return false;
+    }
+    return false;
+}
+
 std::vector<std::string> KamailioArgv(const ScratchDir& dir, const std::string& config)
 {
     const std::string run = dir.File("kamrun");

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -47,6 +48,11 @@ std::string ReadText(const std::string& path);
 // kamailio's command line in the foreground (logging to stderr) for the config file config in
 // dir, with its run-time folder dir/kamrun (made here) and small shared and private memory.
 std::vector<std::string> KamailioArgv(const ScratchDir& dir, const std::string& config);
+// A port picked free can be taken by another process before the peer binds it. Runs start (which
+// picks its ports anew each time) again, up to five times in all, while it fails and log() says
+// the address was in use.
+bool RetryWhilePortTaken(const std::function<bool()>& start,
+                         const std::function<std::string()>& log);
 
 // The full path of program in PATH (or program itself when it holds a '/' and is executable);
 // empty when it is missing.

@@ -378,33 +378,43 @@ public:
             ADD_FAILURE() << "kamailio not found in PATH: install kamailio (TESTING.md section 1)";
             return false;
         }
+        // A port picked free can be taken before kamailio binds it: then other ports.
+        std::string error;
+        const bool ready =
+            RetryWhilePortTaken([&] { return StartOnFreePorts(tls, &error); },
+                                [this] { return peer != nullptr ? peer->Log() : std::string(); });
+        if (!ready)
+            ADD_FAILURE() << error;
+        return ready;
+    }
+
+    bool StartOnFreePorts(bool tls, std::string* error)
+    {
         sipPort = PickFreePort(SOCK_DGRAM);
         tlsPort = PickFreePort(SOCK_STREAM);
         if (sipPort == 0 || tlsPort == 0) {
-            ADD_FAILURE() << "no free ports for kamailio";
+            *error = "no free ports for kamailio";
             return false;
         }
         const std::map<std::string, std::string> values = {{"T", dir.path()},
                                                            {"SIP_PORT", std::to_string(sipPort)},
                                                            {"TLS_PORT", std::to_string(tlsPort)}};
-        if (!FillTemplate(dir, "kamailio/kamailio.cfg.in", "kamailio.cfg", values))
+        if (!FillTemplate(dir, "kamailio/kamailio.cfg.in", "kamailio.cfg", values) ||
+            (tls && !FillTemplate(dir, "kamailio/tls.cfg.in", "tls.cfg", values))) {
+            *error = "cannot write the kamailio config";
             return false;
-        if (tls && !FillTemplate(dir, "kamailio/tls.cfg.in", "tls.cfg", values))
-            return false;
+        }
         std::vector<std::string> argv = KamailioArgv(dir, dir.File("kamailio.cfg"));
         if (tls) {
             argv.push_back("-A");
             argv.push_back("WITH_TLS");
         }
         peer = std::make_unique<PeerRunner>("kamailio", dir.File("kamailio.log"));
-        if (!peer->Start(argv)) {
-            ADD_FAILURE() << peer->error;
-            return false;
-        }
-        const bool ready = tls ? peer->WaitForPort(SOCK_STREAM, "127.0.0.1", tlsPort, 30000)
-                               : peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 30000);
+        const bool ready =
+            peer->Start(argv) && (tls ? peer->WaitForPort(SOCK_STREAM, "127.0.0.1", tlsPort, 30000)
+                                      : peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 30000));
         if (!ready)
-            ADD_FAILURE() << peer->error;
+            *error = peer->error;
         return ready;
     }
 
