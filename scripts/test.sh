@@ -121,7 +121,7 @@ failure_report() {
         grep -q 'The following tests FAILED' "$log" || continue
         echo "=== failed in $log"
         sed -n '/The following tests FAILED/,$p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' || true
-        grep -E 'Test +#[0-9]+: .*\*\*\*' "$log" | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .*/\1/' |
+        grep -E 'Test +#[0-9]+: .*\*\*\*' "$log" | grep -v '\*\*\*Skipped' | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .*/\1/' |
             sort -u | head -n 5 | while read -r name; do
                 echo "--- last lines of $name"
                 awk -v n="$name" '
