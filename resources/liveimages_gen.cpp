@@ -8,16 +8,14 @@
 // which writes <folder>/<Name>.png for each name in the table at the end; resources/
 // liveimages.qrc gives each file its resource name (":/BackGround").
 #include <cmath>
-#include <cstdio>
-#include <functional>
 
 #include <QColor>
-#include <QDir>
-#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+
+#include "imagegen.h"
 
 namespace {
 
@@ -29,8 +27,6 @@ const QColor kMetalDark(120, 124, 132);
 const QColor kCueGreen(70, 205, 90);
 const QColor kMuteRed(214, 48, 56);
 const QColor kOffGrey(150, 154, 160);
-
-using Painter = std::function<void(QPainter&, int w, int h)>;
 
 // A horizontal groove line and a recessed field, shared by the panel parts.
 void Panel(QPainter& p, int w, int h)
@@ -391,23 +387,10 @@ void Presence(QPainter& p, int w, int h, const QColor& c, bool line)
     }
 }
 
-struct Image {
-    const char* name;
-    int width;
-    int height;
-    Painter paint;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(folder);
     const Image images[] = {
         {"BackGround", 320, 460, Panel},
         {"SliderGroove", 12, 198, Groove},
@@ -516,21 +499,5 @@ int main(int argc, char** argv)
          24,
          [](QPainter& p, int w, int h) { Presence(p, w, h, QColor(150, 150, 150), false); }},
     };
-    int failures = 0;
-    for (const Image& i : images) {
-        QImage image(i.width, i.height, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            i.paint(p, i.width, i.height);
-        }
-        const QString file =
-            folder + QLatin1Char('/') + QLatin1String(i.name) + QLatin1String(".png");
-        if (!image.save(file, "PNG")) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-            ++failures;
-        }
-    }
-    return failures == 0 ? 0 : 1;
+    return DrawImages(argc, argv, images);
 }

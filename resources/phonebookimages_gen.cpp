@@ -1,24 +1,21 @@
 // Draws the phonebook window's images into PNG files: the phonebook icons (address book, own
-// phonebook, station links), the station marks (PIN, unsupported codec, the five presence states),
-// the trash, search and clear buttons and the tree's branch arrows. Plain shapes (no text, so no
-// fonts are needed); the widgets scale each image to their icon size. Run by the build:
+// phonebook, station links), the station marks (PIN, unsupported codec), the trash, search and
+// clear buttons and the tree's branch arrows; the presence icons come with the live window's
+// images. Plain shapes (no text, so no fonts are needed); the widgets scale each image to their
+// icon size. Run by the build:
 //   phonebookimages_gen <output folder>
 // which writes <folder>/<Name>.png for each name in the table at the end; resources/
 // phonebookimages.qrc gives each file its resource name (":/AddressBook").
-#include <cstdio>
-#include <functional>
 
 #include <QColor>
-#include <QDir>
-#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 
-namespace {
+#include "imagegen.h"
 
-using Painter = std::function<void(QPainter&, int w, int h)>;
+namespace {
 
 const QColor kInk(48, 52, 60);
 
@@ -156,23 +153,10 @@ void Branch(QPainter& p, int w, int h, bool open)
     p.drawPolygon(arrow);
 }
 
-struct Image {
-    const char* name;
-    int width;
-    int height;
-    Painter paint;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(folder);
     const Image images[] = {
         {"AddressBook",
          32,
@@ -188,21 +172,5 @@ int main(int argc, char** argv)
         {"branchClosed", 12, 12, [](QPainter& p, int w, int h) { Branch(p, w, h, false); }},
         {"branchOpen", 12, 12, [](QPainter& p, int w, int h) { Branch(p, w, h, true); }},
     };
-    int failures = 0;
-    for (const Image& i : images) {
-        QImage image(i.width, i.height, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            i.paint(p, i.width, i.height);
-        }
-        const QString file =
-            folder + QLatin1Char('/') + QLatin1String(i.name) + QLatin1String(".png");
-        if (!image.save(file, "PNG")) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-            ++failures;
-        }
-    }
-    return failures == 0 ? 0 : 1;
+    return DrawImages(argc, argv, images);
 }
