@@ -1,11 +1,14 @@
 // Real senders into the engine's whole receive path: the receiver detects the format of what
 // ffmpeg or GStreamer sends to a loopback socket (static payload types, a SIP-negotiated record
 // for dynamic ones, the first payload bytes for MPEG audio), decodes it, converts it to the
-// output rate and plays it through Engine::AudioOutputBuffer. The test loop stands in for the
-// datagram worker (LiveLibRcvUDP for every datagram) and for the output device (one 10 ms block
-// every 10 ms through LiveLibAudioOutputBuffer).
+// output rate and plays it through Engine::AudioOutputBuffer. The test stands in for the datagram
+// worker and for the output device: it keeps what the sender sent, then hands the datagrams to
+// LiveLibRcvUDP at the times their RTP timestamps give and plays one 10 ms block per 10 ms of the
+// engine's clock, which the test cranks. So a busy machine, which runs the sender late or in
+// bursts, changes nothing the engine sees.
 // ADTS streams are made by ffmpeg or GStreamer into a file; the test cuts them into frames and sends each in
 // payload type 14 itself, so no socket is needed there.
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
@@ -16,7 +19,6 @@
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -41,6 +43,11 @@ public:
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
             return;
+        // Room for seconds of the fastest stream, so a stalled test loses nothing (the forced
+        // size needs root; the plain one is capped by rmem_max).
+        const int bytes = 8 << 20;
+        if (setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0)
+            setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
         socklen_t n = sizeof a;
         getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
         port_ = ntohs(a.sin_port);
@@ -69,6 +76,8 @@ struct Receiving {
               const char* sipConfig = nullptr)
     {
         LiveLibStart(&engine);
+        if (engine != nullptr)
+            engine->clock = clock.AsEngineClock();
         ClearEngineConfig(&config);
         config.protocol = sipName != nullptr ? kProtocolSip : kProtocolRtp;
         config.codec = kCodecL16;
@@ -101,6 +110,7 @@ struct Receiving {
         output.insert(output.end(), block.begin(), block.end());
     }
 
+    ManualClock clock;
     EngineHandle engine = nullptr;
     EngineConfig config;
     int status = -1;
@@ -108,28 +118,23 @@ struct Receiving {
     int64_t datagrams = 0;
 };
 
-// Runs the sender while the loop receives and plays; ends when the sender is done and the
-// socket has been quiet for 300 ms, or when nothing has arrived for 60 s (never for the time the
-// whole run takes: a busy machine runs the sender slowly).
-void RunSender(Receiving* r, UdpSocket* sock, PeerRunner* sender)
+// Keeps every datagram the sender sends; ends when the sender is done and the socket has been
+// quiet for 300 ms, or when nothing has arrived for 60 s (never for the time the whole run takes:
+// a busy machine runs the sender slowly).
+std::vector<std::vector<uint8_t>> Capture(UdpSocket* sock, PeerRunner* sender)
 {
-    Clock::time_point nextBlock = Clock::now();
+    std::vector<std::vector<uint8_t>> datagrams;
     Clock::time_point quietSince = Clock::now();
     bool senderDone = false;
     uint8_t buf[65536];
     while (Clock::now() - quietSince < std::chrono::seconds(60)) {
         pollfd p{sock->fd(), POLLIN, 0};
-        if (poll(&p, 1, 2) > 0) {
+        if (poll(&p, 1, 20) > 0) {
             const ssize_t n = recv(sock->fd(), buf, sizeof buf, 0);
             if (n > 0) {
                 quietSince = Clock::now();
-                ++r->datagrams;
-                LiveLibRcvUDP(&r->engine, buf, static_cast<int32_t>(n));
+                datagrams.emplace_back(buf, buf + n);
             }
-        }
-        if (Clock::now() >= nextBlock) {
-            nextBlock += std::chrono::milliseconds(10);
-            r->Play();
         }
         if (!senderDone && !sender->Running())
             senderDone = true;
@@ -137,6 +142,62 @@ void RunSender(Receiving* r, UdpSocket* sock, PeerRunner* sender)
             break;
     }
     EXPECT_TRUE(senderDone) << "the sender did not finish in time";
+    return datagrams;
+}
+
+// The RTP clock of a payload type: the static types' own (RFC 3551), else the sample rate.
+int64_t RtpClockRate(int payloadType, int32_t sampleRate)
+{
+    switch (payloadType) {
+    case 0:
+    case 8:
+    case 9:  // G.722 keeps the 8 kHz clock
+        return 8000;
+    case 14: return 90000;
+    default: return sampleRate;
+    }
+}
+
+// Hands each datagram to the engine at the moment its timestamp gives, on the engine's clock,
+// and plays a 10 ms block at every 10 ms of that clock; then 300 ms more, as the socket's quiet
+// time did. Datagrams and blocks take their turns in time order, so the receiver measures the
+// sender's own pacing, not the test's.
+void Replay(Receiving* r, const std::vector<std::vector<uint8_t>>& datagrams, int32_t sampleRate)
+{
+    r->datagrams = static_cast<int64_t>(datagrams.size());
+    if (datagrams.empty() || datagrams[0].size() < 12)
+        return;
+    auto timestamp = [](const std::vector<uint8_t>& d) {
+        return (uint32_t{d[4]} << 24) | (uint32_t{d[5]} << 16) | (uint32_t{d[6]} << 8) | d[7];
+    };
+    constexpr int64_t kUnitsPerMs = 10000;  // the engine clock's 100 ns units
+    const uint32_t first = timestamp(datagrams[0]);
+    const int64_t clockRate = RtpClockRate(datagrams[0][1] & 0x7F, sampleRate);
+    std::vector<int64_t> due;  // [100 ns] after the first datagram
+    for (const std::vector<uint8_t>& d : datagrams) {
+        // Modulo 2^32, so a timestamp that wraps stays in order; a runt keeps its turn.
+        const int64_t at = d.size() >= 12 ? static_cast<int64_t>(timestamp(d) - first) * 1000 *
+                                                kUnitsPerMs / clockRate
+                                          : (due.empty() ? 0 : due.back());
+        due.push_back(std::max(at, due.empty() ? int64_t{0} : due.back()));
+    }
+    const int64_t start = r->clock.t100ns;
+    const int64_t end = due.back() + 300 * kUnitsPerMs;
+    size_t next = 0;
+    for (int64_t block = 0; block <= end || next < datagrams.size(); block += 10 * kUnitsPerMs) {
+        for (; next < datagrams.size() && due[next] <= block; ++next) {
+            r->clock.t100ns = start + due[next];
+            LiveLibRcvUDP(
+                &r->engine, datagrams[next].data(), static_cast<int32_t>(datagrams[next].size()));
+        }
+        r->clock.t100ns = start + block;
+        r->Play();
+    }
+}
+
+void RunSender(Receiving* r, UdpSocket* sock, PeerRunner* sender, int32_t sampleRate)
+{
+    Replay(r, Capture(sock, sender), sampleRate);
 }
 
 std::string Dest(uint16_t port)
@@ -245,7 +306,7 @@ TEST_P(ReceiveFormatE2e, ToneIsPlayedAtItsFrequencyAndLevel)
     }
     PeerRunner sender(c.program, t.File("sender.log"));
     ASSERT_TRUE(sender.Start(args)) << sender.error;
-    RunSender(&r, &sock, &sender);
+    RunSender(&r, &sock, &sender, c.sendRate);
     EXPECT_TRUE(sender.Stop(30000)) << sender.error;
 
     ASSERT_GT(r.datagrams, 50);
@@ -258,17 +319,23 @@ TEST_P(ReceiveFormatE2e, ToneIsPlayedAtItsFrequencyAndLevel)
         EXPECT_EQ(c.channels, r.config.rxChannels.load());
         EXPECT_EQ(c.rxBitrate, r.config.rxBitrate.load());
     }
-    EXPECT_EQ(0, rx->counters.concealed.load());
+    // Nothing went missing: the only concealed packets are the dummies with which latency control
+    // brings a steadily paced stream up to its target, about two seconds in.
+    EXPECT_EQ(rx->counters.dummies.load(), rx->counters.concealed.load());
+    EXPECT_EQ(0, rx->counters.late.load() + rx->counters.discarded.load());
     EXPECT_EQ(1, r.config.decodeFlags.load() & 1);
 
-    // 2 s from half a second after the first sound.
+    // The 1.2 s before the last 0.2 s of sound: after that correction, before the stream's end.
     const int ch = c.channels;
-    size_t start = 0;
-    while (start < r.output.size() && r.output[start] == 0)
-        ++start;
-    const size_t from = start - start % ch + static_cast<size_t>(c.outputRate / 2) * ch;
-    const size_t len = static_cast<size_t>(c.outputRate) * 2 * ch;
-    ASSERT_GT(r.output.size(), from + len) << "too little audio played";
+    size_t end = r.output.size();
+    while (end > 0 && r.output[end - 1] == 0)
+        --end;
+    end -= end % ch;
+    const size_t tail = static_cast<size_t>(c.outputRate / 5) * ch;
+    const size_t len = static_cast<size_t>(c.outputRate) * 6 / 5 * ch;
+    ASSERT_GT(end, tail + len + static_cast<size_t>(c.outputRate) * 2 * ch)
+        << "too little audio played";
+    const size_t from = end - tail - len;
     const std::vector<int32_t> middle(r.output.begin() + static_cast<long>(from),
                                       r.output.begin() + static_cast<long>(from + len));
     const std::vector<ToneMeasure> m = MeasureTone(middle, ch, c.outputRate);
@@ -426,7 +493,7 @@ TEST_P(ReceiveDetectE2e, ReceiveFieldsNameWhatFfmpegSends)
     std::vector<std::string> args = Append(FfmpegTone(48000, 2, 1.5), c.encode);
     args = Append(args, {"-f", "rtp", Dest(sock.port())});
     ASSERT_TRUE(sender.Start(args)) << sender.error;
-    RunSender(&r, &sock, &sender);
+    RunSender(&r, &sock, &sender, c.rxRate > 0 ? c.rxRate : 48000);
     EXPECT_TRUE(sender.Stop(30000)) << sender.error;
 
     ASSERT_GT(r.datagrams, 3);  // ffmpeg fills each packet with as many frames as fit
@@ -552,8 +619,8 @@ TEST_P(ReceiveAdtsE2e, FormatComesFromTheStreamAndTheTonePlays)
         at += length;
         ++frames;
         while ((blocks + 1) * 10.0 <= frames * frameMs) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
             r.Play();
+            r.clock.AdvanceMs(10);
             ++blocks;
         }
     }
