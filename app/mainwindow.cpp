@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 
+#include "addstation.h"
 #include "appcore.h"
 #include "appfonts.h"
 #include "asktocall.h"
@@ -775,15 +776,12 @@ void MainWindow::SelectVideoIO() {}
 void MainWindow::PhonebookFromFile() {}
 void MainWindow::PhonebookFromInternet(QString) {}
 void MainWindow::PhonebookFromInternetMenu() {}
-void MainWindow::AddStation() {}
-void MainWindow::EditStation(StationProfile*, int, int) {}
 void MainWindow::FileForPlaying() {}
 void MainWindow::FileForRecording() {}
 void MainWindow::NewPhonebookURL(QString) {}
 void MainWindow::PhonebookFromInternetOk() {}
 void MainWindow::SettingsClicked(QRect) {}
 void MainWindow::LiveShortcut() {}
-void MainWindow::HideAddStation() {}
 void MainWindow::HideChooseStation() {}
 void MainWindow::HideChooseURL() {}
 void MainWindow::HideEditor() {}

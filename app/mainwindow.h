@@ -29,6 +29,7 @@ class QSettings;
 class QShortcut;
 class QStackedWidget;
 class QTranslator;
+class addstation;
 class asktocall;
 class choosestation;
 
@@ -62,6 +63,8 @@ public:
     bool MoveDataFolderForInstallMode();
     // No older 32-bit installation exists on this platform: always false.
     bool RemoveOld32BitInstall();
+    // Creates the station editor once, as a child, and connects it.
+    void ShowStationDialog();
 
     // One connection made by the constructor or CreateLiveWindow, as the code named it.
     struct Wiring {
@@ -89,8 +92,8 @@ public:
     choosestation* chooseStation = nullptr;
     QWidget* audioIODialog = nullptr;  // chooseaudioio
     QWidget* videoIODialog = nullptr;  // never created
-    QWidget* stationEditor = nullptr;  // addstation
-    QWidget* urlDialog = nullptr;      // ChooseURL
+    addstation* stationEditor = nullptr;
+    QWidget* urlDialog = nullptr;  // ChooseURL
     QStackedWidget* stack = nullptr;
     Ui::MainWindow* ui = nullptr;
     QWidget* settingsPopup = nullptr;  // never created

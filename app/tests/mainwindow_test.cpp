@@ -11,7 +11,9 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include "addstation.h"
 #include "appcore.h"
+#include "choosestation.h"
 #include "livewindow.h"
 #include "mainwindow.h"
 #include "startup.h"
@@ -286,6 +288,37 @@ TEST_F(MainWindowTest, ConnectionsMatchTheTables)
             emit w.liveWindow->CheckStationPinCode(QStringLiteral("S"), QString(), QString()));
         // The four keys reach the live window once: no shortcut of the first one is left.
         EXPECT_EQ(w.findChildren<QShortcut*>().size(), 4);
+
+        // The station editor is made on first use, once, and wired then.
+        const Row editorRows[] = {
+            {"station editor",
+             "AddLocalStation(StationProfile,int,int)",
+             "phonebook window",
+             "AddLocalStation(StationProfile,int,int)",
+             A},
+            {"station editor", "hideme()", "main window", "HideAddStation()", Q},
+        };
+        EXPECT_EQ(w.stationEditor, nullptr);
+        w.AddStation();
+        w.EditStation(&w.chooseStation->currentProfile, 0, 0);
+        EXPECT_EQ(w.findChildren<addstation*>().size(), 1);
+        ASSERT_EQ(w.Connections().size(), made.size() + std::size(editorRows));
+        for (size_t i = 0; i < std::size(editorRows); ++i) {
+            const Row& row = editorRows[i];
+            const MainWindow::Wiring& m = w.Connections()[made.size() + i];
+            SCOPED_TRACE(row.signal);
+            EXPECT_EQ(m.sender, QLatin1String(row.sender));
+            EXPECT_EQ(m.signal, QLatin1String(row.signal));
+            EXPECT_EQ(m.receiver, QLatin1String(row.receiver));
+            EXPECT_EQ(m.slot, QLatin1String(row.slot));
+            EXPECT_EQ(m.type, row.type);
+            EXPECT_TRUE(m.made);
+        }
+        // Its hideme hides it once the event loop runs.
+        EXPECT_TRUE(w.stationEditor->isVisible());
+        emit w.stationEditor->hideme();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w.stationEditor->isHidden());
     }
     DestroyGlobalXplatform();
 }
