@@ -182,6 +182,61 @@ void CloseAac(Encoder* e)
     AacCloseEncoder(&e->aacEncoder);
 }
 
+// Layer II hands each frame over one call late, through this function: the frame coded by the
+// previous call lands in the current target.
+int32_t Mp2EncoderOutput(void* context, const uint8_t* bytes, int32_t length)
+{
+    Encoder* e = static_cast<Encoder*>(context);
+    if (e->mp2Target == nullptr || length <= 0)
+        return 0;
+    const int32_t room = e->mp2Room - e->mp2Written;
+    const int32_t kept = length < room ? length : room;
+    if (kept > 0)
+        std::copy(bytes, bytes + kept, e->mp2Target + e->mp2Written);
+    e->mp2Written += kept > 0 ? kept : 0;
+    return kept;
+}
+
+int OpenMp2(Encoder* e)
+{
+    const int status = Mp2OpenEncoder(&e->mp2Encoder,
+                                      Mp2EncoderOutput,
+                                      e,
+                                      e->setup.mp2RateCode,
+                                      e->setup.mp2BitrateIndex,
+                                      e->setup.mp2Stereo ? 1 : 0);
+    if (status < 0) {
+        EngineTrace(kTraceError, "encoder: Layer II refused: %s", Mp2StatusText(status));
+        return status;
+    }
+    // The silent priming frame: coded with no target, so the first frame sent is silence.
+    e->mp2Target = nullptr;
+    Mp2EncodeFrame(&e->mp2Encoder);
+    return 0;
+}
+
+int32_t EncodeMp2(Encoder* e, const int32_t* frame, uint8_t* out, int32_t capacity, int32_t*)
+{
+    const int32_t channels = e->mp2Encoder.channels;
+    if (e->frameSize != kMp2FrameSamples || channels < 1 || e->channels < channels)
+        return 0;
+    for (int32_t i = 0; i < kMp2FrameSamples; ++i)
+        for (int32_t c = 0; c < channels; ++c)
+            e->mp2Encoder.input[c][i] = DitherTo16(frame[i * e->channels + c], e->prng.Next());
+    e->mp2Target = out;
+    e->mp2Room = capacity;
+    e->mp2Written = 0;
+    Mp2EncodeFrame(&e->mp2Encoder);
+    e->mp2Target = nullptr;
+    return e->mp2Written;
+}
+
+void CloseMp2(Encoder* e)
+{
+    e->mp2Target = nullptr;
+    Mp2CloseEncoder(&e->mp2Encoder);
+}
+
 // Codecs whose coder lands later: they open (so the profile starts) and code nothing.
 constexpr EncoderCodec kPending = {nullptr, nullptr, nullptr};
 constexpr EncoderCodec kLinear16 = {nullptr, EncodeL16, nullptr};
@@ -190,10 +245,11 @@ constexpr EncoderCodec kG711 = {OpenG711, EncodeG711, nullptr};
 constexpr EncoderCodec kG722 = {OpenG722, EncodeG722, nullptr};
 constexpr EncoderCodec kOpus = {OpenOpus, EncodeOpus, CloseOpus};
 constexpr EncoderCodec kAac = {OpenAac, EncodeAac, CloseAac};
+constexpr EncoderCodec kMp2 = {OpenMp2, EncodeMp2, CloseMp2};
 
 // Indexed by CodecId 0..27.
 constexpr EncoderCodec kCodecTable[] = {
-    kPending,   // 0 Layer II
+    kMp2,       // 0 Layer II
     kPending,   // 1
     kPending,   // 2
     kAac,       // 3 AAC-HE
@@ -253,6 +309,8 @@ void Encoder::CloseCodec()
     // so no coder outlives its codec; closing a closed one does nothing.
     OpusCloseEncoder(&opusEncoder);
     AacCloseEncoder(&aacEncoder);
+    mp2Target = nullptr;
+    Mp2CloseEncoder(&mp2Encoder);
     codecOpen = false;
     codec = kCodecNone;
 }

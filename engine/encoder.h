@@ -15,6 +15,7 @@
 #include "engine_config.h"
 #include "g711.h"
 #include "g722.h"
+#include "mp2enc.h"
 #include "opus_glue.h"
 #include "resampler.h"
 #include "rt/prng.h"
@@ -205,6 +206,13 @@ public:
     // 16-bit samples a frame is dithered to for AAC.
     OpusEncoderState opusEncoder;
     AacEncoderState aacEncoder;
+    // Layer II: this encoder's own coder (opened by Init, closed with the codec). Its output
+    // function appends each frame it hands over at mp2Target, which is null while priming and
+    // closing, so those frames are dropped.
+    Mp2Encoder mp2Encoder;
+    uint8_t* mp2Target = nullptr;
+    int32_t mp2Room = 0;     // [bytes] free at mp2Target
+    int32_t mp2Written = 0;  // [bytes] appended since the target was set
     int16_t aacPcm[kMaxFrameSamples] = {};
 
     // ---- RTP state (the thread that encodes; SendRtpStop once that has stopped)

@@ -9,7 +9,7 @@ BUILD_SET=(
     qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins qttools5-dev-tools qttools5-dev
     libosip2-dev libopus-dev libmad0-dev libshout-idjc-dev libminizip-dev zlib1g-dev libssl-dev
     libasound2-dev libjack-jackd2-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format
-    libfdk-aac-dev python3 lld ccache
+    libfdk-aac-dev libtwolame-dev libavcodec-dev python3 lld ccache
 )
 PEER_SET=(
     sip-tester baresip-core kamailio kamailio-tls-modules ffmpeg gstreamer1.0-tools gstreamer1.0-plugins-base
@@ -17,7 +17,7 @@ PEER_SET=(
     gstreamer1.0-alsa icecast2 coturn stun-server stun-client pure-ftpd nginx pulseaudio
     pulseaudio-utils libasound2-plugins jackd2 alsa-utils xvfb xauth fonts-dejavu-core fonts-liberation2
     x11-apps x11-utils imagemagick sox libsox-fmt-all
-    twolame madplay valgrind clang libclang-rt-14-dev libfuzzer-14-dev curl openssl iproute2 procps
+    twolame madplay mpg123 valgrind clang libclang-rt-14-dev libfuzzer-14-dev curl openssl iproute2 procps
     debootstrap dbus espeak-ng libspandsp-dev dnsmasq-base tshark zip unzip
 )
 

@@ -387,8 +387,8 @@ TEST_F(EncoderTest, EveryCodecIdOpensAndOnlyExistingCodersProducePayload)
         const bool opus = id >= kCodecOpusLowDelay && id <= kCodecOpusAudio;
         const bool aac =
             id == kCodecAacHe || id == kCodecAacHeV2 || (id >= kCodecAacLc && id <= kCodecAacEldV2);
-        if (id == kCodecL16 || id == kCodecL24 || id == kCodecG711A || id == kCodecG711U ||
-            id == kCodecG722 || opus || aac) {
+        if (id == kCodecMp2 || id == kCodecL16 || id == kCodecL24 || id == kCodecG711A ||
+            id == kCodecG711U || id == kCodecG722 || opus || aac) {
             // AAC-ELD with SBR codes two frames into each access unit.
             if (n == 0 && aac)
                 n = enc->EncodeAndSend(frame.data());
@@ -399,6 +399,37 @@ TEST_F(EncoderTest, EveryCodecIdOpensAndOnlyExistingCodersProducePayload)
             EXPECT_TRUE(capture.packets.empty()) << id;
         }
     }
+}
+
+// Layer II through the engine: the first payload is the silent priming frame that Init coded,
+// every later one the frame handed the call before; each is one whole 768-byte frame at
+// 256 kbit/s and 48 kHz stereo.
+TEST_F(EncoderTest, LayerTwoSendsThePrimingFrameFirstThenOneFrameLate)
+{
+    cfg.codec = kCodecMp2;
+    cfg.channels = 2;
+    cfg.networkRate = 48000;
+    cfg.bitrate = 256000;
+    ASSERT_EQ(kEncoderOk, enc->Init(&cfg));
+    std::vector<int32_t> frame(1152 * 2);
+    for (size_t i = 0; i < frame.size(); ++i)
+        frame[i] =
+            static_cast<int32_t>(std::lrint(1e9 * std::sin(0.05 * static_cast<double>(i / 2))));
+    std::vector<std::vector<uint8_t>> payloads;
+    for (int32_t f = 0; f < 3; ++f) {
+        ASSERT_EQ(768, enc->EncodeAndSend(frame.data())) << f;
+        payloads.emplace_back(enc->Payload(), enc->Payload() + enc->PayloadBytes());
+    }
+    for (const auto& p : payloads) {
+        EXPECT_EQ(0xFF, p[0]);
+        EXPECT_EQ(0xFD, p[1]);  // MPEG-1 layer II, no CRC
+        EXPECT_EQ(0xC4, p[2]);  // 256 kbit/s, 48 kHz, no padding
+        EXPECT_EQ(0x00, p[3]);  // stereo
+    }
+    EXPECT_NE(payloads[0], payloads[1]);  // silence, then the tone
+    EXPECT_EQ(3u, capture.packets.size());
+    enc->CloseCodec();
+    EXPECT_EQ(nullptr, enc->mp2Encoder.work);
 }
 
 // A fake coder for the codecs that land later: a fixed payload, or a failure.
