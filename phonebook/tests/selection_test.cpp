@@ -186,16 +186,18 @@ TEST_P(SelectionCopy, HandsTheLiveOperationItsCopy)
 
 const CopyCase kCopyCases[] = {
     {"rtp", kProtocolRtp, kProtocolRtp, kCodecG722, 0},
-    {"multicast_receiver_gets_no_encoder", kProtocolMulticastReceiver,
-     kProtocolMulticastReceiver, kCodecNone, 1},
+    {"multicast_receiver_gets_no_encoder",
+     kProtocolMulticastReceiver,
+     kProtocolMulticastReceiver,
+     kCodecNone,
+     1},
     {"av_sip", kProtocolAvSip, kProtocolRtp, kCodecG722, 0},
     {"av_rtp", kProtocolAvRtp, kProtocolRtp, kCodecG722, 1},
     {"av_sc_rtp", kProtocolAvScRtp, kProtocolRtp, kCodecG722, 0},
 };
-INSTANTIATE_TEST_SUITE_P(Table,
-                         SelectionCopy,
-                         testing::ValuesIn(kCopyCases),
-                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SelectionCopy, testing::ValuesIn(kCopyCases), [](const auto& i) {
+    return std::string(i.param.name);
+});
 
 // Indexes that name no station give (0, 0), also when a download left the phonebook shorter than
 // the remembered index; a stale selection stamps nothing.
@@ -264,9 +266,11 @@ TEST_F(StationSelection, SelectProfileByName)
     future.codec = 255;
     const int futureIndex = AddOwn(future);
     const int later = cs->phonebookCount;
-    ASSERT_EQ(2, cs->ParsePhonebook("profile,Server,User,Password\r\nX,x.example:1,,\r\nShared,s.example:2,,\r\n",
-                                    QStringLiteral("later.csv"),
-                                    QStringLiteral("/srv/later.csv")));
+    ASSERT_EQ(2,
+              cs->ParsePhonebook(
+                  "profile,Server,User,Password\r\nX,x.example:1,,\r\nShared,s.example:2,,\r\n",
+                  QStringLiteral("later.csv"),
+                  QStringLiteral("/srv/later.csv")));
     ASSERT_GT(later, first);
     cs->FillStationList(true);
 
@@ -337,11 +341,12 @@ TEST_F(StationSelection, SelectProfileByName)
 TEST_F(StationSelection, SelectByNames)
 {
     const QString src = QStringLiteral("/srv/groups.csv");
-    ASSERT_EQ(4,
-              cs->ParsePhonebook("profile,Server,User,Password,Folder\r\nA,a:1,,,One\r\nB,b:1,,,Two\r\n"
-                                 "B,b:2,,,Three\r\nC,c:1,,,One\r\n",
-                                 QStringLiteral("groups.csv"),
-                                 src));
+    ASSERT_EQ(
+        4,
+        cs->ParsePhonebook("profile,Server,User,Password,Folder\r\nA,a:1,,,One\r\nB,b:1,,,Two\r\n"
+                           "B,b:2,,,Three\r\nC,c:1,,,One\r\n",
+                           QStringLiteral("groups.csv"),
+                           src));
     const int one = BookNamed(QStringLiteral("One"));
     const int two = BookNamed(QStringLiteral("Two"));
     ASSERT_GE(one, 2);
@@ -493,8 +498,9 @@ TEST_F(StationSelection, UpdateLastUsedNeedsTheStationInTheTree)
     cs->findChild<QLineEdit*>(QStringLiteral("editFilter"))->clear();
     const QString src = QStringLiteral("/srv/k.csv");
     ASSERT_EQ(1,
-              cs->ParsePhonebook(
-                  "profile,Server,User,Password,Folder\r\nK,k:1,,,known\r\n", QStringLiteral("k.csv"), src));
+              cs->ParsePhonebook("profile,Server,User,Password,Folder\r\nK,k:1,,,known\r\n",
+                                 QStringLiteral("k.csv"),
+                                 src));
     cs->FillStationList(true);
     cs->SelectByNames(src, QStringLiteral("K"));
     ASSERT_TRUE(cs->phonebooks[cs->currentPhonebook]->known);
@@ -546,9 +552,8 @@ TEST_F(StationSelection, AwkwardNamesKeepTheirStamp)
     for (int i = 0; i < names.size(); ++i) {
         const QString name = QString::fromUtf8(names[i]);
         ASSERT_EQ(name, cs->phonebooks[0]->StationName(index[i])) << i;
-        const QString expect =
-            QLocale().toString(QDateTime(QDate(2024, 5, 14), QTime(10, minute++)),
-                               QLocale::ShortFormat);
+        const QString expect = QLocale().toString(
+            QDateTime(QDate(2024, 5, 14), QTime(10, minute++)), QLocale::ShortFormat);
         EXPECT_EQ(expect, cs->phonebooks[0]->lastUsed[index[i]]) << qPrintable(name);
         const QString key = choosestation::StationKeyOf(name);
         EXPECT_TRUE(keys.contains(key)) << qPrintable(key);
@@ -680,10 +685,14 @@ TEST_F(StationSelection, PythonConfigParserReadsTheIni)
     const QJsonObject ini = ReadIniWithPython(S()->fileName());
     const QJsonObject stations = ini.value(QStringLiteral("Stations")).toObject();
     EXPECT_EQ(kDownloadSource, stations.value(QStringLiteral("lastphonebook")).toString());
-    EXPECT_EQ(QStringLiteral("News/Sport"), stations.value(QStringLiteral("laststation")).toString());
+    EXPECT_EQ(QStringLiteral("News/Sport"),
+              stations.value(QStringLiteral("laststation")).toString());
     const QJsonObject lastUsed = ini.value(QStringLiteral("LastUsed")).toObject();
     EXPECT_EQ(3, lastUsed.size()) << QJsonDocument(lastUsed).toJson().constData();
     EXPECT_EQ(texts[0], lastUsed.value(QStringLiteral("News/Sport")).toString());
     EXPECT_EQ(texts[1], lastUsed.value(QStringLiteral("50% off")).toString());
     EXPECT_EQ(texts[2], lastUsed.value(QStringLiteral("Back\\slash")).toString());
+    // On disk the name's "/" is this key's "%2F", which QSettings writes as "%252F": one key.
+    const QByteArray file = ReadBytes(S()->fileName());
+    EXPECT_TRUE(file.contains("\nNews%252FSport=")) << file.constData();
 }
