@@ -98,15 +98,28 @@ public:
     // Returns the number of icons loaded.
     int UnpackStationIcons(const QString& name);
 
-    // ---- Selection (minimal until the window's selection is complete) ----
+    // ---- Selection and last-used memory ----
 
-    // Selects a station (an invalid one becomes (0, 0)) and announces its record.
+    // Selects a station (an invalid one becomes (0, 0)), hands the live operation its copy for
+    // the audio-only engine (CLiveLib::NewProfile) and announces that copy with NewProfile.
     void SelectStation(int phonebook, int station);
-    // Selects and remembers the phonebook's source and the station's name in the settings.
+    // Only for an existing phonebook: selects, and remembers the phonebook's source and the
+    // station's name in "Stations/lastphonebook" and "Stations/laststation".
     void RememberSelection(int phonebook, int station);
-    // Selects by phonebook source and station name; (0, 0) when none matches.
+    // Selects by phonebook source (case-sensitive) and station name; (0, 0) when none matches.
     void SelectByNames(const QString& source, const QString& name);
+    // LoadLastUsed, then the remembered station; (0, 0) when it is gone.
     void RestoreSelection();
+    // Reads the "LastUsed" texts into the store, and removes the "LastUsed" and "LastAccessEn"
+    // keys of names that no station carries.
+    void LoadLastUsed();
+    // A station name as a key below "LastUsed/" and "LastAccessEn/": QSettings takes every "/"
+    // as a sub-group, so "%" is written "%25" and "/" "%2F"; StationNameOfKey undoes exactly
+    // these two. A name without either character is its own key.
+    static QString StationKeyOf(const QString& name);
+    static QString StationNameOfKey(const QString& key);
+    // The moment UpdateLastUsed stamps; tests replace it. The default is the local time now.
+    static std::function<QDateTime()> lastUsedClock;
 
     // ---- The window ----
 
@@ -173,14 +186,18 @@ public slots:
     // Presence: the switch and the greatest number of subscriptions; the default SIP server.
     void setPresence(bool on, int max);
     void setSipServer(QString srv, QString user);
-    // Not built yet: the presence subscriptions and reports, the last-used memory, downloads and
-    // the remote configuration. Declared so that the main window connects them.
+    // Stamps the selected station with the local date and time in the default locale's short
+    // format: its tree item (column 2), its lastUsed text and "LastUsed/" + its key. Nothing
+    // happens while the station has no item in the tree (filtered out, hidden phonebook).
+    void UpdateLastUsed();
+    // Selects "Warten auf Anruf" of the own phonebook ("local.csv") by names.
+    void SwitchToPentrelApp(bool on);
+    // Not built yet: the presence subscriptions and reports, downloads and the remote
+    // configuration. Declared so that the main window connects them.
     void getSubscriptionNames(QStringList* names, QString destination);
     void displayPresence(presence* ps, int count);
-    void UpdateLastUsed();
     bool LoadPhonebook(QString path);
     void updateWithJSON(QJsonObject json);
-    void SwitchToPentrelApp(bool on);
 
     // The form's slots, connected by name.
     void on_Sort_clicked(bool checked);

@@ -609,8 +609,6 @@ void choosestation::displayPresence(presence* ps, int count)
     Q_UNUSED(count);
 }
 
-void choosestation::UpdateLastUsed() {}
-
 bool choosestation::LoadPhonebook(QString path)
 {
     Q_UNUSED(path);
@@ -620,9 +618,4 @@ bool choosestation::LoadPhonebook(QString path)
 void choosestation::updateWithJSON(QJsonObject json)
 {
     Q_UNUSED(json);
-}
-
-void choosestation::SwitchToPentrelApp(bool on)
-{
-    Q_UNUSED(on);
 }

@@ -1,9 +1,9 @@
 // Renders the phonebook window into PNG files for a person to compare with the intended form
 // (394 x 491, row order, texts, icons at 24 and 20 pixels, branch arrows): the own phonebook
-// expanded with a station selected; a phonebook whose stations carry their own icon, a PIN, the
-// unsupported-codec cross and "Last used" texts; a filter that leaves one match; the lock of a
-// live call with presence off; and a station's context menu open. Run under a virtual X server
-// (QT_QPA_PLATFORM=xcb). Exits non-zero when a picture is missing or holds a single colour.
+// expanded with a station selected; a phonebook whose stations carry their own icon, a PIN and
+// the unsupported-codec cross; "Last used" texts as UpdateLastUsed stamps them; a filter that
+// leaves one match; the lock of a live call with presence off; and a station's context menu
+// open. Run under a virtual X server (QT_QPA_PLATFORM=xcb). Exits non-zero when a picture is missing or holds a single colour.
 // Usage: choosestation_screenshots <output folder>
 #include <cstring>
 
@@ -104,12 +104,18 @@ int main(int argc, char** argv)
     future.codec = 255;
     for (StationProfile* p : {&logo, &pin, &future})
         cs.phonebooks[pb]->Append(p);
-    const auto date = [](int day, int hour) {
-        return QLocale().toString(QDateTime(QDate(2024, 5, day), QTime(hour, 30)),
-                                  QLocale::ShortFormat);
-    };
-    cs.phonebooks[pb]->lastUsed[0] = date(14, 9);
-    cs.phonebooks[pb]->lastUsed[1] = date(2, 17);
+    // Stations stamped as a started connection stamps them, each at its own moment.
+    cs.FillStationList(true);
+    QDateTime moment;
+    choosestation::lastUsedClock = [&moment] { return moment; };
+    const struct {
+        int phonebook, station, day, hour;
+    } stamps[] = {{pb, 0, 14, 9}, {pb, 1, 2, 17}, {0, 0, 20, 8}, {0, 1, 21, 16}};
+    for (const auto& s : stamps) {
+        moment = QDateTime(QDate(2024, 5, s.day), QTime(s.hour, 30));
+        cs.SelectStation(s.phonebook, s.station);
+        cs.UpdateLastUsed();
+    }
 
     cs.RememberSelection(0, 1);
     cs.show();
