@@ -630,8 +630,9 @@ void MainWindow::CreateLiveWindow(bool pushOptions)
          SLOT(StartStopMicConnect(bool)),
          a);
     inCreateLiveWindow_ = false;
-    // 10: the live-window part of ApplyOptions joins with it.
-    (void)pushOptions;
+    // 10
+    if (pushOptions)
+        ApplyLiveWindowOptions();
     // 11
     if (chooseStation != nullptr && chooseStation->currentPhonebook >= 0)
         chooseStation->SelectStation(chooseStation->currentPhonebook,
@@ -661,8 +662,6 @@ void MainWindow::CompleteStartup()
     StartupPending = false;
     ActivateMe();
 }
-
-void MainWindow::ApplyOptions() {}
 
 bool MainWindow::MoveDataFolderForInstallMode()
 {
@@ -761,52 +760,18 @@ void MainWindow::hideEvent(QHideEvent* event)
 void MainWindow::newURL(QString) {}
 void MainWindow::onReceiveIntentInfo(QString) {}
 void MainWindow::nightMode(int) {}
-void MainWindow::DefaultRecordingFolderError(QString) {}
 void MainWindow::NewProfile(StationProfile*, int) {}
-void MainWindow::enableMenus(bool) {}
-void MainWindow::SetOnThePhone(bool) {}
-void MainWindow::Pickup(QString) {}
-void MainWindow::LiveActive(bool) {}
-void MainWindow::ShowAboutWindow() {}
-void MainWindow::ShowLiveWindow() {}
-void MainWindow::ChooseStations() {}
-void MainWindow::AddEditor() {}
-void MainWindow::SelectAudioIO() {}
-void MainWindow::SelectVideoIO() {}
-void MainWindow::PhonebookFromFile() {}
-void MainWindow::PhonebookFromInternet(QString) {}
-void MainWindow::PhonebookFromInternetMenu() {}
-void MainWindow::FileForPlaying() {}
-void MainWindow::FileForRecording() {}
-void MainWindow::NewPhonebookURL(QString) {}
-void MainWindow::PhonebookFromInternetOk() {}
 void MainWindow::SettingsClicked(QRect) {}
 void MainWindow::LiveShortcut() {}
-void MainWindow::HideChooseStation() {}
-void MainWindow::HideChooseURL() {}
-void MainWindow::HideEditor() {}
-void MainWindow::HideFTPUpload() {}
-void MainWindow::HideAFTUpload() {}
-void MainWindow::HideDIRAUpload() {}
-void MainWindow::HideFTUpload() {}
-void MainWindow::HideSTORYUpload() {}
-void MainWindow::ShowOptions(int) {}
-void MainWindow::ShowOptions() {}
-void MainWindow::HideOptions() {}
-void MainWindow::NewOptions() {}
-void MainWindow::HideSWUpdate() {}
-void MainWindow::HideChooseFile() {}
-void MainWindow::HideSettings() {}
 void MainWindow::ChooseFile(const QObject*, const char*, QString, QString, QString, int) {}
 void MainWindow::EditPlay(long long) {}
 void MainWindow::EditStop() {}
-void MainWindow::NewPlayFile(QString) {}
-void MainWindow::OpenFTP(QString, int) {}
+// The AFT, DIRA, FT and STORY uploads have no window in this program: their menu entries stay
+// hidden, and what the audio editor or the live window asks of them does nothing.
 void MainWindow::OpenAFT(QString, int) {}
 void MainWindow::OpenDIRA(QString, int) {}
 void MainWindow::OpenFT(QString, bool) {}
 void MainWindow::OpenSTORY(QString) {}
-void MainWindow::ShowFTP() {}
 void MainWindow::ShowAFT() {}
 void MainWindow::ShowFT() {}
 void MainWindow::ShowDIRA() {}
@@ -815,20 +780,9 @@ void MainWindow::HostInviteGuest() {}
 void MainWindow::HostMixingConsole() {}
 void MainWindow::HostManager() {}
 void MainWindow::HostLogging() {}
-void MainWindow::AskToCall(QString) {}
-void MainWindow::HideAskToCall() {}
-void MainWindow::on_actionAvailable_triggered() {}
-void MainWindow::on_actionBusy_triggered() {}
-void MainWindow::on_actionAway_triggered() {}
-void MainWindow::on_actionOn_the_phone_triggered() {}
-void MainWindow::on_actionOffline_triggered() {}
 void MainWindow::SwitchToPentrelApp(bool) {}
 void MainWindow::availableGeometryChanged(const QRect&) {}
 void MainWindow::CheckVideoInUpdate() {}
 void MainWindow::ShowVideoIn() {}
 void MainWindow::ShowVideoPlay() {}
-void MainWindow::doBackupData(QString) {}
-void MainWindow::doRestoreData(QString) {}
 void MainWindow::openDropFile(QUrl) {}
-void MainWindow::HideAudioIO() {}
-void MainWindow::HideVideoIO() {}

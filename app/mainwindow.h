@@ -24,6 +24,7 @@
 class CLiveLib;
 class LiveWindow;
 class Options;
+class QAction;
 class QLocalServer;
 class QSettings;
 class QShortcut;
@@ -58,8 +59,14 @@ public:
     // Replaces the live window (page 0 of the stack) by a new one and connects it; with
     // pushOptions the live-window options are pushed as ApplyOptions does.
     void CreateLiveWindow(bool pushOptions);
-    // Pushes the settings holder's values into CLiveLib and the windows.
+    // Pushes the settings holder's values into CLiveLib and the windows, in a fixed order; on a
+    // change of language every window that exists is translated again, once.
     void ApplyOptions();
+    // The live-window part of ApplyOptions (nothing without a live window).
+    void ApplyLiveWindowOptions();
+    // Loads the translation of language (0: the system locale's). The translation files join
+    // with the theme and language work; until then the built-in English stays.
+    void LoadLanguage(int language);
     bool MoveDataFolderForInstallMode();
     // No older 32-bit installation exists on this platform: always false.
     bool RemoveOld32BitInstall();
@@ -81,6 +88,25 @@ public:
 
     // Makes the live window; tests hand in a subclass. Null: a plain LiveWindow.
     static std::function<LiveWindow*(QWidget* parent)> liveWindowFactory;
+
+    // Windows and services whose classes are not part of this build yet. A null function means
+    // the window or service is absent: its menu entries and slots then do nothing (a failing
+    // backup or restore). Tests hand in stand-ins.
+    // The phonebook URL dialog: signals NewURL(QString) and hideme(); slots ShowWithUrl(QString)
+    // and RememberUrl(bool) (true: the load failed, the dialog stays open).
+    static std::function<QWidget*(QWidget* parent)> urlDialogFactory;
+    // The FTP upload window: signals hideme() and GetUploadCredentials(QString*,QString*); slot
+    // init(QString).
+    static std::function<QWidget*(QWidget* parent)> ftpUploadFactory;
+    // Loads a phonebook from a URL; answers true when the load FAILED. Null:
+    // choosestation::LoadPhonebook.
+    static std::function<bool(choosestation* phonebook, const QString& url)> phonebookLoader;
+    // Writes a settings backup to / restores one from file; false with *error set on failure.
+    static std::function<bool(const QString& file, QString* error)> backupData;
+    static std::function<bool(const QString& file, QString* error)> restoreData;
+    // Ends the run and starts the program again once this process has let go of its lock.
+    // Null: RequestRestart.
+    static std::function<void()> restartProgram;
 
     bool StartupPending = true;
     QString pendingStationLink;
@@ -219,6 +245,13 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Checks the chosen presence action only and makes its code the own presence state.
+    void ChoosePresence(QAction* chosen, int code);
+    // Translates every window that exists once more (after a change of language).
+    void RetranslateWindows();
+    void CreateFtpUpload();
+    // Drops the recorded rows of a sender that is being deleted.
+    void ForgetWiring(const QString& sender);
     void SetUpSettingsStore();
     void RestoreGeometry();
     void SetUploadEntries();

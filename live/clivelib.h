@@ -77,6 +77,12 @@ public:
     SetServiceAccount(const QString& user, const QString& password, const QString& displayName);
     // Index into the interface list (its position, as "Options/Nic" stores it); -1 = default.
     void SetNetworkInterface(int index);
+    // A changed record mode is stored and, while an engine exists, sent as parameter 8 (mode 5,
+    // which only this host knows, goes as 0). Returns whether the mode changed.
+    bool SetRecordMode(int mode);
+    // The user's own presence code (1 available, 2 busy, 4 away, 5 on the phone, 0 offline):
+    // stored, and sent while an engine exists.
+    void SetOwnPresence(int state);
     // Ports outside 1..65535 keep 5004; a DSCP outside 0..63 keeps 34.
     void SetSipNetworkOptions(int rtpPort,
                               const QString& sipServer,
@@ -328,6 +334,11 @@ public:
     int32_t rtpTimeOutAlarm = 0;
     int32_t registrationLimit = 3;
     int32_t localRtpPort = 5004;
+    // Call forwarding and do-not-disturb: kept for the call handling, which does not read them.
+    bool callForward = false;
+    QString callForwardNumber;
+    QString callForwardOffNumber;
+    bool doNotDisturb = false;
     QByteArray sipServerText;
     QList<QByteArray> extraIdentities;
     QByteArray defaultUser, defaultPassword, defaultDisplayName;  // UTF-8

@@ -209,3 +209,21 @@ void CLiveLib::SetSipNetworkOptions(int rtpPort,
     registrationLimit = registrationLimitOption;
     // The running engine points at copies made when it was created, not at these members.
 }
+
+bool CLiveLib::SetRecordMode(int mode)
+{
+    if (mode == recordMode)
+        return false;
+    recordMode = mode;
+    // Record mode 5 is a host-side choice the engine does not know; it records as mode 0.
+    if (HasEngine())
+        calls_->setParam(Handle(), kParamRecordMode, mode == 5 ? 0 : mode);
+    return true;
+}
+
+void CLiveLib::SetOwnPresence(int state)
+{
+    ownPresenceState = state;
+    if (HasEngine())
+        calls_->setPresence(Handle(), state);
+}

@@ -103,6 +103,11 @@ public:
     bool stationCompatMode3 = false;
     bool ownProtocol = false;  // protocol 37
     bool cueAsMute = false;    // the cue button mutes the microphone
+    // Settings the main window pushes (ApplyOptions) for the live operation to read.
+    QString defaultSipServer;
+    QString defaultUser;
+    bool keepScreenOn = true;
+    bool xTalkCompensation = false;
     int32_t faderMode = 0;
     QDialog* recordNameDialog = nullptr;  // the open record-name dialog, or null
     MicPopup* micPopup = nullptr;

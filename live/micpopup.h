@@ -25,6 +25,9 @@ public:
     // The form's texts again (after a language change).
     void Retranslate();
 
+    // The main window's copy of the "mic mute instead of cue" setting.
+    bool cueAsMute = false;
+
 signals:
     void live_cue(bool on);
     void live_mute(bool on);

@@ -1,6 +1,8 @@
 // Renders the main window after start-up (the live window page), then with the File menu and
-// with the Tools menu open, into <folder>/mainwindow-*.png through ImageMagick's import, after
-// xwininfo has confirmed the window's 320 x 480. Run under a virtual X server (xvfb-run). Exits
+// with the Tools menu open, both menus again while greyed for a live connection, the ask-to-call
+// dialog and three boxes (phonebook loaded, recording folder refused, restore question), into
+// <folder>/mainwindow-*.png through ImageMagick's import (the boxes and the dialog by grabbing),
+// after xwininfo has confirmed the window's 320 x 480. Run under a virtual X server (xvfb-run). Exits
 // non-zero when the size differs or a picture is missing or of a single colour.
 // Usage: mainwindow_screenshots <output folder>
 #include <cstdio>
@@ -8,14 +10,18 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStyleFactory>
 #include <QTest>
 
+#include "asktocall.h"
 #include "mainwindow.h"
+#include "options.h"
 #include "screenshot_util.h"
 #include "ui_mainwindow.h"
+#include "windowhelpers.h"
 #include "xplatform.h"
 
 namespace {
@@ -94,6 +100,38 @@ int main(int argc, char** argv)
         window.menuBar()->setActiveAction(window.ui->menuTools->menuAction());
         files << Import(withMenu, folder + QStringLiteral("/mainwindow-tools-menu.png"));
         window.ui->menuTools->hide();
+
+        // The menus while something is live: greyed but for the four entries kept usable.
+        window.enableMenus(false);
+        window.menuBar()->setActiveAction(window.ui->menuFile->menuAction());
+        files << Import(withMenu, folder + QStringLiteral("/mainwindow-file-menu-disabled.png"));
+        window.ui->menuFile->hide();
+        window.menuBar()->setActiveAction(window.ui->menuTools->menuAction());
+        files << Import(withMenu, folder + QStringLiteral("/mainwindow-tools-menu-disabled.png"));
+        window.ui->menuTools->hide();
+        window.enableMenus(true);
+
+        window.AskToCall(QStringLiteral("Studio Helsinki"));
+        files << SaveWindowShot(window.askToCall,
+                                folder + QStringLiteral("/mainwindow-ask-to-call.png"));
+        window.askToCall->hide();
+
+        // Boxes are drawn through the message-box hook instead of their modal loop.
+        QString boxFile;
+        SetMessageBoxHook([&](QMessageBox* box) {
+            box->show();
+            files << SaveWindowShot(box, folder + boxFile);
+            box->hide();
+            return int(QMessageBox::No);
+        });
+        boxFile = QStringLiteral("/mainwindow-phonebook-loaded.png");
+        window.PhonebookFromInternetOk();
+        boxFile = QStringLiteral("/mainwindow-recording-folder-error.png");
+        window.DefaultRecordingFolderError(QStringLiteral("<b>x</b>&y"));
+        window.options->hide();
+        boxFile = QStringLiteral("/mainwindow-restore-question.png");
+        window.doRestoreData(QStringLiteral("/home/reporter/orvacast-backup.zip"));
+        SetMessageBoxHook(MessageBoxHook());
         status |= CheckScreenshots(files);
     }
     DestroyGlobalXplatform();

@@ -1,0 +1,541 @@
+// MainWindow: the menu entries and the slots that show, hide and create the other windows, the
+// phonebook entries, the own presence, the uploads and the settings backup boxes.
+// Threads: GUI thread only.
+#include <QAction>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMetaObject>
+
+#include "asktocall.h"
+#include "choosestation.h"
+#include "clivelib.h"
+#include "livewindow.h"
+#include "mainwindow.h"
+#include "options.h"
+#include "startup.h"
+#include "ui_mainwindow.h"
+#include "windowhelpers.h"
+
+std::function<QWidget*(QWidget* parent)> MainWindow::urlDialogFactory;
+std::function<QWidget*(QWidget* parent)> MainWindow::ftpUploadFactory;
+std::function<bool(choosestation* phonebook, const QString& url)> MainWindow::phonebookLoader;
+std::function<bool(const QString& file, QString* error)> MainWindow::backupData;
+std::function<bool(const QString& file, QString* error)> MainWindow::restoreData;
+std::function<void()> MainWindow::restartProgram;
+
+namespace {
+
+constexpr char kTitle[] = "ORVACAST VK";
+const QString kUrlDialog = QStringLiteral("phonebook URL dialog");
+const QString kFtpUpload = QStringLiteral("FTP upload");
+
+// A modal box of this window, prepared and run through ExecMessageBox; returns the button.
+int ShowBox(QWidget* parent,
+            QMessageBox::Icon icon,
+            const QString& title,
+            const QString& text,
+            QMessageBox::StandardButtons buttons = QMessageBox::NoButton)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    return ExecMessageBox(&box);
+}
+
+void HideIfPresent(QWidget* window)
+{
+    if (window != nullptr)
+        window->hide();
+}
+
+void ShowIfPresent(QWidget* window)
+{
+    if (window != nullptr)
+        window->show();
+}
+
+}  // namespace
+
+// ---- Showing and hiding
+
+void MainWindow::ChooseStations()
+{
+    ShowIfPresent(chooseStation);
+}
+
+void MainWindow::SelectAudioIO()
+{
+    ShowIfPresent(audioIODialog);
+}
+
+void MainWindow::SelectVideoIO()
+{
+    ShowIfPresent(videoIODialog);
+}
+
+void MainWindow::ShowAboutWindow()
+{
+    ShowIfPresent(aboutWindow);
+}
+
+void MainWindow::ShowLiveWindow()
+{
+    HideIfPresent(aboutWindow);
+    ActivateMe();
+}
+
+void MainWindow::ShowOptions(int page)
+{
+    if (options == nullptr)
+        return;
+    options->SetCurrentTab(page);  // an index outside the tabs changes nothing
+    options->show();
+    options->raise();
+}
+
+void MainWindow::ShowOptions()
+{
+    ShowOptions(-1);
+}
+
+void MainWindow::HideOptions()
+{
+    HideIfPresent(options);
+    ActivateMe();
+}
+
+void MainWindow::HideSWUpdate()
+{
+    HideIfPresent(updateDialog);
+    ActivateMe();
+}
+
+void MainWindow::HideChooseStation()
+{
+    HideIfPresent(chooseStation);
+    ActivateMe();
+}
+
+void MainWindow::HideAudioIO()
+{
+    if (audioIODialog == nullptr)
+        return;
+    audioIODialog->hide();
+    ActivateMe();
+}
+
+void MainWindow::HideVideoIO()
+{
+    if (videoIODialog == nullptr)
+        return;
+    videoIODialog->hide();
+    ActivateMe();
+}
+
+void MainWindow::HideAskToCall()
+{
+    if (askToCall == nullptr)
+        return;
+    askToCall->hide();
+    ActivateMe();
+}
+
+void MainWindow::HideChooseFile()
+{
+    HideIfPresent(fileChooser);
+}
+
+void MainWindow::HideSettings()
+{
+    delete settingsPopup;
+    settingsPopup = nullptr;
+}
+
+void MainWindow::HideChooseURL()
+{
+    // Made again on the next use, so that it opens empty.
+    ForgetWiring(kUrlDialog);
+    delete urlDialog;
+    urlDialog = nullptr;
+    ActivateMe();
+}
+
+void MainWindow::HideEditor()
+{
+    ForgetWiring(QStringLiteral("audio editor"));
+    delete audioEditor;
+    audioEditor = nullptr;
+    ActivateMe();
+}
+
+void MainWindow::HideFTPUpload()
+{
+    HideIfPresent(ftpUpload);
+    if (audioEditor != nullptr)
+        audioEditor->raise();
+    else
+        ActivateMe();
+}
+
+void MainWindow::HideAFTUpload()
+{
+    HideIfPresent(aftUpload);
+    if (audioEditor != nullptr)
+        audioEditor->raise();
+    else
+        ActivateMe();
+}
+
+void MainWindow::HideDIRAUpload()
+{
+    HideIfPresent(diraUpload);
+    if (audioEditor != nullptr)
+        audioEditor->raise();
+    else
+        ActivateMe();
+}
+
+void MainWindow::HideFTUpload()
+{
+    HideIfPresent(ftUpload);
+    if (audioEditor != nullptr)
+        audioEditor->raise();
+    else
+        ActivateMe();
+}
+
+void MainWindow::HideSTORYUpload()
+{
+    HideIfPresent(storyUpload);
+    if (audioEditor != nullptr)
+        audioEditor->raise();
+    else
+        ActivateMe();
+}
+
+void MainWindow::AddEditor()
+{
+    // The editor is made with its class; until then there is none to show.
+    if (audioEditor != nullptr) {
+        audioEditor->show();
+        audioEditor->raise();
+    }
+}
+
+void MainWindow::AskToCall(QString name)
+{
+    if (askToCall == nullptr) {
+        askToCall = new asktocall(this);
+        const QString dialog = QStringLiteral("ask-to-call dialog");
+        // The Call row goes with the live window: a new live window connects it again.
+        inCreateLiveWindow_ = true;
+        Wire(dialog,
+             askToCall,
+             SIGNAL(Call(bool)),
+             QStringLiteral("live window"),
+             liveWindow,
+             SLOT(StartStopMicConnect(bool)),
+             Qt::AutoConnection);
+        inCreateLiveWindow_ = false;
+        Wire(dialog,
+             askToCall,
+             SIGNAL(hideme()),
+             QStringLiteral("main window"),
+             this,
+             SLOT(HideAskToCall()),
+             Qt::AutoConnection);
+    }
+    askToCall->setWindowTitle(QLatin1String(kTitle));
+    askToCall->SetText(tr("Added to station list:\n") + name);
+    askToCall->showNormal();
+    askToCall->activateWindow();
+    askToCall->raise();
+}
+
+// ---- Phonebooks
+
+void MainWindow::PhonebookFromFile()
+{
+    const QString file = ExecOpenFileDialog(
+        this, tr("Add phonebook from a file"), QString(), tr("csv Files (*.csv)"));
+    if (chooseStation != nullptr)
+        chooseStation->AddPhonebookFromFile(file);  // ignores a file that does not exist
+    ActivateMe();
+}
+
+void MainWindow::PhonebookFromInternet(QString url)
+{
+    if (urlDialog == nullptr && urlDialogFactory) {
+        urlDialog = urlDialogFactory(this);
+        const QString self = QStringLiteral("main window");
+        Wire(kUrlDialog,
+             urlDialog,
+             SIGNAL(NewURL(QString)),
+             self,
+             this,
+             SLOT(NewPhonebookURL(QString)),
+             Qt::QueuedConnection);
+        Wire(kUrlDialog,
+             urlDialog,
+             SIGNAL(hideme()),
+             self,
+             this,
+             SLOT(HideChooseURL()),
+             Qt::QueuedConnection);
+    }
+    if (urlDialog == nullptr)
+        return;
+    if (url.isEmpty())
+        urlDialog->show();
+    else
+        QMetaObject::invokeMethod(urlDialog, "ShowWithUrl", Q_ARG(QString, url));
+}
+
+void MainWindow::PhonebookFromInternetMenu()
+{
+    PhonebookFromInternet(QString());
+}
+
+void MainWindow::NewPhonebookURL(QString url)
+{
+    if (chooseStation == nullptr)
+        return;
+    // Only this load's success is confirmed: the phonebook's own reloads stay silent.
+    const QMetaObject::Connection confirm = connect(chooseStation,
+                                                    &choosestation::PhonebookFromInternetOk,
+                                                    this,
+                                                    &MainWindow::PhonebookFromInternetOk,
+                                                    Qt::UniqueConnection);
+    const bool loadFailed =
+        phonebookLoader ? phonebookLoader(chooseStation, url) : chooseStation->LoadPhonebook(url);
+    // The load waits in nested event loops: the dialog may have gone meanwhile.
+    if (urlDialog != nullptr)
+        QMetaObject::invokeMethod(urlDialog, "RememberUrl", Q_ARG(bool, loadFailed));
+    disconnect(confirm);
+}
+
+void MainWindow::PhonebookFromInternetOk()
+{
+    ShowBox(
+        this, QMessageBox::Information, tr("Load PhoneBook"), tr("Phone book loaded succesfully"));
+}
+
+// ---- Files and the live window
+
+void MainWindow::FileForPlaying()
+{
+    if (liveWindow != nullptr)
+        liveWindow->PlayFileClicked();
+}
+
+void MainWindow::FileForRecording()
+{
+    if (liveWindow != nullptr)
+        liveWindow->RecordFileClicked();
+}
+
+void MainWindow::NewPlayFile(QString name)
+{
+    if (liveWindow != nullptr)
+        liveWindow->NewPlayName(name);
+}
+
+void MainWindow::Pickup(QString)
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    if (liveWindow != nullptr)
+        liveWindow->StartStopMic(true);  // takes the ringing call
+}
+
+void MainWindow::LiveActive(bool live)
+{
+    if (chooseStation != nullptr)
+        chooseStation->SetLiveActive(live);
+}
+
+void MainWindow::enableMenus(bool enable)
+{
+    for (QMenu* menu : {ui->menuFile, ui->menuTools})
+        for (QAction* action : menu->actions())
+            action->setEnabled(enable);
+    // What stays usable while something is live.
+    ui->actionAudio_Editor->setEnabled(true);
+    ui->actionOpen_file_for_playing->setEnabled(true);
+    ui->actionSound_file_Player->setEnabled(true);
+    ui->actionExit->setEnabled(true);
+}
+
+void MainWindow::DefaultRecordingFolderError(QString folder)
+{
+    // The folder comes from the settings or a remote document: it is shown as text, never read
+    // as markup.
+    ShowBox(this,
+            QMessageBox::Critical,
+            tr("Error"),
+            tr("Due to current system policies,<br>a recording can not be created at this "
+               "location:<br><b>%1</b><br>Please choose a different recording location in Options")
+                .arg(folder.toHtmlEscaped()));
+    if (options != nullptr)
+        ShowOptions(options->RecordingTabIndex());
+}
+
+// ---- Presence
+
+void MainWindow::ChoosePresence(QAction* chosen, int code)
+{
+    for (QAction* a : {ui->actionAvailable,
+                       ui->actionBusy,
+                       ui->actionAway,
+                       ui->actionOn_the_phone,
+                       ui->actionOffline})
+        a->setChecked(a == chosen);
+    if (liveLib != nullptr)
+        liveLib->SetOwnPresence(code);
+}
+
+void MainWindow::on_actionAvailable_triggered()
+{
+    ChoosePresence(ui->actionAvailable, kPresenceAvailable);
+}
+
+void MainWindow::on_actionBusy_triggered()
+{
+    ChoosePresence(ui->actionBusy, kPresenceBusy);
+}
+
+void MainWindow::on_actionAway_triggered()
+{
+    ChoosePresence(ui->actionAway, kPresenceAway);
+}
+
+void MainWindow::on_actionOn_the_phone_triggered()
+{
+    ChoosePresence(ui->actionOn_the_phone, kPresenceOnThePhone);
+}
+
+void MainWindow::on_actionOffline_triggered()
+{
+    ChoosePresence(ui->actionOffline, kPresenceOffline);
+}
+
+void MainWindow::SetOnThePhone(bool on)
+{
+    ui->menuPresence->setEnabled(!on);
+    if (liveLib == nullptr)
+        return;
+    if (on) {
+        liveLib->SetOwnPresence(kPresenceOnThePhone);
+        return;
+    }
+    // The call has ended: the state the user chose is sent again.
+    const std::pair<QAction*, int> order[] = {{ui->actionAvailable, kPresenceAvailable},
+                                              {ui->actionAway, kPresenceAway},
+                                              {ui->actionBusy, kPresenceBusy},
+                                              {ui->actionOffline, kPresenceOffline},
+                                              {ui->actionOn_the_phone, kPresenceOnThePhone}};
+    for (const auto& [action, code] : order) {
+        if (action->isChecked()) {
+            liveLib->SetOwnPresence(code);
+            return;
+        }
+    }
+}
+
+// ---- Uploads
+
+void MainWindow::CreateFtpUpload()
+{
+    if (ftpUpload != nullptr || !ftpUploadFactory)
+        return;
+    ftpUpload = ftpUploadFactory(this);
+    if (ftpUpload == nullptr)
+        return;
+    Wire(kFtpUpload,
+         ftpUpload,
+         SIGNAL(hideme()),
+         QStringLiteral("main window"),
+         this,
+         SLOT(HideFTPUpload()),
+         Qt::QueuedConnection);
+    Wire(kFtpUpload,
+         ftpUpload,
+         SIGNAL(GetUploadCredentials(QString*, QString*)),
+         QStringLiteral("settings dialog"),
+         options,
+         SLOT(GetFTPUploadCredentials(QString*, QString*)),
+         Qt::DirectConnection);
+    inCreateLiveWindow_ = true;
+    Wire(QStringLiteral("live window"),
+         liveWindow,
+         SIGNAL(UpdateUploadFile(QString)),
+         kFtpUpload,
+         ftpUpload,
+         SLOT(init(QString)),
+         Qt::AutoConnection);
+    inCreateLiveWindow_ = false;
+}
+
+void MainWindow::ShowFTP()
+{
+    if (options == nullptr || !options->ftpOn || liveLib == nullptr)
+        return;
+    const QString file = liveLib->playFilePath;
+    CreateFtpUpload();
+    if (ftpUpload == nullptr)
+        return;
+    QMetaObject::invokeMethod(ftpUpload, "init", Q_ARG(QString, file));
+    ftpUpload->show();
+}
+
+void MainWindow::OpenFTP(QString file, int update)
+{
+    if (update == 0)
+        CreateFtpUpload();
+    if (ftpUpload == nullptr)
+        return;
+    QMetaObject::invokeMethod(ftpUpload, "init", Q_ARG(QString, file));
+    if (update == 0)
+        ftpUpload->show();
+}
+
+// ---- Settings backup and restore
+
+void MainWindow::doBackupData(QString file)
+{
+    if (file.isEmpty())
+        return;
+    QString error = tr("Settings backup is not available.");
+    if (backupData && backupData(file, &error))
+        ShowBox(this,
+                QMessageBox::Information,
+                tr("Backup data done"),
+                tr("All Data Saved to:\n%1").arg(file));
+    else
+        ShowBox(this, QMessageBox::Critical, tr("Backup data error"), error);
+}
+
+void MainWindow::doRestoreData(QString file)
+{
+    if (file.isEmpty())
+        return;
+    if (ShowBox(this,
+                QMessageBox::Question,
+                tr("Restore data"),
+                tr("Are you sure to restore all data from:\n%1").arg(file),
+                QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    QString error = tr("Settings backup is not available.");
+    if (!restoreData || !restoreData(file, &error)) {
+        ShowBox(this, QMessageBox::Critical, tr("Restore data error"), error);
+        return;
+    }
+    ShowBox(this,
+            QMessageBox::Information,
+            tr("Restore data done"),
+            tr("All Data Restored\n\nApplication needs to restart"));
+    // The restarted copy waits for this process's lock, so the program is never gone.
+    if (restartProgram)
+        restartProgram();
+    else
+        RequestRestart();
+}

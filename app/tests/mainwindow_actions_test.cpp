@@ -1,0 +1,788 @@
+// The main window's menus and slots offscreen: what the menus show at each moment of the start,
+// the settings pushed into CLiveLib and the windows, the language change, the own presence, the
+// phonebook URL load, the ask-to-call dialog, the recording-folder box, the FTP upload and the
+// backup boxes. Boxes are answered through the message-box hook; the engine calls are recorded.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include "appcore.h"
+#include "asktocall.h"
+#include "choosestation.h"
+#include "clivelib.h"
+#include "livewindow.h"
+#include "mainwindow.h"
+#include "options.h"
+#include "recording_engine.h"
+#include "ui_livewindow.h"
+#include "ui_mainwindow.h"
+#include "windowhelpers.h"
+
+namespace {
+
+// A live window that counts what the main window asks of it.
+class CountingLiveWindow : public LiveWindow {
+public:
+    using LiveWindow::LiveWindow;
+    void Retranslate() override
+    {
+        ++retranslations;
+        LiveWindow::Retranslate();
+    }
+    void StartStopMicConnect(bool on) override { connects.push_back(on); }
+    int retranslations = 0;
+    std::vector<bool> connects;
+};
+
+}  // namespace
+
+// Stand-ins for windows whose classes join later, with the members the main window reaches by
+// name.
+class StandInWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // A top-level window, as the dialogs it stands in for.
+    explicit StandInWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
+    int retranslations = 0;
+    QStringList calls;
+
+signals:
+    void NewURL(QString url);
+    void hideme();
+    void GetUploadCredentials(QString* user, QString* pw);
+
+public slots:
+    void Retranslate() { ++retranslations; }
+    void UpdateTexts() { ++retranslations; }
+    void ShowWithUrl(QString url)
+    {
+        calls << QStringLiteral("ShowWithUrl ") + url;
+        show();
+    }
+    void RememberUrl(bool failed) { calls << QStringLiteral("RememberUrl %1").arg(failed); }
+    void init(QString file) { calls << QStringLiteral("init ") + file; }
+};
+
+namespace {
+
+struct Box {
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+};
+
+class MainWindowActions : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Halvorn"));
+        QCoreApplication::setApplicationName(QStringLiteral("Orvacast-VK"));
+        InstallLocation = kInstallDefault;
+        QSettings().clear();
+        QSettings().sync();
+        g_engineCalls.clear();
+        MainWindow::liveWindowFactory = [this](QWidget* parent) {
+            live = new CountingLiveWindow(parent);
+            return live;
+        };
+        SetMessageBoxHook([this](QMessageBox* box) {
+            boxes.push_back({box->icon(), box->windowTitle(), box->text()});
+            return answer;
+        });
+        w = std::make_unique<MainWindow>();
+        // Recorded engine calls; an engine is given only where a test says so.
+        liveLib->SetEngineCalls(RecordingEngineCalls());
+        liveLib->SetReadoutCalls(RecordingReadoutCalls());
+    }
+    void TearDown() override
+    {
+        // The stand-in engine goes before the windows, which would otherwise hang up through it.
+        if (EngineHandle* cell = liveLib->engineHandle.exchange(nullptr)) {
+            RecordingEngineCalls()->end(cell);
+            delete cell;
+        }
+        w.reset();
+        SetMessageBoxHook(MessageBoxHook());
+        MainWindow::liveWindowFactory = nullptr;
+        MainWindow::urlDialogFactory = nullptr;
+        MainWindow::ftpUploadFactory = nullptr;
+        MainWindow::phonebookLoader = nullptr;
+        MainWindow::backupData = nullptr;
+        MainWindow::restoreData = nullptr;
+        MainWindow::restartProgram = nullptr;
+    }
+    // An engine as StartEngine leaves it, without audio: CLiveLib ends it with the recorded
+    // calls when it goes.
+    void GiveEngine()
+    {
+        auto* cell = new EngineHandle(nullptr);
+        RecordingEngineCalls()->start(cell);
+        liveLib->engineHandle.store(cell, std::memory_order_relaxed);
+        g_engineCalls.clear();
+    }
+    std::vector<std::string> Presences() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& s : g_engineCalls)
+            if (s.rfind("presence ", 0) == 0)
+                out.push_back(s);
+        return out;
+    }
+    Ui::MainWindow& Ui() { return *w->ui; }
+
+    ScopedSettingsStore store_;
+    CountingLiveWindow* live = nullptr;
+    std::unique_ptr<MainWindow> w;
+    std::vector<Box> boxes;
+    int answer = QMessageBox::Ok;
+};
+
+// The entries of a menu in order, "-" for a separator.
+QStringList Entries(QMenu* menu)
+{
+    QStringList out;
+    for (QAction* a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("-")
+                : a->menu()      ? a->menu()->objectName()
+                                 : a->objectName());
+    return out;
+}
+
+TEST_F(MainWindowActions, MenusAtConstructionStartupCompletionAndNewOptions)
+{
+    EXPECT_EQ(Entries(Ui().menuFile),
+              QStringList({"actionOpen_file_for_playing",
+                           "actionChoose_file_for_recording",
+                           "-",
+                           "menuGet_Phonebook",
+                           "actionAdd_Station",
+                           "-",
+                           "actionExit"}));
+    EXPECT_EQ(Entries(Ui().menuTools),
+              QStringList({"actionSound_file_Player",
+                           "actionAudio_Editor",
+                           "-",
+                           "actionAFT",
+                           "actionFTP",
+                           "actionFT",
+                           "actionDIRA",
+                           "actionSTORY",
+                           "-",
+                           "actionSelect_a_station",
+                           "actionSelect_audio_I_O",
+                           "actionSelect_video_I_O",
+                           "actionOptions",
+                           "-",
+                           "actionAbout"}));
+
+    struct Row {
+        QAction* action;
+        const char* text;
+        const char* shortcut;
+        bool atConstruction;
+        bool afterStartup;  // also after NewOptions with the settings as they are
+    };
+    const Row rows[] = {
+        {Ui().menuFile->menuAction(), "File", "", true, true},
+        {Ui().menuTools->menuAction(), "Tools", "", true, true},
+        {Ui().menuPresence->menuAction(), "Presence", "", false, false},
+        {Ui().menuHost->menuAction(), "Host", "", false, false},
+        {Ui().actionOpen_file_for_playing, "Open file for playing...", "L", false, false},
+        {Ui().actionChoose_file_for_recording, "Choose file to record to...", "", false, false},
+        {Ui().menuGet_Phonebook->menuAction(), "Add Phonebook", "", true, true},
+        {Ui().actionFrom_file, "From a file", "", true, true},
+        {Ui().actionFrom_internet, "From a URL", "", true, true},
+        {Ui().actionAdd_Station, "Add Station...", "", true, true},
+        {Ui().actionExit, "Exit", "", true, true},
+        {Ui().actionSound_file_Player, "Sound file Player", "P", false, false},
+        {Ui().actionAudio_Editor, "Audio Editor", "E", false, false},
+        {Ui().actionAFT, "PelkMailbox", "D", false, false},
+        {Ui().actionFTP, "FTP", "F", false, false},
+        {Ui().actionFT, "FT", "T", false, false},
+        {Ui().actionDIRA, "Brimel", "I", false, false},
+        {Ui().actionSTORY, "STORY", "T", false, false},
+        {Ui().actionSelect_a_station, "Select a station...", "S", true, true},
+        {Ui().actionSelect_audio_I_O, "Select audio I/O...", "A", true, true},
+        {Ui().actionSelect_video_I_O, "Select video ...", "V", true, false},
+        {Ui().actionOptions, "Options...", "", true, true},
+        {Ui().actionAbout, "About", "", true, true},
+        {Ui().actionAnswering_Machine, "Answering Machine", "M", false, false},
+    };
+    const auto check = [&](const char* moment, bool startupDone) {
+        SCOPED_TRACE(moment);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.text);
+            EXPECT_EQ(r.action->isVisible(), startupDone ? r.afterStartup : r.atConstruction);
+            EXPECT_EQ(r.action->text(), QString::fromUtf8(r.text));
+            EXPECT_EQ(r.action->shortcut(), QKeySequence(QString::fromUtf8(r.shortcut)));
+        }
+        EXPECT_TRUE(Ui().actionAvailable->isChecked());
+    };
+    check("construction", false);
+    w->CompleteStartup();
+    check("start-up completion", true);
+    w->NewOptions();
+    check("new options", true);
+
+    // Every entry reaches a slot of the main window but the two that have none, which are not
+    // connected at all. (Disconnecting answers whether there was a connection.)
+    for (const Row& r : rows) {
+        if (r.action->menu() != nullptr)
+            continue;
+        EXPECT_EQ(QObject::disconnect(r.action, SIGNAL(triggered()), w.get(), nullptr),
+                  r.action != Ui().actionSound_file_Player &&
+                      r.action != Ui().actionAnswering_Machine)
+            << qPrintable(r.action->objectName());
+    }
+}
+
+TEST_F(MainWindowActions, NewOptionsFollowsTheUploadAndPresenceSwitchesButNotAft)
+{
+    Options& o = *w->options;
+    o.presenceOn = o.ftpOn = o.diraOn = o.ftOn = o.storyOn = o.aftOn = true;
+    w->NewOptions();
+    EXPECT_TRUE(Ui().menuPresence->menuAction()->isVisible());
+    EXPECT_TRUE(Ui().actionFTP->isVisible());
+    EXPECT_TRUE(Ui().actionDIRA->isVisible());
+    EXPECT_TRUE(Ui().actionFT->isVisible());
+    EXPECT_TRUE(Ui().actionSTORY->isVisible());
+    EXPECT_FALSE(Ui().actionAFT->isVisible());
+    o.presenceOn = o.ftpOn = false;
+    w->NewOptions();
+    EXPECT_FALSE(Ui().menuPresence->menuAction()->isVisible());
+    EXPECT_FALSE(Ui().actionFTP->isVisible());
+}
+
+// Every member ApplyOptions reads, set to a value other than its default, and where it lands.
+TEST_F(MainWindowActions, ApplyOptionsPushesEveryMember)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString recordFolder = folder.path() + QStringLiteral("/rec");
+    Options& o = *w->options;
+    CLiveLib& lib = *liveLib;
+    ASSERT_NE(live, nullptr);
+    struct Row {
+        const char* member;
+        std::function<void()> set;
+        std::function<bool()> landed;
+    };
+    const std::vector<Row> rows = {
+        {"showConnectionQuality",
+         [&] { o.showConnectionQuality = false; },
+         [&] { return !lib.showStatistics; }},
+        {"returnStreamRecording",
+         [&] { o.returnStreamRecording = 5; },
+         [&] { return lib.recordMode == 5; }},
+        {"autoLoadRecording",
+         [&] { o.autoLoadRecording = false; },
+         [&] { return !lib.autoLoadRecording; }},
+        {"sip account",
+         [&] {
+             o.sipUser = QStringLiteral("alice");
+             o.sipPassword = QStringLiteral("pw");
+             o.sipDisplayName = QStringLiteral("Alice");
+         },
+         [&] {
+             return lib.defaultUser == "alice" && lib.defaultPassword == "pw" &&
+                    lib.defaultDisplayName == "Alice" && live->defaultUser == "alice" &&
+                    w->chooseStation->sipUser == "alice";
+         }},
+        {"service account",
+         [&] {
+             o.orvaUser = QStringLiteral("svc");
+             o.orvaPassword = QStringLiteral("spw");
+             o.orvaDisplayName = QStringLiteral("Svc");
+         },
+         [&] {
+             return lib.serviceUser == "svc" && lib.servicePassword == "spw" &&
+                    lib.serviceDisplayName == "Svc";
+         }},
+        {"xTalkCompensation",
+         [&] { o.xTalkCompensation = true; },
+         [&] { return lib.crosstalkCompensation == 1 && live->xTalkCompensation; }},
+        {"call forwarding",
+         [&] {
+             o.autoCallForward = true;
+             o.cfNumber = QStringLiteral("100");
+             o.cfNumberOff = QStringLiteral("200");
+             o.autoDnd = true;
+         },
+         [&] {
+             return lib.callForward && lib.callForwardNumber == "100" &&
+                    lib.callForwardOffNumber == "200" && lib.doNotDisturb;
+         }},
+        {"sipServer",
+         [&] { o.sipServer = QStringLiteral("sip.example.org:5070"); },
+         [&] {
+             return lib.sipServerText == "sip.example.org:5070" &&
+                    live->defaultSipServer == "sip.example.org:5070" &&
+                    w->chooseStation->sipServer == "sip.example.org:5070";
+         }},
+        {"sip network",
+         [&] {
+             o.rtpPort = 6000;
+             o.enableIpv6 = 1;
+             o.sipDscp = 46;
+             o.sipSessionTimer = 90;
+             o.sipTransport = 2;
+             o.extraIdentities = {"x@y"};
+             o.autoConnectAtStartup = true;
+         },
+         [&] {
+             return lib.localRtpPort == 6000 && lib.enableIpv6 == 1 && lib.sipDscp == 46 &&
+                    lib.sipSessionTimer == 90 && lib.sipTransport == 2 &&
+                    lib.extraIdentities == QList<QByteArray>{"x@y"} && lib.registrationLimit == -1;
+         }},
+        {"rtp time-out",
+         [&] {
+             o.rtpTimeOut = 30;
+             o.rtpTimeOutAlarm = 3;
+         },
+         [&] { return lib.rtpTimeOut == 30 && lib.rtpTimeOutAlarm == 3; }},
+        {"presence",
+         [&] {
+             o.presenceOn = true;
+             o.presenceMax = 3;
+         },
+         [&] {
+             return lib.presenceOn && w->chooseStation->presenceOn &&
+                    w->chooseStation->presenceMax == 3;
+         }},
+        {"autoAnswer", [&] { o.autoAnswer = true; }, [&] { return lib.autoAnswer; }},
+        {"recordingFolder",
+         [&] { o.recordingFolder = recordFolder; },
+         [&] { return live->recordFolder == recordFolder && QDir(recordFolder).exists(); }},
+        {"keepScreenOn", [&] { o.keepScreenOn = false; }, [&] { return !live->keepScreenOn; }},
+        {"buttonGuard", [&] { o.buttonGuard = true; }, [&] { return live->buttonGuard; }},
+        {"micSliderLock",
+         [&] { o.micSliderLock = true; },
+         [&] { return !live->ui->MicLevel->isEnabled(); }},
+        {"micMuteNotCue",
+         [&] { o.micMuteNotCue = true; },
+         [&] { return live->cueAsMute && live->micPopup->cueAsMute; }},
+        {"showClock", [&] { o.showClock = true; }, [&] { return !live->ui->rt_clock->isHidden(); }},
+        {"enablePhoneUi", [&] { o.enablePhoneUi = true; }, [&] { return live->optionFlag; }},
+        {"languageSet", [&] { o.languageSet = 48; }, [&] { return w->currentLanguage == 48; }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.member);
+        EXPECT_FALSE(r.landed()) << "already at the test value";
+        r.set();
+    }
+    w->NewOptions();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.member);
+        EXPECT_TRUE(r.landed());
+    }
+    // A live window made later gets the live-window part at once.
+    w->CreateLiveWindow(true);
+    EXPECT_TRUE(live->buttonGuard);
+    EXPECT_EQ(live->defaultSipServer, QStringLiteral("sip.example.org:5070"));
+}
+
+TEST_F(MainWindowActions, RecordModeReachesTheEngineOnceAndOnlyWhileOneExists)
+{
+    Options& o = *w->options;
+    o.returnStreamRecording = 2;
+    w->ApplyOptions();
+    EXPECT_EQ(liveLib->recordMode, 2);
+    EXPECT_TRUE(RecordedParams().empty());  // no engine
+    GiveEngine();
+    o.returnStreamRecording = 5;
+    w->ApplyOptions();
+    w->ApplyOptions();  // unchanged: not sent again
+    EXPECT_EQ(RecordedParams(), std::vector<std::string>{"8=0"});
+    EXPECT_EQ(liveLib->recordMode, 5);
+    o.returnStreamRecording = 4;
+    w->NewOptions();
+    EXPECT_EQ(RecordedParams(), (std::vector<std::string>{"8=0", "8=4"}));
+}
+
+TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNone)
+{
+    auto* about = new StandInWindow(w.get());
+    auto* audio = new StandInWindow(w.get());
+    w->aboutWindow = about;
+    w->audioIODialog = audio;
+    const QString optionsTitle = w->options->windowTitle();
+    const QString phonebookTitle = w->chooseStation->windowTitle();
+    const auto mark = [&] {
+        w->options->setWindowTitle(QStringLiteral("x"));
+        w->chooseStation->setWindowTitle(QStringLiteral("x"));
+        Ui().actionExit->setText(QStringLiteral("x"));
+    };
+
+    mark();
+    w->options->themeStyle = 0;
+    w->NewOptions();
+    EXPECT_EQ(live->retranslations, 0);
+    EXPECT_EQ(about->retranslations, 0);
+    EXPECT_EQ(audio->retranslations, 0);
+    EXPECT_EQ(w->options->windowTitle(), QStringLiteral("x"));
+    EXPECT_EQ(w->chooseStation->windowTitle(), QStringLiteral("x"));
+    EXPECT_EQ(Ui().actionExit->text(), QStringLiteral("x"));
+
+    w->options->languageSet = 9999;  // no such language: the built-in texts stay
+    w->NewOptions();
+    w->NewOptions();  // the same language again: nothing
+    EXPECT_EQ(live->retranslations, 1);
+    EXPECT_EQ(about->retranslations, 1);
+    EXPECT_EQ(audio->retranslations, 1);
+    EXPECT_EQ(w->options->windowTitle(), optionsTitle);
+    EXPECT_EQ(w->chooseStation->windowTitle(), phonebookTitle);
+    EXPECT_EQ(Ui().actionExit->text(), QStringLiteral("Exit"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("ORVACAST VK"));
+    // The form's own entry text and shortcut come back; those it leaves unset stay.
+    EXPECT_EQ(Ui().actionAFT->text(), QStringLiteral("AFT"));
+    EXPECT_EQ(Ui().actionAFT->shortcut(), QKeySequence(QStringLiteral("U")));
+    EXPECT_EQ(Ui().actionDIRA->shortcut(), QKeySequence(QStringLiteral("I")));
+}
+
+TEST_F(MainWindowActions, ValuesAtTheirExtremesDoNotUpsetApplyOptions)
+{
+    Options& o = *w->options;
+    o.languageSet = 9999;
+    o.nic = 999;
+    o.rtpPort = 70000;
+    o.themeStyle = 7;
+    o.sipDscp = 64;
+    o.returnStreamRecording = -3;
+    w->NewOptions();
+    EXPECT_EQ(liveLib->localRtpPort, 5004);
+    EXPECT_EQ(liveLib->sipDscp, 34);
+    EXPECT_EQ(liveLib->bindAddress4, QHostAddress(QHostAddress::AnyIPv4));
+    EXPECT_EQ(w->currentLanguage, 9999);
+}
+
+TEST_F(MainWindowActions, PresenceKeepsOneCheckedAndOnThePhoneSendsTheChoiceAgain)
+{
+    struct Row {
+        QAction* action;
+        int code;
+    };
+    const Row rows[] = {{Ui().actionBusy, 2},
+                        {Ui().actionAway, 4},
+                        {Ui().actionOn_the_phone, 5},
+                        {Ui().actionOffline, 0},
+                        {Ui().actionAvailable, 1}};
+    QList<QAction*> all;
+    for (const Row& r : rows)
+        all << r.action;
+    // Without an engine the state is only kept.
+    Ui().actionAway->trigger();
+    EXPECT_EQ(liveLib->ownPresenceState, 4);
+    EXPECT_TRUE(Presences().empty());
+    GiveEngine();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.code);
+        g_engineCalls.clear();
+        r.action->trigger();
+        for (QAction* a : all)
+            EXPECT_EQ(a->isChecked(), a == r.action);
+        EXPECT_EQ(liveLib->ownPresenceState, r.code);
+        EXPECT_EQ(Presences(), std::vector<std::string>{"presence " + std::to_string(r.code)});
+    }
+    // A call: the menu is greyed and "on the phone" sent; its end sends the choice again. (A
+    // hidden action reads as disabled: the menu is shown, as with presence on.)
+    Ui().menuPresence->menuAction()->setVisible(true);
+    Ui().actionBusy->trigger();
+    g_engineCalls.clear();
+    emit live->SetOnThePhone(true);
+    EXPECT_FALSE(Ui().menuPresence->isEnabled());
+    EXPECT_FALSE(Ui().menuPresence->menuAction()->isEnabled());
+    emit live->SetOnThePhone(false);
+    EXPECT_TRUE(Ui().menuPresence->menuAction()->isEnabled());
+    EXPECT_EQ(Presences(), (std::vector<std::string>{"presence 5", "presence 2"}));
+    EXPECT_EQ(liveLib->ownPresenceState, 2);
+    // Several checked (set from outside): the first in the order available, away, busy,
+    // offline, on the phone; none checked: nothing is sent.
+    Ui().actionOffline->setChecked(true);
+    Ui().actionAway->setChecked(true);
+    g_engineCalls.clear();
+    w->SetOnThePhone(false);
+    EXPECT_EQ(Presences(), std::vector<std::string>{"presence 4"});
+    for (QAction* a : all)
+        a->setChecked(false);
+    g_engineCalls.clear();
+    w->SetOnThePhone(false);
+    EXPECT_TRUE(Presences().empty());
+}
+
+TEST_F(MainWindowActions, DisabledMenusKeepFourEntriesUsable)
+{
+    // A hidden action reads as disabled: every entry is shown for the check.
+    for (QMenu* menu : {Ui().menuFile, Ui().menuTools})
+        for (QAction* a : menu->actions())
+            a->setVisible(true);
+    emit live->EnableMenu(false);
+    const QList<QAction*> kept = {Ui().actionAudio_Editor,
+                                  Ui().actionOpen_file_for_playing,
+                                  Ui().actionSound_file_Player,
+                                  Ui().actionExit};
+    for (QMenu* menu : {Ui().menuFile, Ui().menuTools})
+        for (QAction* a : menu->actions())
+            EXPECT_EQ(a->isEnabled(), kept.contains(a)) << qPrintable(a->objectName());
+    w->enableMenus(true);
+    for (QMenu* menu : {Ui().menuFile, Ui().menuTools})
+        for (QAction* a : menu->actions())
+            EXPECT_TRUE(a->isEnabled()) << qPrintable(a->objectName());
+}
+
+TEST_F(MainWindowActions, PhonebookUrlLoadConfirmsOnlyASuccessfulLoad)
+{
+    StandInWindow* dialog = nullptr;
+    int made = 0;
+    MainWindow::urlDialogFactory = [&](QWidget* parent) {
+        ++made;
+        dialog = new StandInWindow(parent);
+        return dialog;
+    };
+    bool fail = true;
+    QStringList loads;
+    MainWindow::phonebookLoader = [&](choosestation* phonebook, const QString& url) {
+        loads << url;
+        if (!fail)
+            emit phonebook->PhonebookFromInternetOk();
+        return fail;
+    };
+    Ui().actionFrom_internet->trigger();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    w->PhonebookFromInternet(QStringLiteral("https://pb.example.org/a.csv"));
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(dialog->calls, QStringList{"ShowWithUrl https://pb.example.org/a.csv"});
+
+    // The dialog's answer arrives queued.
+    emit dialog->NewURL(QStringLiteral("https://pb.example.org/a.csv"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(dialog->calls.last(), QStringLiteral("RememberUrl 1"));
+
+    fail = false;
+    w->NewPhonebookURL(QStringLiteral("https://pb.example.org/b.csv"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Information);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Load PhoneBook"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Phone book loaded succesfully"));
+    EXPECT_EQ(dialog->calls.last(), QStringLiteral("RememberUrl 0"));
+    EXPECT_EQ(loads.size(), 2);
+    // Outside a load the phonebook's confirmation is not shown.
+    emit w->chooseStation->PhonebookFromInternetOk();
+    EXPECT_EQ(boxes.size(), 1u);
+
+    // Hiding deletes the dialog; the next use makes a new one.
+    emit dialog->hideme();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->urlDialog, nullptr);
+    w->PhonebookFromInternetMenu();
+    EXPECT_EQ(made, 2);
+    // Without a URL dialog, the load still runs and nothing is remembered.
+    MainWindow::urlDialogFactory = nullptr;
+    w->HideChooseURL();
+    w->NewPhonebookURL(QStringLiteral("https://pb.example.org/c.csv"));
+    EXPECT_EQ(loads.size(), 3);
+}
+
+TEST_F(MainWindowActions, AskToCallShowsTheNameOnceMadeAndCallsThroughTheLiveWindow)
+{
+    w->AskToCall(QStringLiteral("Studio <b>A</b>"));
+    asktocall* dialog = w->askToCall;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("ORVACAST VK"));
+    QLabel* label = dialog->findChild<QLabel*>(QStringLiteral("label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Added to station list:\nStudio <b>A</b>"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isMinimized());
+    dialog->showMinimized();
+    w->AskToCall(QStringLiteral("Other"));
+    EXPECT_EQ(w->askToCall, dialog);
+    EXPECT_FALSE(dialog->isMinimized());
+    dialog->on_call_clicked();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(live->connects, std::vector<bool>{true});
+    // A new live window takes the call over.
+    w->CreateLiveWindow(false);
+    w->AskToCall(QStringLiteral("Third"));
+    dialog->on_call_clicked();
+    EXPECT_EQ(live->connects, std::vector<bool>{true});
+}
+
+TEST_F(MainWindowActions, RecordingFolderBoxShowsTheFolderAsTextThenTheSettings)
+{
+    const QString html = QStringLiteral("<b>x</b>&y");
+    QString huge;
+    while (huge.size() < 4096)
+        huge += QStringLiteral("<i>&amp;<script>alert(1)</script></i>");
+    for (const QString& folder : {html, huge}) {
+        boxes.clear();
+        w->options->hide();
+        emit liveLib->DefaultRecordingFolderError(folder);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(boxes[0].title, QStringLiteral("Error"));
+        QTextDocument shown;
+        shown.setHtml(boxes[0].text);
+        EXPECT_TRUE(shown.toPlainText().contains(folder));
+        EXPECT_TRUE(
+            shown.toPlainText().startsWith(QStringLiteral("Due to current system policies,")))
+            << qPrintable(shown.toPlainText().left(80));
+        EXPECT_FALSE(shown.toPlainText().contains(QStringLiteral("<br>")));
+        EXPECT_TRUE(w->options->isVisible());
+    }
+}
+
+TEST_F(MainWindowActions, FtpUploadOnlyWithItsSwitchAndMadeOnce)
+{
+    int made = 0;
+    StandInWindow* upload = nullptr;
+    MainWindow::ftpUploadFactory = [&](QWidget* parent) {
+        ++made;
+        upload = new StandInWindow(parent);
+        return upload;
+    };
+    liveLib->playFilePath = QStringLiteral("/music/take.wav");
+    w->ShowFTP();
+    EXPECT_EQ(made, 0);
+    w->options->ftpOn = true;
+    w->ShowFTP();
+    w->ShowFTP();
+    ASSERT_EQ(made, 1);
+    EXPECT_TRUE(upload->isVisible());
+    EXPECT_EQ(upload->calls.first(), QStringLiteral("init /music/take.wav"));
+    // The live window's new play file reaches it; the editor's update only refreshes it.
+    upload->hide();
+    emit live->UpdateUploadFile(QStringLiteral("/music/next.wav"));
+    w->OpenFTP(QStringLiteral("/music/edit.wav"), 1);
+    EXPECT_EQ(upload->calls.mid(2), QStringList({"init /music/next.wav", "init /music/edit.wav"}));
+    EXPECT_FALSE(upload->isVisible());
+    // Its credentials come from the settings dialog, directly.
+    QString user, pw;
+    emit upload->GetUploadCredentials(&user, &pw);
+    w->OpenFTP(QStringLiteral("/music/edit.wav"), 0);
+    EXPECT_TRUE(upload->isVisible());
+    // The uploads without a window do nothing.
+    w->ShowAFT();
+    w->ShowDIRA();
+    w->ShowFT();
+    w->ShowSTORY();
+    EXPECT_EQ(w->aftUpload, nullptr);
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(MainWindowActions, BackupAndRestoreBoxesAndTheRestart)
+{
+    int restarts = 0;
+    QStringList runs;
+    MainWindow::restartProgram = [&] { ++restarts; };
+    bool ok = true;
+    const auto run = [&](const char* kind) {
+        return [&, kind](const QString& file, QString* error) {
+            runs << QString::fromLatin1(kind) + QLatin1Char(' ') + file;
+            if (!ok)
+                *error = QStringLiteral("disk full");
+            return ok;
+        };
+    };
+    MainWindow::backupData = run("backup");
+    MainWindow::restoreData = run("restore");
+    const QString file = QStringLiteral("/tmp/orva-backup.zip");
+
+    w->doBackupData(QString());
+    w->doRestoreData(QString());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(runs.empty());
+
+    w->doBackupData(file);
+    ok = false;
+    w->doBackupData(file);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Backup data done"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("All Data Saved to:\n") + file);
+    EXPECT_EQ(boxes[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes[1].title, QStringLiteral("Backup data error"));
+    EXPECT_EQ(boxes[1].text, QStringLiteral("disk full"));
+
+    boxes.clear();
+    answer = QMessageBox::No;
+    w->doRestoreData(file);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Question);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Restore data"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Are you sure to restore all data from:\n") + file);
+    EXPECT_EQ(runs.size(), 2);
+
+    boxes.clear();
+    answer = QMessageBox::Yes;
+    w->doRestoreData(file);  // still failing
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].title, QStringLiteral("Restore data error"));
+    EXPECT_EQ(restarts, 0);
+
+    boxes.clear();
+    ok = true;
+    w->doRestoreData(file);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].icon, QMessageBox::Information);
+    EXPECT_EQ(boxes[1].title, QStringLiteral("Restore data done"));
+    EXPECT_EQ(boxes[1].text, QStringLiteral("All Data Restored\n\nApplication needs to restart"));
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(runs.last(), QStringLiteral("restore ") + file);
+}
+
+TEST_F(MainWindowActions, ShowAndHideSlots)
+{
+    Ui().actionOptions->trigger();
+    EXPECT_TRUE(w->options->isVisible());
+    emit w->options->hideme();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->options->isVisible());
+    Ui().actionSelect_a_station->trigger();
+    EXPECT_TRUE(w->chooseStation->isVisible());
+    w->HideChooseStation();
+    EXPECT_FALSE(w->chooseStation->isVisible());
+    auto* about = new StandInWindow(w.get());
+    w->aboutWindow = about;
+    emit live->SwitchToABout();
+    EXPECT_TRUE(about->isVisible());
+    w->ShowLiveWindow();
+    EXPECT_FALSE(about->isVisible());
+    // Windows this build does not make: nothing happens.
+    Ui().actionSelect_audio_I_O->trigger();
+    w->SelectVideoIO();
+    w->HideAudioIO();
+    w->HideVideoIO();
+    w->HideAskToCall();
+    w->AddEditor();
+    w->HideEditor();
+    w->HideFTPUpload();
+    w->HideSettings();
+    // The file chooser hook gets the phonebook question; a cancel adds nothing.
+    QStringList asked;
+    const OpenFileHook previous = SetOpenFileHook(
+        [&](QWidget*, const QString& caption, const QString& start, const QString& filter) {
+            asked << caption << start << filter;
+            return QString();
+        });
+    const int books = w->chooseStation->phonebookCount;
+    Ui().actionFrom_file->trigger();
+    SetOpenFileHook(previous);
+    EXPECT_EQ(asked, QStringList({"Add phonebook from a file", "", "csv Files (*.csv)"}));
+    EXPECT_EQ(w->chooseStation->phonebookCount, books);
+}
+
+}  // namespace
+
+#include "mainwindow_actions_test.moc"
