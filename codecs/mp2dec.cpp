@@ -12,7 +12,8 @@ namespace {
 // Layer II bit rates [kbit/s] by index. 0 is free format, 15 forbidden.
 constexpr int32_t kMpeg1Kbps[16] = {
     0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, -1};
-constexpr int32_t kMpeg2Kbps[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, -1};
+constexpr int32_t kMpeg2Kbps[16] = {
+    0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, -1};
 // Sample rates by the two sampling-frequency bits; 3 is reserved.
 constexpr int32_t kMpeg1Rates[4] = {44100, 48000, 32000, -1};
 constexpr int32_t kMpeg2Rates[4] = {22050, 24000, 16000, -1};
@@ -20,11 +21,11 @@ constexpr int32_t kMpeg2Rates[4] = {22050, 24000, 16000, -1};
 constexpr int32_t kModeDualChannel = 2;  // the header's mode bits (byte 3, bits 7-6)
 constexpr int32_t kModeSingleChannel = 3;
 constexpr int32_t kEmphasisReserved = 2;
-constexpr int32_t kMaxBitrate = 384000;      // [bit/s] the highest Layer II rate
-constexpr int32_t kDefaultBitrate = 64000;   // [bit/s] when none is configured
-constexpr int32_t kRoundQ28To16 = 4096;      // half of the 13 bits dropped below
-constexpr int32_t kMadMax = (1 << 28) - 1;   // libmad's full scale (MAD_F_ONE) less one step
-constexpr int32_t kMadMin = -(1 << 28);      //
+constexpr int32_t kMaxBitrate = 384000;     // [bit/s] the highest Layer II rate
+constexpr int32_t kDefaultBitrate = 64000;  // [bit/s] when none is configured
+constexpr int32_t kRoundQ28To16 = 4096;     // half of the 13 bits dropped below
+constexpr int32_t kMadMax = (1 << 28) - 1;  // libmad's full scale (MAD_F_ONE) less one step
+constexpr int32_t kMadMin = -(1 << 28);     //
 
 struct Header {
     bool mpeg1;
@@ -57,7 +58,7 @@ bool ParseHeader(const uint8_t* h, Header* out)
 void Push(Mp2Decoder* d, int32_t error, const uint8_t* header)
 {
     const uint32_t w = d->logWrite.load(std::memory_order_relaxed);  // our own index
-    const uint32_t r = d->logRead.load(std::memory_order_acquire);   // pairs with the take's release
+    const uint32_t r = d->logRead.load(std::memory_order_acquire);  // pairs with the take's release
     if (w - r >= static_cast<uint32_t>(kMp2LogSlots)) {
         d->counters.logLost.fetch_add(1, std::memory_order_relaxed);
         return;

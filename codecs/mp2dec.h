@@ -73,11 +73,11 @@ struct Mp2Counters {
 
 struct Mp2Decoder {
     bool open = false;
-    int32_t channels = 0;      // output channels, fixed at open (1 or 2)
-    int32_t bitrate = 64000;   // [bit/s] used for free-format frame lengths
-    int32_t rateHz = 0;        // of the last valid header
-    int32_t frameLength = 0;   // [bytes] of the last valid header, kept over a bad one
-    int64_t frames = 0;        // frames handed to Mp2DecodeFrame
+    int32_t channels = 0;     // output channels, fixed at open (1 or 2)
+    int32_t bitrate = 64000;  // [bit/s] used for free-format frame lengths
+    int32_t rateHz = 0;       // of the last valid header
+    int32_t frameLength = 0;  // [bytes] of the last valid header, kept over a bad one
+    int64_t frames = 0;       // frames handed to Mp2DecodeFrame
     alignas(8) uint8_t buffer[kMp2ReadBytes] = {};
     mad_stream stream;
     mad_frame frame;

@@ -178,7 +178,10 @@ public:
     // failure as a text line (Mp2TakeLogLine); false when none waits. Any one thread that may
     // do I/O (the host's poll); the decoding thread only produces.
     const Mp2Counters& Mp2Errors() const { return mp2_.counters; }
-    bool TakeDecoderLogLine(char* line, int32_t bytes) { return Mp2TakeLogLine(&mp2_, line, bytes); }
+    bool TakeDecoderLogLine(char* line, int32_t bytes)
+    {
+        return Mp2TakeLogLine(&mp2_, line, bytes);
+    }
     bool PayloadCheckPending() const { return payloadCheck_.load(std::memory_order_relaxed) != 0; }
     // The alarm without taking it: the output path clears it only once it has pulled audio.
     bool AlarmRaised() const { return alarm_.load(std::memory_order_acquire) != 0; }

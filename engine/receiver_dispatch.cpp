@@ -226,8 +226,10 @@ int32_t Receiver::OpenPluggedDecoder(const PayloadFormat& f, int32_t length, con
         // only sizes free-format frames.
         int32_t n = length;
         const uint8_t* p = payload != nullptr ? SkipMpegHeader(payload, &n) : nullptr;
-        Mp2OpenDecoder(&mp2_, p != nullptr && n >= kMp2HeaderBytes ? p : nullptr,
-                       f.channels, f.bitrateKbps * 1000);
+        Mp2OpenDecoder(&mp2_,
+                       p != nullptr && n >= kMp2HeaderBytes ? p : nullptr,
+                       f.channels,
+                       f.bitrateKbps * 1000);
         return mp2_.channels;
     }
     if (!IsAac(f.codec))
@@ -380,8 +382,8 @@ int32_t Receiver::DecodeMp2(int32_t* out, int32_t maxFrames, int32_t length, con
 {
     p = SkipMpegHeader(p, &length);
     const int32_t ch = mp2_.channels;
-    int32_t at = 0;        // [frames] written
-    int64_t dropped = 0;   // [samples] decodable but beyond maxFrames
+    int32_t at = 0;       // [frames] written
+    int64_t dropped = 0;  // [samples] decodable but beyond maxFrames
     int32_t pos = 0;
     while (length - pos >= kMp2HeaderBytes) {
         const uint8_t* frame = p + pos;

@@ -6,6 +6,7 @@
 // of the EngineConfig from its own threads; they are read here whole, without a lock. The send
 // format a station that follows the caller takes over is written with the engine gate closed:
 // the device threads read the channel count on every block.
+#include <QDir>
 #include <QFile>
 
 #include "clivelib.h"
@@ -21,15 +22,19 @@ const char kDecodeLogName[] = "mp2dec.txt";
 
 // Appends the receiver's waiting failure lines. Every waiting line is taken, written or not,
 // so the decoding thread finds room again.
-void AppendDecodeLog(EngineHandle* handle)
+void AppendDecodeLog(const EngineCalls* calls, EngineHandle* handle)
 {
+    if (calls->takeDecodeLog == nullptr)
+        return;
     char line[kDecodeLogLineBytes];
     QFile file;
     bool tried = false;
-    while (LiveLibTakeDecodeLog(handle, line, sizeof line) == 1) {
+    while (calls->takeDecodeLog(handle, line, sizeof line) == 1) {
         if (!tried) {
             tried = true;
-            file.setFileName(xplatform::Path(xplatform::kPathDataRoot, kDecodeLogName));
+            // Path creates what it names as a folder: it is asked for the data folder only.
+            const QString folder = xplatform::Path(xplatform::kPathDataRoot, QString());
+            file.setFileName(QDir(folder).filePath(QLatin1String(kDecodeLogName)));
             file.open(QIODevice::WriteOnly | QIODevice::Append);
         }
         const qint64 n = static_cast<qint64>(qstrnlen(line, sizeof line));
@@ -156,7 +161,7 @@ void CLiveLib::PollEngine()
     }
     // 4. The decoder's failure lines: the decoding thread only queues them.
     if (HasEngine())
-        AppendDecodeLog(Handle());
+        AppendDecodeLog(calls_, Handle());
     // 5. The signalling's events.
     const int32_t p = config.protocol;
     if (p == kProtocolSip) {

@@ -17,7 +17,7 @@ PEER_SET=(
     gstreamer1.0-alsa icecast2 coturn stun-server stun-client pure-ftpd nginx pulseaudio
     pulseaudio-utils libasound2-plugins jackd2 alsa-utils xvfb xauth fonts-dejavu-core fonts-liberation2
     x11-apps x11-utils imagemagick sox libsox-fmt-all
-    twolame madplay valgrind clang libclang-rt-14-dev libfuzzer-14-dev curl openssl iproute2 procps
+    twolame madplay mpg123 valgrind clang libclang-rt-14-dev libfuzzer-14-dev curl openssl iproute2 procps
     debootstrap dbus espeak-ng libspandsp-dev dnsmasq-base tshark zip unzip
 )
 

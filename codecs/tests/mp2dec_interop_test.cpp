@@ -60,14 +60,30 @@ bool Encode(const ScratchDir& t,
 {
     std::vector<std::string> argv;
     if (options[0] == "twolame") {
-        argv = {"twolame", "--quiet", "-r", "-s", std::to_string(c.rate), "-N",
+        argv = {"twolame",
+                "--quiet",
+                "-r",
+                "-s",
+                std::to_string(c.rate),
+                "-N",
                 std::to_string(c.inputChannels)};
         argv.insert(argv.end(), options.begin() + 1, options.end());
         argv.push_back(in);
         argv.push_back(path);
     } else {
-        argv = {"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "s16le", "-ar",
-                std::to_string(c.rate), "-ac", std::to_string(c.inputChannels), "-i", in};
+        argv = {"ffmpeg",
+                "-v",
+                "error",
+                "-nostdin",
+                "-y",
+                "-f",
+                "s16le",
+                "-ar",
+                std::to_string(c.rate),
+                "-ac",
+                std::to_string(c.inputChannels),
+                "-i",
+                in};
         argv.insert(argv.end(), options.begin() + 1, options.end());
         argv.push_back("-f");
         argv.push_back("mp2");
@@ -86,9 +102,22 @@ TEST_P(ForeignStream, SplitByItsOwnHeadersAndMatchesMadplay)
     std::string log;
     // Two seconds: a tone and pink noise, different in each channel.
     const std::string in = t.File("in.raw");
-    std::vector<std::string> sox = {"sox", "-n", "-r", std::to_string(c.rate), "-c",
-                                    std::to_string(c.inputChannels), "-b", "16", "-e", "signed",
-                                    in, "synth", "2", "sine", "1000", "pinknoise"};
+    std::vector<std::string> sox = {"sox",
+                                    "-n",
+                                    "-r",
+                                    std::to_string(c.rate),
+                                    "-c",
+                                    std::to_string(c.inputChannels),
+                                    "-b",
+                                    "16",
+                                    "-e",
+                                    "signed",
+                                    in,
+                                    "synth",
+                                    "2",
+                                    "sine",
+                                    "1000",
+                                    "pinknoise"};
     if (c.inputChannels == 1)
         sox.pop_back();
     sox.insert(sox.end(), {"vol", "0.4"});

@@ -11,8 +11,8 @@
 
 #include "g711.h"
 #include "g722.h"
-#include "mp2dec.h"
 #include "hex.h"
+#include "mp2dec.h"
 #include "receiver.h"
 #include "sipsession.h"
 #include "tone.h"
