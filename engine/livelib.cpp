@@ -144,6 +144,14 @@ void LiveLibGetStatistics(EngineHandle* handle, PeerStatus* peer, ReceiveStatist
         e->GetStatistics(peer, rx);
 }
 
+int32_t LiveLibTakeDecodeLog(EngineHandle* handle, char* line, int32_t bytes)
+{
+    Engine* e = Get(handle);
+    if (e == nullptr || e->receiver == nullptr)
+        return 0;
+    return e->receiver->TakeDecoderLogLine(line, bytes) ? 1 : 0;
+}
+
 uint32_t LiveLibFramesDropped(EngineHandle* handle)
 {
     Engine* e = Get(handle);

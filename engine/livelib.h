@@ -51,6 +51,11 @@ const int32_t* LiveLibAudioOutputBuffer(EngineHandle* handle, int32_t* destinati
 int32_t LiveLibRcvUDP(EngineHandle* handle, const uint8_t* data, int32_t length);
 
 void LiveLibGetStatistics(EngineHandle* handle, PeerStatus* peer, ReceiveStatistics* rx);
+// The oldest waiting line of the receiver's decoder failure log (NUL-terminated, no line end,
+// at most bytes - 1 characters). Returns 1 when a line was written, 0 when none waits or
+// without a receiver. One thread that may do I/O (the host's poll); the decoding thread only
+// fills the log and never waits for it.
+int32_t LiveLibTakeDecodeLog(EngineHandle* handle, char* line, int32_t bytes);
 // Frames the full encode queue dropped since the engine was made (Engine::FramesDropped); 0
 // without an engine. Any thread.
 uint32_t LiveLibFramesDropped(EngineHandle* handle);

@@ -19,6 +19,7 @@
 #include "aac_glue.h"
 #include "engine_config.h"
 #include "g722.h"
+#include "mp2dec.h"
 #include "opus_glue.h"
 #include "payload_detect.h"
 #include "resampler.h"
@@ -173,6 +174,14 @@ public:
     int32_t DecodedRate() const { return decRate_; }
     int32_t DetectedPayloadType() const { return decType_; }
     bool Converting() const { return converting_; }
+    // The Layer II decoder's failure counts, and its log queue's consumer side: the oldest
+    // failure as a text line (Mp2TakeLogLine); false when none waits. Any one thread that may
+    // do I/O (the host's poll); the decoding thread only produces.
+    const Mp2Counters& Mp2Errors() const { return mp2_.counters; }
+    bool TakeDecoderLogLine(char* line, int32_t bytes)
+    {
+        return Mp2TakeLogLine(&mp2_, line, bytes);
+    }
     bool PayloadCheckPending() const { return payloadCheck_.load(std::memory_order_relaxed) != 0; }
     // The alarm without taking it: the output path clears it only once it has pulled audio.
     bool AlarmRaised() const { return alarm_.load(std::memory_order_acquire) != 0; }
@@ -247,6 +256,7 @@ private:
     int32_t DecodePlugged(int32_t* out, int32_t maxFrames, int32_t length, const uint8_t* payload);
     void ClosePluggedDecoder();
     int32_t DecodeAac(int32_t* out, int32_t maxFrames, int32_t length, const uint8_t* payload);
+    int32_t DecodeMp2(int32_t* out, int32_t maxFrames, int32_t length, const uint8_t* payload);
     // The decoder reports another format than the one detected (an ADTS rate guess, a LOAS
     // stream's real channels): the decoded format, the converter and the receive fields follow
     // it. True when channels or rate changed, so the payload just decoded is not in the layout
@@ -337,6 +347,7 @@ private:
     G722Decoder g722_;            // this stream's G.722 state
     OpusDecoderState opus_;       // this receiver's Opus decoder (opened from the first packet)
     AacDecoderState aac_;         // this receiver's AAC decoder
+    Mp2Decoder mp2_;              // this receiver's Layer II decoder (libmad)
     bool sdpFormat_ = false;      // the open format came from the SIP negotiation
     SrcState src_;                // decoded rate to the output rate; sized at construction
     bool converting_ = false;     // decoded rate differs from the output rate

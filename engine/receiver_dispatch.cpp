@@ -5,6 +5,7 @@
 // Allocates nothing: the decoder states and the converter's storage belong to the receiver and
 // exist from its construction.
 #include "g711.h"
+#include "mp2dec.h"
 #include "pcm.h"
 #include "receiver.h"
 #include "sipsession.h"
@@ -29,6 +30,17 @@ constexpr uint8_t kPayloadTypeOpus = 21;  // the sender's bit-rate byte comes be
 // Access units one RFC 3640 payload may carry: the AU-headers-length field counts 16-bit
 // headers in its upper 12 bits, and the packetiser sends at most 15.
 constexpr int32_t kMaxAccessUnits = 15;
+
+// A Layer II payload under a dynamic type may still begin with the RFC 2250 header (must-be-zero
+// word and fragment offset); no frame header starts with a zero byte.
+const uint8_t* SkipMpegHeader(const uint8_t* p, int32_t* length)
+{
+    if (*length >= 4 && p[0] == 0) {
+        *length -= 4;
+        return p + 4;
+    }
+    return p;
+}
 
 // Codecs whose decoder comes with its codec glue and plugs in below.
 bool IsPlugged(int32_t codec)
@@ -209,8 +221,19 @@ int32_t Receiver::OpenPluggedDecoder(const PayloadFormat& f, int32_t length, con
         const int32_t channels = OpusOpenDecoder(&opus_, payload, length);
         return channels > 0 ? channels : 0;
     }
+    if (f.codec == kCodecMp2) {
+        // Frame lengths come from each frame's header; the detected (or negotiated) bit rate
+        // only sizes free-format frames.
+        int32_t n = length;
+        const uint8_t* p = payload != nullptr ? SkipMpegHeader(payload, &n) : nullptr;
+        Mp2OpenDecoder(&mp2_,
+                       p != nullptr && n >= kMp2HeaderBytes ? p : nullptr,
+                       f.channels,
+                       f.bitrateKbps * 1000);
+        return mp2_.channels;
+    }
     if (!IsAac(f.codec))
-        return f.channels;  // Layer II and ULCC open here once their glue exists
+        return f.channels;  // ULCC opens here once its glue exists
     const bool lowDelay =
         f.codec == kCodecAacLd || f.codec == kCodecAacEld || f.codec == kCodecAacEldV2;
     if (lowDelay && aac_.decoder != nullptr)
@@ -350,11 +373,46 @@ int32_t Receiver::DecodePlugged(int32_t* out, int32_t maxFrames, int32_t length,
     }
     if (IsAac(decCodec_))
         return DecodeAac(out, maxFrames, length, p);
-    return 0;  // Layer II and ULCC decode here once their glue exists
+    if (decCodec_ == kCodecMp2)
+        return DecodeMp2(out, maxFrames, length, p);
+    return 0;  // ULCC decodes here once its glue exists
+}
+
+int32_t Receiver::DecodeMp2(int32_t* out, int32_t maxFrames, int32_t length, const uint8_t* p)
+{
+    p = SkipMpegHeader(p, &length);
+    const int32_t ch = mp2_.channels;
+    int32_t at = 0;       // [frames] written
+    int64_t dropped = 0;  // [samples] decodable but beyond maxFrames
+    int32_t pos = 0;
+    while (length - pos >= kMp2HeaderBytes) {
+        const uint8_t* frame = p + pos;
+        int32_t n = Mp2FrameLength(&mp2_, frame);
+        const bool header = n > 0;
+        if (!header)
+            n = mp2_.frameLength;  // no frame starts here: step over the last known length
+        if (n <= 0)
+            n = length - pos;  // nothing known yet: the rest is dropped
+        const int32_t have = n < length - pos ? n : length - pos;
+        if (header && have == n && at + kMp2FrameSamples > maxFrames) {
+            // Decodable, but beyond what the caller holds.
+            dropped += int64_t{kMp2FrameSamples} * ch;
+        } else {
+            // A bad header or a truncated frame is refused here and counted by the decoder.
+            const uint8_t* next = pos + n + kMp2HeaderBytes <= length ? frame + n : nullptr;
+            if (Mp2DecodeFrame(&mp2_, frame, have, next, out + int64_t{at} * ch) == kMp2Ok)
+                at += kMp2FrameSamples;
+        }
+        pos += n;
+    }
+    if (dropped > 0)
+        counters.droppedSamples.fetch_add(dropped, std::memory_order_relaxed);
+    return at;
 }
 
 void Receiver::ClosePluggedDecoder()
 {
+    Mp2CloseDecoder(&mp2_);
     OpusCloseDecoder(&opus_);
     AacCloseDecoder(&aac_);
 }

@@ -6,9 +6,44 @@
 // of the EngineConfig from its own threads; they are read here whole, without a lock. The send
 // format a station that follows the caller takes over is written with the engine gate closed:
 // the device threads read the channel count on every block.
+#include <QDir>
+#include <QFile>
+
 #include "clivelib.h"
+#include "xplatform.h"
 
 namespace {
+
+// The decoder's failure log in the data folder: lines of at most 95 characters, and the file
+// stops growing at 1 MiB so that a broken stream cannot fill the disk.
+constexpr int kDecodeLogLineBytes = 96;
+constexpr qint64 kDecodeLogCapBytes = 1024 * 1024;
+const char kDecodeLogName[] = "mp2dec.txt";
+
+// Appends the receiver's waiting failure lines. Every waiting line is taken, written or not,
+// so the decoding thread finds room again.
+void AppendDecodeLog(const EngineCalls* calls, EngineHandle* handle)
+{
+    if (calls->takeDecodeLog == nullptr)
+        return;
+    char line[kDecodeLogLineBytes];
+    QFile file;
+    bool tried = false;
+    while (calls->takeDecodeLog(handle, line, sizeof line) == 1) {
+        if (!tried) {
+            tried = true;
+            // Path creates what it names as a folder: it is asked for the data folder only.
+            const QString folder = xplatform::Path(xplatform::kPathDataRoot, QString());
+            file.setFileName(QDir(folder).filePath(QLatin1String(kDecodeLogName)));
+            file.open(QIODevice::WriteOnly | QIODevice::Append);
+        }
+        const qint64 n = static_cast<qint64>(qstrnlen(line, sizeof line));
+        if (file.isOpen() && file.size() + n + 1 <= kDecodeLogCapBytes) {
+            file.write(line, n);
+            file.write("\n", 1);
+        }
+    }
+}
 
 constexpr int kPollTextBytes = 256;
 constexpr int32_t kNoChannels = -1;  // the channel count of a readout without an engine
@@ -124,7 +159,10 @@ void CLiveLib::PollEngine()
     } else if (micLive.load(std::memory_order_relaxed) || playing.load(std::memory_order_relaxed)) {
         connectionTime.fetch_add(pollInterval, std::memory_order_relaxed);
     }
-    // 4. The signalling's events.
+    // 4. The decoder's failure lines: the decoding thread only queues them.
+    if (HasEngine())
+        AppendDecodeLog(calls_, Handle());
+    // 5. The signalling's events.
     const int32_t p = config.protocol;
     if (p == kProtocolSip) {
         PollIncomingCall();

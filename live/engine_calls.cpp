@@ -17,6 +17,7 @@ const EngineCalls* RealEngineCalls()
         LiveLibReinitEncoder,
         LiveLibSetPresence,
         LiveLibSetSubscriptions,
+        LiveLibTakeDecodeLog,
     };
     return &calls;
 }

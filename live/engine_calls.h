@@ -21,6 +21,8 @@ struct EngineCalls {
     void (*reinitEncoder)(EngineHandle* handle);
     void (*setPresence)(EngineHandle* handle, int32_t ownState);
     void (*setSubscriptions)(EngineHandle* handle, const char* const* names);
+    // The decoder's failure log, drained by the poll (LiveLibTakeDecodeLog).
+    int32_t (*takeDecodeLog)(EngineHandle* handle, char* line, int32_t bytes);
 };
 
 // The table of the real facade functions.

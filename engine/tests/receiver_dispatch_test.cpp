@@ -1,5 +1,6 @@
 // The receiver's decoder dispatch: detection of a new stream, decoding of linear PCM, G.711 and
-// G.722, the plug points of the codecs still to come, the "only the detected type" rule, the
+// G.722, Layer II packets (frames split by their own headers, the RFC 2250 header, capacity),
+// the plug points of the codecs still to come, the "only the detected type" rule, the
 // receive fields, bit 0 of decodeFlags and the conversion to the output rate.
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "g711.h"
 #include "g722.h"
 #include "hex.h"
+#include "mp2dec.h"
 #include "receiver.h"
 #include "sipsession.h"
 #include "tone.h"
@@ -118,10 +120,10 @@ const DispatchCase kDispatchCases[] = {
     {"pcma", 8, "d5 55", 8000, kCodecG711A, 1, 2, {Widen16(8), Widen16(8)}},
     {"pcmu", 0, "80 7f", 8000, kCodecG711U, 1, 2, {Widen16(32124), Widen16(32124)}},
     // Decoders that arrive with their codec glue: detected, reported, no audio yet.
-    {"layer2_plug_point", 14, "fffd9444 00000000", 48000, kCodecMp2, 2, 0, {0, 0}},
     {"ulcc24_plug_point", 22, "49 000000", 48000, kCodecUlcc24, 2, 0, {0, 0}},
     {"adts_plug_point", 14, "fff15080 0000", 44100, kCodecAacLc, 2, 0, {0, 0}},
     // Nothing to decode: no decoder, or no frames.
+    {"layer2_truncated_frame", 14, "fffd9444 00000000", 48000, kCodecMp2, 2, 0, {0, 0}},
     {"pt22_header_alone", 22, "89", 48000, kCodecL24, 2, 0, {0, 0}},
     {"opus_header_alone", 21, "10", 48000, -1, 0, 0, {0, 0}},
     {"adts_header_of_three_bytes", 14, "fff150", 48000, -1, 0, 0, {0, 0}},
@@ -345,3 +347,97 @@ INSTANTIATE_TEST_SUITE_P(Table, AccessUnits, testing::ValuesIn(kAuCases), [](con
 });
 
 }  // namespace
+
+// ---- Layer II
+
+// A Layer II frame of silence (every bit allocation 0): header, then zeros.
+std::vector<uint8_t> SilentMp2Frame(uint8_t b1, uint8_t b2, uint8_t b3)
+{
+    const uint8_t h[4] = {0xFF, b1, b2, b3};
+    std::vector<uint8_t> f(static_cast<size_t>(Mp2FrameLength(nullptr, h)), 0);
+    std::copy(h, h + 4, f.begin());
+    return f;
+}
+
+std::vector<uint8_t> Repeat(const std::vector<uint8_t>& frame, int times)
+{
+    std::vector<uint8_t> p;
+    for (int k = 0; k < times; ++k)
+        p.insert(p.end(), frame.begin(), frame.end());
+    return p;
+}
+
+TEST(DispatchMp2, PacketOfMoreFramesThanFitDecodesWhatFitsAndCountsTheRest)
+{
+    // 21 frames of 96 bytes (32 kbit/s mono at 48 kHz) fill 2016 of the 2047 payload bytes;
+    // one decoded packet holds 16384 frames, 14 Layer II frames.
+    Rig rig(kProtocolRtp, 48000, 1);
+    const auto frame = SilentMp2Frame(0xFD, 0x14, 0xC0);
+    ASSERT_EQ(96u, frame.size());
+    const auto packet = Repeat(frame, 21);
+    const int32_t fits = Receiver::kWorkSamples / kMp2FrameSamples;
+    ASSERT_EQ(fits * kMp2FrameSamples, rig.Decode(14, packet));
+    EXPECT_EQ(1, rig.rx->DecodedChannels());
+    EXPECT_EQ((21 - fits) * kMp2FrameSamples, rig.rx->counters.droppedSamples.load());
+    EXPECT_EQ(0x7EEEEEEE, rig.out[static_cast<size_t>(fits) * kMp2FrameSamples]);
+    EXPECT_EQ(fits, rig.rx->Mp2Errors().decoded.load());
+
+    // Stereo: half as many frames fit.
+    Rig two(kProtocolRtp, 48000, 2);
+    const auto packet2 = Repeat(SilentMp2Frame(0xFD, 0x14, 0x00), 21);
+    ASSERT_EQ(fits / 2 * kMp2FrameSamples, two.Decode(14, packet2));
+    EXPECT_EQ((21 - fits / 2) * kMp2FrameSamples * 2, two.rx->counters.droppedSamples.load());
+}
+
+TEST(DispatchMp2, FramesAreSplitByTheirOwnHeaders)
+{
+    // The first frame opens the decoder at 256 kbit/s; the stream then goes on at 128 and 64.
+    Rig rig(kProtocolRtp, 48000, 2);
+    auto packet = SilentMp2Frame(0xFD, 0xC4, 0x00);
+    const auto f128 = SilentMp2Frame(0xFD, 0x84, 0x00);
+    const auto f64 = SilentMp2Frame(0xFD, 0x54, 0x00);
+    packet.insert(packet.end(), f128.begin(), f128.end());
+    packet.insert(packet.end(), f64.begin(), f64.end());
+    ASSERT_EQ(3 * kMp2FrameSamples, rig.Decode(14, packet));
+    // A damaged header: its frame is stepped over by the last known length and counted, and the
+    // frames around it decode.
+    auto damaged = Repeat(f64, 3);
+    damaged[f64.size()] = 0x00;
+    ASSERT_EQ(2 * kMp2FrameSamples, rig.Decode(14, damaged));
+    EXPECT_EQ(1, rig.rx->Mp2Errors().badHeader.load());
+    // A truncated last frame is dropped and counted.
+    auto cut = Repeat(f64, 2);
+    cut.resize(cut.size() - 10);
+    ASSERT_EQ(kMp2FrameSamples, rig.Decode(14, cut));
+    EXPECT_EQ(1, rig.rx->Mp2Errors().badLength.load());
+    char line[kMp2LogLineBytes];
+    EXPECT_TRUE(rig.rx->TakeDecoderLogLine(line, sizeof line));
+    EXPECT_TRUE(rig.rx->TakeDecoderLogLine(line, sizeof line));
+    EXPECT_FALSE(rig.rx->TakeDecoderLogLine(line, sizeof line));
+}
+
+TEST(DispatchMp2, NegotiatedMpaSkipsTheRfc2250HeaderAndFollowsTheFramesBitRate)
+{
+    // Negotiated at 64 kbit/s (frames of 192 bytes), sent at 128 kbit/s with the RFC 2250
+    // header in front, as a dynamic type carries it.
+    Rig rig(kProtocolSip, 48000, 2);
+    rig.Negotiate(96, "MPA", 48000, 2);
+    std::strcpy(rig.sip->receivePayload.bitrate, "64000");
+    std::vector<uint8_t> packet = {0, 0, 0, 0};
+    const auto frames = Repeat(SilentMp2Frame(0xFD, 0x84, 0x00), 2);
+    packet.insert(packet.end(), frames.begin(), frames.end());
+    ASSERT_EQ(2 * kMp2FrameSamples, rig.Decode(96, packet));
+    EXPECT_EQ(kCodecMp2, rig.rx->DecoderCodec());
+    EXPECT_EQ(0, rig.rx->Mp2Errors().badLength.load());
+}
+
+TEST(DispatchMp2, DualChannelStreamDecodesAsOneChannel)
+{
+    Rig rig(kProtocolRtp, 48000, 2);
+    const auto packet = Repeat(SilentMp2Frame(0xFD, 0x84, 0x80), 2);
+    ASSERT_EQ(2 * kMp2FrameSamples, rig.Decode(14, packet));
+    EXPECT_EQ(1, rig.rx->DecodedChannels());
+    // A stereo frame within it keeps the stream at one channel.
+    ASSERT_EQ(kMp2FrameSamples, rig.Decode(14, SilentMp2Frame(0xFD, 0x84, 0x00)));
+    EXPECT_EQ(1, rig.rx->DecodedChannels());
+}

@@ -9,11 +9,15 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 
 #include "appcore.h"
 #include "clivelib.h"
+#include "engine.h"
 #include "livelib.h"
+#include "receiver.h"
 #include "recording_engine.h"
 #include "timerthread.h"
 
@@ -541,3 +545,42 @@ TEST(PollSignals, SignalsInOrderAndEmptySlotsExist)
 }
 
 }  // namespace
+
+// A Layer II stream with a damaged frame in every packet: the decoding thread only queues the
+// failures; the poll writes them to mp2dec.txt in the data folder.
+TEST_F(PollTest, DecoderFailuresReachTheLogFileThroughThePoll)
+{
+    Start(kProtocolRtp, kCodecL16, 2);
+    lib_->callState = kStateConnected;
+    const QString path = QDir(DataRoot).filePath(QStringLiteral("mp2dec.txt"));
+    QFile::remove(path);
+    for (int i = 0; i < 100; ++i, ++seq_) {
+        // RFC 2250 header, a silent 128 kbit/s frame, then one whose sync byte is lost.
+        std::vector<uint8_t> d(12 + 4 + 2 * 384, 0);
+        d[0] = 0x80;
+        d[1] = 14;
+        d[2] = uint8_t(seq_ >> 8);
+        d[3] = uint8_t(seq_);
+        d[8] = 0x5A;
+        const uint8_t header[4] = {0xFF, 0xFD, 0x84, 0x00};
+        std::memcpy(&d[16], header, 4);
+        std::memcpy(&d[16 + 384], header, 4);
+        d[16 + 384] = 0x7F;
+        Receive(d);
+        Pull();
+        Pull();
+        if (i % 10 == 9)
+            lib_->PollEngine();
+    }
+    lib_->PollEngine();
+    Receiver* rx = (*Handle())->receiver;
+    EXPECT_GT(rx->Mp2Errors().decoded.load(), 0);
+    EXPECT_GT(rx->Mp2Errors().badHeader.load(), 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_GT(lines.size(), 10);
+    EXPECT_TRUE(lines.first().startsWith("no Layer II header")) << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().contains("header 7F FD 84 00")) << lines.first().toStdString();
+    EXPECT_TRUE(lines.last().isEmpty());  // every line ends
+}

@@ -106,6 +106,12 @@ void OutputMeters(EngineHandle*, int32_t* heldPeaks, int32_t* levels)
     Silence(heldPeaks, levels);
 }
 
+// Polled on every tick, so not recorded: this engine decodes nothing.
+int32_t NoDecodeLog(EngineHandle*, char*, int32_t)
+{
+    return 0;
+}
+
 }  // namespace
 
 const ReadoutCalls* RecordingReadoutCalls()
@@ -129,7 +135,8 @@ const EngineCalls* RecordingEngineCalls()
                                       ResetReceive,
                                       Reinit,
                                       Presence,
-                                      Subscriptions};
+                                      Subscriptions,
+                                      NoDecodeLog};
     return &calls;
 }
 

@@ -461,12 +461,43 @@ const PlayCase kPlayCases[] = {
      "119056E500",
      2.0,
      1.0},
+    // Layer II on payload type 14 (RFC 2250), decoded through libmad.
+    {"ffmpeg_mp2_pt14",
+     "ffmpeg",
+     "mp2",
+     14,
+     48000,
+     2,
+     nullptr,
+     48000,
+     -18.06,
+     kCodecMp2,
+     256000,
+     {"-b:a", "256k"},
+     nullptr,
+     2.0,
+     0.5},
+    {"ffmpeg_libtwolame_pt14_mono",
+     "ffmpeg",
+     "libtwolame",
+     14,
+     48000,
+     1,
+     nullptr,
+     48000,
+     -18.06,
+     kCodecMp2,
+     128000,
+     {"-b:a", "128k"},
+     nullptr,
+     2.0,
+     0.5},
 };
 INSTANTIATE_TEST_SUITE_P(Peers, ReceiveFormatE2e, testing::ValuesIn(kPlayCases), [](const auto& i) {
     return std::string(i.param.name);
 });
 
-// ---- detected (the decoders of the coded formats plug in later)
+// ---- detected
 
 struct DetectCase {
     const char* name;
