@@ -79,11 +79,11 @@ inline int32_t To16(mad_fixed_t s)
 
 }  // namespace
 
-const char* Mp2StatusText(int status)
+const char* Mp2DecodeStatusText(int status)
 {
     switch (status) {
-    case kMp2Ok: return "ok";
-    case kMp2NotOpen: return "no Layer II decoder open";
+    case kMp2DecodeOk: return "ok";
+    case kMp2DecoderNotOpen: return "no Layer II decoder open";
     case kMp2BadHeader: return "no Layer II header, or a reserved header field";
     case kMp2BadLength: return "Layer II frame truncated or too long";
     case kMp2DecodeError: return "Layer II frame refused by the decoder";
@@ -120,36 +120,36 @@ int Mp2OpenDecoder(Mp2Decoder* d, const uint8_t* header, int32_t channels, int32
     if (header != nullptr)
         Mp2FrameLength(d, header);
     if (d->open)
-        return kMp2Ok;
+        return kMp2DecodeOk;
     mad_stream_init(&d->stream);
     mad_stream_options(&d->stream, MAD_OPTION_IGNORECRC);
     mad_frame_init(&d->frame);
     mad_synth_init(&d->synth);
     d->frames = 0;
     d->open = true;
-    return kMp2Ok;
+    return kMp2DecodeOk;
 }
 
 int Mp2DecodeFrame(
     Mp2Decoder* d, const uint8_t* frame, int32_t length, const uint8_t* next, int32_t* out)
 {
     if (!d->open)
-        return kMp2NotOpen;
+        return kMp2DecoderNotOpen;
     if (frame == nullptr || length < kMp2HeaderBytes) {
         d->counters.badLength.fetch_add(1, std::memory_order_relaxed);
         return kMp2BadLength;
     }
     const uint8_t* header = frame;
     Header h;
-    int status = kMp2Ok;
+    int status = kMp2DecodeOk;
     if (!ParseHeader(header, &h)) {
         d->counters.badHeader.fetch_add(1, std::memory_order_relaxed);
         status = kMp2BadHeader;
-    } else if (length > kMp2MaxFrameBytes || length != Mp2FrameLength(d, header)) {
+    } else if (length > kMp2DecodeMaxFrameBytes || length != Mp2FrameLength(d, header)) {
         d->counters.badLength.fetch_add(1, std::memory_order_relaxed);
         status = kMp2BadLength;
     }
-    if (status != kMp2Ok) {
+    if (status != kMp2DecodeOk) {
         Push(d, status, header);
         ++d->frames;
         return status;
@@ -202,7 +202,7 @@ int Mp2DecodeFrame(
             out[i] = ((To16(left[i]) + To16(right[i])) / 2) * 65536;
     }
     d->counters.decoded.fetch_add(1, std::memory_order_relaxed);
-    return kMp2Ok;
+    return kMp2DecodeOk;
 }
 
 void Mp2CloseDecoder(Mp2Decoder* d)
@@ -238,7 +238,7 @@ bool Mp2TakeLogLine(Mp2Decoder* d, char* line, int32_t bytes)
         std::snprintf(line,
                       static_cast<size_t>(bytes),
                       "%s: frame %lld header %02X %02X %02X %02X",
-                      Mp2StatusText(rec.madError),
+                      Mp2DecodeStatusText(rec.madError),
                       static_cast<long long>(rec.frame),
                       h[0],
                       h[1],

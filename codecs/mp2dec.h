@@ -27,11 +27,14 @@
 #include <cstdint>
 #include <mad.h>
 
+#include "mp2_frame.h"
+
 // The longest Layer II frame: 384 kbit/s at 32 kHz with padding, 144 x 384000 / 32000 + 1.
-constexpr int32_t kMp2MaxFrameBytes = 1729;
+constexpr int32_t kMp2DecodeMaxFrameBytes = 1729;
 constexpr int32_t kMp2HeaderBytes = 4;
 // The frame, the next frame's header, and the zero bytes libmad may read past a frame.
-constexpr int32_t kMp2FrameBufferBytes = kMp2MaxFrameBytes + kMp2HeaderBytes + MAD_BUFFER_GUARD;
+constexpr int32_t kMp2FrameBufferBytes =
+    kMp2DecodeMaxFrameBytes + kMp2HeaderBytes + MAD_BUFFER_GUARD;
 // libmad's Layer II reader trusts the bit allocation and does not stop at the frame's end, so a
 // damaged frame can make it read on. The most it can read is 4500 bytes: header 32 bits, CRC 16,
 // allocations 2 x 94, scfsi 2 x 30 x 2, scale factors 2 x 30 x 18 and samples 2 x 30 x 36 x 16
@@ -40,23 +43,23 @@ constexpr int32_t kMp2FrameBufferBytes = kMp2MaxFrameBytes + kMp2HeaderBytes + M
 constexpr int32_t kMp2ReadBytes = 4608;
 static_assert(kMp2ReadBytes >= 4500 + MAD_BUFFER_GUARD && kMp2ReadBytes >= kMp2FrameBufferBytes,
               "the decode buffer holds the longest frame and the longest read");
-constexpr int32_t kMp2FrameSamples = 1152;  // [frames] per Layer II frame, at every rate
-constexpr int32_t kMp2LogSlots = 32;        // power of two, so write - read wraps cleanly
-constexpr int32_t kMp2LogLineBytes = 96;    // what Mp2TakeLogLine writes at most, with the NUL
+constexpr int32_t kMp2LogSlots = 32;      // power of two, so write - read wraps cleanly
+constexpr int32_t kMp2LogLineBytes = 96;  // what Mp2TakeLogLine writes at most, with the NUL
 
-enum Mp2Status {
-    kMp2Ok = 0,
-    kMp2NotOpen = -1,     // no decoder open
-    kMp2BadHeader = -2,   // not a Layer II header, or a reserved field: dropped and counted
-    kMp2BadLength = -3,   // shorter than its header says, or longer than any Layer II frame
-    kMp2DecodeError = -4  // libmad refused the frame (counted and queued for the log)
+enum Mp2DecodeStatus {
+    kMp2DecodeOk = 0,
+    kMp2DecoderNotOpen = -1,  // no decoder open
+    kMp2BadHeader = -2,       // not a Layer II header, or a reserved field: dropped and counted
+    kMp2BadLength = -3,       // shorter than its header says, or longer than any Layer II frame
+    kMp2DecodeError = -4      // libmad refused the frame (counted and queued for the log)
 };
-const char* Mp2StatusText(int status);
+const char* Mp2DecodeStatusText(int status);
 
 // One failed frame, as the decoding thread records it.
 struct Mp2LogRecord {
-    int32_t madError;   // libmad error code, or a negative Mp2Status for a frame libmad never saw
-    int64_t frame;      // frames handed to the decoder before this one
+    int32_t
+        madError;   // libmad error code, or a negative Mp2DecodeStatus for a frame libmad never saw
+    int64_t frame;  // frames handed to the decoder before this one
     uint8_t header[4];  // the frame's first four bytes
 };
 
@@ -99,13 +102,13 @@ int32_t Mp2FrameLength(Mp2Decoder* decoder, const uint8_t* header);
 // Opens the decoder for a stream: the output channel count (1 or 2, others are clamped), the
 // bit rate [bit/s] for free-format frames (1..384000, else 64000), and the stream's first header
 // (may be null), which sets the first frame length. Opening an open decoder changes nothing but
-// the first frame length. Returns kMp2Ok.
+// the first frame length. Returns kMp2DecodeOk.
 int Mp2OpenDecoder(Mp2Decoder* decoder, const uint8_t* header, int32_t channels, int32_t bitrate);
 
 // Decodes one frame. frame holds length bytes, the frame's own header first; next is the next
 // frame's 4 header bytes (null: the frame's own header stands in). Writes kMp2FrameSamples frames
-// of the decoder's channels (interleaved) to out and returns kMp2Ok; on any failure out keeps
-// its contents and a negative Mp2Status is returned. CRC words are skipped, never checked.
+// of the decoder's channels (interleaved) to out and returns kMp2DecodeOk; on any failure out keeps
+// its contents and a negative Mp2DecodeStatus is returned. CRC words are skipped, never checked.
 int Mp2DecodeFrame(
     Mp2Decoder* decoder, const uint8_t* frame, int32_t length, const uint8_t* next, int32_t* out);
 

@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#include "mp2_frame.h"
+
 enum Mp2Status {
     kMp2Ok = 0,
     kMp2BadRate = -1,        // rate code outside 0..5
@@ -28,7 +30,6 @@ enum Mp2Status {
 };
 const char* Mp2StatusText(int status);
 
-constexpr int32_t kMp2FrameSamples = 1152;  // [samples per channel]
 // The largest frame: 384 kbit/s at 32 kHz, 384 x 2880 / 640.
 constexpr int32_t kMp2MaxFrameBytes = 1728;
 

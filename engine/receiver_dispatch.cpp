@@ -400,7 +400,7 @@ int32_t Receiver::DecodeMp2(int32_t* out, int32_t maxFrames, int32_t length, con
         } else {
             // A bad header or a truncated frame is refused here and counted by the decoder.
             const uint8_t* next = pos + n + kMp2HeaderBytes <= length ? frame + n : nullptr;
-            if (Mp2DecodeFrame(&mp2_, frame, have, next, out + int64_t{at} * ch) == kMp2Ok)
+            if (Mp2DecodeFrame(&mp2_, frame, have, next, out + int64_t{at} * ch) == kMp2DecodeOk)
                 at += kMp2FrameSamples;
         }
         pos += n;

@@ -160,7 +160,8 @@ TEST_P(ForeignStream, SplitByItsOwnHeadersAndMatchesMadplay)
         ASSERT_GT(n, 0) << "no header at byte " << at;
         ASSERT_LE(at + n, stream.size());
         const uint8_t* next = at + n + kMp2HeaderBytes <= stream.size() ? &stream[at + n] : nullptr;
-        ASSERT_EQ(kMp2Ok, Mp2DecodeFrame(d.get(), &stream[at], n, next, out.data())) << frames;
+        ASSERT_EQ(kMp2DecodeOk, Mp2DecodeFrame(d.get(), &stream[at], n, next, out.data()))
+            << frames;
         decoded.insert(decoded.end(), out.begin(), out.begin() + kMp2FrameSamples * c.openChannels);
         at += static_cast<size_t>(n);
         ++frames;

@@ -114,8 +114,8 @@ TEST(Mp2Decode, CrcWordIsSkippedNotChecked)
     Mp2OpenDecoder(b.get(), crc.data(), 2, 256000);
     std::vector<int32_t> outA(2 * kMp2FrameSamples), outB(2 * kMp2FrameSamples);
     for (int k = 0; k < 3; ++k) {
-        ASSERT_EQ(kMp2Ok, Mp2DecodeFrame(a.get(), plain.data(), n, nullptr, outA.data()));
-        ASSERT_EQ(kMp2Ok, Mp2DecodeFrame(b.get(), crc.data(), n, nullptr, outB.data()));
+        ASSERT_EQ(kMp2DecodeOk, Mp2DecodeFrame(a.get(), plain.data(), n, nullptr, outA.data()));
+        ASSERT_EQ(kMp2DecodeOk, Mp2DecodeFrame(b.get(), crc.data(), n, nullptr, outB.data()));
     }
     EXPECT_TRUE(Audible(outA));
     EXPECT_EQ(outA, outB);
@@ -134,7 +134,7 @@ TEST(Mp2Decode, LongestFramesDecode)
         const int32_t n = d->frameLength;
         const auto f = Frame(h, n, 3);
         std::vector<int32_t> out(2 * kMp2FrameSamples, 0);
-        EXPECT_EQ(kMp2Ok, Mp2DecodeFrame(d.get(), f.data(), n, nullptr, out.data())) << n;
+        EXPECT_EQ(kMp2DecodeOk, Mp2DecodeFrame(d.get(), f.data(), n, nullptr, out.data())) << n;
         EXPECT_EQ(32000, d->rateHz);
         Mp2CloseDecoder(d.get());
     }
@@ -151,13 +151,13 @@ TEST(Mp2Decode, EachFrameIsSplitAndDecodedByItsOwnHeader)
     Mp2OpenDecoder(a.get(), f1.data(), 2, 256000);
     Mp2OpenDecoder(b.get(), f2.data(), 2, 128000);
     std::vector<int32_t> outA(2 * kMp2FrameSamples), outB(2 * kMp2FrameSamples);
-    ASSERT_EQ(kMp2Ok, Mp2DecodeFrame(a.get(), f1.data(), 768, f2.data(), outA.data()));
+    ASSERT_EQ(kMp2DecodeOk, Mp2DecodeFrame(a.get(), f1.data(), 768, f2.data(), outA.data()));
     ASSERT_EQ(384, Mp2FrameLength(a.get(), f2.data()));
     // Fresh synthesis filters on both sides for the comparison.
     Mp2CloseDecoder(a.get());
     Mp2OpenDecoder(a.get(), f1.data(), 2, 256000);
-    ASSERT_EQ(kMp2Ok, Mp2DecodeFrame(a.get(), f2.data(), 384, nullptr, outA.data()));
-    ASSERT_EQ(kMp2Ok, Mp2DecodeFrame(b.get(), f2.data(), 384, nullptr, outB.data()));
+    ASSERT_EQ(kMp2DecodeOk, Mp2DecodeFrame(a.get(), f2.data(), 384, nullptr, outA.data()));
+    ASSERT_EQ(kMp2DecodeOk, Mp2DecodeFrame(b.get(), f2.data(), 384, nullptr, outB.data()));
     EXPECT_TRUE(Audible(outA));
     EXPECT_EQ(outA, outB);
     Mp2CloseDecoder(a.get());
@@ -184,12 +184,12 @@ TEST_P(ModeChange, OutputKeepsTheOpenedChannelCount)
     auto ref = std::make_unique<Mp2Decoder>();
     Mp2OpenDecoder(ref.get(), f.data(), frameMono ? 1 : 2, 128000);
     std::vector<int32_t> r(2 * kMp2FrameSamples);
-    ASSERT_EQ(kMp2Ok, Mp2DecodeFrame(ref.get(), f.data(), 384, nullptr, r.data()));
+    ASSERT_EQ(kMp2DecodeOk, Mp2DecodeFrame(ref.get(), f.data(), 384, nullptr, r.data()));
     ASSERT_TRUE(Audible(r));
     auto d = std::make_unique<Mp2Decoder>();
     Mp2OpenDecoder(d.get(), Header(0xFD, 0x84, c.output == 1 ? 0xC0 : 0x00).data(), c.output, 0);
     std::vector<int32_t> o(2 * kMp2FrameSamples, 0x55555555);
-    ASSERT_EQ(kMp2Ok, Mp2DecodeFrame(d.get(), f.data(), 384, nullptr, o.data()));
+    ASSERT_EQ(kMp2DecodeOk, Mp2DecodeFrame(d.get(), f.data(), 384, nullptr, o.data()));
     for (int32_t i = 0; i < kMp2FrameSamples; ++i) {
         if (c.rule == 'L') {
             ASSERT_EQ(r[2 * i], o[i]) << i;
@@ -225,7 +225,7 @@ TEST(Mp2Decode, FailedFramesLeaveTheOutputAndAreCountedAndLogged)
     const auto h = Header(0xFD, 0xC4, 0x00);
     const auto f = Frame(h, 768, 5);
     std::vector<int32_t> out(2 * kMp2FrameSamples, 0x12345678);
-    EXPECT_EQ(kMp2NotOpen, Mp2DecodeFrame(d.get(), f.data(), 768, nullptr, out.data()));
+    EXPECT_EQ(kMp2DecoderNotOpen, Mp2DecodeFrame(d.get(), f.data(), 768, nullptr, out.data()));
     Mp2OpenDecoder(d.get(), h.data(), 2, 256000);
     auto bad = f;
     bad[2] = 0xCC;  // sampling frequency 11
