@@ -7,7 +7,7 @@
 // Per call: both SDPs name the same payload type and format, each side's encoder and decoder run
 // that format, our tone arrives in baresip's decoded dump and baresip's tone in our capture, each
 // at 1000 +- 2 Hz and at the level it was sent with, and our receiver conceals hardly anything.
-// The Opus and MP2 rows are switched on with their codecs.
+// Every codec baresip also speaks has a row; a row can be switched off while its codec is missing.
 // Besides the matrix: two harness instances call each other (L16 48 kHz stereo, a tone of its own
 // each way), and a registered station gets a burst of 300 OPTIONS straight to its SIP port and
 // then a call, which must ring and be taken while every OPTIONS gets its 200.
@@ -59,7 +59,7 @@ constexpr double kHzTolerance = 2.0;
 
 struct CodecRow {
     const char* name;
-    bool enabled;  // Opus and MP2 are switched on with their codecs
+    bool enabled;  // false while the codec is not built
     int codec;     // CodecId of the station
     int rate;      // station format and baresip's source rate [Hz]
     int channels;
@@ -88,7 +88,7 @@ const CodecRow kRows[] = {
     {"L16_48k_stereo",  true,  kCodecL16,       48000, 2, 1536000, "L16/48000/2",   "L16 48000Hz 2ch",   "L16",  48000, 2,  -1, 0.1, false},
     {"L16_44k1_mono",   true,  kCodecL16,       44100, 1, 705600,  "L16/44100/1",   "L16 44100Hz 1ch",   "L16",  44100, 1,  11, 0.1, true},
     {"Opus",            true,  kCodecOpusAudio, 48000, 2, 128000,  "opus/48000/2",  "opus 48000Hz 2ch",  "opus", 48000, 2,  -1, 1.0, true},
-    {"MP2",             false, kCodecMp2,       48000, 2, 256000,  "MPA/48000/2",   "MPA 48000Hz 2ch",   "MPA",  90000, 1,  14, 1.0, true},
+    {"MP2",             true,  kCodecMp2,       48000, 2, 256000,  "MPA/48000/2",   "MPA 48000Hz 2ch",   "MPA",  90000, 1,  14, 1.0, true},
 };
 // clang-format on
 
