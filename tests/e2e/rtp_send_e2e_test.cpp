@@ -86,6 +86,11 @@ bool IsAac(int32_t codec)
     return codec == kCodecAacLc || codec == kCodecAacLd || codec == kCodecAacEld;
 }
 
+bool IsMp2(int32_t codec)
+{
+    return codec == kCodecMp2;
+}
+
 bool IsTelephone(int32_t codec)
 {
     return codec == kCodecG711A || codec == kCodecG711U || codec == kCodecG722;
@@ -104,20 +109,22 @@ const char* EncodingName(int32_t codec)
     case kCodecAacLc:
     case kCodecAacLd:
     case kCodecAacEld: return "mpeg4-generic";
+    case kCodecMp2: return "MPA";
     default: return "L16";
     }
 }
 
-// The RTP clock of the payload format: 8000 for all three telephone codecs (G.722 included).
+// The RTP clock of the payload format: 8000 for all three telephone codecs (G.722 included),
+// 90 kHz for MPEG audio.
 int32_t RtpClock(const SendCase& c)
 {
-    return IsTelephone(c.codec) ? 8000 : c.rate;
+    return IsTelephone(c.codec) ? 8000 : IsMp2(c.codec) ? 90000 : c.rate;
 }
 
 // The rate the peer decodes to.
 int32_t DecodedRate(const SendCase& c)
 {
-    return c.codec == kCodecG722 ? 16000 : RtpClock(c);
+    return c.codec == kCodecG722 ? 16000 : IsMp2(c.codec) ? c.rate : RtpClock(c);
 }
 
 std::string SdpFor(const SendCase& c, uint16_t port)
@@ -169,6 +176,7 @@ std::vector<std::string> ReceiverCommand(const SendCase& c, const ScratchDir& t,
     case kCodecG711A: depay = {"rtppcmadepay", "!", "alawdec"}; break;
     case kCodecG711U: depay = {"rtppcmudepay", "!", "mulawdec"}; break;
     case kCodecG722: depay = {"rtpg722depay", "!", "avdec_g722"}; break;
+    case kCodecMp2: depay = {"rtpmpadepay", "!", "mpegaudioparse", "!", "mpg123audiodec"}; break;
     default: depay = {"rtpL16depay"}; break;
     }
     std::vector<std::string> argv = {"gst-launch-1.0",
@@ -233,8 +241,9 @@ TEST_P(RtpSendE2e, PeerDecodesTheTone)
     engine->SetParam(kParamRedundancy, 60);
     ASSERT_EQ(kEngineOk, engine->NewProfile(&cfg));
     // The session's SDP writer takes the AAC-ELD description from the opened encoder.
-    if (c.codec == kCodecAacEld)
+    if (c.codec == kCodecAacEld) {
         EXPECT_STREQ(c.aacConfig, cfg.aacConfigText);
+    }
     ASSERT_EQ(c.rate, cfg.networkRate);
     if (c.protocol == kProtocolSip) {
         ASSERT_NE(nullptr, engine->sipSession);
@@ -282,7 +291,7 @@ TEST_P(RtpSendE2e, PeerDecodesTheTone)
     std::string error;
     ASSERT_TRUE(ReadWav(t.File("rx.wav"), &wav, &error)) << error << "\n" << rx.Log();
     ASSERT_EQ(DecodedRate(c), wav.rate);
-    if (IsOpus(c.codec) || IsAac(c.codec)) {
+    if (IsOpus(c.codec) || IsAac(c.codec) || IsMp2(c.codec)) {
         // Opus decodes to the SDP's two channels (equal ones for a mono stream). The coders
         // settle in their first frames: the tone is measured from 200 ms on.
         ASSERT_EQ(IsOpus(c.codec) ? 2 : c.channels, wav.channels);
@@ -297,9 +306,10 @@ TEST_P(RtpSendE2e, PeerDecodesTheTone)
             // from 512-sample ones, measured), while fdk-aac plays the engine's AAC-LD at 1 kHz
             // (the engine's loopback tests): for AAC-LD, ffmpeg's reading of the stream and the
             // level count.
-            if (c.codec != kCodecAacLd)
+            if (c.codec != kCodecAacLd) {
                 EXPECT_NEAR(1000.0, m[ch].hz, 2.0) << "channel " << ch;
-            EXPECT_NEAR(-10.0, m[ch].dbfs, IsOpus(c.codec) ? 0.5 : 1.0) << "channel " << ch;
+            }
+            EXPECT_NEAR(-10.0, m[ch].dbfs, IsAac(c.codec) ? 1.0 : 0.5) << "channel " << ch;
         }
         return;
     }
@@ -406,6 +416,10 @@ const SendCase kSendCases[] = {
      0,
      128000,
      "F8E65000"},
+    // Layer II in payload type 14 with the RFC 2250 header, on the 90 kHz clock.
+    {"ffmpeg_mp2_stereo_256k", Peer::kFfmpeg, kRtp, kCodecMp2, 2, 48000, 14, 0, 256000},
+    {"gstreamer_mp2_stereo_256k", Peer::kGstreamer, kRtp, kCodecMp2, 2, 48000, 14, 0, 256000},
+    {"gstreamer_mp2_mono_128k", Peer::kGstreamer, kRtp, kCodecMp2, 1, 48000, 14, 0, 128000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RtpSendE2e, testing::ValuesIn(kSendCases), [](const auto& i) {
