@@ -2,6 +2,8 @@
 // one iteration in per cent of the 20 ms the frame lasts (the real-time load of one stream).
 // Opus and AAC: one packet encoded or decoded; "pct_of_packet" is the time in per cent of the
 // packet's duration. Budgets (release build): decode under 2 %, encode under 10 %.
+// Layer II: one 1152-sample frame decoded (it runs on the output thread), "pct_of_packet" of the
+// frame's 24 ms.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +14,8 @@
 #include "aac_glue.h"
 #include "g711.h"
 #include "g722.h"
+#include "mp2dec.h"
+#include "mp2enc.h"
 #include "opus_glue.h"
 
 namespace {
@@ -266,5 +270,55 @@ void AacArguments(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(BM_AacEncode)->Apply(AacArguments);
 BENCHMARK(BM_AacDecode)->Apply(AacArguments);
+
+// ---- Layer II: frames of the tone made by the system's encoder, then decoded one at a time
+
+int32_t KeepFrame(void* context, const uint8_t* bytes, int32_t length)
+{
+    static_cast<std::vector<std::vector<uint8_t>>*>(context)->emplace_back(bytes, bytes + length);
+    return length;
+}
+
+void BM_Mp2Decode(benchmark::State& state)
+{
+    // 48 kHz stereo at 256 kbit/s (bitrate index 11 of MPEG-1).
+    std::vector<std::vector<uint8_t>> frames;
+    Mp2Encoder enc;
+    if (Mp2OpenEncoder(&enc, KeepFrame, &frames, 1, 11, 1) != kMp2Ok) {
+        state.SkipWithError("no Layer II encoder");
+        return;
+    }
+    for (int32_t f = 0; f < 20; ++f) {
+        const std::vector<int32_t> pcm = StereoTone(kMp2FrameSamples, f * kMp2FrameSamples);
+        for (int32_t i = 0; i < kMp2FrameSamples; ++i) {
+            enc.input[0][i] = static_cast<int16_t>(pcm[2 * i] >> 16);
+            enc.input[1][i] = static_cast<int16_t>(pcm[2 * i + 1] >> 16);
+        }
+        Mp2EncodeFrame(&enc);
+    }
+    Mp2CloseEncoder(&enc);
+    auto dec = std::make_unique<Mp2Decoder>();
+    Mp2OpenDecoder(dec.get(), frames[1].data(), 2, 256000);
+    std::vector<int32_t> pcm(2 * kMp2FrameSamples);
+    if (frames.size() < 3 || Mp2DecodeFrame(dec.get(),
+                                            frames[1].data(),
+                                            static_cast<int32_t>(frames[1].size()),
+                                            frames[2].data(),
+                                            pcm.data()) != kMp2DecodeOk) {
+        state.SkipWithError("the encoder's frames do not decode");
+        return;
+    }
+    size_t k = 1;  // the priming frame is silent
+    for (auto _ : state) {
+        const std::vector<uint8_t>& f = frames[k];
+        k = k + 1 < frames.size() ? k + 1 : 1;
+        benchmark::DoNotOptimize(Mp2DecodeFrame(
+            dec.get(), f.data(), static_cast<int32_t>(f.size()), frames[k].data(), pcm.data()));
+        benchmark::ClobberMemory();
+    }
+    SetPacketLoad(state, kMp2FrameSamples);
+    Mp2CloseDecoder(dec.get());
+}
+BENCHMARK(BM_Mp2Decode);
 
 }  // namespace
