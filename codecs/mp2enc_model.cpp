@@ -62,7 +62,8 @@ void Spectrum(Mp2Model* m, int32_t ch, const int16_t* samples)
     for (int32_t i = 0; i < kMp2FrameSamples; ++i)
         h[(off + i) % 1408] = samples[i];
     for (int32_t i = 0; i < 1024; ++i) {
-        m->re[i] = (static_cast<int32_t>(h[(off + 1216 + i) % 1408]) * kMp2HannWindow[i]) >> kMp2WindowShift;
+        m->re[i] = (static_cast<int32_t>(h[(off + 1216 + i) % 1408]) * kMp2HannWindow[i]) >>
+                   kMp2WindowShift;
         m->im[i] = 0;
     }
     m->offset[ch] = (off + kMp2FrameSamples) % 1408;
