@@ -72,7 +72,7 @@ inline std::vector<double> Speech(int32_t rateHz, size_t frames)
 {
     const std::string cmd = "espeak-ng -v en -s 150 --stdout \"The quick brown fox jumps over "
                             "the lazy dog. Broadcast audio over IP, live from the studio.\" "
-                            "2>/dev/null | sox -q -t wav - -t raw -e signed -b 16 -c 1 -r " +
+                            "2>/dev/null | sox -q -D -t wav - -t raw -e signed -b 16 -c 1 -r " +
                             std::to_string(rateHz) + " - 2>/dev/null";
     std::vector<double> v;
     FILE* p = popen(cmd.c_str(), "r");
