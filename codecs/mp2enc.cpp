@@ -10,18 +10,19 @@
 #include "mp2enc_tables.h"
 
 struct Mp2Work {
-    int32_t history[2][512];                // analysis input, newest first
-    int32_t sample[2][3][12][32];           // subband samples, 2^23 = 1.0
-    int32_t scf[2][3][32];                  // scale-factor index per part
-    int32_t scfMax[2][32];                  // smallest index of the three; 64 above sblimit
-    int32_t scfsi[2][32];                   // scale-factor selection information
-    int32_t alloc[2][32];                   // allocation value
-    int32_t smr[2][32];                     // signal-to-mask ratio [dB / 100]
-    int32_t mnr[2][32];                     // mask-to-noise ratio [dB / 100]
-    uint8_t state[2][32];                   // 0 not yet allocated, 1 allocated, 2 closed
-    uint8_t buffer[kMp2MaxFrameBytes + 4];  // one frame and the next header
-    int32_t fill;                           // bytes in buffer
-    uint64_t bits;                          // bits not yet a whole byte, in the low accBits
+    int32_t history[2][512];                  // analysis input, newest first
+    int32_t line[2][kMp2FrameSamples + 480];  // a frame's input and the history, newest first
+    int32_t sample[2][3][12][32];             // subband samples, 2^23 = 1.0
+    int32_t scf[2][3][32];                    // scale-factor index per part
+    int32_t scfMax[2][32];                    // smallest index of the three; 64 above sblimit
+    int32_t scfsi[2][32];                     // scale-factor selection information
+    int32_t alloc[2][32];                     // allocation value
+    int32_t smr[2][32];                       // signal-to-mask ratio [dB / 100]
+    int32_t mnr[2][32];                       // mask-to-noise ratio [dB / 100]
+    uint8_t state[2][32];                     // 0 not yet allocated, 1 allocated, 2 closed
+    uint8_t buffer[kMp2MaxFrameBytes + 4];    // one frame and the next header
+    int32_t fill;                             // bytes in buffer
+    uint64_t bits;                            // bits not yet a whole byte, in the low accBits
     int32_t accBits;
     Mp2Model model;
 };
@@ -73,11 +74,9 @@ void PutBits(Mp2Encoder* e, uint32_t value, int32_t n)  // n in 0..24
 
 // ---- analysis filterbank: 32 new samples of one channel into 32 subband samples.
 
-void Analyse(int32_t* x, const int16_t* in, int32_t* out)
+// x: the 512 most recent samples, newest first.
+void Analyse(const int32_t* x, int32_t* out)
 {
-    std::memmove(x + 32, x, 480 * sizeof(int32_t));
-    for (int32_t i = 0; i < 32; ++i)
-        x[31 - i] = in[i];
     // Window and fold: C x 2^21 times samples x 2^15 gives 2^36; kept as 2^23.
     int32_t y[64];
     for (int32_t i = 0; i < 64; ++i) {
@@ -86,11 +85,19 @@ void Analyse(int32_t* x, const int16_t* in, int32_t* out)
             sum += static_cast<int64_t>(kMp2AnalysisWindow[i + 64 * j]) * x[i + 64 * j];
         y[i] = static_cast<int32_t>((sum + (int64_t{1} << 12)) >> 13);
     }
+    // Matrixing. cos((2k + 1)(i - 16) pi / 64) is even about i = 16 and odd about i = 48 (zero
+    // there), so 32 folded terms give the same sums as the 64 products.
+    int64_t z[32];
+    z[0] = y[16];
+    for (int32_t j = 1; j <= 16; ++j)
+        z[j] = static_cast<int64_t>(y[16 + j]) + y[16 - j];
+    for (int32_t j = 17; j < 32; ++j)
+        z[j] = static_cast<int64_t>(y[16 + j]) - y[80 - j];
     for (int32_t k = 0; k < 32; ++k) {
-        const int32_t* m = kMp2Matrix[k];
+        const int32_t* m = kMp2Matrix[k] + 16;
         int64_t sum = 0;
-        for (int32_t i = 0; i < 64; ++i)
-            sum += static_cast<int64_t>(m[i]) * y[i];
+        for (int32_t j = 0; j < 32; ++j)
+            sum += m[j] * z[j];
         out[k] = static_cast<int32_t>((sum + (int64_t{1} << 29)) >> 30);
     }
 }
@@ -372,11 +379,18 @@ int32_t Mp2EncodeFrame(Mp2Encoder* e)
         return kMp2NotOpen;
     const int32_t nch = e->channels;
     const int32_t sblimit = e->sblimit;
-    for (int32_t part = 0; part < 3; ++part)
-        for (int32_t g = 0; g < 12; ++g)
-            for (int32_t ch = 0; ch < nch; ++ch)
-                Analyse(
-                    w->history[ch], &e->input[ch][(part * 12 + g) * 32], w->sample[ch][part][g]);
+    for (int32_t ch = 0; ch < nch; ++ch) {
+        // The frame's samples newest first, then the history: granule g's 512 samples start at
+        // its newest one, 1120 - 32 g.
+        int32_t* line = w->line[ch];
+        for (int32_t i = 0; i < kMp2FrameSamples; ++i)
+            line[i] = e->input[ch][kMp2FrameSamples - 1 - i];
+        std::memcpy(line + kMp2FrameSamples, w->history[ch], 480 * sizeof(int32_t));
+        for (int32_t part = 0; part < 3; ++part)
+            for (int32_t g = 0; g < 12; ++g)
+                Analyse(line + 1120 - 32 * (part * 12 + g), w->sample[ch][part][g]);
+        std::memcpy(w->history[ch], line, 512 * sizeof(int32_t));
+    }
 
     for (int32_t ch = 0; ch < nch; ++ch) {
         for (int32_t sb = 0; sb < 32; ++sb) {

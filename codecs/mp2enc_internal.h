@@ -6,9 +6,13 @@
 #include "mp2enc.h"
 
 constexpr int32_t kMp2NoSignal = -20000;  // [dB / 100] the level of no signal
+// The windowed block keeps 19 bits: sample x window >> 11. Eight bits fewer (a shift of 19)
+// leave an integer noise floor of about +20 dB per subband on the 96 dB scale, above the
+// thresholds in quiet, which the model would take for signal in every quiet subband.
+constexpr int32_t kMp2WindowShift = 11;
 // Scale of the spectrum levels: added to 301 log2(power) so that a full-scale sine's tonal
 // component reads about 96 dB, the scale of the thresholds in quiet (see the calibration test).
-constexpr int32_t kMp2LevelOffset = 1120;  // [dB / 100]
+constexpr int32_t kMp2LevelOffset = -3696;  // [dB / 100]
 
 // Psychoacoustic model 1 state of one encoder.
 struct Mp2Model {

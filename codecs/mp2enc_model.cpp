@@ -59,10 +59,10 @@ void Spectrum(Mp2Model* m, int32_t ch, const int16_t* samples)
 {
     int16_t* h = m->history[ch];
     int32_t off = m->offset[ch];
-    for (int32_t i = 0; i < kMp2FrameSamples; ++i)
-        h[(off + i) % 1408] = samples[i];
-    for (int32_t i = 0; i < 1024; ++i) {
-        m->re[i] = (static_cast<int32_t>(h[(off + 1216 + i) % 1408]) * kMp2HannWindow[i]) >> 19;
+    for (int32_t i = 0, j = off; i < kMp2FrameSamples; ++i, j = j + 1 == 1408 ? 0 : j + 1)
+        h[j] = samples[i];
+    for (int32_t i = 0, j = (off + 1216) % 1408; i < 1024; ++i, j = j + 1 == 1408 ? 0 : j + 1) {
+        m->re[i] = (static_cast<int32_t>(h[j]) * kMp2HannWindow[i]) >> kMp2WindowShift;
         m->im[i] = 0;
     }
     m->offset[ch] = (off + kMp2FrameSamples) % 1408;
@@ -73,8 +73,8 @@ void Spectrum(Mp2Model* m, int32_t ch, const int16_t* samples)
     }
     for (int32_t k = 1; k < 512; ++k) {
         // The Hartley pair H[k] = Re - Im and H[1024 - k] = Re + Im.
-        const int64_t a = static_cast<int64_t>(m->re[k] - m->im[k]) >> 5;
-        const int64_t b = static_cast<int64_t>(m->re[k] + m->im[k]) >> 5;
+        const int64_t a = (static_cast<int64_t>(m->re[k]) - m->im[k]) >> 5;
+        const int64_t b = (static_cast<int64_t>(m->re[k]) + m->im[k]) >> 5;
         m->power[k] = static_cast<uint64_t>(a * a + b * b) >> 1;
     }
     for (int32_t k = 0; k < 512; ++k) {

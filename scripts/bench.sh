@@ -26,4 +26,34 @@ while IFS= read -r exe; do
         status=1
     fi
 done <"$list"
+
+# Layer II side by side: each encoder's frames per second as a ratio to twolame's at the same
+# setting, with the quality counters, in build/bench/mp2_side_by_side.json.
+if [[ -s build/bench/mp2_bench.json ]]; then
+    python3 - build/bench/mp2_bench.json build/bench/mp2_side_by_side.json <<'PY'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+runs = [r for r in runs if r.get("run_type", "iteration") == "iteration" and "label" in r]
+rows = {}
+for r in runs:
+    coder, setting = r["label"].split(" ", 1)
+    rows.setdefault(setting, {})[coder] = r
+out = []
+for setting, coders in rows.items():
+    base = coders.get("twolame")
+    for coder, r in coders.items():
+        out.append({
+            "setting": setting, "encoder": coder,
+            "frames_per_second": r["items_per_second"], "rtf": r["rtf"],
+            "ratio_to_twolame": r["items_per_second"] / base["items_per_second"] if base else None,
+            "segsnr_db": r["segsnr_db"], "nmr_worst_db": r["nmr_worst_db"],
+            "nmr_frames_over": r["nmr_frames_over"],
+        })
+json.dump(out, open(sys.argv[2], "w"), indent=1)
+for o in out:
+    print("bench: %-36s %-16s %8.0f frames/s  x%.2f of twolame  segSNR %.2f dB  NMR %.2f dB %.3f" % (
+        o["setting"], o["encoder"], o["frames_per_second"], o["ratio_to_twolame"] or 0,
+        o["segsnr_db"], o["nmr_worst_db"], o["nmr_frames_over"]))
+PY
+fi
 exit "$status"
