@@ -25,6 +25,20 @@ struct Setting {
     int32_t kbps;
 };
 
+// The settings both the quality and the conformance suites cover.
+constexpr Setting kSettings[] = {
+    {48000, 2, 256},
+    {48000, 2, 128},
+    {48000, 2, 64},
+    {48000, 1, 64},
+    {44100, 2, 128},
+    {44100, 2, 192},
+    {32000, 1, 48},
+    {24000, 1, 64},
+    {22050, 2, 128},
+    {16000, 1, 32},
+};
+
 inline int32_t RateCode(int32_t rateHz)
 {
     switch (rateHz) {

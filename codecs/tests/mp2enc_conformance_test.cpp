@@ -20,20 +20,8 @@
 
 namespace {
 
+using mp2q::kSettings;
 using mp2q::Setting;
-
-constexpr Setting kSettings[] = {
-    {48000, 2, 256},
-    {48000, 2, 128},
-    {48000, 2, 64},
-    {48000, 1, 64},
-    {44100, 2, 128},
-    {44100, 2, 192},
-    {32000, 1, 48},
-    {24000, 1, 64},
-    {22050, 2, 128},
-    {16000, 1, 32},
-};
 const char* const kSignals[] = {"sweep", "speech", "square", "impulses"};
 
 // Runs one tool to completion (bounded). False with the reason when it is missing, fails or

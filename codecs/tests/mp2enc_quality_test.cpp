@@ -13,20 +13,8 @@
 
 namespace {
 
+using mp2q::kSettings;
 using mp2q::Setting;
-
-constexpr Setting kSettings[] = {
-    {48000, 2, 256},
-    {48000, 2, 128},
-    {48000, 2, 64},
-    {48000, 1, 64},
-    {44100, 2, 128},
-    {44100, 2, 192},
-    {32000, 1, 48},
-    {24000, 1, 64},
-    {22050, 2, 128},
-    {16000, 1, 32},
-};
 
 // Cases where the model's 96 dB scale costs segmental SNR against twolame. On that scale a loud
 // tone's mask falls only 17 - 0.15 X dB per Bark above it, so the filterbank's leakage of the tone

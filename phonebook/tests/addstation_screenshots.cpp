@@ -36,20 +36,6 @@ StationProfile Station(int32_t protocol, int codec, int rate, int bitrate)
     return p;
 }
 
-// The screen area of the window and of anything above it into file.
-QString SaveScreenArea(QWidget* window, const QRect& area, const QString& file)
-{
-    if (!QTest::qWaitForWindowExposed(window))
-        std::fprintf(stderr, "%s was not exposed; grabbing anyway\n", qPrintable(file));
-    QTest::qWait(150);  // a popup's own window is drawn by the next passes of the event loop
-    QFile::remove(file);
-    QGuiApplication::primaryScreen()
-        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-        .save(file);
-    std::printf("%s: %dx%d\n", qPrintable(file), area.width(), area.height());
-    return file;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)

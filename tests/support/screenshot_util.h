@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QGuiApplication>
 #include <QImage>
+#include <QRect>
+#include <QScreen>
 #include <QStringList>
 #include <QStyleFactory>
 #include <QTest>
@@ -46,6 +49,21 @@ inline QString SaveWindowShot(QWidget* window, const QString& file)
     QFile::remove(file);
     window->grab().save(file);
     std::printf("%s: %dx%d\n", qPrintable(file), window->width(), window->height());
+    return file;
+}
+
+// The screen area of window and of anything above it (a menu, a popup, a box) into file, once the
+// window is exposed and the windows above it are drawn; returns file.
+inline QString SaveScreenArea(QWidget* window, const QRect& area, const QString& file)
+{
+    if (!QTest::qWaitForWindowExposed(window))
+        std::fprintf(stderr, "%s was not exposed; grabbing anyway\n", qPrintable(file));
+    QTest::qWait(150);  // a popup's own window is drawn by the next passes of the event loop
+    QFile::remove(file);
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .save(file);
+    std::printf("%s: %dx%d\n", qPrintable(file), area.width(), area.height());
     return file;
 }
 
