@@ -7,12 +7,14 @@
 
 constexpr int32_t kMp2NoSignal = -20000;  // [dB / 100] the level of no signal
 // The windowed block keeps 19 bits: sample x window >> 11. Eight bits fewer (a shift of 19)
-// leave an integer noise floor of about +20 dB per subband on the 96 dB scale, above the
-// thresholds in quiet, which the model would take for signal in every quiet subband.
+// leave an integer noise floor of +6 to +12 dB per subband, above the thresholds in quiet,
+// which the model would take for signal in every quiet subband.
 constexpr int32_t kMp2WindowShift = 11;
-// Scale of the spectrum levels: added to 301 log2(power) so that a full-scale sine's tonal
-// component reads about 96 dB, the scale of the thresholds in quiet (see the calibration test).
-constexpr int32_t kMp2LevelOffset = -3696;  // [dB / 100]
+// Scale of the spectrum levels, added to 301 log2(power): it takes the eight extra bits back out
+// (301 x 16), so the levels keep the scale of a shift of 19. On it a full-scale sine's tonal
+// component reads about 84 dB and a full-scale subband sample's scale factor 80.3 dB, the scale
+// on which the thresholds in quiet are applied (see the calibration test).
+constexpr int32_t kMp2LevelOffset = -4816;  // [dB / 100]
 
 // Psychoacoustic model 1 state of one encoder.
 struct Mp2Model {

@@ -16,39 +16,6 @@ namespace {
 using mp2q::kSettings;
 using mp2q::Setting;
 
-// Cases where the model's 96 dB scale costs segmental SNR against twolame. On that scale a loud
-// tone's mask falls only 17 - 0.15 X dB per Bark above it, so the filterbank's leakage of the tone
-// into the next subband and the edges of a sweep count as masked and get few bits; twolame reads a
-// full-scale sine about 12 dB lower (moving our scale down by 12 dB puts every one of these within
-// the margin). Held to a looser bound so that a new fault still shows.
-struct Exception {
-    const char* signal;
-    Setting setting;
-};
-constexpr Exception kScaleCostsSnr[] = {
-    {"sweep", {48000, 2, 128}},
-    {"sweep", {48000, 2, 64}},
-    {"sweep", {48000, 1, 64}},
-    {"sweep", {44100, 2, 128}},
-    {"sweep", {44100, 2, 192}},
-    {"sweep", {16000, 1, 32}},
-    {"sine1k-3", {24000, 1, 64}},
-    {"sine1k-20", {22050, 2, 128}},
-    {"sine1k-3", {22050, 2, 128}},
-    {"twotones", {44100, 2, 128}},
-    {"twotones", {32000, 1, 48}},
-};
-constexpr double kScaleCostBound = 10.0;  // [dB]
-
-bool ScaleCostsSnr(const std::string& signal, const Setting& s)
-{
-    for (const Exception& e : kScaleCostsSnr)
-        if (signal == e.signal && s.rateHz == e.setting.rateHz &&
-            s.channels == e.setting.channels && s.kbps == e.setting.kbps)
-            return true;
-    return false;
-}
-
 struct Row {
     std::string signal;
     Setting setting;
@@ -161,8 +128,7 @@ TEST(Mp2Quality, SegmentalSnrAndLevelHoldAgainstTwolame)
             EXPECT_LT(r.ours.decodedRms, -90) << what;
             continue;
         }
-        const double bound = ScaleCostsSnr(r.signal, r.setting) ? kScaleCostBound : 1.5;
-        EXPECT_GE(r.ours.segSnr, r.twolame.segSnr - bound) << what;
+        EXPECT_GE(r.ours.segSnr, r.twolame.segSnr - 1.5) << what;
         if (r.signal == "sine1k-20" || r.signal == "sine1k-3") {
             EXPECT_NEAR(0, r.ours.levelDiff, 0.2) << what;
         }

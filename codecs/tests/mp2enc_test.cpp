@@ -238,9 +238,12 @@ TEST(Mp2Model, FixedPointTables)
 
 Mp2Model g_model;
 
-TEST(Mp2Model, FullScaleSineReadsAbout96Db)
+TEST(Mp2Model, FullScaleSineReadsAbout84Db)
 {
-    // The thresholds in quiet assume that a full-scale sine is 96 dB.
+    // The scale of the integer window, transform and a shift of 19: a full-scale sine's tonal
+    // component reads about 84 dB, a full-scale subband sample's scale factor 80.3 dB. The
+    // thresholds in quiet are applied on this scale; on the 96 dB scale a loud tone's mask
+    // (falling 17 - 0.15 X dB per Bark above it) reaches too far and its leakage gets no bits.
     for (const double hz : {1000.0, 3000.0, 9000.0}) {
         Mp2ModelInit(&g_model, 1);
         int16_t s[kMp2FrameSamples];
@@ -251,7 +254,7 @@ TEST(Mp2Model, FullScaleSineReadsAbout96Db)
                     std::lrint(32767.0 * std::sin(2 * M_PI * hz * (f * 1152 + i) / 48000.0)));
             level = Mp2ModelPeakTonal(&g_model, 0, s);
         }
-        EXPECT_NEAR(9600, level, 100) << hz;
+        EXPECT_NEAR(8405, level, 100) << hz;
     }
 }
 
@@ -297,7 +300,7 @@ TEST(Mp2Model, ToneIsTonalOnlySevenDbAboveLinesTwoAndThreeAway)
         }
         EXPECT_EQ(c.tonal ? 20 : 0, g_model.type[100]) << c.secondLine;
         if (c.tonal) {
-            EXPECT_GT(level, 8000);
+            EXPECT_NEAR(8405 - 622, level, 30);  // 16000 is 6.22 dB below full scale
         }
     }
 }
