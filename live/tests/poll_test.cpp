@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include "appcore.h"
@@ -547,40 +548,83 @@ TEST(PollSignals, SignalsInOrderAndEmptySlotsExist)
 }  // namespace
 
 // A Layer II stream with a damaged frame in every packet: the decoding thread only queues the
-// failures; the poll writes them to mp2dec.txt in the data folder.
-TEST_F(PollTest, DecoderFailuresReachTheLogFileThroughThePoll)
-{
-    Start(kProtocolRtp, kCodecL16, 2);
-    lib_->callState = kStateConnected;
-    const QString path = QDir(DataRoot).filePath(QStringLiteral("mp2dec.txt"));
-    QFile::remove(path);
-    for (int i = 0; i < 100; ++i, ++seq_) {
-        // RFC 2250 header, a silent 128 kbit/s frame, then one whose sync byte is lost.
-        std::vector<uint8_t> d(12 + 4 + 2 * 384, 0);
-        d[0] = 0x80;
-        d[1] = 14;
-        d[2] = uint8_t(seq_ >> 8);
-        d[3] = uint8_t(seq_);
-        d[8] = 0x5A;
-        const uint8_t header[4] = {0xFF, 0xFD, 0x84, 0x00};
-        std::memcpy(&d[16], header, 4);
-        std::memcpy(&d[16 + 384], header, 4);
-        d[16 + 384] = 0x7F;
-        Receive(d);
-        Pull();
-        Pull();
-        if (i % 10 == 9)
-            lib_->PollEngine();
+// failures; the poll writes them to mp2dec.txt in the data folder, which stops growing at 1 MiB.
+class DecodeLogTest : public PollTest {
+protected:
+    void SetUp() override
+    {
+        PollTest::SetUp();
+        Start(kProtocolRtp, kCodecL16, 2);
+        lib_->callState = kStateConnected;
+        QFile::remove(path_);
     }
-    lib_->PollEngine();
+    // Packets of an RFC 2250 header, a silent 128 kbit/s frame and one whose sync byte is lost;
+    // the poll runs after every tenth.
+    void SendDamagedLayerII(int packets)
+    {
+        for (int i = 0; i < packets; ++i, ++seq_) {
+            std::vector<uint8_t> d(12 + 4 + 2 * 384, 0);
+            d[0] = 0x80;
+            d[1] = 14;
+            d[2] = uint8_t(seq_ >> 8);
+            d[3] = uint8_t(seq_);
+            d[8] = 0x5A;
+            const uint8_t header[4] = {0xFF, 0xFD, 0x84, 0x00};
+            std::memcpy(&d[16], header, 4);
+            std::memcpy(&d[16 + 384], header, 4);
+            d[16 + 384] = 0x7F;
+            Receive(d);
+            Pull();
+            Pull();
+            if (i % 10 == 9)
+                lib_->PollEngine();
+        }
+        lib_->PollEngine();
+    }
+    const QString path_ = QDir(DataRoot).filePath(QStringLiteral("mp2dec.txt"));
+};
+
+TEST_F(DecodeLogTest, DecoderFailuresReachTheLogFileThroughThePoll)
+{
+    SendDamagedLayerII(100);
     Receiver* rx = (*Handle())->receiver;
     EXPECT_GT(rx->Mp2Errors().decoded.load(), 0);
     EXPECT_GT(rx->Mp2Errors().badHeader.load(), 0);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QFile file(path_);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path_.toStdString();
     const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_GT(lines.size(), 10);
     EXPECT_TRUE(lines.first().startsWith("no Layer II header")) << lines.first().toStdString();
     EXPECT_TRUE(lines.first().contains("header 7F FD 84 00")) << lines.first().toStdString();
     EXPECT_TRUE(lines.last().isEmpty());  // every line ends
+}
+
+// A log a few lines short of 1 MiB takes whole lines up to the cap and keeps what it held; the
+// lines past it are still taken from the queue, so the decoder keeps queueing new ones.
+TEST_F(DecodeLogTest, LogStopsGrowingAtOneMebibyteWithWholeLines)
+{
+    constexpr qint64 kCap = 1024 * 1024;
+    QByteArray old(kCap - 200, 'o');
+    old.append('\n');
+    {
+        QFile f(path_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(old.size(), f.write(old));
+    }
+    SendDamagedLayerII(100);
+    QFile file(path_);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray all = file.readAll();
+    EXPECT_LE(all.size(), kCap);
+    EXPECT_GT(all.size(), old.size()) << "lines that fit are written";
+    EXPECT_TRUE(all.startsWith(old));
+    EXPECT_TRUE(all.endsWith('\n'));
+    for (const QByteArray& line : all.mid(old.size()).split('\n'))
+        EXPECT_TRUE(line.isEmpty() || line.startsWith("no Layer II header")) << line.constData();
+
+    SendDamagedLayerII(300);  // ten times what the queue holds if nothing were taken
+    const Mp2Counters& errors = (*Handle())->receiver->Mp2Errors();
+    EXPECT_GE(errors.badHeader.load(), 400);
+    EXPECT_EQ(0, errors.logLost.load());
+    EXPECT_EQ(all.size(), QFileInfo(path_).size());
 }
