@@ -3,6 +3,7 @@
 // Threads: one encoder object per stream (mp2enc.h). Allocates only in Mp2OpenEncoder.
 #include "mp2enc.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -74,17 +75,43 @@ void PutBits(Mp2Encoder* e, uint32_t value, int32_t n)  // n in 0..24
 
 // ---- analysis filterbank: 32 new samples of one channel into 32 subband samples.
 
+// The matrixing after the fold is a 32-point DCT-III: s[k] = sum of z[j] cos(j (2k + 1) pi / 64).
+// Split into even and odd j, the even half is the same transform at half the size and the odd
+// half a product with the mirror k -> n - 1 - k (even sums repeat, odd sums change sign), so the
+// sums take 342 products instead of 1024. The products are those of the full table and the sums
+// are exact, so the result is the direct matrixing's to the bit.
+template <int32_t N> void MatrixSums(const int64_t* z, int64_t* s)
+{
+    constexpr int32_t kStep = 32 / N;  // z[kStep m] is term m of this size
+    if constexpr (N == 1) {
+        s[0] = int64_t{kMp2Matrix[0][16]} * z[0];
+    } else {
+        int64_t even[N / 2];
+        MatrixSums<N / 2>(z, even);
+        for (int32_t k = 0; k < N / 2; ++k) {
+            const int32_t* m = kMp2Matrix[k] + 16 + kStep;
+            int64_t odd = 0;
+            for (int32_t j = 0; j < N / 2; ++j)
+                odd += m[2 * kStep * j] * z[kStep * (2 * j + 1)];
+            s[k] = even[k] + odd;
+            s[N - 1 - k] = even[k] - odd;
+        }
+    }
+}
+
 // x: the 512 most recent samples, newest first.
 void Analyse(const int32_t* x, int32_t* out)
 {
     // Window and fold: C x 2^21 times samples x 2^15 gives 2^36; kept as 2^23.
+    int64_t sum64[64];
+    for (int32_t i = 0; i < 64; ++i)
+        sum64[i] = static_cast<int64_t>(kMp2AnalysisWindow[i]) * x[i];
+    for (int32_t j = 1; j < 8; ++j)
+        for (int32_t i = 0; i < 64; ++i)
+            sum64[i] += static_cast<int64_t>(kMp2AnalysisWindow[i + 64 * j]) * x[i + 64 * j];
     int32_t y[64];
-    for (int32_t i = 0; i < 64; ++i) {
-        int64_t sum = 0;
-        for (int32_t j = 0; j < 8; ++j)
-            sum += static_cast<int64_t>(kMp2AnalysisWindow[i + 64 * j]) * x[i + 64 * j];
-        y[i] = static_cast<int32_t>((sum + (int64_t{1} << 12)) >> 13);
-    }
+    for (int32_t i = 0; i < 64; ++i)
+        y[i] = static_cast<int32_t>((sum64[i] + (int64_t{1} << 12)) >> 13);
     // Matrixing. cos((2k + 1)(i - 16) pi / 64) is even about i = 16 and odd about i = 48 (zero
     // there), so 32 folded terms give the same sums as the 64 products.
     int64_t z[32];
@@ -93,13 +120,10 @@ void Analyse(const int32_t* x, int32_t* out)
         z[j] = static_cast<int64_t>(y[16 + j]) + y[16 - j];
     for (int32_t j = 17; j < 32; ++j)
         z[j] = static_cast<int64_t>(y[16 + j]) - y[80 - j];
-    for (int32_t k = 0; k < 32; ++k) {
-        const int32_t* m = kMp2Matrix[k] + 16;
-        int64_t sum = 0;
-        for (int32_t j = 0; j < 32; ++j)
-            sum += m[j] * z[j];
-        out[k] = static_cast<int32_t>((sum + (int64_t{1} << 29)) >> 30);
-    }
+    int64_t sum[32];
+    MatrixSums<32>(z, sum);
+    for (int32_t k = 0; k < 32; ++k)
+        out[k] = static_cast<int32_t>((sum[k] + (int64_t{1} << 29)) >> 30);
 }
 
 int32_t GroupBits(int32_t quantClass)
@@ -123,31 +147,45 @@ void Allocate(Mp2Encoder* e, int32_t* bitsLeft)
     for (int32_t sb = 0; sb < e->sblimit; ++sb)
         fixed += table.rows[sb]->bits * nch;
     const int32_t budget = e->availableBits - fixed;
+    // The mask-to-noise ratios of every channel and subband in one row, channel 0 first, kClosed
+    // for the closed ones and the unused entries. The search is for the first smallest entry: a
+    // tournament over the row keeps it at the root, node n holding the winner of nodes 2n and
+    // 2n + 1 (the left one on a tie), so a change costs one path instead of a scan.
+    constexpr int32_t kClosed = INT32_MAX;
+    constexpr int32_t kLeaves = 64;
+    int32_t key[kLeaves];
+    int32_t tree[2 * kLeaves];
+    for (int32_t i = 0; i < kLeaves; ++i)
+        key[i] = kClosed;
     for (int32_t ch = 0; ch < nch; ++ch) {
         for (int32_t sb = 0; sb < e->sblimit; ++sb) {
             w->alloc[ch][sb] = 0;
             w->state[ch][sb] = 0;
             w->mnr[ch][sb] = -w->smr[ch][sb];
+            key[ch * e->sblimit + sb] = w->mnr[ch][sb];
         }
     }
+    const auto winner = [&](int32_t node) {
+        const int32_t l = tree[2 * node];
+        const int32_t r = tree[2 * node + 1];
+        return key[r] < key[l] ? r : l;
+    };
+    for (int32_t i = 0; i < kLeaves; ++i)
+        tree[kLeaves + i] = i;
+    for (int32_t node = kLeaves - 1; node >= 1; --node)
+        tree[node] = winner(node);
+    const auto update = [&](int32_t i, int32_t value) {
+        key[i] = value;
+        for (int32_t node = (kLeaves + i) >> 1; node >= 1; node >>= 1)
+            tree[node] = winner(node);
+    };
     int32_t spent = 0;
     for (;;) {
-        int32_t bestCh = -1;
-        int32_t bestSb = -1;
-        int32_t best = 0;
-        for (int32_t ch = 0; ch < nch; ++ch) {
-            for (int32_t sb = 0; sb < e->sblimit; ++sb) {
-                if (w->state[ch][sb] == 2)
-                    continue;
-                if (bestCh < 0 || w->mnr[ch][sb] < best) {
-                    best = w->mnr[ch][sb];
-                    bestCh = ch;
-                    bestSb = sb;
-                }
-            }
-        }
-        if (bestCh < 0)
+        const int32_t i = tree[1];
+        if (key[i] == kClosed)
             break;
+        const int32_t bestCh = i / e->sblimit;
+        const int32_t bestSb = i - bestCh * e->sblimit;
         const Mp2AllocRow& row = *table.rows[bestSb];
         const int32_t a = w->alloc[bestCh][bestSb];
         const int32_t next = row.classes[a];
@@ -158,14 +196,19 @@ void Allocate(Mp2Encoder* e, int32_t* bitsLeft)
             cost += 6 * ScaleFactorsSent(w->scfsi[bestCh][bestSb]) + 2;
         if (spent + cost > budget) {
             w->state[bestCh][bestSb] = 2;
+            update(i, kClosed);
             continue;
         }
         spent += cost;
         w->alloc[bestCh][bestSb] = a + 1;
         w->state[bestCh][bestSb] = 1;
         w->mnr[bestCh][bestSb] = kMp2ClassSnr[next + 1] - w->smr[bestCh][bestSb];
-        if (a + 1 == (1 << row.bits) - 1)
+        if (a + 1 == (1 << row.bits) - 1) {
             w->state[bestCh][bestSb] = 2;
+            update(i, kClosed);
+        } else {
+            update(i, w->mnr[bestCh][bestSb]);
+        }
     }
     *bitsLeft = budget - spent;
 }

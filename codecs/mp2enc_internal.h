@@ -30,8 +30,8 @@ struct Mp2Model {
     int32_t bands;
 
     // Work of one channel, kept here so that nothing lives on the stack.
-    int32_t re[1024];
-    int32_t im[1024];
+    int32_t re[512];  // the transform of the block as 512 complex samples
+    int32_t im[512];
     uint64_t power[512];
     int32_t level[512];
     uint8_t type[512];  // 0 none, 10 non-tonal, 20 tonal

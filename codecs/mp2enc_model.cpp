@@ -1,11 +1,23 @@
 // Psychoacoustic model 1 of the Layer II encoder, in integers: levels in hundredths of a dB,
 // critical-band rates in hundredths of a Bark. Runs on the encoding thread; allocates nothing.
 #include <cstring>
+#include <utility>
 
 #include "mp2enc_internal.h"
 #include "mp2enc_tables.h"
 
 namespace {
+
+// The level sum of two levels by the level-addition table (see Mp2AddLevels).
+inline int32_t AddLevels(int32_t a, int32_t b)
+{
+    const int32_t hi = a > b ? a : b;
+    const int32_t lo = a > b ? b : a;
+    const int32_t d = (hi - lo) / 10;
+    if (d > 990)
+        return hi;
+    return hi + kMp2LevelAdd[d];
+}
 
 // Hundredths of a table value, truncated towards zero (the small bias keeps 0.29 at 29).
 int32_t Hundredths(double v)
@@ -13,24 +25,32 @@ int32_t Hundredths(double v)
     return static_cast<int32_t>(v * 100.0 + (v >= 0 ? 1e-6 : -1e-6));
 }
 
-// 1024-point transform of the windowed block (real input in re, im cleared), in place.
-void Transform(int32_t* re, int32_t* im)
+// 512-point complex transform in place; twiddles from the 1024-point table at every 2nd entry.
+void Transform512(int32_t* re, int32_t* im)
 {
-    constexpr int32_t n = 1024;
+    constexpr int32_t n = 512;
     for (int32_t i = 1, j = 0; i < n; ++i) {
         int32_t bit = n >> 1;
         for (; j & bit; bit >>= 1)
             j ^= bit;
         j ^= bit;
         if (i < j) {
-            const int32_t t = re[i];
-            re[i] = re[j];
-            re[j] = t;
+            std::swap(re[i], re[j]);
+            std::swap(im[i], im[j]);
         }
     }
-    for (int32_t len = 2; len <= n; len <<= 1) {
+    // The first stage's twiddle is 1.
+    for (int32_t a = 0; a < n; a += 2) {
+        const int32_t tr = re[a + 1];
+        const int32_t ti = im[a + 1];
+        re[a + 1] = re[a] - tr;
+        im[a + 1] = im[a] - ti;
+        re[a] += tr;
+        im[a] += ti;
+    }
+    for (int32_t len = 4; len <= n; len <<= 1) {
         const int32_t half = len >> 1;
-        const int32_t step = n / len;
+        const int32_t step = 1024 / len;
         for (int32_t start = 0; start < n; start += len) {
             for (int32_t k = 0; k < half; ++k) {
                 const int64_t wr = kMp2TwiddleCos[k * step];
@@ -61,21 +81,38 @@ void Spectrum(Mp2Model* m, int32_t ch, const int16_t* samples)
     int32_t off = m->offset[ch];
     for (int32_t i = 0, j = off; i < kMp2FrameSamples; ++i, j = j + 1 == 1408 ? 0 : j + 1)
         h[j] = samples[i];
+    // The 1024 real samples as 512 complex ones (even samples real, odd imaginary): half the
+    // transform, then the two halves' spectra are separated and joined.
     for (int32_t i = 0, j = (off + 1216) % 1408; i < 1024; ++i, j = j + 1 == 1408 ? 0 : j + 1) {
-        m->re[i] = (static_cast<int32_t>(h[j]) * kMp2HannWindow[i]) >> kMp2WindowShift;
-        m->im[i] = 0;
+        const int32_t v = (static_cast<int32_t>(h[j]) * kMp2HannWindow[i]) >> kMp2WindowShift;
+        if (i & 1)
+            m->im[i >> 1] = v;
+        else
+            m->re[i >> 1] = v;
     }
     m->offset[ch] = (off + kMp2FrameSamples) % 1408;
-    Transform(m->re, m->im);
-    {
-        const int64_t h0 = m->re[0] >> 5;
-        m->power[0] = static_cast<uint64_t>(h0 * h0);
-    }
-    for (int32_t k = 1; k < 512; ++k) {
-        // The Hartley pair H[k] = Re - Im and H[1024 - k] = Re + Im.
-        const int64_t a = (static_cast<int64_t>(m->re[k]) - m->im[k]) >> 5;
-        const int64_t b = (static_cast<int64_t>(m->re[k]) + m->im[k]) >> 5;
-        m->power[k] = static_cast<uint64_t>(a * a + b * b) >> 1;
+    Transform512(m->re, m->im);
+    for (int32_t k = 0; k < 512; ++k) {
+        // Z[k] = (a, b), Z[512 - k] = (c, d): twice the spectrum of the even samples is
+        // (a + c, b - d), of the odd ones (b + d, c - a); X = even + exp(-2 pi i k / 1024) odd.
+        const int32_t mk = (512 - k) & 511;
+        const int64_t a = m->re[k];
+        const int64_t b = m->im[k];
+        const int64_t c = m->re[mk];
+        const int64_t d = m->im[mk];
+        const int64_t wr = kMp2TwiddleCos[k];
+        const int64_t wi = kMp2TwiddleSin[k];
+        const int64_t xr = (a + c) + (((b + d) * wr - (c - a) * wi) >> 30);  // 2 Re X[k]
+        const int64_t xi = (b - d) + (((b + d) * wi + (c - a) * wr) >> 30);  // 2 Im X[k]
+        if (k == 0) {
+            const int64_t h0 = xr >> 6;
+            m->power[0] = static_cast<uint64_t>(h0 * h0);
+        } else {
+            // The Hartley pair H[k] = Re - Im and H[1024 - k] = Re + Im.
+            const int64_t hk = (xr - xi) >> 6;
+            const int64_t hm = (xr + xi) >> 6;
+            m->power[k] = static_cast<uint64_t>(hk * hk + hm * hm) >> 1;
+        }
     }
     for (int32_t k = 0; k < 512; ++k) {
         m->level[k] = Level(m->power[k]);
@@ -116,7 +153,7 @@ void FindTonal(Mp2Model* m)
         }
         if (!tonal)
             continue;
-        m->atLevel[k] = Mp2AddLevels(Mp2AddLevels(x[k - 1], x[k]), x[k + 1]);
+        m->atLevel[k] = AddLevels(AddLevels(x[k - 1], x[k]), x[k + 1]);
         m->type[k] = 20;
         x[k - 1] = kMp2NoSignal;
         x[k + 1] = kMp2NoSignal;
@@ -140,7 +177,7 @@ void FindNonTonal(Mp2Model* m)
         for (int32_t j = s; j < next; ++j) {
             if (m->type[j] == 20 || m->level[j] == kMp2NoSignal)
                 continue;
-            sum = Mp2AddLevels(sum, m->level[j]);
+            sum = AddLevels(sum, m->level[j]);
             weighted += static_cast<uint64_t>(j - s) * m->power[j] / static_cast<uint64_t>(w);
             m->level[j] = kMp2NoSignal;
         }
@@ -190,12 +227,7 @@ int32_t Mp2Log2Level(uint64_t power)
 
 int32_t Mp2AddLevels(int32_t a, int32_t b)
 {
-    const int32_t hi = a > b ? a : b;
-    const int32_t lo = a > b ? b : a;
-    const int32_t d = (hi - lo) / 10;
-    if (d > 990)
-        return hi;
-    return hi + kMp2LevelAdd[d];
+    return AddLevels(a, b);
 }
 
 void Mp2ModelInit(Mp2Model* m, int32_t rateCode)
@@ -273,18 +305,20 @@ void Mp2ModelRun(Mp2Model* m,
         ++n;
     }
 
-    // Steps 8 and 9: the global threshold of each table row.
+    // Steps 8 and 9: the global threshold of each table row. Rows and components both rise in
+    // Bark, so the components 8 Bark or more below a row stay below every later row.
+    int32_t first = 0;
     for (int32_t i = 1; i <= m->rows; ++i) {
         int32_t g = m->quietUsed[i];
         const int32_t zi = m->bark[i];
-        for (int32_t c = 0; c < n; ++c) {
+        while (first < n && zi - m->bark[m->lineRow[m->compLine[first]]] >= 800)
+            ++first;
+        for (int32_t c = first; c < n; ++c) {
             const int32_t zc = m->bark[m->lineRow[m->compLine[c]]];
             const int32_t dz = zi - zc;
             if (dz < -300)
-                break;  // components are in rising Bark order
-            if (dz >= 800)
-                continue;
-            g = Mp2AddLevels(g, Masking(m->compLevel[c], zc, dz, m->compType[c] == 20));
+                break;
+            g = AddLevels(g, Masking(m->compLevel[c], zc, dz, m->compType[c] == 20));
         }
         m->global[i] = g;
     }
