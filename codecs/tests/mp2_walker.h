@@ -26,9 +26,10 @@ struct BitReader {
 
 struct WalkResult {
     bool ok = true;
-    int32_t index63 = 0;      // scale factors of index 63
-    int32_t overflowing = 0;  // codes or grouped codewords past their class
-    int32_t allocated = 0;    // (channel, subband) pairs with an allocation
+    int32_t index63 = 0;         // scale factors of index 63
+    int32_t overflowing = 0;     // codes or grouped codewords past their class
+    int32_t allocated = 0;       // (channel, subband) pairs with an allocation
+    std::vector<int32_t> alloc;  // the allocation fields in bitstream order
 };
 
 WalkResult Walk(const std::vector<uint8_t>& frame, int32_t expectBytes)
@@ -60,7 +61,7 @@ WalkResult Walk(const std::vector<uint8_t>& frame, int32_t expectBytes)
     int32_t scfsi[2][32] = {};
     for (int32_t sb = 0; sb < sblimit; ++sb)
         for (int32_t ch = 0; ch < channels; ++ch)
-            alloc[ch][sb] = static_cast<int32_t>(br.Get(t.rows[sb]->bits));
+            r.alloc.push_back(alloc[ch][sb] = static_cast<int32_t>(br.Get(t.rows[sb]->bits)));
     for (int32_t sb = 0; sb < sblimit; ++sb)
         for (int32_t ch = 0; ch < channels; ++ch)
             if (alloc[ch][sb] != 0)
