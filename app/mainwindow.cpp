@@ -433,7 +433,7 @@ void MainWindow::Wire(const QString& sender,
                        QString::fromLatin1(QMetaObject::normalizedSignature(slot + 1)),
                        type,
                        made,
-                       inCreateLiveWindow_});
+                       from == liveWindow || to == liveWindow});
     if (!made)
         qWarning("orvacast-vk: %s %s -> %s %s not connected",
                  qPrintable(sender),
@@ -454,7 +454,6 @@ void MainWindow::CreateLiveWindow(bool pushOptions)
                                  wiring_.end(),
                                  [](const Wiring& w) { return w.liveWindowRow; }),
                   wiring_.end());
-    inCreateLiveWindow_ = true;
     // 2
     liveWindow = liveWindowFactory ? liveWindowFactory(this) : new LiveWindow(this);
     LiveWindow* live = liveWindow;
@@ -629,7 +628,6 @@ void MainWindow::CreateLiveWindow(bool pushOptions)
          live,
          SLOT(StartStopMicConnect(bool)),
          a);
-    inCreateLiveWindow_ = false;
     // 10
     if (pushOptions)
         ApplyLiveWindowOptions();

@@ -81,7 +81,7 @@ public:
         QString slot;
         Qt::ConnectionType type;
         bool made;           // false: QObject::connect refused it (named in the log)
-        bool liveWindowRow;  // made by CreateLiveWindow, replaced by its next run
+        bool liveWindowRow;  // to or from the live window: replaced by the next CreateLiveWindow
     };
     // The connections of the constructor and of the latest CreateLiveWindow, in the order made.
     const std::vector<Wiring>& Connections() const { return wiring_; }
@@ -262,7 +262,6 @@ private:
               QObject* to,
               const char* slot,
               Qt::ConnectionType type);
-    bool inCreateLiveWindow_ = false;
     QSettings* settingsStore_ = nullptr;  // owned; SettingsStore points at it
     std::vector<Wiring> wiring_;
 };

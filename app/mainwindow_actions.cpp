@@ -227,7 +227,6 @@ void MainWindow::AskToCall(QString name)
         askToCall = new asktocall(this);
         const QString dialog = QStringLiteral("ask-to-call dialog");
         // The Call row goes with the live window: a new live window connects it again.
-        inCreateLiveWindow_ = true;
         Wire(dialog,
              askToCall,
              SIGNAL(Call(bool)),
@@ -235,7 +234,6 @@ void MainWindow::AskToCall(QString name)
              liveWindow,
              SLOT(StartStopMicConnect(bool)),
              Qt::AutoConnection);
-        inCreateLiveWindow_ = false;
         Wire(dialog,
              askToCall,
              SIGNAL(hideme()),
@@ -464,7 +462,6 @@ void MainWindow::CreateFtpUpload()
          options,
          SLOT(GetFTPUploadCredentials(QString*, QString*)),
          Qt::DirectConnection);
-    inCreateLiveWindow_ = true;
     Wire(QStringLiteral("live window"),
          liveWindow,
          SIGNAL(UpdateUploadFile(QString)),
@@ -472,7 +469,6 @@ void MainWindow::CreateFtpUpload()
          ftpUpload,
          SLOT(init(QString)),
          Qt::AutoConnection);
-    inCreateLiveWindow_ = false;
 }
 
 void MainWindow::ShowFTP()

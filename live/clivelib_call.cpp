@@ -29,12 +29,6 @@ constexpr int kGainOff = -100;  // [dB]
 // mean it has stopped. The receiver reports no receive only after a whole second.
 constexpr int32_t kPeerQuietPolls = 5;
 
-bool IsRtpFamily(int32_t p)
-{
-    return p == kProtocolRtp || p == kProtocolMulticastReceiver || p == kProtocolMulticastSource ||
-           p == kProtocolScRtp || p == kProtocolAvRtp || p == kProtocolAvScRtp;
-}
-
 bool IsV6(const QHostAddress& a)
 {
     return a.protocol() == QAbstractSocket::IPv6Protocol;
@@ -180,7 +174,7 @@ QString CLiveLib::ConnectOn()
     }
     if (IsSipProtocol(p))
         return ConnectSip();
-    if (IsRtpFamily(p)) {
+    if (IsRtpFamilyProtocol(p)) {
         lock.unlock();
         return ConnectRtp();
     }
@@ -379,7 +373,7 @@ QString CLiveLib::HangUp()
         } else if (p == kProtocolSrtSend || p == kProtocolSrtReceive) {
             callState.store(kStateIdle, std::memory_order_relaxed);
             off();
-        } else if (IsRtpFamily(p)) {
+        } else if (IsRtpFamilyProtocol(p)) {
             if (state >= kStateRegistered)
                 off();
         } else if (p == kProtocolSip) {

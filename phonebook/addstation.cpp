@@ -71,16 +71,9 @@ addstation::addstation(QWidget* parent) : KeyReleasePassOn<QDialog>(parent), ui(
     // 5
     for (QWidget* w : {static_cast<QWidget*>(ui->autorecord),
                        static_cast<QWidget*>(ui->checkVideoOn),
-                       static_cast<QWidget*>(ui->videoResolution),
-                       static_cast<QWidget*>(ui->labelVideoResolution),
-                       static_cast<QWidget*>(ui->videoFramerate),
-                       static_cast<QWidget*>(ui->labelFramerate),
-                       static_cast<QWidget*>(ui->videoBitrate),
-                       static_cast<QWidget*>(ui->labelVideoBitrate),
-                       static_cast<QWidget*>(ui->videoFullframe),
-                       static_cast<QWidget*>(ui->labelFullFrame),
                        static_cast<QWidget*>(ui->Redial)})
         w->hide();
+    ShowVideoRows(false);
     grabGesture(Qt::TapAndHoldGesture);
 }
 
@@ -366,7 +359,11 @@ void addstation::on_checkVideoOn_stateChanged(int state)
         profile.videoWidth = 1;
         FillVideoResolutions();
     }
-    const bool on = state == Qt::Checked;
+    ShowVideoRows(state == Qt::Checked);
+}
+
+void addstation::ShowVideoRows(bool shown)
+{
     for (QWidget* w : {static_cast<QWidget*>(ui->videoResolution),
                        static_cast<QWidget*>(ui->labelVideoResolution),
                        static_cast<QWidget*>(ui->videoFramerate),
@@ -375,7 +372,7 @@ void addstation::on_checkVideoOn_stateChanged(int state)
                        static_cast<QWidget*>(ui->labelVideoBitrate),
                        static_cast<QWidget*>(ui->videoFullframe),
                        static_cast<QWidget*>(ui->labelFullFrame)})
-        w->setVisible(on);
+        w->setVisible(shown);
 }
 
 void addstation::FillVideoResolutions()

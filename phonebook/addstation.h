@@ -85,6 +85,8 @@ private:
     void UpdateCodecFields(const CodecDescriptor* descriptor);
     void UpdatePacketInfo();
     void FillVideoResolutions();
+    // Shows or hides the video rows: resolution, frame rate, bitrate and full frame.
+    void ShowVideoRows(bool shown);
     // Shows the working codec in the format row and offers its channel counts, without running
     // the handlers; used after a protocol put another codec in place.
     void ShowWorkingCodec();

@@ -16,20 +16,6 @@ void SetShown(std::initializer_list<QWidget*> widgets, bool shown)
         w->setVisible(shown);
 }
 
-// Protocols whose L16 is sent at 44.1 kHz only.
-bool IsRtpFamily(int32_t protocol)
-{
-    switch (protocol) {
-    case kProtocolRtp:
-    case kProtocolMulticastReceiver:
-    case kProtocolMulticastSource:
-    case kProtocolScRtp:
-    case kProtocolAvRtp:
-    case kProtocolAvScRtp: return true;
-    default: return false;
-    }
-}
-
 // Header bits counted per packet on top of the payload (48 bytes).
 constexpr int kPacketOverheadBits = 384;
 
@@ -313,8 +299,8 @@ void addstation::FillSamplerates()
     const int remembered = profile.sampleRate;
     ui->Samplerate->clear();
     listedCodec_ = profile.codec;
-    // 2
-    if (profile.codec == kCodecL16 && IsRtpFamily(profile.protocol)) {
+    // 2: L16 over plain RTP is sent at 44.1 kHz only
+    if (profile.codec == kCodecL16 && IsRtpFamilyProtocol(profile.protocol)) {
         ui->Samplerate->addItem(QStringLiteral("44100"));
         refilling = false;
         ui->Samplerate->setCurrentIndex(0);

@@ -57,6 +57,13 @@ inline bool IsSipProtocol(int32_t protocol)
 {
     return protocol == kProtocolSip || protocol == kProtocolAvSip;
 }
+// Plain RTP to a fixed address, without signalling: unicast, multicast, and their sister forms.
+inline bool IsRtpFamilyProtocol(int32_t protocol)
+{
+    return protocol == kProtocolRtp || protocol == kProtocolMulticastReceiver ||
+           protocol == kProtocolMulticastSource || protocol == kProtocolScRtp ||
+           protocol == kProtocolAvRtp || protocol == kProtocolAvScRtp;
+}
 
 // Text widths of the record.
 constexpr size_t kProfileText = 256;

@@ -18,18 +18,6 @@
 
 namespace {
 
-bool RunTool(const ScratchDir& t, const std::vector<std::string>& argv, std::string* log)
-{
-    PeerRunner tool(argv[0], t.File(argv[0] + ".log"));
-    if (!tool.Start(argv) || !tool.WaitForExit(60000)) {
-        *log = tool.error;
-        return false;
-    }
-    *log = tool.Log();
-    const int status = tool.exitStatus();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 std::vector<uint8_t> ReadFile(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
@@ -89,7 +77,7 @@ bool Encode(const ScratchDir& t,
         argv.push_back("mp2");
         argv.push_back(path);
     }
-    return RunTool(t, argv, log);
+    return RunToExit(t, argv, log);
 }
 
 TEST_P(ForeignStream, SplitByItsOwnHeadersAndMatchesMadplay)
@@ -121,7 +109,7 @@ TEST_P(ForeignStream, SplitByItsOwnHeadersAndMatchesMadplay)
     if (c.inputChannels == 1)
         sox.pop_back();
     sox.insert(sox.end(), {"vol", "0.4"});
-    ASSERT_TRUE(RunTool(t, sox, &log)) << log;
+    ASSERT_TRUE(RunToExit(t, sox, &log)) << log;
     const std::string file = t.File("stream.mp2");
     ASSERT_TRUE(Encode(t, c, c.encode, in, file, &log)) << log;
     std::vector<uint8_t> stream = ReadFile(file);
@@ -137,7 +125,7 @@ TEST_P(ForeignStream, SplitByItsOwnHeadersAndMatchesMadplay)
     ASSERT_GT(stream.size(), 4u);
 
     const std::string ref = t.File("ref.raw");
-    ASSERT_TRUE(RunTool(t, {"madplay", "-Q", "-d", "-b", "32", "-o", "raw:" + ref, file}, &log))
+    ASSERT_TRUE(RunToExit(t, {"madplay", "-Q", "-d", "-b", "32", "-o", "raw:" + ref, file}, &log))
         << log;
     const auto refBytes = ReadFile(ref);
     std::vector<int32_t> expected(refBytes.size() / 4);

@@ -28,33 +28,19 @@ const char* const kSignals[] = {"sweep", "speech", "square", "impulses"};
 // prints anything (stdout and stderr share the log).
 bool RunQuiet(const ScratchDir& t, const std::vector<std::string>& argv, std::string* why)
 {
-    std::remove(t.File(argv[0] + ".log").c_str());
-    PeerRunner tool(argv[0], t.File(argv[0] + ".log"));
-    if (!tool.Start(argv)) {
-        *why = tool.error;
-        return false;
-    }
-    if (!tool.WaitForExit(60000)) {
-        *why = tool.error;
-        return false;
-    }
-    const int status = tool.exitStatus();
-    const std::string log = tool.Log();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !log.empty()) {
-        *why = argv[0] + " failed or printed:\n" + log;
-        return false;
-    }
-    return true;
+    std::string log;
+    if (RunToExit(t, argv, &log) && log.empty())
+        return true;
+    *why = argv[0] + " failed or printed:\n" + log;
+    return false;
 }
 
 // The output of a tool (its stdout and stderr), for ffprobe.
 std::string RunText(const ScratchDir& t, const std::vector<std::string>& argv)
 {
-    std::remove(t.File(argv[0] + ".out").c_str());
-    PeerRunner tool(argv[0], t.File(argv[0] + ".out"));
-    if (!tool.Start(argv) || !tool.WaitForExit(60000))
-        return "";
-    return tool.Log();
+    std::string out;
+    RunToExit(t, argv, &out);
+    return out;
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path)

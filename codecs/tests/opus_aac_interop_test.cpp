@@ -19,19 +19,6 @@ using opus_aac_test::LevelDb;
 using opus_aac_test::To16;
 using opus_aac_test::ToneFrames;
 
-// Runs one tool to completion (bounded); its output in *log. False when it fails or is missing.
-bool RunTool(const ScratchDir& t, const std::vector<std::string>& argv, std::string* log)
-{
-    PeerRunner tool(argv[0], t.File(argv[0] + ".log"));
-    if (!tool.Start(argv) || !tool.WaitForExit(60000)) {
-        *log = tool.error;
-        return false;
-    }
-    *log = tool.Log();
-    const int status = tool.exitStatus();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 struct AdtsCase {
     const char* name;
     int32_t profile;  // 0 LC, 2 HE, 3 HEv2
@@ -75,16 +62,16 @@ TEST_P(FfmpegAdts, ProfileRateAndToneAsFfmpegReadsThem)
     }
 
     std::string log;
-    ASSERT_TRUE(RunTool(t,
-                        {"ffprobe",
-                         "-v",
-                         "error",
-                         "-show_entries",
-                         "stream=profile,sample_rate,channels",
-                         "-of",
-                         "default=noprint_wrappers=1",
-                         file},
-                        &log))
+    ASSERT_TRUE(RunToExit(t,
+                          {"ffprobe",
+                           "-v",
+                           "error",
+                           "-show_entries",
+                           "stream=profile,sample_rate,channels",
+                           "-of",
+                           "default=noprint_wrappers=1",
+                           file},
+                          &log))
         << log;
     EXPECT_NE(std::string::npos, log.find(std::string("profile=") + c.ffprobeProfile + "\n"))
         << log;
@@ -92,7 +79,7 @@ TEST_P(FfmpegAdts, ProfileRateAndToneAsFfmpegReadsThem)
     EXPECT_NE(std::string::npos, log.find("channels=" + std::to_string(c.ffprobeChannels))) << log;
 
     const std::string raw = t.File("decoded.raw");
-    ASSERT_TRUE(RunTool(
+    ASSERT_TRUE(RunToExit(
         t, {"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", file, "-f", "s16le", raw}, &log))
         << log;
     std::ifstream in(raw, std::ios::binary);

@@ -408,3 +408,20 @@ void PeerRunner::PrintLog() const
     std::cout << "---- log of " << name_ << " (" << logPath_ << ") ----\n"
               << Log() << "\n---- end of log of " << name_ << " ----" << std::endl;
 }
+
+bool RunToExit(const ScratchDir& dir,
+               const std::vector<std::string>& argv,
+               std::string* log,
+               int timeoutMs)
+{
+    const std::string logPath = dir.File(argv[0] + ".log");
+    std::remove(logPath.c_str());
+    PeerRunner tool(argv[0], logPath);
+    if (!tool.Start(argv) || !tool.WaitForExit(timeoutMs)) {
+        *log = tool.error;
+        return false;
+    }
+    *log = tool.Log();
+    const int status = tool.exitStatus();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}

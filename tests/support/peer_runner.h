@@ -61,6 +61,14 @@ std::string FindProgram(const std::string& program);
 // name when it is not in the list.
 std::string PackageOfProgram(const std::string& program);
 
+// Runs a tool to its exit, waiting at most timeoutMs: argv[0] (looked up in PATH) with its output
+// in dir/<argv[0]>.log, started afresh. True when it exits with status 0; *log gets its output, or
+// why it could not run (missing, not started, still running at the deadline).
+bool RunToExit(const ScratchDir& dir,
+               const std::vector<std::string>& argv,
+               std::string* log,
+               int timeoutMs = 60000);
+
 class PeerRunner {
 public:
     // name: shown in messages and in the printed log. logPath: stdout and stderr of the child.
