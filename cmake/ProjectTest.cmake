@@ -1,6 +1,19 @@
 # Helpers for test, stress, benchmark and fuzz targets.
 include(GoogleTest)
 
+# The test labels a build runs (a list of unit, gui, stress, e2e, fuzz); empty: every label. A
+# test executable whose label is not among them stays out of the default target, so a build that
+# runs only some tests compiles only those. ctest lists such an executable as "<target>_NOT_BUILT"
+# with no test label, so the presets' label filters never select it.
+set(PROJECT_TEST_LABELS "" CACHE STRING "Test labels this build runs (empty: all)")
+
+# project_test_target(<target> <label>): builds <target> by default only when <label> is run.
+function(project_test_target target label)
+    if(PROJECT_TEST_LABELS AND NOT label IN_LIST PROJECT_TEST_LABELS)
+        set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    endif()
+endfunction()
+
 # project_gtest(<target> LABELS <labels> SOURCES <files> LIBS <libs>)
 # One GoogleTest executable whose cases are discovered at build time. The folder's own label comes
 # from the directory property LABELS of the calling tests/ folder.
@@ -17,6 +30,8 @@ function(project_gtest target)
     if(BENCHMARKS_ONLY)
         return()
     endif()
+    list(GET A_LABELS 0 _label)
+    project_test_target(${target} ${_label})
     # Per test case: generous enough for a sanitizer build on two busy cores; the tests' own
     # watchdogs watch progress.
     if(NOT A_TIMEOUT)
@@ -25,7 +40,6 @@ function(project_gtest target)
     # gtest_discover_tests passes PROPERTIES on as a flat list, so only one label survives: the
     # first of LABELS. The folder's label comes from the directory property; executables that
     # need a further label (rt) are kept out of the builds that filter on it instead.
-    list(GET A_LABELS 0 _label)
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS ${_label} TIMEOUT ${A_TIMEOUT} ${A_PROPERTIES})
@@ -43,6 +57,10 @@ function(project_stress name)
         set(A_TIMEOUT 900)
     endif()
     get_directory_property(_dirlabels LABELS)
+    list(GET A_COMMAND 0 _exe)
+    if(TARGET ${_exe})
+        project_test_target(${_exe} stress)
+    endif()
     add_test(NAME ${name} COMMAND ${A_COMMAND})
     set_tests_properties(${name} PROPERTIES LABELS "stress;${A_LABELS};${_dirlabels}"
                                             TIMEOUT ${A_TIMEOUT})
@@ -88,6 +106,7 @@ function(project_fuzzer name)
         return()
     endif()
     add_executable(fuzz_${name} ${A_SOURCES})
+    project_test_target(fuzz_${name} fuzz)
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(fuzz_${name} PRIVATE ${A_LIBS})

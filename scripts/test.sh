@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The whole test suite from a fresh clone: installs the packages, builds and runs three passes.
-#   dev  (g++):                 unit, gui, e2e and stress tests, benchmarks built
-#   asan (clang, ASan + UBSan): unit tests and fuzz smoke runs of engine, codecs and signalling
+#   dev  (g++):                 unit, gui, stress and e2e tests (e2e four at once)
+#   asan (clang, ASan + UBSan): unit and gui tests and fuzz smoke runs
 #   tsan (clang, TSan):         stress tests of engine, codecs and signalling
-# The asan and tsan builds run at the lowest priority while the end-to-end tests run.
+# Each build compiles only what its tests run. The asan and tsan builds run at the lowest
+# priority beside the dev build and the dev tests.
 # Exits non-zero on any configure, build, test or sanitizer failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -50,10 +51,12 @@ add_multicast_route() {
     return 0
 }
 
-build_pass() {  # build_pass <preset>: configure and build
-    local preset=$1
-    stage "$preset: configure" cmake --preset "$preset" >/dev/null || return 1
-    stage "$preset: build" cmake --build --preset "$preset" -j "$jobs" || return 1
+configure() {  # configure <preset>
+    stage "$1: configure" cmake --preset "$1" >/dev/null
+}
+
+build() {  # build <preset>: builds what the preset's tests run (PROJECT_TEST_LABELS)
+    stage "$1: build" cmake --build --preset "$1" -j "$jobs"
 }
 
 test_pass() {  # test_pass <preset> <test preset...>
@@ -71,27 +74,34 @@ mkdir -p build
 stage "install dependencies" ./scripts/install-deps.sh || { echo "test: dependency install failed" >&2; exit 1; }
 stage "format check" ./scripts/format-check.sh
 
-build_pass dev && test_pass dev unit stress
-dev_ok=$?
-add_multicast_route
+configure dev; dev_ok=$?
+configure asan; asan_ok=$?
+configure tsan; tsan_ok=$?
 
-# The end-to-end tests spend most of their time waiting on real time (calls, peers, jitter
-# buffers). The sanitizer builds use that idle processor time, at the lowest priority so the tests
-# keep the processor they need; their times and output are reported once they end.
+# The sanitizer builds start at once, at the lowest priority: they take the processor time the
+# dev build leaves (its links, its code generators) and then the time the tests spend waiting
+# on real time (calls, peers, jitter buffers). Their times and output are reported once they end.
 sanitizer_builds() {
     summary=()
-    build_pass asan; local asan=$?
-    build_pass tsan; local tsan=$?
+    local asan=$1 tsan=$2
+    [ "$asan" -eq 0 ] && { build asan; asan=$?; }
+    [ "$tsan" -eq 0 ] && { build tsan; tsan=$?; }
     printf '%s\n' "${summary[@]}" > build/sanitizer-builds.times
     echo "asan=$asan tsan=$tsan" > build/sanitizer-builds.status
 }
 rm -f build/sanitizer-builds.times build/sanitizer-builds.status
-t_e2e=$(date +%s)
-nice -n 19 bash -c "$(declare -f stage build_pass sanitizer_builds); jobs=$jobs; status=0; sanitizer_builds" \
+nice -n 19 bash -c "$(declare -f stage build sanitizer_builds); jobs=$jobs; status=0; sanitizer_builds $asan_ok $tsan_ok" \
     > build/sanitizer-builds.log 2>&1 &
 builds_pid=$!
+
 if [ $dev_ok -eq 0 ]; then
-    stage "dev: ctest e2e (beside the builds)" bash -c "ctest --preset e2e 2>&1 | tee build/ctest-e2e.log; exit \${PIPESTATUS[0]}"
+    build dev && test_pass dev unit stress
+    dev_ok=$?
+fi
+add_multicast_route
+if [ $dev_ok -eq 0 ]; then
+    # Four at once (the preset's jobs): they mostly wait on real time.
+    stage "dev: ctest e2e" bash -c "ctest --preset e2e 2>&1 | tee build/ctest-e2e.log; exit \${PIPESTATUS[0]}"
     grep -E 'tests passed|tests failed|No tests were found' build/ctest-e2e.log || true
 fi
 t_wait=$(date +%s)
@@ -105,7 +115,7 @@ if [ -f build/sanitizer-builds.status ]; then
 fi
 if [ $asan_ok -ne 0 ] || [ $tsan_ok -ne 0 ]; then
     status=1
-    echo "=== a sanitizer build failed; the end of its output:"
+    echo "=== a sanitizer configure or build failed; the end of its output:"
     grep -E 'error|FAILED' build/sanitizer-builds.log | head -n 40
     tail -n 40 build/sanitizer-builds.log
 fi

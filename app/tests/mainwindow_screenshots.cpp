@@ -2,8 +2,9 @@
 // with the Tools menu open, both menus again while greyed for a live connection, the ask-to-call
 // dialog and three boxes (phonebook loaded, recording folder refused, restore question), into
 // <folder>/mainwindow-*.png through ImageMagick's import (the boxes and the dialog by grabbing),
-// after xwininfo has confirmed the window's 320 x 480. Run under a virtual X server (xvfb-run). Exits
-// non-zero when the size differs or a picture is missing or of a single colour.
+// after xwininfo has confirmed the window's 320 x 480. Run under a virtual X server
+// (scripts/peers/with-xvfb.sh). Exits non-zero when the size differs or a picture is missing or
+// of a single colour.
 // Usage: mainwindow_screenshots <output folder>
 #include <cstdio>
 
