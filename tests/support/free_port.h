@@ -1,6 +1,8 @@
-// Free loopback ports for peers: bind port 0 on the peer's address, read the number back, close,
-// and hand the number to the peer. Ports are never fixed, since another process on a shared host
-// may hold any of them. A peer that then loses a bind race is started again with a new pick.
+// Free loopback ports for peers: a port that binds on the peer's address right now, closed again,
+// and handed to the peer. Ports are never fixed, since another process on a shared host may hold
+// any of them. Picks come from below the kernel's ephemeral range, and each is held for the life
+// of the picking process, so tests running at once never pick the same port and no socket bound
+// to port 0 takes one before its peer binds it.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,11 @@
 #include <arpa/inet.h>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <set>
 #include <string>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "free_port.h"
@@ -66,6 +69,56 @@ const PortCase kPortCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, FreePort, testing::ValuesIn(kPortCases), [](const auto& i) {
     return std::string(i.param.name);
 });
+
+// Two processes picking at once never get the same port, and picks stay below the ephemeral range
+// the kernel serves port 0 from.
+TEST(FreePortShared, ProcessesNeverShareAPickAndStayBelowTheEphemeralRange)
+{
+    unsigned ephemeralLow = 32768, ephemeralHigh = 60999;
+    if (FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        ASSERT_EQ(2, std::fscanf(f, "%u %u", &ephemeralLow, &ephemeralHigh));
+        std::fclose(f);
+    }
+    constexpr int kPicks = 400;  // unheld random picks would meet about 7 times
+    int toParent[2], release[2];
+    ASSERT_EQ(0, pipe(toParent));
+    ASSERT_EQ(0, pipe(release));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child picks, reports, and keeps its picks until the parent has made its own.
+        close(toParent[0]);
+        close(release[1]);
+        for (int i = 0; i < kPicks; ++i) {
+            const uint16_t p = PickFreePort(i % 2 ? SOCK_DGRAM : SOCK_STREAM);
+            if (write(toParent[1], &p, sizeof p) != sizeof p)
+                _exit(2);
+        }
+        char c;
+        _exit(read(release[0], &c, 1) == 1 ? 0 : 3);
+    }
+    close(toParent[1]);
+    close(release[0]);
+    std::set<uint16_t> childPicks;
+    for (int i = 0; i < kPicks; ++i) {
+        uint16_t p = 0;
+        ASSERT_EQ(static_cast<ssize_t>(sizeof p), read(toParent[0], &p, sizeof p));
+        ASSERT_NE(0, p);
+        childPicks.insert(p);
+    }
+    for (int i = 0; i < kPicks; ++i) {
+        const uint16_t p = PickFreePort(i % 2 ? SOCK_STREAM : SOCK_DGRAM);
+        ASSERT_NE(0, p);
+        EXPECT_EQ(0u, childPicks.count(p)) << "port " << p << " picked by both processes";
+        EXPECT_LT(p, ephemeralLow) << "port " << p << " lies in the ephemeral range";
+    }
+    ASSERT_EQ(1, write(release[1], "x", 1));
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    close(toParent[0]);
+    close(release[1]);
+}
 
 TEST(FreePortErrors, BadAddressOrRangeGivesZeroOrFalse)
 {
