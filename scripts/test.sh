@@ -78,7 +78,7 @@ configure dev; dev_ok=$?
 configure asan; asan_ok=$?
 configure tsan; tsan_ok=$?
 
-# The sanitizer builds start at once, at the lowest priority: they take the processor time the
+# The sanitizer builds start at once, at the lowest priority (SCHED_IDLE): they take the processor time the
 # dev build leaves (its links, its code generators) and then the time the tests spend waiting
 # on real time (calls, peers, jitter buffers). Their times and output are reported once they end.
 sanitizer_builds() {
@@ -90,7 +90,11 @@ sanitizer_builds() {
     echo "asan=$asan tsan=$tsan" > build/sanitizer-builds.status
 }
 rm -f build/sanitizer-builds.times build/sanitizer-builds.status
-nice -n 19 bash -c "$(declare -f stage build sanitizer_builds); jobs=$jobs; status=0; sanitizer_builds $asan_ok $tsan_ok" \
+# SCHED_IDLE where chrt offers it: nice alone still lets a build take the processor from a test's
+# audio thread for tens of milliseconds at a time.
+idle="nice -n 19"
+chrt --idle 0 true 2>/dev/null && idle="chrt --idle 0 nice -n 19"
+$idle bash -c "$(declare -f stage build sanitizer_builds); jobs=$jobs; status=0; sanitizer_builds $asan_ok $tsan_ok" \
     > build/sanitizer-builds.log 2>&1 &
 builds_pid=$!
 
