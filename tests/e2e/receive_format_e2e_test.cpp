@@ -5,7 +5,9 @@
 // worker and for the output device: it keeps what the sender sent, then hands the datagrams to
 // LiveLibRcvUDP at the times their RTP timestamps give and plays one 10 ms block per 10 ms of the
 // engine's clock, which the test cranks. So a busy machine, which runs the sender late or in
-// bursts, changes nothing the engine sees.
+// bursts, changes nothing the engine sees. One row of each family also runs in real time
+// (ReceiveRealTimeE2e): a worker thread and a paced output device around the engine on its own
+// clock, as the host runs it, so its pacing and latency control meet a real sender's timing.
 // ADTS streams are made by ffmpeg or GStreamer into a file; the test cuts them into frames and sends each in
 // payload type 14 itself, so no socket is needed there.
 #include <algorithm>
@@ -95,11 +97,12 @@ struct Receiving {
         config.outputRate = outputRate;
         config.outputChannels = outputChannels;
         config.blockMs = 10;
-        // In real time, 500 ms of extra buffer and up to 100 ms more as the measured jitter asks
-        // for it. On two cores shared with a build the sender and this process stall together
-        // for up to about 0.2 s (ffmpeg sent up to 186 ms behind its timestamps while the
-        // device thread woke as late); a new station's 100 ms does not cover that.
-        config.jitterBuffer = realTime ? (100u << 16) | 500u : 60u;
+        // In real time, a second of extra buffer and up to 100 ms more as the measured jitter
+        // asks for it. On two cores shared with a build, ffmpeg sent up to 0.19 s behind its
+        // timestamps, the worker took a datagram up to 0.12 s after it came, and the device
+        // thread once woke 0.46 s late: whole process groups stall. A new station's 100 ms
+        // covers none of that; a healthy receiver holds a second's buffer through it.
+        config.jitterBuffer = realTime ? (100u << 16) | 1000u : 60u;
         status = engine != nullptr ? LiveLibNewProfile(&engine, &config) : -1;
         if (status == 0 && sipName != nullptr) {
             PayloadEntry& e = engine->sipSession->receivePayload;
@@ -370,7 +373,8 @@ TEST_P(ReceiveFormatE2e, ToneIsPlayedAtItsFrequencyAndLevel)
     while (end > 0 && r.output[end - 1] == 0)
         --end;
     end -= end % c.channels;
-    ASSERT_GT(end, static_cast<size_t>(c.outputRate) * (2 + 1.4) * c.channels)
+    // 2 s up to the correction, then the 1.4 s the tone is measured in.
+    ASSERT_GT(end, static_cast<size_t>(c.outputRate) * 34 / 10 * c.channels)
         << "too little audio played";
     ExpectToneBeforeEnd(r.output, end, c);
 }
@@ -701,7 +705,7 @@ TEST_P(ReceiveRealTimeE2e, ToneIsPlayedWithoutAGap)
     ASSERT_TRUE(t.ok()) << t.error;
     UdpSocket sock;
     ASSERT_NE(0, sock.port());
-    Receiving r(c.outputRate, c.channels, c.sipName, c.sipConfig, true);
+    Receiving r(c.outputRate, c.channels, c.sipName, c.sipConfig, /*realTime=*/true);
     ASSERT_EQ(0, r.status);
     RealTimeHost host(&r, sock.fd());
 
