@@ -5,20 +5,28 @@
 // worker and for the output device: it keeps what the sender sent, then hands the datagrams to
 // LiveLibRcvUDP at the times their RTP timestamps give and plays one 10 ms block per 10 ms of the
 // engine's clock, which the test cranks. So a busy machine, which runs the sender late or in
-// bursts, changes nothing the engine sees.
+// bursts, changes nothing the engine sees. One row of each family also runs in real time
+// (ReceiveRealTimeE2e): a worker thread and a paced output device around the engine on its own
+// clock, as the host runs it, so its pacing and latency control meet a real sender's timing.
 // ADTS streams are made by ffmpeg or GStreamer into a file; the test cuts them into frames and sends each in
 // payload type 14 itself, so no socket is needed there.
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <iterator>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/uio.h>
+#include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -69,14 +77,16 @@ private:
 
 // The engine under test with the profile a case needs: plain RTP, or SIP with the negotiated
 // receive record the session would hold after the offer and answer.
+// realTime: the engine keeps its own steady clock.
 struct Receiving {
     Receiving(int32_t outputRate,
               int32_t outputChannels,
               const char* sipName = nullptr,
-              const char* sipConfig = nullptr)
+              const char* sipConfig = nullptr,
+              bool realTime = false)
     {
         LiveLibStart(&engine);
-        if (engine != nullptr)
+        if (engine != nullptr && !realTime)
             engine->clock = clock.AsEngineClock();
         ClearEngineConfig(&config);
         config.protocol = sipName != nullptr ? kProtocolSip : kProtocolRtp;
@@ -87,7 +97,12 @@ struct Receiving {
         config.outputRate = outputRate;
         config.outputChannels = outputChannels;
         config.blockMs = 10;
-        config.jitterBuffer = 60;
+        // In real time, a second of extra buffer and up to 100 ms more as the measured jitter
+        // asks for it. On two cores shared with a build, ffmpeg sent up to 0.19 s behind its
+        // timestamps, the worker took a datagram up to 0.12 s after it came, and the device
+        // thread once woke 0.46 s late: whole process groups stall. A new station's 100 ms
+        // covers none of that; a healthy receiver holds a second's buffer through it.
+        config.jitterBuffer = realTime ? (100u << 16) | 1000u : 60u;
         status = engine != nullptr ? LiveLibNewProfile(&engine, &config) : -1;
         if (status == 0 && sipName != nullptr) {
             PayloadEntry& e = engine->sipSession->receivePayload;
@@ -260,6 +275,64 @@ struct PlayCase {
     double dbTolerance = 0.1;                  // lossy coders: 0.5 dB (Opus), 1 dB (AAC)
 };
 
+// The sender's command line: a 1 kHz tone of the given length, paced in real time, coded as the
+// case says and sent to port.
+std::vector<std::string> SenderArgs(const PlayCase& c, uint16_t port, int seconds)
+{
+    if (std::string(c.program) == "ffmpeg") {
+        const std::vector<std::string> args =
+            Append(Append(FfmpegTone(c.sendRate, c.channels, seconds), {"-c:a", c.codecArg}),
+                   c.encodeArgs);
+        return Append(args,
+                      {"-payload_type", std::to_string(c.payloadType), "-f", "rtp", Dest(port)});
+    }
+    // 10 ms buffers at half scale (-6.02 dBFS).
+    return {"gst-launch-1.0",
+            "-q",
+            "audiotestsrc",
+            "freq=1000",
+            "volume=0.5",
+            "num-buffers=" + std::to_string(seconds * 100),
+            "samplesperbuffer=" + std::to_string(c.sendRate / 100),
+            "is-live=true",
+            "!",
+            "audio/x-raw,format=S24BE,rate=" + std::to_string(c.sendRate) +
+                ",channels=" + std::to_string(c.channels),
+            "!",
+            c.codecArg,
+            "pt=" + std::to_string(c.payloadType),
+            // 5 ms packets (two per buffer), as the receiver's latency control expects a steady
+            // packet size.
+            "mtu=1500",
+            "max-ptime=5000000",
+            "!",
+            "udpsink",
+            "host=127.0.0.1",
+            "port=" + std::to_string(port)};
+}
+
+// A failed row is named by its name, not by the bytes of its record.
+void PrintTo(const PlayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The tone in the 1.2 s of output before the last 0.2 s of sound, which ends at end: at
+// 1 kHz and the sent level in every channel.
+void ExpectToneBeforeEnd(const std::vector<int32_t>& output, size_t end, const PlayCase& c)
+{
+    const size_t tail = static_cast<size_t>(c.outputRate / 5) * c.channels;
+    const size_t len = static_cast<size_t>(c.outputRate) * 6 / 5 * c.channels;
+    ASSERT_GE(end, tail + len);
+    const std::vector<int32_t> window(output.begin() + static_cast<long>(end - tail - len),
+                                      output.begin() + static_cast<long>(end - tail));
+    const std::vector<ToneMeasure> m = MeasureTone(window, c.channels, c.outputRate);
+    for (int k = 0; k < c.channels; ++k) {
+        EXPECT_NEAR(1000.0, m[k].hz, c.hzTolerance) << "channel " << k;
+        EXPECT_NEAR(c.dbfs, m[k].dbfs, c.dbTolerance) << "channel " << k;
+    }
+}
+
 class ReceiveFormatE2e : public testing::TestWithParam<PlayCase> {};
 
 TEST_P(ReceiveFormatE2e, ToneIsPlayedAtItsFrequencyAndLevel)
@@ -273,37 +346,7 @@ TEST_P(ReceiveFormatE2e, ToneIsPlayedAtItsFrequencyAndLevel)
     Receiving r(c.outputRate, c.channels, c.sipName, c.sipConfig);
     ASSERT_EQ(0, r.status);
 
-    std::vector<std::string> args;
-    if (std::string(c.program) == "ffmpeg") {
-        args = Append(Append(FfmpegTone(c.sendRate, c.channels, 4), {"-c:a", c.codecArg}),
-                      c.encodeArgs);
-        args = Append(
-            args, {"-payload_type", std::to_string(c.payloadType), "-f", "rtp", Dest(sock.port())});
-    } else {
-        // 4 s of 10 ms buffers at half scale (-6.02 dBFS).
-        args = {"gst-launch-1.0",
-                "-q",
-                "audiotestsrc",
-                "freq=1000",
-                "volume=0.5",
-                "num-buffers=400",
-                "samplesperbuffer=" + std::to_string(c.sendRate / 100),
-                "is-live=true",
-                "!",
-                "audio/x-raw,format=S24BE,rate=" + std::to_string(c.sendRate) +
-                    ",channels=" + std::to_string(c.channels),
-                "!",
-                c.codecArg,
-                "pt=" + std::to_string(c.payloadType),
-                // 5 ms packets (two per buffer), as the receiver's latency control expects
-                // a steady packet size.
-                "mtu=1500",
-                "max-ptime=5000000",
-                "!",
-                "udpsink",
-                "host=127.0.0.1",
-                "port=" + std::to_string(sock.port())};
-    }
+    const std::vector<std::string> args = SenderArgs(c, sock.port(), 4);
     PeerRunner sender(c.program, t.File("sender.log"));
     ASSERT_TRUE(sender.Start(args)) << sender.error;
     RunSender(&r, &sock, &sender, c.sendRate);
@@ -325,25 +368,74 @@ TEST_P(ReceiveFormatE2e, ToneIsPlayedAtItsFrequencyAndLevel)
     EXPECT_EQ(0, rx->counters.late.load() + rx->counters.discarded.load());
     EXPECT_EQ(1, r.config.decodeFlags.load() & 1);
 
-    // The 1.2 s before the last 0.2 s of sound: after that correction, before the stream's end.
-    const int ch = c.channels;
+    // After the latency correction, which comes about two seconds in.
     size_t end = r.output.size();
     while (end > 0 && r.output[end - 1] == 0)
         --end;
-    end -= end % ch;
-    const size_t tail = static_cast<size_t>(c.outputRate / 5) * ch;
-    const size_t len = static_cast<size_t>(c.outputRate) * 6 / 5 * ch;
-    ASSERT_GT(end, tail + len + static_cast<size_t>(c.outputRate) * 2 * ch)
+    end -= end % c.channels;
+    // 2 s up to the correction, then the 1.4 s the tone is measured in.
+    ASSERT_GT(end, static_cast<size_t>(c.outputRate) * 34 / 10 * c.channels)
         << "too little audio played";
-    const size_t from = end - tail - len;
-    const std::vector<int32_t> middle(r.output.begin() + static_cast<long>(from),
-                                      r.output.begin() + static_cast<long>(from + len));
-    const std::vector<ToneMeasure> m = MeasureTone(middle, ch, c.outputRate);
-    for (int k = 0; k < ch; ++k) {
-        EXPECT_NEAR(1000.0, m[k].hz, c.hzTolerance) << "channel " << k;
-        EXPECT_NEAR(c.dbfs, m[k].dbfs, c.dbTolerance) << "channel " << k;
-    }
+    ExpectToneBeforeEnd(r.output, end, c);
 }
+
+// One row of each receive family, which also runs in real time (ReceiveRealTimeE2e).
+const PlayCase kL16Into48kOutput = {"ffmpeg_l16_pt10_into_48k_output",
+                                    "ffmpeg",
+                                    "pcm_s16be",
+                                    10,
+                                    44100,
+                                    2,
+                                    nullptr,
+                                    48000,
+                                    -18.06,
+                                    kCodecL16,
+                                    1410000};
+const PlayCase kOpusStereo20ms = {"ffmpeg_opus_stereo_20ms_negotiated",
+                                  "ffmpeg",
+                                  "libopus",
+                                  97,
+                                  48000,
+                                  2,
+                                  "opus",
+                                  48000,
+                                  -18.06,
+                                  -1,
+                                  0,
+                                  {"-frame_duration", "20", "-b:a", "128k"},
+                                  nullptr,
+                                  2.0,
+                                  0.5};
+const PlayCase kAacRfc3640 = {"ffmpeg_aac_rfc3640_negotiated",
+                              "ffmpeg",
+                              "aac",
+                              97,
+                              48000,
+                              2,
+                              "mpeg4-generic",
+                              48000,
+                              -18.06,
+                              -1,
+                              0,
+                              {"-b:a", "128k"},
+                              "119056E500",
+                              2.0,
+                              1.0};
+const PlayCase kMp2Pt14 = {"ffmpeg_mp2_pt14",
+                           "ffmpeg",
+                           "mp2",
+                           14,
+                           48000,
+                           2,
+                           nullptr,
+                           48000,
+                           -18.06,
+                           kCodecMp2,
+                           256000,
+                           {"-b:a", "256k"},
+                           nullptr,
+                           2.0,
+                           0.5};
 
 const PlayCase kPlayCases[] = {
     {"ffmpeg_l16_pt11_mono",
@@ -369,17 +461,7 @@ const PlayCase kPlayCases[] = {
      kCodecL16,
      1410000},
     // The receive converter: 44.1 kHz on the network, a 48 kHz output device.
-    {"ffmpeg_l16_pt10_into_48k_output",
-     "ffmpeg",
-     "pcm_s16be",
-     10,
-     44100,
-     2,
-     nullptr,
-     48000,
-     -18.06,
-     kCodecL16,
-     1410000},
+    kL16Into48kOutput,
     {"ffmpeg_l16_pt97_negotiated",
      "ffmpeg",
      "pcm_s16be",
@@ -415,21 +497,7 @@ const PlayCase kPlayCases[] = {
      0},
     // Opus in the SIP form (no header byte) on the negotiated type: stereo 20 ms frames, and mono
     // 10 ms frames.
-    {"ffmpeg_opus_stereo_20ms_negotiated",
-     "ffmpeg",
-     "libopus",
-     97,
-     48000,
-     2,
-     "opus",
-     48000,
-     -18.06,
-     -1,
-     0,
-     {"-frame_duration", "20", "-b:a", "128k"},
-     nullptr,
-     2.0,
-     0.5},
+    kOpusStereo20ms,
     {"ffmpeg_opus_mono_10ms_negotiated",
      "ffmpeg",
      "libopus",
@@ -446,37 +514,9 @@ const PlayCase kPlayCases[] = {
      2.0,
      0.5},
     // ffmpeg's RFC 3640 stream, described by the config text its own SDP gives.
-    {"ffmpeg_aac_rfc3640_negotiated",
-     "ffmpeg",
-     "aac",
-     97,
-     48000,
-     2,
-     "mpeg4-generic",
-     48000,
-     -18.06,
-     -1,
-     0,
-     {"-b:a", "128k"},
-     "119056E500",
-     2.0,
-     1.0},
+    kAacRfc3640,
     // Layer II on payload type 14 (RFC 2250), decoded through libmad.
-    {"ffmpeg_mp2_pt14",
-     "ffmpeg",
-     "mp2",
-     14,
-     48000,
-     2,
-     nullptr,
-     48000,
-     -18.06,
-     kCodecMp2,
-     256000,
-     {"-b:a", "256k"},
-     nullptr,
-     2.0,
-     0.5},
+    kMp2Pt14,
     {"ffmpeg_libtwolame_pt14_mono",
      "ffmpeg",
      "libtwolame",
@@ -496,6 +536,273 @@ const PlayCase kPlayCases[] = {
 INSTANTIATE_TEST_SUITE_P(Peers, ReceiveFormatE2e, testing::ValuesIn(kPlayCases), [](const auto& i) {
     return std::string(i.param.name);
 });
+
+// ---- received in real time
+
+// The host's threads around the receive path, on the engine's own steady clock while the sender
+// runs at its own pace: a datagram worker that hands each datagram to LiveLibRcvUDP as it
+// arrives, and an output device that plays one 10 ms block at every 10 ms deadline from its
+// start. A device thread that wakes late plays the blocks it owes at once, as a device's buffer
+// takes them, so only audio the engine did not have in time leaves a gap.
+// The kernel stamps each datagram as the sender hands it over, so a late one tells whose it was:
+// the sender's, or the worker's that picked it up.
+class RealTimeHost {
+public:
+    RealTimeHost(Receiving* r, int fd) : r_(r), fd_(fd)
+    {
+        const int on = 1;
+        setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+        // Room for a minute at either end, so neither thread allocates while it runs.
+        const size_t samples = static_cast<size_t>(r->config.outputRate) * r->config.outputChannels;
+        r->output.reserve(samples * 60);
+        underran_.reserve(6000);
+        arrivals_.reserve(60000);
+        worker_ = std::thread([this] { Worker(); });
+        device_ = std::thread([this] { Device(); });
+    }
+    ~RealTimeHost() { Stop(); }
+    RealTimeHost(const RealTimeHost&) = delete;
+    RealTimeHost& operator=(const RealTimeHost&) = delete;
+
+    void Stop()
+    {
+        stop_.store(true, std::memory_order_relaxed);
+        if (worker_.joinable())
+            worker_.join();
+        if (device_.joinable())
+            device_.join();
+    }
+    int64_t Datagrams() const { return datagrams_.load(std::memory_order_relaxed); }
+    int64_t Blocks() const { return blocks_.load(std::memory_order_relaxed); }
+    Clock::time_point LastArrival() const
+    {
+        return Clock::time_point(Clock::duration(lastArrival_.load(std::memory_order_relaxed)));
+    }
+
+    // After Stop. For each played block: whether the engine's decoded list ran dry in it.
+    const std::vector<bool>& Underran() const { return underran_; }
+    // After Stop: how the three parties kept time [ms]. The sender's is the largest delay of a
+    // datagram's kernel stamp against the pace of its RTP timestamps, beyond the least any had.
+    struct Timing {
+        double sender = 0;  // as above
+        double worker = 0;  // longest a datagram waited in the socket
+        double device = 0;  // latest the device thread woke for a block
+    };
+    Timing Lateness(int32_t sampleRate) const
+    {
+        Timing t;
+        t.device = worstWakeMs_;
+        if (arrivals_.empty())
+            return t;
+        const double rate = static_cast<double>(RtpClockRate(payloadType_, sampleRate));
+        double least = 0, most = 0;
+        for (const Arrival& a : arrivals_) {
+            const double late =
+                static_cast<double>(a.stampNs - arrivals_[0].stampNs) / 1e6 -
+                static_cast<int32_t>(a.timestamp - arrivals_[0].timestamp) * 1000.0 / rate;
+            least = std::min(least, late);
+            most = std::max(most, late);
+            t.worker = std::max(t.worker, static_cast<double>(a.takenNs - a.stampNs) / 1e6);
+        }
+        t.sender = most - least;
+        return t;
+    }
+
+private:
+    struct Arrival {
+        int64_t stampNs;  // the kernel's, CLOCK_REALTIME
+        int64_t takenNs;  // when the worker took it, the same clock
+        uint32_t timestamp;
+    };
+
+    void Worker()
+    {
+        uint8_t buf[65536];
+        alignas(cmsghdr) char control[256];
+        while (!stop_.load(std::memory_order_relaxed)) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0)
+                continue;
+            for (;;) {
+                iovec v{buf, sizeof buf};
+                msghdr m{};
+                m.msg_iov = &v;
+                m.msg_iovlen = 1;
+                m.msg_control = control;
+                m.msg_controllen = sizeof control;
+                const ssize_t n = recvmsg(fd_, &m, MSG_DONTWAIT);
+                if (n <= 0)
+                    break;
+                const Clock::time_point now = Clock::now();
+                timespec taken{};
+                clock_gettime(CLOCK_REALTIME, &taken);
+                if (n >= 12) {
+                    Arrival a{0, taken.tv_sec * 1000000000LL + taken.tv_nsec, 0};
+                    a.stampNs = a.takenNs;
+                    for (cmsghdr* h = CMSG_FIRSTHDR(&m); h != nullptr; h = CMSG_NXTHDR(&m, h)) {
+                        if (h->cmsg_level == SOL_SOCKET && h->cmsg_type == SCM_TIMESTAMPNS) {
+                            timespec ts;
+                            std::memcpy(&ts, CMSG_DATA(h), sizeof ts);
+                            a.stampNs = ts.tv_sec * 1000000000LL + ts.tv_nsec;
+                        }
+                    }
+                    a.timestamp = (uint32_t{buf[4]} << 24) | (uint32_t{buf[5]} << 16) |
+                                  (uint32_t{buf[6]} << 8) | buf[7];
+                    payloadType_ = buf[1] & 0x7F;
+                    arrivals_.push_back(a);
+                }
+                LiveLibRcvUDP(&r_->engine, buf, static_cast<int32_t>(n));
+                lastArrival_.store(now.time_since_epoch().count(), std::memory_order_relaxed);
+                datagrams_.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+    }
+
+    void Device()
+    {
+        const Engine* e = r_->engine;
+        Clock::time_point due = Clock::now();
+        while (!stop_.load(std::memory_order_relaxed)) {
+            std::this_thread::sleep_until(due);
+            for (Clock::time_point now = Clock::now(); now >= due; due += kBlock) {
+                worstWakeMs_ = std::max(
+                    worstWakeMs_, std::chrono::duration<double, std::milli>(now - due).count());
+                const int64_t before = e->outputUnderruns.load(std::memory_order_relaxed);
+                r_->Play();
+                underran_.push_back(e->outputUnderruns.load(std::memory_order_relaxed) != before);
+                blocks_.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+    }
+
+    static constexpr std::chrono::milliseconds kBlock{10};
+    Receiving* r_;
+    const int fd_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int64_t> datagrams_{0};
+    std::atomic<int64_t> blocks_{0};
+    std::atomic<Clock::rep> lastArrival_{0};
+    // the worker's
+    std::vector<Arrival> arrivals_;
+    int payloadType_ = 0;
+    // the device's
+    std::vector<bool> underran_;
+    double worstWakeMs_ = 0;
+    std::thread worker_;
+    std::thread device_;  // last: starts once the others are set
+};
+
+class ReceiveRealTimeE2e : public testing::TestWithParam<PlayCase> {};
+
+// ffmpeg sends in real time (-re) to the engine's port while the host's threads receive and play
+// on the steady clock. The tone plays at its frequency and level, and from its first sample to
+// its last the played audio has no gap: no block runs dry and no frame falls silent.
+TEST_P(ReceiveRealTimeE2e, ToneIsPlayedWithoutAGap)
+{
+    const PlayCase& c = GetParam();
+    CheckPeer(c.program);
+    ScratchDir t("receive-realtime");
+    ASSERT_TRUE(t.ok()) << t.error;
+    UdpSocket sock;
+    ASSERT_NE(0, sock.port());
+    Receiving r(c.outputRate, c.channels, c.sipName, c.sipConfig, /*realTime=*/true);
+    ASSERT_EQ(0, r.status);
+    RealTimeHost host(&r, sock.fd());
+
+    PeerRunner sender(c.program, t.File("sender.log"));
+    ASSERT_TRUE(sender.Start(SenderArgs(c, sock.port(), 5))) << sender.error;
+    // Watchdogs on progress, never on the run's total time: the sender must keep sending (60 s
+    // to its first datagram, 10 s between two), and the device must keep playing.
+    auto progressed = [&](int64_t* seen, int64_t now, Clock::time_point* since) {
+        if (now != *seen) {
+            *seen = now;
+            *since = Clock::now();
+        }
+        return Clock::now() - *since;
+    };
+    int64_t datagrams = 0, blocks = 0;
+    Clock::time_point sentSince = Clock::now(), playedSince = Clock::now();
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto quiet = progressed(&datagrams, host.Datagrams(), &sentSince);
+        ASSERT_LT(progressed(&blocks, host.Blocks(), &playedSince), std::chrono::seconds(10))
+            << "the output device stopped playing";
+        if (!sender.Running() && Clock::now() - host.LastArrival() > std::chrono::milliseconds(300))
+            break;
+        ASSERT_LT(quiet, std::chrono::seconds(datagrams == 0 ? 60 : 10))
+            << "the sender stopped sending after " << datagrams << " datagrams";
+    }
+    EXPECT_TRUE(sender.Stop(30000)) << sender.error;
+    // The rest of the stream plays out of the jitter buffer until the decoded list runs dry.
+    const int64_t underruns = r.engine->outputUnderruns.load();
+    for (Clock::time_point since = Clock::now(); r.engine->outputUnderruns.load() == underruns;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_LT(progressed(&blocks, host.Blocks(), &playedSince), std::chrono::seconds(10))
+            << "the output device stopped playing";
+        ASSERT_LT(Clock::now() - since, std::chrono::seconds(10)) << "the stream never ran out";
+    }
+    host.Stop();
+
+    ASSERT_GT(host.Datagrams(), 50);
+    Receiver* rx = r.engine->receiver;
+    EXPECT_EQ(c.payloadType, rx->DetectedPayloadType());
+    EXPECT_EQ(c.sendRate, rx->DecodedRate());
+    // Pre-buffered once, and nothing went missing, came too late or ran the ring empty.
+    EXPECT_EQ(1, rx->counters.alarms.load());
+    EXPECT_EQ(rx->counters.dummies.load(), rx->counters.concealed.load());
+    EXPECT_EQ(0, rx->counters.late.load() + rx->counters.discarded.load());
+
+    // The gap check, from the first sound to the last: no block ran dry, and no frame is silent in
+    // all channels beyond what a sine's zero crossing gives.
+    const int ch = c.channels;
+    const size_t blockSamples = static_cast<size_t>(c.outputRate / 100) * ch;
+    // A coder's onset fades in from silence, so the sound starts where the tone first reaches
+    // half its amplitude, and ends where it last does.
+    const double half = std::pow(10.0, c.dbfs / 20.0) * 0x40000000;
+    auto sounding = [&](int32_t v) { return std::abs(static_cast<double>(v)) >= half; };
+    size_t first = 0, end = r.output.size();
+    while (first < end && !sounding(r.output[first]))
+        ++first;
+    while (end > first && !sounding(r.output[end - 1]))
+        --end;
+    first -= first % ch;
+    end -= end % ch;
+    ASSERT_GT(end, first + static_cast<size_t>(c.outputRate) * 4 * ch) << "too little audio played";
+    const std::vector<bool>& underran = host.Underran();
+    std::string dry;  // [ms] after the first sound
+    for (size_t b = first / blockSamples; b < (end - 1) / blockSamples && b < underran.size(); ++b)
+        if (underran[b])
+            dry += " " + std::to_string((b * blockSamples - first) * 1000 / ch / c.outputRate);
+    EXPECT_EQ("", dry) << "blocks that ran dry while the stream played, at [ms]";
+    int longestZeroRun = 0, run = 0;
+    size_t longestAt = 0;
+    for (size_t i = first; i < end; i += ch) {
+        bool zero = true;
+        for (int k = 0; k < ch; ++k)
+            zero = zero && r.output[i + k] == 0;
+        run = zero ? run + 1 : 0;
+        if (run > longestZeroRun) {
+            longestZeroRun = run;
+            longestAt = (i - first) / ch;
+        }
+    }
+    EXPECT_LT(longestZeroRun, 3) << "a gap in the played audio, ending "
+                                 << longestAt * 1000.0 / c.outputRate
+                                 << " ms after the first sound of "
+                                 << (end - first) * 1000.0 / ch / c.outputRate << " ms";
+
+    ExpectToneBeforeEnd(r.output, end, c);
+    const RealTimeHost::Timing late = host.Lateness(c.sendRate);
+    std::cout << host.Datagrams() << " datagrams; lateness [ms]: sender " << late.sender
+              << ", worker " << late.worker << ", device " << late.device << "; latency "
+              << rx->TotalLatencyMs() << " ms; skipped " << rx->counters.skipped.load()
+              << ", dummies " << rx->counters.dummies.load() << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers,
+                         ReceiveRealTimeE2e,
+                         testing::Values(kL16Into48kOutput, kOpusStereo20ms, kAacRfc3640, kMp2Pt14),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 // ---- detected
 
