@@ -2,6 +2,10 @@
 # Builds the preset "release" (RelWithDebInfo, benchmarks only) and runs every benchmark
 # executable, each writing its results as JSON to build/bench/<name>.json.
 #   scripts/bench.sh [extra benchmark arguments, e.g. --benchmark_filter=Opus]
+# Each benchmark states its budget (tests/support/bench_budget.h); build/bench/budgets.json puts
+# every budget beside its figure. On a busy machine the goals against another benchmark (x_base)
+# are steadier with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true: the
+# table then takes the medians.
 # Builds with -j3 unless JOBS says otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
