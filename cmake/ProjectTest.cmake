@@ -68,7 +68,8 @@ endfunction()
 
 # project_benchmark(<target> SOURCES <files> LIBS <libs>): built in CI, never run as a test.
 # Every benchmark joins the target "benchmarks" and the list <build>/benchmarks.txt (one
-# executable path a line), from which scripts/bench.sh runs them all.
+# executable path a line), from which scripts/bench.sh runs them all. Each states its budget with
+# tests/support/bench_budget.h.
 if(BUILD_BENCHMARKS AND NOT TARGET benchmarks)
     add_custom_target(benchmarks)
 endif()
@@ -80,6 +81,8 @@ function(project_benchmark target)
     add_executable(${target} ${A_SOURCES})
     target_link_libraries(${target} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main
                                             project_warnings)
+    # bench_budget.h: the counters that state each benchmark's goal beside its figure.
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     add_dependencies(benchmarks ${target})
     set_property(GLOBAL APPEND PROPERTY PROJECT_BENCHMARKS ${target})
 endfunction()

@@ -1,10 +1,12 @@
 // The device-thread conversion of one 10 ms block at 48 kHz, 8 channels, 24 bits: capture to
-// engine frames (convert and map) and engine frames to the device (mono rule and pack). Compare
-// with the 10 ms of the block.
+// engine frames (convert and map) and engine frames to the device (mono rule and pack). Budget
+// (bench_budget.h): each direction under 1 % of the 10 ms block, the bound the conversion was
+// written to: under 100 us a block.
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <vector>
 
+#include "bench_budget.h"
 #include "sample_convert.h"
 
 namespace {
@@ -25,6 +27,7 @@ void BM_CaptureToEngine(benchmark::State& state)
         benchmark::DoNotOptimize(mapped.data());
         benchmark::ClobberMemory();
     }
+    bench::RealTimeBudget(state, 10 * bench::kMs, 100 * bench::kUs);
 }
 BENCHMARK(BM_CaptureToEngine);
 
@@ -40,6 +43,7 @@ void BM_EngineToDevice(benchmark::State& state)
         benchmark::DoNotOptimize(device.data());
         benchmark::ClobberMemory();
     }
+    bench::RealTimeBudget(state, 10 * bench::kMs, 100 * bench::kUs);
 }
 BENCHMARK(BM_EngineToDevice);
 

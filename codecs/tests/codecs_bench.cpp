@@ -1,9 +1,11 @@
-// One 20 ms frame through each G.711 and G.722 coder. The counter "pct_of_20ms" is the time of
-// one iteration in per cent of the 20 ms the frame lasts (the real-time load of one stream).
-// Opus and AAC: one packet encoded or decoded; "pct_of_packet" is the time in per cent of the
-// packet's duration. Budgets (release build): decode under 2 %, encode under 10 %.
-// Layer II: one 1152-sample frame decoded (it runs on the output thread), "pct_of_packet" of the
-// frame's 24 ms.
+// One 20 ms frame through each G.711 and G.722 coder; one packet of Opus (20 ms) and AAC (the
+// profile's access unit) encoded or decoded; one 1152-sample Layer II frame (24 ms) decoded.
+// Budgets (bench_budget.h), release build, as a share of the audio one iteration handles:
+// - G.711 and G.722: under 1 % of the 20 ms frame, the bound their coders were written to
+//   (expected far below it).
+// - Opus and AAC: decode under 2 % of the packet (it runs on the output thread), encode under
+//   10 % (the encode worker), the budgets set when those codecs came in.
+// - Layer II decode: the same 2 % as every decoder on the output thread.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "aac_glue.h"
+#include "bench_budget.h"
 #include "g711.h"
 #include "g722.h"
 #include "mp2dec.h"
@@ -31,13 +34,10 @@ std::vector<int32_t> Tone()
     return v;
 }
 
-void SetLoad(benchmark::State& state)
+// One 20 ms frame may use 1 % of its duration.
+void SetFrameBudget(benchmark::State& state)
 {
-    // kIsRate divides by the elapsed seconds and kInvert turns that over: seconds per
-    // (iterations x 0.2 ms), i.e. per cent of a 20 ms frame.
-    state.counters["pct_of_20ms"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 0.0002,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    bench::RealTimeBudget(state, 20 * bench::kMs, 0.01 * 20 * bench::kMs);
 }
 
 void BM_G711Encode(benchmark::State& state)
@@ -51,7 +51,7 @@ void BM_G711Encode(benchmark::State& state)
         benchmark::DoNotOptimize(G711Encode(law, in.data(), kFrame, out, &s));
         benchmark::ClobberMemory();
     }
-    SetLoad(state);
+    SetFrameBudget(state);
 }
 BENCHMARK(BM_G711Encode)->Arg(kG711ALaw)->Arg(kG711ULaw);
 
@@ -66,7 +66,7 @@ void BM_G711Decode(benchmark::State& state)
         benchmark::DoNotOptimize(G711Decode(out, 160, in, law));
         benchmark::ClobberMemory();
     }
-    SetLoad(state);
+    SetFrameBudget(state);
 }
 BENCHMARK(BM_G711Decode)->Arg(kG711ALaw)->Arg(kG711ULaw);
 
@@ -80,7 +80,7 @@ void BM_G722Encode(benchmark::State& state)
         benchmark::DoNotOptimize(G722Encode(in.data(), kFrame, out, &e));
         benchmark::ClobberMemory();
     }
-    SetLoad(state);
+    SetFrameBudget(state);
 }
 BENCHMARK(BM_G722Encode);
 
@@ -98,7 +98,7 @@ void BM_G722Decode(benchmark::State& state)
         benchmark::DoNotOptimize(G722Decode(out, 160, in, &d));
         benchmark::ClobberMemory();
     }
-    SetLoad(state);
+    SetFrameBudget(state);
 }
 BENCHMARK(BM_G722Decode);
 
@@ -115,15 +115,15 @@ std::vector<int32_t> StereoTone(int32_t frames, int64_t start)
     return v;
 }
 
-void SetPacketLoad(benchmark::State& state, int32_t frames)
+// One packet of 'frames' at 48 kHz may use 'share' of its duration.
+void SetPacketBudget(benchmark::State& state, int32_t frames, double share)
 {
-    // Seconds per iteration / packet seconds x 100: kIsRate | kInvert gives seconds per
-    // (iterations x value), so value = packet seconds / 100.
-    const double packetSeconds = frames / 48000.0;
-    state.counters["pct_of_packet"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * packetSeconds / 100.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double packetNs = frames * 1e9 / 48000.0;
+    bench::RealTimeBudget(state, packetNs, share * packetNs);
 }
+
+constexpr double kEncodeShare = 0.10;
+constexpr double kDecodeShare = 0.02;
 
 void BM_OpusEncode(benchmark::State& state)
 {
@@ -139,7 +139,7 @@ void BM_OpusEncode(benchmark::State& state)
             OpusEncodeFrame(enc.get(), in.data(), 960, 2, out, kOpusMaxPacketBytes));
         benchmark::ClobberMemory();
     }
-    SetPacketLoad(state, 960);
+    SetPacketBudget(state, 960, kEncodeShare);
     OpusCloseEncoder(enc.get());
 }
 BENCHMARK(BM_OpusEncode);
@@ -173,7 +173,7 @@ void BM_OpusDecode(benchmark::State& state)
                                                   nullptr));
         benchmark::ClobberMemory();
     }
-    SetPacketLoad(state, 960);
+    SetPacketBudget(state, 960, kDecodeShare);
     OpusCloseEncoder(enc.get());
     OpusCloseDecoder(dec.get());
 }
@@ -234,7 +234,7 @@ void BM_AacEncode(benchmark::State& state)
             AacEncodeFrame(&s.enc, pcm.data(), static_cast<int32_t>(pcm.size()), out.data(), 8192));
         benchmark::ClobberMemory();
     }
-    SetPacketLoad(state, s.frames);
+    SetPacketBudget(state, s.frames, kEncodeShare);
     AacCloseEncoder(&s.enc);
     AacCloseDecoder(&s.dec);
 }
@@ -255,7 +255,7 @@ void BM_AacDecode(benchmark::State& state)
             &s.dec, pcm.data(), 16384, u.data(), static_cast<int32_t>(u.size()), 0, nullptr));
         benchmark::ClobberMemory();
     }
-    SetPacketLoad(state, s.frames);
+    SetPacketBudget(state, s.frames, kDecodeShare);
     AacCloseEncoder(&s.enc);
     AacCloseDecoder(&s.dec);
 }
@@ -316,7 +316,7 @@ void BM_Mp2Decode(benchmark::State& state)
             dec.get(), f.data(), static_cast<int32_t>(f.size()), frames[k].data(), pcm.data()));
         benchmark::ClobberMemory();
     }
-    SetPacketLoad(state, kMp2FrameSamples);
+    SetPacketBudget(state, kMp2FrameSamples, kDecodeShare);
     Mp2CloseDecoder(dec.get());
 }
 BENCHMARK(BM_Mp2Decode);

@@ -1,10 +1,14 @@
 // Layer II encoders side by side on one core: our encoder, libtwolame (model 1, no padding, no
 // CRC) and ffmpeg's mp2 and mp2fixed through libavcodec, each coding the same minute of mixed
 // signals (tones, sweep, noise, speech, square wave, impulses) frame by frame. Items are frames;
-// "rtf" is the real-time factor (seconds of audio coded per second). The quality each reaches on
-// that minute, decoded by libmad and aligned, is reported as counters: "segsnr_db", and the NMR
-// proxy of mp2_quality.h, "nmr_worst_db" (mean of each frame's worst band) and "nmr_frames_over"
-// (share of frames with a band above its mask). scripts/bench.sh puts the ratio to twolame beside.
+// "x_realtime" is the real-time factor (seconds of audio coded per CPU second). The quality each
+// reaches on that minute, decoded by libmad and aligned, is reported as counters: "segsnr_db", and
+// the NMR proxy of mp2_quality.h, "nmr_worst_db" (mean of each frame's worst band) and
+// "nmr_frames_over" (share of frames with a band above its mask). scripts/bench.sh puts the ratio
+// to twolame beside.
+// Budget (bench_budget.h): our encoder at least as fast as twolame at the same setting
+// ("budget_x_base" 1 on our rows, twolame's row of that setting as the base), at equal or better
+// segmental SNR and NMR proxy. The other coders are references without a budget.
 #include <benchmark/benchmark.h>
 #include <map>
 #include <string>
@@ -16,6 +20,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include "bench_budget.h"
 #include "mp2_quality.h"
 
 namespace {
@@ -213,7 +218,7 @@ void BM_Mp2Encode(benchmark::State& state)
         f = f + 1 == frames ? 0 : f + 1;
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["rtf"] =
+    state.counters["x_realtime"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kMp2FrameSamples / s.rateHz,
                            benchmark::Counter::kIsRate);
     const Quality q = QualityOf(coder, s);
@@ -221,8 +226,17 @@ void BM_Mp2Encode(benchmark::State& state)
     state.counters["nmr_worst_db"] = q.nmrWorst;
     state.counters["nmr_frames_over"] = q.nmrOver;
     static const char* const kNames[] = {"ours", "twolame", "ffmpeg_mp2", "ffmpeg_mp2fixed"};
-    state.SetLabel(std::string(kNames[coder]) + " " + std::to_string(s.rateHz) + " Hz " +
-                   (s.channels == 2 ? "stereo " : "mono ") + std::to_string(s.kbps) + " kbit/s");
+    const std::string label = std::string(kNames[coder]) + " " + std::to_string(s.rateHz) + " Hz " +
+                              (s.channels == 2 ? "stereo " : "mono ") + std::to_string(s.kbps) +
+                              " kbit/s";
+    if (coder == kOurs)
+        bench::BaseBudget(state,
+                          "BM_Mp2Encode/" + std::to_string(kTwolame) + "/" +
+                              std::to_string(state.range(1)),
+                          1.0,
+                          label);
+    else
+        state.SetLabel(label);
 }
 
 void Args(benchmark::internal::Benchmark* b)

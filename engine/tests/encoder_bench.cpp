@@ -1,11 +1,12 @@
 // Encode and send one 10 ms stereo L16 frame (48 kHz, 480 samples per channel) with every header
-// extension of the cadence and 60 ms of redundancy. Budget: under 0.2 % of one core per stream,
-// i.e. under 20 us per frame at 100 frames per second.
+// extension of the cadence and 60 ms of redundancy. Budget (bench_budget.h): under 0.2 % of one
+// core per stream, the bound the encoder was written to: under 20 us per 10 ms frame.
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "bench_budget.h"
 #include "encoder.h"
 #include "receiver.h"
 
@@ -49,6 +50,7 @@ void BM_EncodeAndSendL16Stereo10ms(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(enc->EncodeAndSend(frame.data()));
     state.SetItemsProcessed(state.iterations());
+    bench::RealTimeBudget(state, 10 * bench::kMs, 0.002 * 10 * bench::kMs);
     benchmark::DoNotOptimize(g_bytes);
 }
 BENCHMARK(BM_EncodeAndSendL16Stereo10ms);

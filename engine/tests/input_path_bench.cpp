@@ -1,9 +1,10 @@
 // Input path cost per device block: a 10 ms stereo block at 48 kHz with the low-cut, gains and
-// limiter, meters, the input delay and frame queueing. Budget: 1 % of one core per stream, i.e.
-// under 100 us a block.
+// limiter, meters, the input delay and frame queueing. Budget (bench_budget.h): under 1 % of one
+// core per stream, the bound the input path was written to: under 100 us a 10 ms block.
 #include <benchmark/benchmark.h>
 #include <vector>
 
+#include "bench_budget.h"
 #include "engine.h"
 #include "tone.h"
 
@@ -48,6 +49,7 @@ void BM_AudioInputBuffer(benchmark::State& state)
         while (FrameQueuePeek(e->frameQueue, &n) != nullptr)
             FrameQueueRelease(e->frameQueue);
     }
+    bench::RealTimeBudget(state, 10 * bench::kMs, 100 * bench::kUs);
     delete e;
 }
 BENCHMARK(BM_AudioInputBuffer)->Unit(benchmark::kMicrosecond);

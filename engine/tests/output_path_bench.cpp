@@ -2,11 +2,13 @@
 // an L16 stream at 48 kHz (the SIP-negotiated "L16/48000/2", no conversion) decoded inline by the
 // pulls, the local monitor, the output limiter, the output meters and the received ring in record
 // mode 3 (record gains and their limiter). Each iteration also stores the block's datagram, as the
-// datagram worker does. Budget: under 1 % of one core per stream, i.e. under 100 us per block.
+// datagram worker does. Budget (bench_budget.h): under 1 % of one core per stream, the bound the
+// output path was written to: under 100 us per 10 ms block.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <vector>
 
+#include "bench_budget.h"
 #include "engine.h"
 #include "receiver.h"
 #include "sipsession.h"
@@ -72,6 +74,7 @@ void BM_AudioOutputBufferL16Stereo48k(benchmark::State& state)
     if (e->outputUnderruns.load() > 5)
         state.SkipWithError("the stream ran dry: the figure would not include decoding");
     state.SetItemsProcessed(state.iterations());
+    bench::RealTimeBudget(state, 10 * bench::kMs, 100 * bench::kUs);
     delete e;
 }
 BENCHMARK(BM_AudioOutputBufferL16Stereo48k);

@@ -1,9 +1,11 @@
 // Receiving one datagram into a full ring and taking the next packet out: the datagram worker's
 // duplicate and free-slot scan plus the decoding thread's lowest-sequence scan, 512 slots each.
+// Budget (bench_budget.h): at most 2 us per datagram, the bound the ring was written to.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>
 
+#include "bench_budget.h"
 #include "receiver.h"
 
 namespace {
@@ -36,6 +38,7 @@ void BM_RcvUdpAndTakeOnFullRing(benchmark::State& state)
         benchmark::DoNotOptimize(rx->TakePacket(out));
     }
     state.SetItemsProcessed(state.iterations());
+    bench::TimeBudget(state, 2 * bench::kUs);
 }
 BENCHMARK(BM_RcvUdpAndTakeOnFullRing);
 

@@ -1,10 +1,12 @@
-// SrcConvertStereo per second of audio: 44.1 to 48 kHz (the budget: under 1 % of one core per
-// stereo stream, i.e. under 10 ms per iteration) and 48 to 96 kHz. Output in blocks of 480
-// frames, as a 10 ms device block asks for them.
+// SrcConvertStereo per second of audio: 44.1 to 48 kHz and 48 to 96 kHz. Output in blocks of 480
+// frames, as a 10 ms device block asks for them. Budget (bench_budget.h): under 1 % of one core
+// per stereo stream, i.e. under 10 ms per iteration: the bound the converter was written to at
+// 44.1 to 48 kHz, and held at 48 to 96 kHz too (any device thread may run one).
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <vector>
 
+#include "bench_budget.h"
 #include "resampler.h"
 
 namespace {
@@ -33,6 +35,7 @@ void ConvertOneSecond(benchmark::State& state)
         }
     }
     state.SetLabel("per second of stereo audio");
+    bench::RealTimeBudget(state, 1000 * bench::kMs, 10 * bench::kMs);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // One tick of the level meter: Step with two readouts plus the synchronous repaint of the two
-// bar areas of a 252 x 40 meter, shown on the offscreen platform. The tick must stay far below
-// its 30 ms period (under 3 %, 900 us).
+// bar areas of a 252 x 40 meter, shown on the offscreen platform. Budget (bench_budget.h): far
+// below the 30 ms period, under 3 % of it (900 us), the bound the meter was written to.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
 
+#include "bench_budget.h"
 #include "levelmeter.h"
 
 namespace {
@@ -41,6 +42,7 @@ void BM_MeterTick(benchmark::State& state)
         flip = !flip;
         meter.Step(flip ? a : b, flip ? b : a, 300, 30);
     }
+    bench::RealTimeBudget(state, 30 * bench::kMs, 900 * bench::kUs);
 }
 BENCHMARK(BM_MeterTick);
 

@@ -1,9 +1,10 @@
 // One reading of the level meter's 30 ms timer: GetLevels plus GetNetworkStats on a running
-// engine that has decoded a stream, with unchanged status texts. It must stay far below the
-// meter period (under 0.1 %, 20 us per pair).
+// engine that has decoded a stream, with unchanged status texts. Budget (bench_budget.h): 20 us
+// per pair, far below the 30 ms meter period (under 0.1 %), the bound the poll was written to.
 #include <benchmark/benchmark.h>
 #include <vector>
 
+#include "bench_budget.h"
 #include "clivelib.h"
 #include "l16_engine.h"
 #include "livelib.h"
@@ -30,6 +31,7 @@ void BM_LevelsAndNetworkStats(benchmark::State& state)
         lib.GetNetworkStats(&peer, &stats);
         benchmark::DoNotOptimize(stats);
     }
+    bench::RealTimeBudget(state, 30 * bench::kMs, 20 * bench::kUs);
 }
 BENCHMARK(BM_LevelsAndNetworkStats);
 

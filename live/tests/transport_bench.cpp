@@ -1,6 +1,9 @@
 // The media transport's hot paths: one worker tick that drains 16 datagrams of 1500 bytes
-// through the ring into the real receiver, and SendDatagram to two peers. A tick must stay far
-// below the 2 ms interval of the fastest worker (under 5 %, 100 us).
+// through the ring into the real receiver, and SendDatagram to two peers. Budgets
+// (bench_budget.h): a tick far below the 2 ms interval of the fastest worker, under 5 % of it
+// (100 us), the bound the transport was written to. The send had no bound of its own: it is held
+// to the same 100 us, which is also 1 % of a 10 ms packet, the share of a core each engine path
+// has per stream.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -8,6 +11,7 @@
 
 #include <QCoreApplication>
 
+#include "bench_budget.h"
 #include "clivelib.h"
 #include "l16_engine.h"
 #include "livelib.h"
@@ -68,6 +72,7 @@ void BM_TickSixteenDatagrams(benchmark::State& state)
         lib->readPendingDatagrams();
     }
     state.counters["delivered"] = double(lib->transportCounters.delivered.load());
+    bench::RealTimeBudget(state, 2 * bench::kMs, 100 * bench::kUs);
 }
 BENCHMARK(BM_TickSixteenDatagrams)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -98,6 +103,7 @@ void BM_SendDatagramTwoPeers(benchmark::State& state)
         }
     }
     state.counters["sent"] = double(lib->sendTable.counters.sent.load());
+    bench::RealTimeBudget(state, 10 * bench::kMs, 100 * bench::kUs);
 }
 BENCHMARK(BM_SendDatagramTwoPeers)->Unit(benchmark::kMicrosecond);
 

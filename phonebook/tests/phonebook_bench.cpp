@@ -3,6 +3,12 @@
 // each iteration is one initPhonebooks(), including the station tree it fills.
 // FillStationList over the same store, without a filter and with one (a keystroke in the filter
 // field), the window shown and its pending layout and painting run.
+// Budgets (bench_budget.h), the bounds the store and the window were written to: the full load
+// within 1 s (about 10 us per station), and the list filled within 1 s with or without a filter,
+// so a keystroke in the filter on the largest store allowed never freezes the window for longer.
+// A process's first full load is the slow one (page faults and allocation for about 390 MB of
+// records): at the default minimum time the figure is that one load, a longer
+// --benchmark_min_time adds the warm loads that follow.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,6 +18,7 @@
 #include <QString>
 
 #include "appcore.h"
+#include "bench_budget.h"
 #include "choosestation.h"
 #include "profile_csv.h"
 
@@ -76,6 +83,7 @@ void BM_FullLoad100x1000(benchmark::State& state)
     if (cs.phonebookCount != 100)
         state.SkipWithError("the store did not load 100 phonebooks");
     state.SetItemsProcessed(state.iterations() * 100 * 1000);
+    bench::TimeBudget(state, 1000 * bench::kMs);
 }
 
 BENCHMARK(BM_FullLoad100x1000)->Unit(benchmark::kMillisecond);
@@ -98,6 +106,7 @@ void BM_FillStationList100x1000(benchmark::State& state)
     if (cs.phonebookCount != 100 || cs.stationTree->topLevelItemCount() != 100)
         state.SkipWithError("the tree does not show 100 phonebooks");
     state.SetItemsProcessed(state.iterations() * 100 * 1000);
+    bench::TimeBudget(state, 1000 * bench::kMs);
 }
 
 BENCHMARK(BM_FillStationList100x1000)

@@ -1,9 +1,12 @@
 // Phonebook formats at their limits: 4096 full stations read from and written to CSV, and 4096
-// user agents that each refer to the last of 1000 profiles in profiles XML.
+// user agents that each refer to the last of 1000 profiles in profiles XML. Budgets
+// (bench_budget.h), the bounds the formats were written to: the CSV read and the CSV write at
+// most 50 ms each, the XML import at most 100 ms (no quadratic search for the profile).
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
 
+#include "bench_budget.h"
 #include "profile_csv.h"
 #include "profiles_xml.h"
 
@@ -61,6 +64,7 @@ void BM_ParseProfilesCsv4096(benchmark::State& state)
         out.clear();
         benchmark::DoNotOptimize(ParseProfilesCsv(text.data(), text.size(), 0, 0, &out));
     }
+    bench::TimeBudget(state, 50 * bench::kMs);
 }
 BENCHMARK(BM_ParseProfilesCsv4096)->Unit(benchmark::kMillisecond);
 
@@ -69,6 +73,7 @@ void BM_ExportProfilesCsv4096(benchmark::State& state)
     const std::vector<StationProfile> stations = FullStations();
     for (auto _ : state)
         benchmark::DoNotOptimize(Csv(stations));
+    bench::TimeBudget(state, 50 * bench::kMs);
 }
 BENCHMARK(BM_ExportProfilesCsv4096)->Unit(benchmark::kMillisecond);
 
@@ -89,6 +94,7 @@ void BM_ImportProfilesXml4096Of1000(benchmark::State& state)
     std::vector<StationProfile> out;
     for (auto _ : state)
         benchmark::DoNotOptimize(ImportProfilesXml(doc.data(), doc.size(), &out, 0));
+    bench::TimeBudget(state, 100 * bench::kMs);
 }
 BENCHMARK(BM_ImportProfilesXml4096Of1000)->Unit(benchmark::kMillisecond);
 

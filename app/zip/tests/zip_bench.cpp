@@ -1,9 +1,19 @@
 // Writer and reader throughput against bare zlib on the same bytes: about 8 MB of CSV- and
 // INI-like text plus 1 MB of incompressible bytes, made here from fixed seeds. Built in CI,
 // never run as a test; run it from an optimised build.
+// Budgets (bench_budget.h), the goals the archive code was written to:
+// - the writer at least 0.8 times bare zlib's raw deflate at level 8 on the same bytes
+//   ("budget_x_base", ZlibDeflate as the base), and on the text an archive at most 1 % larger
+//   than zlib's deflate stream ("size_x_zlib", headers included);
+// - extraction at least 0.9 times bare raw inflate of zlib's stream (ZlibInflate as the base).
+//   On the incompressible megabyte both streams are stored blocks: raw inflate only copies them,
+//   while extraction reads them through minizip and checks the CRC-32, so that row stays far
+//   below 0.9.
 #include <benchmark/benchmark.h>
+#include <string>
 #include <zlib.h>
 
+#include "bench_budget.h"
 #include "zip_test_util.h"
 #include "ziparchive.h"
 
@@ -36,6 +46,14 @@ void WriterDeflate(benchmark::State& state)
         size = WriteArchive(in).size();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
     state.counters["archive_bytes"] = static_cast<double>(size);
+    static double zlibSize[2] = {};  // zlib's deflate stream of each corpus, made once
+    double& base = zlibSize[state.range(0)];
+    if (base == 0)
+        base = static_cast<double>(ZlibLevel8(in).size());
+    state.counters["size_x_zlib"] = static_cast<double>(size) / base;
+    if (state.range(0) == 0)
+        state.counters["budget_size_x_zlib"] = 1.01;
+    bench::BaseBudget(state, "ZlibDeflate/" + std::to_string(state.range(0)), 0.8);
 }
 
 void ZlibDeflate(benchmark::State& state)
@@ -61,6 +79,7 @@ void ReaderExtract(benchmark::State& state)
         ZipCloseReader(h);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+    bench::BaseBudget(state, "ZlibInflate/" + std::to_string(state.range(0)), 0.9);
 }
 
 void ZlibInflate(benchmark::State& state)

@@ -5,12 +5,21 @@
 // as under a steady burst). The first two must cost the same: past requests leave nothing.
 // After each timed OPTIONS its own transaction is ended by hand, so every iteration meets the
 // same records.
+// Budgets (bench_budget.h):
+// - Every case at most 3.3 ms per OPTIONS: a call must ring within 1 s after a burst of 300
+//   OPTIONS, so the whole burst has to pass this path in well under 1 s.
+// - After 5,000 requests at least 0.8 times the speed of the fresh context ("budget_x_base"):
+//   the cost per message must not grow with the past requests. The quarter more time it allows
+//   is room for noise; a walk over 5,000 kept records would cost far more.
+// The case with 500 live transactions has no relative budget: libosip2 searches the transactions
+// it holds one by one, and the cap of 512 bounds that.
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
+#include "bench_budget.h"
 #include "sipua_internal.h"
 #include "udp_loopback.h"
 
@@ -99,6 +108,9 @@ void ReceiveOptions(benchmark::State& state, int past, int live)
     state.counters["server_txns"] = static_cast<double>(before.osipTxns);
     state.counters["records_grown"] =
         static_cast<double>(after.txns) - static_cast<double>(before.txns);
+    bench::TimeBudget(state, 1000 * bench::kMs / 300);
+    if (past > 0)
+        bench::BaseBudget(state, "ReceiveOptions/fresh", 0.8);
     eXosip_free(ctx);
     close(sink);
 }
