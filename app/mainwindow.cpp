@@ -1,6 +1,8 @@
 // MainWindow: construction, the connections of the windows, start-up completion and shutdown.
 #include "mainwindow.h"
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include "installmode.h"
 #include "livewindow.h"
 #include "options.h"
+#include "settingsfile.h"
 #include "startup.h"
 #include "ui_mainwindow.h"
 #include "windowhelpers.h"
@@ -375,11 +378,22 @@ void MainWindow::SetUpSettingsStore()
         break;
     }
     settingsStore_->setFallbacksEnabled(false);
+    // The file is its user's alone (0600) before anything is written to it, in every mode:
+    // QSettings replaces an existing file by one of the same mode, so every later write (start-up,
+    // the phonebook selection, the geometry, a credential) keeps it so. A file system without
+    // Unix modes (a FAT drive) may refuse; the warning then tells.
+    if (!PrepareSettingsFile(settingsStore_->fileName())) {
+        const int error = errno;
+        qWarning("Settings: %s could not be made private to its user: %s",
+                 qPrintable(settingsStore_->fileName()),
+                 strerror(error));
+    }
     SettingsStore = settingsStore_;
     if (!DataRoot.isEmpty()) {
         QDir().mkpath(DataRoot);
         // The per-user data folder holds phonebooks with credentials. The portable and removable
-        // folders are the user's own choice and keep their modes.
+        // folders are the user's own choice and keep their modes (a removable drive's folder that
+        // was missing was made 0700 with the settings file).
         if (InstallLocation == kInstallDefault)
             ::chmod(QFile::encodeName(DataRoot).constData(), S_IRWXU);
     }

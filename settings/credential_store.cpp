@@ -1,16 +1,11 @@
 // Scrambled keys in the settings store, migration of plain keys, re-save, file mode.
 #include "credential_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
 
 #include "credentials.h"
+#include "settingsfile.h"
 
 const CredentialAccountKeys kSipAccountKeys = {"Options/DefaultUser",
                                                "Options/DefaultPassword",
@@ -23,24 +18,14 @@ const CredentialAccountKeys kPhonebookAccountKeys = {
 
 namespace {
 
-// Makes the settings file its owner's before a secret is put into the store: a missing file is
-// created empty with mode 0600, an existing one gets that mode. QSettings writes a temporary file
-// with the mode of the file it replaces and renames it into place, so from its first byte the
-// secret is in a file nobody else may read. (Writing first and restricting the mode afterwards
-// left a moment in which a file the umask had made world-readable held the secret.)
+// Makes the settings file its owner's before a secret is put into the store (see
+// PrepareSettingsFile): QSettings writes a temporary file with the mode of the file it replaces
+// and renames it into place, so from its first byte the secret is in a file nobody else may
+// read. (Writing first and restricting the mode afterwards left a moment in which a file the
+// umask had made world-readable held the secret.)
 bool MakeSettingsFilePrivate(QSettings* store)
 {
-    const QString path = store->fileName();
-    if (path.isEmpty())
-        return false;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fchmod(fd, 0600) == 0;
-    ::close(fd);
-    return ok;
+    return PrepareSettingsFile(store->fileName());
 }
 
 }  // namespace

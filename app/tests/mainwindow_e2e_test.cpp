@@ -1,20 +1,38 @@
 // The built program started offscreen with throw-away folders, once with an empty settings file
 // and once with settings at their extremes: it completes its start (the full phonebook load
 // writes "local.csv") and ends on SIGTERM with status 0, and its log holds no warning of a
-// connection or a method that could not be made.
+// connection or a method that could not be made. The settings file is its user's alone (0600)
+// from the moment it appears, in the default and the portable mode.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
 #include "peer_runner.h"
 
 namespace {
 
 constexpr int kBoundMs = 60000;  // a start takes well under a second; this only ends a hang
+
+// The program's environment on the throw-away folders home, config, data, run and tmp of dir.
+std::vector<std::string> ProgramEnv(const ScratchDir& dir)
+{
+    return {"HOME=" + dir.File("home"),
+            "XDG_CONFIG_HOME=" + dir.File("config"),
+            "XDG_DATA_HOME=" + dir.File("data"),
+            "XDG_RUNTIME_DIR=" + dir.File("run"),
+            "TMPDIR=" + dir.File("tmp"),
+            "ORVACAST_TEST_AUDIO=null",
+            "QT_QPA_PLATFORM=offscreen",
+            "DBUS_SESSION_BUS_ADDRESS=",
+            "ORVACAST_RESTARTED="};
+}
 
 struct Case {
     const char* name;
@@ -31,15 +49,7 @@ TEST_P(MainWindowStart, CompletesWithoutConnectionWarnings)
         QDir().mkpath(QString::fromStdString(dir.File(sub)));
     ::chmod(dir.File("run").c_str(), 0700);
     ASSERT_TRUE(dir.Write("config/Halvorn/Orvacast-VK.conf", GetParam().settings));
-    const std::vector<std::string> env = {"HOME=" + dir.File("home"),
-                                          "XDG_CONFIG_HOME=" + dir.File("config"),
-                                          "XDG_DATA_HOME=" + dir.File("data"),
-                                          "XDG_RUNTIME_DIR=" + dir.File("run"),
-                                          "TMPDIR=" + dir.File("tmp"),
-                                          "ORVACAST_TEST_AUDIO=null",
-                                          "QT_QPA_PLATFORM=offscreen",
-                                          "DBUS_SESSION_BUS_ADDRESS=",
-                                          "ORVACAST_RESTARTED="};
+    const std::vector<std::string> env = ProgramEnv(dir);
     PeerRunner program("orvacast-vk", dir.File("program.log"));
     ASSERT_TRUE(program.Start({ORVACAST_BINARY}, env)) << program.error;
     // Start-up completion loads every phonebook, which writes the user's own one.
@@ -73,6 +83,121 @@ const Case kCases[] = {
      "ReturnStreamRecording=5\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Settings, MainWindowStart, testing::ValuesIn(kCases), [](const auto& i) {
+    return std::string(i.param.name);
+});
+
+// The CPU time (user + system, in clock ticks) the process has used; -1 when it is gone.
+long long CpuTicks(pid_t pid)
+{
+    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    if (paren == std::string::npos)
+        return -1;
+    // After the name: state is field 3, utime field 14 and stime field 15.
+    const QStringList fields =
+        QString::fromStdString(stat.substr(paren + 2)).split(QLatin1Char(' '));
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+}
+
+struct ModeCase {
+    const char* name;
+    bool portable;
+    const char* before;  // the settings file's text before the start, mode 0644; null: no file
+};
+
+// Names the case in ctest's list (the default would print the pointers).
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SettingsFileMode : public testing::TestWithParam<ModeCase> {};
+
+// Under the usual umask (022) the program starts on empty folders (or on a settings file an
+// older version left at 0644). The file is watched from the start: every version of it the
+// program makes while it starts has mode 0600, and so has the file its shutdown writes. The
+// wait for the start ends when it completes, when the program ends, or when the program has
+// used no CPU time for 60 s: a slow machine only takes longer.
+TEST_P(SettingsFileMode, NeverWiderThanOwnerOnlyFromItsFirstWrite)
+{
+    const ModeCase& c = GetParam();
+    ScratchDir dir("orvacast-settings-mode");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    for (const char* sub : {"home", "config", "data", "run", "tmp"})
+        QDir().mkpath(QString::fromStdString(dir.File(sub)));
+    ::chmod(dir.File("run").c_str(), 0700);
+    std::string program = ORVACAST_BINARY;
+    std::string settings = dir.File("config/Halvorn/Orvacast-VK.conf");
+    if (c.portable) {
+        QDir().mkpath(QString::fromStdString(dir.File("portable")));
+        program = dir.File("portable/orvacast-vk");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVACAST_BINARY), QString::fromStdString(program)));
+        ASSERT_TRUE(dir.Write("portable/telvoportableinstall", ""));
+        settings = dir.File("portable/OrvacastSettings.ini");
+    }
+    struct stat st {};
+    ino_t oldFile = 0;
+    if (c.before != nullptr) {
+        QDir().mkpath(QFileInfo(QString::fromStdString(settings)).absolutePath());
+        ASSERT_TRUE(dir.Write(settings.substr(dir.path().size() + 1), c.before));
+        ASSERT_EQ(::chmod(settings.c_str(), 0644), 0);
+        ASSERT_EQ(::stat(settings.c_str(), &st), 0);
+        oldFile = st.st_ino;
+    }
+    const std::vector<std::string> env = ProgramEnv(dir);
+    PeerRunner run("orvacast-vk", dir.File("program.log"));
+    const mode_t umaskBefore = ::umask(022);  // the child inherits it
+    const bool started = run.Start({program}, env);
+    ::umask(umaskBefore);
+    ASSERT_TRUE(started) << run.error;
+
+    // Start-up completion loads every phonebook, which writes the user's own one.
+    const std::string local =
+        (c.portable ? dir.File("portable") : dir.File("data/Halvorn/Orvacast-VK")) +
+        "/Phonebooks/local.csv";
+    int seen = 0;  // stats of a settings file the program made
+    long long cpu = -1;
+    auto progressed = std::chrono::steady_clock::now();
+    while (::access(local.c_str(), F_OK) != 0 && run.Running() &&
+           std::chrono::steady_clock::now() - progressed < std::chrono::seconds(60)) {
+        if (::stat(settings.c_str(), &st) == 0 && st.st_ino != oldFile) {
+            ++seen;
+            ASSERT_EQ(st.st_mode & 0777, 0600u) << "stat " << seen << ", size " << st.st_size
+                                                << ", mode 0" << std::oct << (st.st_mode & 0777);
+        }
+        const long long now = CpuTicks(run.pid());
+        if (now != cpu) {
+            cpu = now;
+            progressed = std::chrono::steady_clock::now();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(::access(local.c_str(), F_OK), 0) << "the start did not complete\n" << run.Log();
+
+    // The settings are written as the main window closes.
+    EXPECT_TRUE(run.Stop(kBoundMs)) << run.error;
+    EXPECT_TRUE(WIFEXITED(run.exitStatus()) && WEXITSTATUS(run.exitStatus()) == 0)
+        << run.exitStatus();
+    ASSERT_EQ(::stat(settings.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "mode 0" << std::oct << (st.st_mode & 0777);
+    const std::string text = ReadText(settings);
+    EXPECT_NE(text.find("[Buttons]"), std::string::npos) << text;
+    if (c.before != nullptr) {
+        EXPECT_NE(text.find(c.before), std::string::npos) << text;  // tightened, not replaced
+    }
+    // A settings folder the program makes is its user's too.
+    if (!c.portable && c.before == nullptr) {
+        ASSERT_EQ(::stat(dir.File("config/Halvorn").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << "mode 0" << std::oct << (st.st_mode & 0777);
+    }
+}
+
+const ModeCase kModeCases[] = {
+    {"default_on_empty_folders", false, nullptr},
+    {"default_over_a_wider_older_file", false, "[Options]\nRTPPort=5004\n"},
+    {"portable", true, nullptr},
+};
+INSTANTIATE_TEST_SUITE_P(Modes, SettingsFileMode, testing::ValuesIn(kModeCases), [](const auto& i) {
     return std::string(i.param.name);
 });
 
