@@ -129,8 +129,10 @@ TEST(StartupE2E, FirstInstanceComesUpAndAKilledOneIsTakenOver)
 
     // The default mode's settings file, as python's configparser reads it.
     const std::string conf = h.dir.File("config/Halvorn/Orvacast-VK.conf");
+    const std::string python = FindPython3().toStdString();
+    ASSERT_FALSE(python.empty()) << MissingPeer("python3");
     PeerRunner py("python3", h.dir.File("py.log"));
-    ASSERT_TRUE(py.Start({FindPython3().toStdString(),
+    ASSERT_TRUE(py.Start({python,
                           "-c",
                           "import configparser,sys\n"
                           "c=configparser.ConfigParser()\n"

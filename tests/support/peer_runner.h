@@ -89,7 +89,8 @@ public:
 
     // Starts argv (argv[0] is looked up in PATH) with the current environment plus env
     // ("NAME=value" entries, replacing equal names). False with error set when the program is
-    // missing (MissingPeer's message), the log cannot be opened or fork fails.
+    // missing (MissingPeer's message for a name or a system path, else the path), the log cannot
+    // be opened or fork fails.
     bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
 
     // Bounded waits. Both give up early when the child has exited.

@@ -103,6 +103,11 @@ TEST(PeerRunnerTest, MissingProgramGetsTheOneMessage)
     EXPECT_FALSE(required);
     EXPECT_EQ(message, required.message());
     EXPECT_TRUE(RequirePeer("sh"));
+    // A program of this build is not a peer to install.
+    EXPECT_FALSE(peer.Start({t.File("never-built")}));
+    EXPECT_EQ(t.File("never-built") + " is not an executable file", peer.error);
+    EXPECT_FALSE(peer.Start({"/usr/sbin/sipp-not-installed-here"}));
+    EXPECT_EQ(message, peer.error);
     EXPECT_EQ(PackageOfProgram("sipp"), "sip-tester");
     EXPECT_EQ(PackageOfProgram("/usr/bin/gst-launch-1.0"), "gstreamer1.0-tools");
 }
