@@ -18,6 +18,7 @@
 
 #include "peer_runner.h"
 #include "scratch_home.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -128,8 +129,10 @@ TEST(StartupE2E, FirstInstanceComesUpAndAKilledOneIsTakenOver)
 
     // The default mode's settings file, as python's configparser reads it.
     const std::string conf = h.dir.File("config/Halvorn/Orvacast-VK.conf");
+    const std::string python = FindPython3().toStdString();
+    ASSERT_FALSE(python.empty()) << MissingPeer("python3");
     PeerRunner py("python3", h.dir.File("py.log"));
-    ASSERT_TRUE(py.Start({FindPython3().toStdString(),
+    ASSERT_TRUE(py.Start({python,
                           "-c",
                           "import configparser,sys\n"
                           "c=configparser.ConfigParser()\n"
@@ -289,10 +292,12 @@ TEST(StartupE2E, LeftoversAndBadInputStillLetTheProgramStart)
         SCOPED_TRACE(c.name);
         Home h;
         const QString lock = h.Run("orvacastVKipc.lock"), socket = h.Run("orvacastVKipc");
-        if (!c.lockContent.isEmpty())
+        if (!c.lockContent.isEmpty()) {
             ASSERT_TRUE(h.dir.Write("run/orvacastVKipc.lock", c.lockContent.toStdString()));
-        if (c.fileAtSocket)
+        }
+        if (c.fileAtSocket) {
             ASSERT_TRUE(h.dir.Write("run/orvacastVKipc", "not a socket"));
+        }
         PeerRunner p("orvacast-vk", h.dir.File("p.log"));
         std::vector<std::string> argv{ORVACAST_BINARY};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
@@ -301,16 +306,30 @@ TEST(StartupE2E, LeftoversAndBadInputStillLetTheProgramStart)
         EXPECT_TRUE(p.Stop(kBoundMs));
         EXPECT_TRUE(ExitedWith0(p));
     }
-    // A runtime "folder" that is a file (and no temporary folder to fall back on): no lock and
-    // no socket can be made; the run goes on.
-    Home h;
-    ASSERT_TRUE(h.dir.Write("runtime-file", "x"));
-    PeerRunner p("orvacast-vk", h.dir.File("p.log"));
-    ASSERT_TRUE(p.Start({ORVACAST_BINARY}, h.Env(h.dir.File("runtime-file"))));
-    ASSERT_TRUE(p.WaitForLog("running without the instance lock", kBoundMs)) << p.Log();
-    ASSERT_TRUE(p.WaitForLog("second starts cannot reach this instance", kBoundMs)) << p.Log();
-    EXPECT_TRUE(p.Stop(kBoundMs));
-    EXPECT_TRUE(ExitedWith0(p));
+    // A runtime folder its user cannot write, and a runtime "folder" that is a file (each with
+    // no temporary folder to fall back on): no lock and no socket can be made; the run goes on.
+    // The program runs as an ordinary user: root would write into the read-only folder.
+    for (const bool isFile : {false, true}) {
+        SCOPED_TRACE(isFile ? "runtime_is_a_file" : "runtime_folder_read_only");
+        Home h;
+        const std::string runtime = h.dir.File("runtime");
+        if (isFile) {
+            ASSERT_TRUE(h.dir.Write("runtime", "x"));
+        } else {
+            ASSERT_EQ(::mkdir(runtime.c_str(), 0500), 0);
+        }
+        UnprivilegedTree tree(h.dir.path());
+        ASSERT_TRUE(tree.ok());
+        PeerRunner p("orvacast-vk", h.dir.File("p.log"));
+        ASSERT_TRUE(p.Start(AsUnprivileged({ORVACAST_BINARY}), h.Env(runtime))) << p.error;
+        ASSERT_TRUE(p.WaitForLog("running without the instance lock", kBoundMs)) << p.Log();
+        ASSERT_TRUE(p.WaitForLog("second starts cannot reach this instance", kBoundMs)) << p.Log();
+        EXPECT_TRUE(p.Stop(kBoundMs));
+        EXPECT_TRUE(ExitedWith0(p));
+        if (!isFile) {
+            EXPECT_TRUE(QDir(QString::fromStdString(runtime)).isEmpty());
+        }
+    }
 }
 
 }  // namespace

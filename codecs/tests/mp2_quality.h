@@ -81,7 +81,8 @@ inline int16_t Clip16(double v)
     return static_cast<int16_t>(r > 32767 ? 32767 : (r < -32768 ? -32768 : r));
 }
 
-// Speech from espeak-ng, resampled by sox to the rate; empty when either is missing.
+// Speech from espeak-ng, resampled by sox to the rate; empty when either is missing (the tests
+// that use it require both).
 inline std::vector<double> Speech(int32_t rateHz, size_t frames)
 {
     const std::string cmd = "espeak-ng -v en -s 150 --stdout \"The quick brown fox jumps over "

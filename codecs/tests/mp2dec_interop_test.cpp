@@ -84,7 +84,7 @@ TEST_P(ForeignStream, SplitByItsOwnHeadersAndMatchesMadplay)
 {
     const ForeignCase& c = GetParam();
     for (const char* tool : {"sox", "twolame", "ffmpeg", "madplay"})
-        ASSERT_FALSE(FindProgram(tool).empty()) << tool << " is not installed";
+        ASSERT_TRUE(RequirePeer(tool));
     ScratchDir t(std::string("mp2dec-") + c.name);
     ASSERT_TRUE(t.ok()) << t.error;
     std::string log;

@@ -93,9 +93,9 @@ double Agreement(const std::vector<double>& a, const std::vector<double>& b, int
 
 TEST(Mp2Conformance, StreamsDecodeCleanlyInMadplayMpg123AndFfmpeg)
 {
-    for (const char* tool : {"madplay", "mpg123", "ffmpeg", "ffprobe"})
-        ASSERT_FALSE(FindProgram(tool).empty())
-            << tool << " is missing (" << PackageOfProgram(tool) << ")";
+    // espeak-ng and sox make the speech signal.
+    for (const char* tool : {"madplay", "mpg123", "ffmpeg", "ffprobe", "espeak-ng", "sox"})
+        ASSERT_TRUE(RequirePeer(tool));
     ScratchDir t;
     ASSERT_TRUE(t.ok()) << t.error;
     double lowest = 200;

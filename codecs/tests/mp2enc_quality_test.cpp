@@ -12,6 +12,7 @@
 
 #include "mp2_quality.h"
 #include "mp2_walker.h"
+#include "peer_runner.h"
 
 namespace {
 
@@ -70,6 +71,9 @@ std::string SettingName(const Setting& s)
 
 TEST(Mp2Quality, SegmentalSnrAndLevelHoldAgainstTwolame)
 {
+    // The speech signal comes from them (silence in its place would pass unseen).
+    for (const char* tool : {"espeak-ng", "sox"})
+        ASSERT_TRUE(RequirePeer(tool));
     std::vector<Row> rows;
     for (const Setting& s : kSettings) {
         int32_t table = 0;

@@ -33,7 +33,7 @@ class FfmpegAdts : public testing::TestWithParam<AdtsCase> {};
 TEST_P(FfmpegAdts, ProfileRateAndToneAsFfmpegReadsThem)
 {
     const AdtsCase& c = GetParam();
-    ASSERT_FALSE(FindProgram("ffmpeg").empty()) << "ffmpeg is not installed";
+    ASSERT_TRUE(RequirePeer("ffmpeg"));
     ScratchDir t(std::string("adts-") + c.name);
     ASSERT_TRUE(t.ok()) << t.error;
 

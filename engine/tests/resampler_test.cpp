@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "peer_runner.h"
 #include "resampler.h"
 
 namespace {
@@ -502,10 +503,7 @@ class SrcSox : public testing::Test {
 protected:
     void SetUp() override
     {
-        int code = 0;
-        RunCommand("sox --version", &code);
-        if (code != 0)
-            FAIL() << "sox not found in PATH: install sox (TESTING.md section 1)";
+        ASSERT_TRUE(RequirePeer("sox"));
         char pattern[] = "/tmp/src_sox_XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(pattern));
         dir_ = pattern;

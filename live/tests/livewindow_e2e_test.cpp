@@ -226,8 +226,7 @@ TEST(LiveWindowCall, MicButtonClickCallsAndReleaseHangsUp)
 // which un-registers (sipp traces the REGISTER with expiry 0 only then).
 TEST(LiveWindowCall, WaitForCallStaysRegisteredUntilTheStationButton)
 {
-    if (FindProgram("sipp").empty())
-        FAIL() << "sipp not found in PATH: install " << PackageOfProgram("sipp");
+    ASSERT_TRUE(RequirePeer("sipp"));
     ScratchDir dir("livewindow-waitforcall");
     ASSERT_TRUE(dir.ok()) << dir.error;
     ScopedSettingsStore store;

@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include "peer_runner.h"
+
 // Runs the event loop until pred holds or 60 s pass (a bounded wait for one step, not a speed
 // check).
 inline bool SpinUntil(const std::function<bool()>& pred)
@@ -44,8 +46,7 @@ public:
     QString Start()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
-            return QStringLiteral("dbus-daemon not found in PATH: install dbus "
-                                  "(scripts/install-deps.sh)");
+            return QString::fromStdString(MissingPeer("dbus-daemon"));
         daemon_.start(QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--session"),
                        QStringLiteral("--nofork"),

@@ -476,9 +476,7 @@ protected:
     void SetUp() override
     {
         for (const char* program : {"baresip", "kamailio"})
-            ASSERT_FALSE(FindProgram(program).empty())
-                << program << " not found in PATH: install " << PackageOfProgram(program)
-                << " (TESTING.md section 1)";
+            ASSERT_TRUE(RequirePeer(program));
     }
 };
 
@@ -709,9 +707,7 @@ const CodecRow& L16StereoRow()
 // was sent with.
 TEST(ProgramToProgram, StationsCallEachOtherAndEachPlaysTheOthersTone)
 {
-    ASSERT_FALSE(FindProgram("kamailio").empty())
-        << "kamailio not found in PATH: install " << PackageOfProgram("kamailio")
-        << " (TESTING.md section 1)";
+    ASSERT_TRUE(RequirePeer("kamailio"));
     const CodecRow& row = L16StereoRow();
     ScratchDir dir("sip-p2p");
     ASSERT_TRUE(dir.ok()) << dir.error;
@@ -880,9 +876,7 @@ int StatusOf(const std::string& m)
 // path and that the call was reported, rang and was taken.
 TEST(SipStationUnderLoad, CallRingsAndIsTakenAfterABurstOfOptions)
 {
-    ASSERT_FALSE(FindProgram("kamailio").empty())
-        << "kamailio not found in PATH: install " << PackageOfProgram("kamailio")
-        << " (TESTING.md section 1)";
+    ASSERT_TRUE(RequirePeer("kamailio"));
     constexpr int kBurst = 300;
     constexpr int kBurstSpacingUs = 5000;  // 300 in 1.5 s
     const CodecRow& row = L16StereoRow();

@@ -159,9 +159,7 @@ private:
 
 TEST(SipFlood, BurstOfStrangersLeavesCallsWorkingAndMemoryBounded)
 {
-    ASSERT_FALSE(FindProgram("sipp").empty())
-        << "sipp not found in PATH: install " << PackageOfProgram("sipp")
-        << " (TESTING.md section 1)";
+    ASSERT_FALSE(FindProgram("sipp").empty()) << MissingPeer("sipp");
     ScratchDir dir("sip-flood");
     ASSERT_TRUE(dir.ok()) << dir.error;
     TestRegistrar registrar;

@@ -25,11 +25,6 @@ namespace {
 
 using Code = std::pair<int, QString>;
 
-bool HaveSipp()
-{
-    return !FindProgram("sipp").empty();
-}
-
 // The harness as a SIP station: codec L16, server text `server`, the microphone as given,
 // ORVACAST_HARNESS_SIP = options, for `seconds`.
 bool StartHarness(PeerRunner& harness,
@@ -114,8 +109,7 @@ class SipIncoming : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HaveSipp())
-            GTEST_SKIP() << "sipp not found in PATH: install " << PackageOfProgram("sipp");
+        ASSERT_TRUE(RequirePeer("sipp"));
         ASSERT_TRUE(dir_.ok()) << dir_.error;
     }
     // A sipp registrar that challenges and then answers status; true once it listens.

@@ -72,8 +72,7 @@ protected:
 
 TEST_F(TransportE2E, FfmpegSenderBecomesTheLearnedPeer)
 {
-    if (FindProgram("ffmpeg").empty())
-        FAIL() << "ffmpeg not found in PATH: install ffmpeg (TESTING.md section 1)";
+    ASSERT_TRUE(RequirePeer("ffmpeg"));
     StartEngine(kProtocolRtp);
     const uint16_t listen = PickFreePort(SOCK_DGRAM);
     uint16_t local = PickFreePort(SOCK_DGRAM);

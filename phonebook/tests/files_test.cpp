@@ -2,7 +2,6 @@
 // files, saving every row of a file, ".xml" phonebooks the program wrote, and failed writes.
 #include <csignal>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +11,7 @@
 
 #include "credentials.h"
 #include "phonebook_test_util.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -279,8 +279,9 @@ TEST_F(PhonebookStore, XmlPhonebookEditedAndSavedSurvivesReload)
     EXPECT_TRUE(settings->settings()->contains(QStringLiteral("Phonebooks/rooms.xml")));
 }
 
-// A write that fails keeps the old file and is reported. A read-only folder stops everyone but
-// root; the file size limit stops root too.
+// A write that fails keeps the old file and is reported: into a folder its user made read-only,
+// and past the file size limit. The write runs in a child as an ordinary user (root would write
+// into the read-only folder), which hands back the texts of the boxes it showed.
 struct FailedWriteCase {
     const char* name;
     bool readOnlyFolder;
@@ -291,37 +292,42 @@ class FailedWrite : public PhonebookStore, public testing::WithParamInterface<Fa
 TEST_P(FailedWrite, KeepsOldFileAndReports)
 {
     cs->initPhonebooks();
-    const QByteArray before = ReadBytes(PathOf(QStringLiteral("local.csv")));
+    const QString local = PathOf(QStringLiteral("local.csv"));
+    const QByteArray before = ReadBytes(local);
     ASSERT_FALSE(before.isEmpty());
     boxes.clear();
 
-    rlimit oldLimit{};
-    getrlimit(RLIMIT_FSIZE, &oldLimit);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    if (GetParam().readOnlyFolder) {
-        QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        if (access(QFile::encodeName(Folder()).constData(), W_OK) == 0) {
-            QFile::setPermissions(
-                Folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            GTEST_SKIP() << "this user writes into read-only folders (root)";
-        }
-    } else {
-        rlimit small = oldLimit;
-        small.rlim_cur = 64;
-        setrlimit(RLIMIT_FSIZE, &small);
+    const QChar separator(0x1e);
+    std::string shown;
+    {
+        UnprivilegedTree tree(QFile::encodeName(Folder()).toStdString());
+        ASSERT_TRUE(tree.ok());
+        ASSERT_TRUE(RunUnprivileged(
+            [&] {
+                if (GetParam().readOnlyFolder) {
+                    QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+                } else {
+                    std::signal(SIGXFSZ, SIG_IGN);
+                    rlimit small{};
+                    getrlimit(RLIMIT_FSIZE, &small);
+                    small.rlim_cur = 64;
+                    setrlimit(RLIMIT_FSIZE, &small);
+                }
+                StationProfile p;
+                ClearStationProfile(&p, 0);
+                CopyBoundedString(p.name, "Never written");
+                cs->AddStation(0, p, -1);
+                return boxes.join(separator).toStdString();
+            },
+            &shown));
     }
-    StationProfile p;
-    ClearStationProfile(&p, 0);
-    CopyBoundedString(p.name, "Never written");
-    cs->AddStation(0, p, -1);
-    setrlimit(RLIMIT_FSIZE, &oldLimit);
-    std::signal(SIGXFSZ, oldHandler);
     QFile::setPermissions(Folder(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    EXPECT_EQ(before, ReadBytes(PathOf(QStringLiteral("local.csv"))));
-    ASSERT_EQ(1, boxes.size());
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("local.csv"))) << qPrintable(boxes[0]);
+    EXPECT_EQ(before.toStdString(), ReadBytes(local).toStdString());
+    const QStringList texts = QString::fromStdString(shown).split(separator, Qt::SkipEmptyParts);
+    ASSERT_EQ(1, texts.size()) << shown;
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("local.csv"))) << qPrintable(texts[0]);
     // Nothing is left beside it.
     EXPECT_EQ(QStringList{QStringLiteral("local.csv")}, ListTree(Folder()));
 }

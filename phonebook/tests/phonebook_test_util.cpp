@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include "credentials.h"
+#include "peer_runner.h"
 #include "stationicons.h"
 
 QByteArray RunPython(const QString& script, const QStringList& args, int* exitCode)
@@ -19,7 +20,7 @@ QByteArray RunPython(const QString& script, const QStringList& args, int* exitCo
         QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
     if (python.isEmpty())
         python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    EXPECT_FALSE(python.isEmpty()) << "python3 is needed for the fixtures";
+    EXPECT_FALSE(python.isEmpty()) << MissingPeer("python3");
     QProcess p;
     p.start(python, QStringList{script} + args);
     // Bounded by the test's own timeout; a busy machine only makes it slower.

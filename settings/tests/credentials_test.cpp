@@ -9,6 +9,7 @@
 
 #include "appcore.h"
 #include "credentials.h"
+#include "peer_runner.h"
 #include "scrambler.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 QByteArray RunLayoutScript(const QStringList& args)
 {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    EXPECT_FALSE(python.isEmpty()) << "python3 is needed for the cross-check";
+    EXPECT_FALSE(python.isEmpty()) << MissingPeer("python3");
     QProcess p;
     p.start(python, QStringList{QStringLiteral(SCRAMBLED_LAYOUT_PY)} + args);
     EXPECT_TRUE(p.waitForFinished(10000));

@@ -24,6 +24,7 @@
 #include "credential_store.h"
 #include "credentials.h"
 #include "options.h"
+#include "peer_runner.h"
 #include "scratch_home.h"
 
 namespace {
@@ -630,7 +631,7 @@ TEST_F(OptionsTest, MigratedCredentialsReadBackOutsideTheProgram)
     EXPECT_EQ(0600, FileMode(store_.fileName()));
 
     const QString python = FindPython3();
-    ASSERT_FALSE(python.isEmpty());
+    ASSERT_FALSE(python.isEmpty()) << MissingPeer("python3");
     // Prints the two sections as JSON, the quotes QSettings puts around some values removed.
     const QString script =
         QStringLiteral("import configparser, json, sys\n"

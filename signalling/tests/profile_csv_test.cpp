@@ -709,8 +709,7 @@ TEST(ProfileCsvRoundTrip, DocumentedDifferences)
 // with every field quoted, and those rows read as the same stations.
 TEST(ProfileCsvRoundTrip, PythonCsvReadsTheSameFields)
 {
-    if (FindProgram("python3").empty())
-        FAIL() << "python3 not found in PATH: install python3";
+    ASSERT_TRUE(RequirePeer("python3"));
     std::mt19937 rng(7);
     std::vector<StationProfile> stations;
     for (int i = 0; i < 50; ++i) {

@@ -46,8 +46,7 @@ struct FfmpegCase {
 
 TEST(ProfilesSdpE2e, FfmpegSdpFilesReadAsTheirFormats)
 {
-    if (FindProgram("ffmpeg").empty())
-        FAIL() << "ffmpeg not found in PATH: install ffmpeg (TESTING.md section 1)";
+    ASSERT_TRUE(RequirePeer("ffmpeg"));
     ScratchDir dir("profiles-sdp");
     ASSERT_TRUE(dir.ok()) << dir.error;
     const FfmpegCase cases[] = {
@@ -128,9 +127,7 @@ std::string InviteBody(const std::string& trace)
 TEST(ProfilesSdpE2e, BaresipInviteWithNacipAttributes)
 {
     for (const char* program : {"baresip", "sipp", "ffmpeg"})
-        if (FindProgram(program).empty())
-            FAIL() << program << " not found in PATH: install " << PackageOfProgram(program)
-                   << " (TESTING.md section 1)";
+        ASSERT_TRUE(RequirePeer(program));
     ScratchDir dir("profiles-baresip");
     ASSERT_TRUE(dir.ok()) << dir.error;
     ASSERT_TRUE(RunToEnd(dir,

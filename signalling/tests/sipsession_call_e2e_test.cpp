@@ -78,7 +78,7 @@ public:
                int calls = 1)
     {
         if (FindProgram("sipp").empty()) {
-            ADD_FAILURE() << "sipp not found in PATH: install sip-tester (TESTING.md section 1)";
+            ADD_FAILURE() << MissingPeer("sipp");
             return false;
         }
         if (port == 0) {

@@ -168,7 +168,7 @@ public:
                int calls = 1)
     {
         if (FindProgram("sipp").empty()) {
-            ADD_FAILURE() << "sipp not found in PATH: install sip-tester (TESTING.md section 1)";
+            ADD_FAILURE() << MissingPeer("sipp");
             return false;
         }
         if (port == 0) {
@@ -610,7 +610,7 @@ public:
     bool Start()
     {
         if (FindProgram("kamailio").empty()) {
-            ADD_FAILURE() << "kamailio not found in PATH: install kamailio (TESTING.md section 1)";
+            ADD_FAILURE() << MissingPeer("kamailio");
             return false;
         }
         // A port picked free can be taken before kamailio binds it: then other ports.

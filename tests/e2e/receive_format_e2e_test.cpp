@@ -251,8 +251,7 @@ std::vector<std::string> Append(std::vector<std::string> a, const std::vector<st
 void CheckPeer(const char* program)
 {
     if (FindProgram(program).empty())
-        FAIL() << program << " not found in PATH: install " << PackageOfProgram(program)
-               << " (TESTING.md section 1)";
+        FAIL() << MissingPeer(program);
 }
 
 // ---- decoded and played

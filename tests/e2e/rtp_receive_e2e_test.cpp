@@ -111,9 +111,7 @@ class RtpReceiveE2e : public testing::TestWithParam<SenderCase> {};
 TEST_P(RtpReceiveE2e, ToneArrivesWithOneAlarmAndNoLoss)
 {
     const SenderCase& c = GetParam();
-    if (FindProgram(c.program).empty())
-        FAIL() << c.program << " not found in PATH: install " << PackageOfProgram(c.program)
-               << " (TESTING.md section 1)";
+    ASSERT_TRUE(RequirePeer(c.program));
     ScratchDir t("rtp-receive");
     ASSERT_TRUE(t.ok()) << t.error;
     UdpSocket sock;

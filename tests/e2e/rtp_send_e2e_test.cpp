@@ -200,8 +200,7 @@ TEST_P(RtpSendE2e, PeerDecodesTheTone)
 {
     const SendCase& c = GetParam();
     const char* program = c.peer == Peer::kFfmpeg ? "ffmpeg" : "gst-launch-1.0";
-    ASSERT_FALSE(FindProgram(program).empty())
-        << program << " not found in PATH: install " << PackageOfProgram(program);
+    ASSERT_FALSE(FindProgram(program).empty()) << MissingPeer(program);
 
     ScratchDir t;
     ASSERT_TRUE(t.ok()) << t.error;

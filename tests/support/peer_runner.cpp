@@ -199,6 +199,19 @@ std::string PackageOfProgram(const std::string& program)
     return base;
 }
 
+std::string MissingPeer(const std::string& program)
+{
+    return "peer " + program.substr(program.rfind('/') + 1) +
+           " is not installed: run scripts/install-deps.sh";
+}
+
+testing::AssertionResult RequirePeer(const std::string& program)
+{
+    if (FindProgram(program).empty())
+        return testing::AssertionFailure() << MissingPeer(program);
+    return testing::AssertionSuccess();
+}
+
 // ---- PeerRunner
 
 PeerRunner::PeerRunner(std::string name, std::string logPath)
@@ -226,8 +239,11 @@ bool PeerRunner::Start(const std::vector<std::string>& argv, const std::vector<s
     }
     const std::string program = FindProgram(argv[0]);
     if (program.empty()) {
-        error = argv[0] + " not found in PATH: install " + PackageOfProgram(argv[0]) +
-                " (TESTING.md §1)";
+        // A program of this build (named by its path) is no peer that install-deps.sh installs.
+        const bool built = argv[0].find('/') != std::string::npos &&
+                           argv[0].rfind("/usr/", 0) != 0 && argv[0].rfind("/bin/", 0) != 0 &&
+                           argv[0].rfind("/sbin/", 0) != 0;
+        error = built ? argv[0] + " is not an executable file" : MissingPeer(argv[0]);
         return false;
     }
     // Everything the child needs is built before fork: after it only async-signal-safe calls.

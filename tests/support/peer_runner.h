@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -60,6 +61,13 @@ std::string FindProgram(const std::string& program);
 // The Debian package that installs a peer program ("sipp" -> "sip-tester"); the program's own
 // name when it is not in the list.
 std::string PackageOfProgram(const std::string& program);
+// The one message for a peer program that is not installed, named by its file name: "peer sipp
+// is not installed: run scripts/install-deps.sh". CI installs every peer, so a missing one fails
+// the test (a skip would hide a broken install step).
+std::string MissingPeer(const std::string& program);
+// Success when program is installed, else a failure with MissingPeer's message:
+//   ASSERT_TRUE(RequirePeer("sipp"));
+testing::AssertionResult RequirePeer(const std::string& program);
 
 // Runs a tool to its exit, waiting at most timeoutMs: argv[0] (looked up in PATH) with its output
 // in dir/<argv[0]>.log, started afresh. True when it exits with status 0; *log gets its output, or
@@ -81,7 +89,8 @@ public:
 
     // Starts argv (argv[0] is looked up in PATH) with the current environment plus env
     // ("NAME=value" entries, replacing equal names). False with error set when the program is
-    // missing (naming its Debian package), the log cannot be opened or fork fails.
+    // missing (MissingPeer's message for a name or a system path, else the path), the log cannot
+    // be opened or fork fails.
     bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
 
     // Bounded waits. Both give up early when the child has exited.

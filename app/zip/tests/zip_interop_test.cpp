@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "peer_runner.h"
 #include "zip_test_util.h"
 #include "ziparchive.h"
 
@@ -90,8 +91,7 @@ protected:
     void SetUp() override
     {
         for (const char* tool : {"unzip", "zipinfo", "zip", "python3"})
-            ASSERT_EQ(0, RunTool(std::string("command -v ") + tool).status)
-                << tool << " is missing";
+            ASSERT_TRUE(RequirePeer(tool));
         WriteFile(t.Path() / "check.py",
                   Bytes(kCheckScript, kCheckScript + std::strlen(kCheckScript)));
     }

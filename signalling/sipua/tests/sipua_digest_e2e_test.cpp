@@ -24,7 +24,7 @@ struct Registrar {
     bool Start(const std::string& scenario)
     {
         if (FindProgram("sipp").empty()) {
-            ADD_FAILURE() << "sipp not found in PATH: install sip-tester (TESTING.md section 1)";
+            ADD_FAILURE() << MissingPeer("sipp");
             return false;
         }
         port = PickFreePort(SOCK_DGRAM, "127.0.0.1");

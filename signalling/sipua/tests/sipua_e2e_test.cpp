@@ -94,7 +94,7 @@ public:
     bool StartUas(const std::string& scenario, const std::vector<std::string>& extra = {})
     {
         if (FindProgram("sipp").empty()) {
-            ADD_FAILURE() << "sipp not found in PATH: install sip-tester (TESTING.md section 1)";
+            ADD_FAILURE() << MissingPeer("sipp");
             return false;
         }
         // A port picked free can be taken by another program before sipp binds it: then sipp
@@ -132,7 +132,7 @@ public:
     bool StartUac(const std::string& scenario, int uaPort)
     {
         if (FindProgram("sipp").empty()) {
-            ADD_FAILURE() << "sipp not found in PATH: install sip-tester (TESTING.md section 1)";
+            ADD_FAILURE() << MissingPeer("sipp");
             return false;
         }
         sippPort =

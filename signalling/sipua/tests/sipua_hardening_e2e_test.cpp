@@ -70,8 +70,7 @@ int OutgoingConnFd(eXosip_t* ctx)
 
 TEST(SipuaSippReflection, ForgedViaGetsItsResponsesAtTheSourceAndNothingElsewhere)
 {
-    if (FindProgram("sipp").empty())
-        FAIL() << "sipp not found in PATH: install sip-tester (TESTING.md section 1)";
+    ASSERT_TRUE(RequirePeer("sipp"));
     ScratchDir dir("sipua-reflect");
     Ua ua;
     ASSERT_EQ(0, ua.Start());
@@ -120,10 +119,8 @@ TEST(SipuaSippReflection, ForgedViaGetsItsResponsesAtTheSourceAndNothingElsewher
 
 TEST(SipuaKamailioTcp, RegistrationRefreshesOnItsConnectionThrough70IncomingConnections)
 {
-    if (FindProgram("kamailio").empty())
-        FAIL() << "kamailio not found in PATH: install kamailio (TESTING.md section 1)";
-    if (FindProgram("python3").empty())
-        FAIL() << "python3 not found in PATH";
+    ASSERT_TRUE(RequirePeer("kamailio"));
+    ASSERT_TRUE(RequirePeer("python3"));
     ScratchDir dir("sipua-kamtcp");
     const uint16_t sipPort = PickFreePort(SOCK_DGRAM);
     const uint16_t tcpPort = PickFreePort(SOCK_STREAM);

@@ -231,8 +231,7 @@ public:
                const std::vector<std::string>& extra = {})
     {
         if (FindProgram("baresip").empty()) {
-            ADD_FAILURE()
-                << "baresip not found in PATH: install baresip-core (TESTING.md section 1)";
+            ADD_FAILURE() << MissingPeer("baresip");
             return false;
         }
         if (!WriteToneWav(dir, "tone48k.wav", 10))
@@ -375,7 +374,7 @@ public:
     bool Start(bool tls)
     {
         if (FindProgram("kamailio").empty()) {
-            ADD_FAILURE() << "kamailio not found in PATH: install kamailio (TESTING.md section 1)";
+            ADD_FAILURE() << MissingPeer("kamailio");
             return false;
         }
         // A port picked free can be taken before kamailio binds it: then other ports.

@@ -86,14 +86,28 @@ TEST(PeerRunnerTest, BoundedWaitsGiveUpWithAReason)
     EXPECT_TRUE(quiet.Stop(5000));
 }
 
-TEST(PeerRunnerTest, MissingProgramNamesItsPackage)
+// A missing peer gets the one message, from PeerRunner, RunToExit and RequirePeer alike.
+TEST(PeerRunnerTest, MissingProgramGetsTheOneMessage)
 {
     ScratchDir t;
+    const std::string message =
+        "peer sipp-not-installed-here is not installed: run scripts/install-deps.sh";
+    EXPECT_EQ(message, MissingPeer("/usr/bin/sipp-not-installed-here"));
     PeerRunner peer("sipp", t.File("sipp.log"));
     ASSERT_TRUE(peer.Start({"sipp-not-installed-here"}) == false);
-    EXPECT_NE(peer.error.find("sipp-not-installed-here not found in PATH: install"),
-              std::string::npos)
-        << peer.error;
+    EXPECT_EQ(message, peer.error);
+    std::string log;
+    EXPECT_FALSE(RunToExit(t, {"sipp-not-installed-here"}, &log));
+    EXPECT_EQ(message, log);
+    const testing::AssertionResult required = RequirePeer("sipp-not-installed-here");
+    EXPECT_FALSE(required);
+    EXPECT_EQ(message, required.message());
+    EXPECT_TRUE(RequirePeer("sh"));
+    // A program of this build is not a peer to install.
+    EXPECT_FALSE(peer.Start({t.File("never-built")}));
+    EXPECT_EQ(t.File("never-built") + " is not an executable file", peer.error);
+    EXPECT_FALSE(peer.Start({"/usr/sbin/sipp-not-installed-here"}));
+    EXPECT_EQ(message, peer.error);
     EXPECT_EQ(PackageOfProgram("sipp"), "sip-tester");
     EXPECT_EQ(PackageOfProgram("/usr/bin/gst-launch-1.0"), "gstreamer1.0-tools");
 }
