@@ -153,14 +153,16 @@ protected:
         ASSERT_TRUE(FileExists(socket_)) << "pulseaudio did not open its socket";
     }
 
-    // Runs pactl with args against the test's server; it must succeed within 5 s.
+    // Runs pactl with args against the test's server; it must succeed. It returns in tens of
+    // milliseconds, but a server that has just opened its socket on two busy cores took over 5 s
+    // once: 30 s only catches a hang.
     void Pactl(const std::vector<std::string>& args)
     {
         PeerRunner pactl("pactl", dir_.File("pactl.log"));
         std::vector<std::string> argv = {"pactl"};
         argv.insert(argv.end(), args.begin(), args.end());
         ASSERT_TRUE(pactl.Start(argv, {"PULSE_SERVER=unix:" + socket_})) << pactl.error;
-        ASSERT_TRUE(pactl.WaitForExit(5000)) << "pactl " << args[0] << " did not return";
+        ASSERT_TRUE(pactl.WaitForExit(30000)) << "pactl " << args[0] << " did not return";
         ASSERT_TRUE(WIFEXITED(pactl.exitStatus()) && WEXITSTATUS(pactl.exitStatus()) == 0)
             << "pactl " << args[0] << " failed: " << pactl.Log();
     }
