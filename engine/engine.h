@@ -37,8 +37,8 @@ const char* EngineStatusText(int status);
 constexpr int32_t kRingFrames = 16384;
 constexpr int32_t kMaxChannels = 8;
 constexpr int32_t kRingSamples = kRingFrames * kMaxChannels;  // 131072
-// The widest the local monitor's distance grows for a device that delivers in bursts: one and a
-// half times it stays below the monitor's resync distance (half the ring).
+// The widest the local monitor's distance grows for a device that delivers in bursts, and the
+// longest run of writes the ring takes beyond the distance before the reader counts as lost.
 constexpr int32_t kMonitorBurstFrames = 5120;
 // Input delay: up to 131071 samples, used in whole frames. The ring holds the longest delay plus
 // the largest block (16384 frames of two channels), so a block never reads back samples that
@@ -198,6 +198,13 @@ public:
     int32_t monitorWrite = -1;  // [frames]; -1 = not started
     int32_t monitorRead = 0;    // [frames]
     int32_t monitorDelay = 0;   // [frames]
+    // The distance the reader was last placed at, [frames], and whether it waits (the monitor
+    // silent) for the ring to hold the distance again.
+    int32_t monitorPlaced = 0;
+    bool monitorRefill = false;
+    // The lowest distance seen over the output frames read so far in the current span.
+    int32_t monitorLowest = INT32_MAX;  // [frames]
+    int32_t monitorSpan = 0;            // [frames]
     // A new monitor delay asked by the GUI (EngineParam 9), [frames]; -1 = none pending. The
     // input path takes it at its next block and restarts the ring there, so monitorDelay and
     // monitorWrite stay the device loop's own. Relaxed: the word stands alone.

@@ -171,9 +171,14 @@ Engine::AudioInputBuffer(int32_t* frames, int32_t count, int32_t send, int32_t* 
             monitorWrite = -1;
         }
     }
-    if (monitorWrite < 0)
+    if (monitorWrite < 0) {
         monitorWrite =
             static_cast<int32_t>(static_cast<uint32_t>(monitorRead + monitorDelay) & kRingMask);
+        monitorPlaced = monitorDelay;
+        monitorRefill = false;
+        monitorLowest = INT32_MAX;
+        monitorSpan = 0;
+    }
     RingWrite(monitorRing, monitorWrite, frames, count, n);
     monitorWrite = static_cast<int32_t>(static_cast<uint32_t>(monitorWrite + count) & kRingMask);
     // This block ends the output path's run of reads; see MonitorDistance in the output path.

@@ -20,8 +20,12 @@ namespace {
 
 constexpr uint32_t kRingMask = static_cast<uint32_t>(kRingFrames) - 1;
 constexpr uint32_t kListSlots = 32;
-// Monitor drift: a distance beyond half the ring means the reader lost its place.
-constexpr int32_t kMonitorResyncFrames = 8192;
+// Monitor drift: a distance at which the next run of writes could overwrite frames not yet read
+// means the reader lost its place.
+constexpr int32_t kMonitorResyncFrames = kRingFrames - kMonitorBurstFrames;
+// The output frames over which the monitor's lowest distance is taken before an excess is
+// dropped: two of the longest runs a device is followed through.
+constexpr int32_t kMonitorSpanFrames = 2 * kMonitorBurstFrames;
 
 // The monitor distance kept: the set delay, widened to the longest run of writes plus the
 // longest run of reads seen, so that a device delivering in bursts (Qt audio on PulseAudio asks
@@ -92,16 +96,43 @@ const int32_t* Engine::AudioOutputBuffer(int32_t* destination, int32_t count)
         monitorInRun = 0;
         monitorOutRun = monitorOutRun < kRingFrames - count ? monitorOutRun + count : kRingFrames;
         const int32_t delay = MonitorDistance(monitorDelay, monitorInBurst, monitorOutBurst);
+        // What the ring holds beyond this block.
         int32_t distance = Wrap(static_cast<int64_t>(monitorWrite) - monitorRead) - count;
         if (distance > kMonitorResyncFrames) {
-            monitorRead = Wrap(static_cast<int64_t>(monitorWrite) - count);
-            distance = count;
+            // The writer is about to lap the reader: the reader goes to the distance behind it.
+            monitorRead = Wrap(static_cast<int64_t>(monitorWrite) - count - delay);
+            distance = delay;
+            monitorSpan = 0;
+            monitorLowest = INT32_MAX;
         }
-        if (distance > delay + delay / 2) {
-            monitorRead = Wrap(static_cast<int64_t>(monitorRead) + delay / 2);
-            distance -= delay / 2;
+        // The block would pass the writer, or the distance widened beyond the one the reader
+        // was placed at: the monitor is silent until the ring holds the whole distance, so the
+        // reader starts again in the middle of its range and not at its edge.
+        if (distance < 0 || delay > monitorPlaced)
+            monitorRefill = true;
+        if (monitorRefill && distance >= delay) {
+            monitorRefill = false;
+            monitorPlaced = delay;
+            monitorSpan = 0;
+            monitorLowest = INT32_MAX;
         }
-        if (distance >= delay / 2) {
+        if (!monitorRefill) {
+            // A reader that stayed more than the distance behind for a whole span (several
+            // runs of the device) drops the excess. Short runs of writes raise the distance
+            // for a moment and are no excess.
+            monitorLowest = distance < monitorLowest ? distance : monitorLowest;
+            monitorSpan += count;
+            if (monitorSpan >= kMonitorSpanFrames) {
+                if (monitorLowest > delay) {
+                    const int32_t excess = monitorLowest - delay;
+                    monitorRead = Wrap(static_cast<int64_t>(monitorRead) + excess);
+                    distance -= excess;
+                }
+                monitorSpan = 0;
+                monitorLowest = INT32_MAX;
+            }
+        }
+        if (!monitorRefill) {
             int32_t done = 0;
             while (done < count) {
                 const int32_t pos = Wrap(static_cast<int64_t>(monitorRead) + done);

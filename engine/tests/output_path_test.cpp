@@ -137,29 +137,59 @@ class MonitorDrift : public testing::TestWithParam<DriftCase> {};
 TEST_P(MonitorDrift, ReadPositionFollowsTheDriftRules)
 {
     const DriftCase& c = GetParam();
-    OutputRig rig;  // delay 2400 frames: half 1200, one and a half 3600
+    OutputRig rig;  // delay 2400 frames
     ASSERT_EQ(0, rig.status);
     rig.Input(0x10000000);
     rig.Out();
     for (int i = 0; i < c.extraInputBlocks; ++i)
         rig.Input(0x10000000);
     const int32_t before = rig.e->monitorRead;
-    const std::vector<int32_t> out = rig.Out();
+    rig.Out();
     EXPECT_EQ(c.moved, (rig.e->monitorRead - before + kRingFrames) % kRingFrames);
 }
 
-// After the first pair the distance is 1920 + 480 x the extra input blocks.
+// After the first pair the ring holds 1920 + 480 x the extra input blocks beyond the next block.
 const DriftCase kDriftCases[] = {
-    {"steady", 1, 480},                       // 2400: plays one block
-    {"over_one_and_a_half_delays", 4, 1680},  // 3840 > 3600: half a delay ahead, then plays
-    {"just_under_the_resync", 13, 1680},      // 8160: still the half-delay jump
-    // 8640 > 8192: the reader goes to one block behind the writer (9600 - 480); that distance
-    // is under half the delay, so the block is silent and the reader stays there.
-    {"over_8192_resyncs", 14, 9120 - 480},
+    {"steady", 1, 480},                     // 2400: plays one block
+    {"a_run_of_writes_stays", 4, 480},      // 3840: more than the delay for a moment only
+    {"just_under_the_resync", 19, 480},     // 11040 <= 16384 - 5120
+    {"over_the_resync", 20, 12000 - 2400},  // 11520: the reader goes to the delay behind
 };
 INSTANTIATE_TEST_SUITE_P(Table, MonitorDrift, testing::ValuesIn(kDriftCases), [](const auto& i) {
     return std::string(i.param.name);
 });
+
+// A reader that stays more than the delay behind for a whole span (two of the longest runs,
+// 10240 output frames) drops the excess then, and not before; a run of writes that the reads
+// take back within the span is no excess (the table above).
+TEST(OutputPath, MonitorDropsALastingExcessAfterASpan)
+{
+    OutputRig rig;
+    ASSERT_EQ(0, rig.status);
+    for (int i = 0; i < 10; ++i) {  // past the delay's silence
+        rig.Input(0x10000000);
+        rig.Out();
+    }
+    for (int i = 0; i < 4; ++i)
+        rig.Input(0x10000000);  // from here on the reader is four blocks further behind
+    int32_t moved = kBlock, played = 0;
+    std::vector<int32_t> out;
+    while (moved == kBlock && played < 100) {
+        rig.Input(0x10000000);
+        const int32_t before = rig.e->monitorRead;
+        out = rig.Out();
+        moved = (rig.e->monitorRead - before + kRingFrames) % kRingFrames;
+        ++played;
+        ASSERT_TRUE(AllEqual(out, 0, out.size(), 0x10000000)) << "block " << played;
+    }
+    EXPECT_GE(played * kBlock, 2 * kMonitorBurstFrames);
+    EXPECT_LT((played - 1) * kBlock, 2 * kMonitorBurstFrames);
+    EXPECT_GT(moved, kBlock);
+    // Still at least the set delay (2400 frames) behind, and closer than before.
+    const int32_t behind = (rig.e->monitorWrite - rig.e->monitorRead + kRingFrames) % kRingFrames;
+    EXPECT_GE(behind, 2400);
+    EXPECT_LT(behind, 2400 + 4 * kBlock);
+}
 
 // A device that writes and reads the monitor in runs of blocks (Qt audio on PulseAudio: 10 ms
 // capture fragments, output periods asked for several at a time). A 50 ms distance cannot hold
@@ -192,8 +222,7 @@ TEST_P(MonitorBursts, EveryBlockSoundsOnceSettled)
         }
         const int32_t behind =
             (rig.e->monitorWrite - rig.e->monitorRead + kRingFrames) % kRingFrames;
-        EXPECT_LE(behind, kMonitorBurstFrames * 3 / 2 + c.inFrames * c.inPerCycle)
-            << "cycle " << cycle;
+        EXPECT_LE(behind, kMonitorBurstFrames + c.inFrames * c.inPerCycle) << "cycle " << cycle;
     }
 }
 
@@ -205,18 +234,73 @@ INSTANTIATE_TEST_SUITE_P(Table, MonitorBursts, testing::ValuesIn(kBurstCases), [
     return std::string(i.param.name);
 });
 
-TEST(OutputPath, MonitorUnderHalfTheDelayIsSilentAndWaits)
+// Qt audio on PulseAudio as recorded: 10 ms capture fragments, output asked for three or four
+// 20 ms periods at a time, and now and then no output for 120 ms and then seven periods at once.
+// Once settled, no block is silent: the monitor plays down to the writer, and a block that would
+// pass it re-places the reader in the middle of its range. Silencing the reader within half the
+// distance of the writer, or resyncing it one block behind the writer after the pause, left
+// silent blocks here.
+TEST(OutputPath, MonitorFollowsQtOnPulseAudioWithoutASilentBlock)
+{
+    OutputRig rig(2, 2, 20);
+    ASSERT_EQ(0, rig.status);
+    // One cycle: capture fragments (10 ms each) then output periods (20 ms each).
+    const std::vector<std::pair<int, int>> cycle = {
+        {6, 3},
+        {8, 4},
+        {6, 3},
+        {5, 3},
+        {7, 3},
+        {6, 3},
+        {12, 7},
+        {4, 1},
+        {8, 4},
+    };
+    int silent = 0, blocks = 0;
+    for (int round = 0; round < 30; ++round) {
+        for (const auto& [in, out] : cycle) {
+            for (int i = 0; i < in; ++i)
+                rig.Input(0x20000000, 480);
+            for (int i = 0; i < out; ++i) {
+                const std::vector<int32_t> o = rig.Out(960);
+                if (round >= 2) {
+                    ++blocks;
+                    silent += AllEqual(o, 0, o.size(), 0x20000000) ? 0 : 1;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(0, silent) << "of " << blocks << " blocks";
+}
+
+TEST(OutputPath, MonitorThatWouldPassTheWriterWaitsForTheWholeDelay)
 {
     OutputRig rig;
     ASSERT_EQ(0, rig.status);
     rig.Input(0x10000000);
-    // Output runs ahead of input: the distance shrinks below half the delay.
-    for (int i = 0; i < 4; ++i)
+    // Output runs ahead of input: the ring holds 2400, 1920, 1440, 960, 480 and 0 frames beyond
+    // these blocks, and all six play.
+    for (int i = 0; i < 6; ++i) {
+        const int32_t before = rig.e->monitorRead;
         rig.Out();
+        ASSERT_EQ(kBlock, (rig.e->monitorRead - before + kRingFrames) % kRingFrames) << i;
+    }
+    // The next block would pass the writer: silent, and the reader stays.
     const int32_t before = rig.e->monitorRead;
-    const std::vector<int32_t> out = rig.Out();
+    std::vector<int32_t> out = rig.Out();
     EXPECT_TRUE(AllEqual(out, 0, out.size(), 0));
     EXPECT_EQ(before, rig.e->monitorRead);
+    // Two blocks written for each one read: silent until the ring holds at least the delay
+    // (2400 frames) beyond the block, not as soon as it holds one block.
+    int silent = 0;
+    do {
+        rig.Input(0x10000000);
+        rig.Input(0x10000000);
+        out = rig.Out();
+        silent += AllEqual(out, 0, out.size(), 0) ? 1 : 0;
+    } while (!AllEqual(out, 0, out.size(), 0x10000000) && silent < 100);
+    EXPECT_GE(silent, 2);
+    EXPECT_GE((rig.e->monitorWrite - rig.e->monitorRead + kRingFrames) % kRingFrames, 2400);
 }
 
 TEST(OutputPath, DecodedEntriesAreWalkedAcrossBlocks)

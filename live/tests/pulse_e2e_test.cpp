@@ -21,6 +21,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <QAudioInput>
@@ -152,14 +153,16 @@ protected:
         ASSERT_TRUE(FileExists(socket_)) << "pulseaudio did not open its socket";
     }
 
-    // Runs pactl with args against the test's server; it must succeed within 5 s.
+    // Runs pactl with args against the test's server; it must succeed. It returns in tens of
+    // milliseconds, but a server that has just opened its socket on two busy cores took over 5 s
+    // once: 30 s only catches a hang.
     void Pactl(const std::vector<std::string>& args)
     {
         PeerRunner pactl("pactl", dir_.File("pactl.log"));
         std::vector<std::string> argv = {"pactl"};
         argv.insert(argv.end(), args.begin(), args.end());
         ASSERT_TRUE(pactl.Start(argv, {"PULSE_SERVER=unix:" + socket_})) << pactl.error;
-        ASSERT_TRUE(pactl.WaitForExit(5000)) << "pactl " << args[0] << " did not return";
+        ASSERT_TRUE(pactl.WaitForExit(30000)) << "pactl " << args[0] << " did not return";
         ASSERT_TRUE(WIFEXITED(pactl.exitStatus()) && WEXITSTATUS(pactl.exitStatus()) == 0)
             << "pactl " << args[0] << " failed: " << pactl.Log();
     }
@@ -186,10 +189,12 @@ protected:
                          -10);
     }
 
-    // Records the null sink's monitor with parec into monitor.wav until `seconds` of it exist.
+    // Records the null sink's monitor of the test's own server with parec into monitor.wav until
+    // `seconds` of it exist.
     void RecordMonitor(double seconds, const std::function<bool()>& alsoDone = nullptr)
     {
         const std::string monitor = dir_.File("monitor.wav");
+        ::unlink(monitor.c_str());  // an earlier recording's size must not count
         PeerRunner parec("parec", dir_.File("parec.log"));
         ASSERT_TRUE(parec.Start({"parec",
                                  "-d",
@@ -198,7 +203,8 @@ protected:
                                  "--channels=2",
                                  "--format=s16le",
                                  "--file-format=wav",
-                                 monitor}))
+                                 monitor},
+                                {"PULSE_SERVER=unix:" + socket_}))
             << parec.error;
         const long bytes = long(seconds * kRate * 4);
         EXPECT_TRUE(PumpUntil(
@@ -303,27 +309,24 @@ TEST_F(PulseAudioTest, CapturesTheSourceAndPlaysToTheSink)
 // input stage's default make-up gain (-2 dB, 813 in Q10, while the filter switch is on).
 //
 // module-sine-source renders two seconds at a time whatever latency a client asks for; no real
-// capture device does that, and a monitor ring of a third of a second cannot carry it. So a
-// loopback plays the source into a second null sink, and Qt records that sink's monitor, which
-// delivers at the latency Qt asks for.
+// capture device does that, and a monitor ring of a third of a second cannot carry it. So
+// module-sine plays into a second null sink, at that sink's pace and rate (no resampling: the
+// tone stays at 1000 Hz), and Qt records that sink's monitor, which delivers at the latency Qt
+// asks for.
 //
 // The cue must sound without a gap. Qt delivers the capture in 10 ms fragments but asks for the
-// output up to about 80 ms at a time (its buffer keeps 107 ms in hand), so the monitor widens its
-// distance beyond the 50 ms delay to cover the bursts. With 5120-frame capture fragments and the
-// monitor held at 50 ms, the output passed the input and about a quarter of the 10 ms blocks
-// were silent.
+// output up to about 80 ms at a time, and from time to time nothing for 120 ms and then twice
+// that at once, so the monitor keeps a distance that covers the bursts and plays down to the
+// writer. With the reader held silent whenever it came within half that distance of the writer,
+// and put one block behind the writer when it fell too far back, the bursts alone made one run
+// in three go silent for 10 to 25 of the last 100 blocks.
 TEST_F(PulseAudioTest, SineLoopsThroughTheEngineCue)
 {
     ASSERT_NO_FATAL_FAILURE(StartServer());
     ASSERT_NO_FATAL_FAILURE(Pactl(
         {"load-module", "module-null-sink", "sink_name=micsink", "rate=48000", "channels=2"}));
-    ASSERT_NO_FATAL_FAILURE(Pactl({"load-module",
-                                   "module-loopback",
-                                   "source=sine",
-                                   "sink=micsink",
-                                   "latency_msec=100",
-                                   "source_dont_move=true",
-                                   "sink_dont_move=true"}));
+    ASSERT_NO_FATAL_FAILURE(
+        Pactl({"load-module", "module-sine", "sink=micsink", "frequency=1000"}));
     ASSERT_NO_FATAL_FAILURE(Pactl({"set-default-source", "micsink.monitor"}));
     UseServerSocket();
     lib_ = std::make_unique<CLiveLib>();
@@ -343,64 +346,64 @@ TEST_F(PulseAudioTest, SineLoopsThroughTheEngineCue)
     lib_->SetCueOn(true);
     QString error;
     ASSERT_TRUE(lib_->StartAudioIO(&error)) << error.toStdString();
-    ASSERT_TRUE(PumpUntil([&] { return lib_->audioInput->state() == QAudio::ActiveState; }, 60000))
-        << "input state " << lib_->audioInput->state();
-    QTest::qWait(500);  // the monitor ring settles at its delay
+    // The streams report ActiveState at once but move data only once the server has started
+    // them (up to 2 s): a second of both has gone through before the monitor is recorded, by
+    // then the ring has settled at its distance.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return lib_->audioInput->processedUSecs() >= 1000000 &&
+                   lib_->audioOutput->processedUSecs() >= 1000000;
+        },
+        60000))
+        << "input " << lib_->audioInput->processedUSecs() << " us, output "
+        << lib_->audioOutput->processedUSecs() << " us";
 
-    const int32_t q10 = InputGainQ10FromDb(0.0, lib_->inputFilter.makeUpDb, true);
-    const double level = kSineSourceDbfs + 20.0 * std::log10(q10 / double(kUnityQ10));
-    // A dropout of the cue path comes back in every recording; one that a busy machine causes
-    // (the server or this process not run in time) does not: up to three recordings, the first
-    // without a dropout is measured.
-    std::vector<double> tail;
-    size_t silent = 0;
-    double lowest = 0, highest = -200;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        ASSERT_NO_FATAL_FAILURE(RecordMonitor(3.0));
-        WavData wav;
-        std::string readError;
-        ASSERT_TRUE(ReadWav(dir_.File("monitor.wav"), &wav, &readError)) << readError;
-        ASSERT_GE(wav.Frames(), size_t(2 * kRate));
-        // The last second: the streams started long before and the monitor ring has settled.
-        tail.assign(wav.samples.end() - kRate * 2, wav.samples.end());
-        // Every 10 ms block (ten periods of the tone, so its level does not depend on the phase)
-        // sounds at the tone's level: a silent block is a dropout, a low one a partial dropout.
-        constexpr size_t kBlock = kRate / 100 * 2;
-        const size_t blocks = tail.size() / kBlock;
-        silent = 0;
-        lowest = 0;
-        highest = -200;
-        for (size_t b = 0; b < blocks; ++b) {
-            double power = 0;
-            for (size_t i = b * kBlock; i < (b + 1) * kBlock; ++i)
-                power += tail[i] * tail[i];
-            const double dbfs = 10 * std::log10(2 * power / kBlock + 1e-20);
-            if (dbfs <= -40)
-                ++silent;
-            lowest = std::min(lowest, dbfs);
-            highest = std::max(highest, dbfs);
-        }
-        std::cout << "silent " << silent << " of " << blocks << " blocks; block levels " << lowest
-                  << " to " << highest << " dBFS\n";
-        if (silent == 0 && std::fabs(level - lowest) <= 0.5 && std::fabs(level - highest) <= 0.5)
-            break;
-    }
+    ASSERT_NO_FATAL_FAILURE(RecordMonitor(3.0));
     EXPECT_EQ(QAudio::NoError, lib_->audioInput->error());
-    // Qt reports an underrun when this process was not run in time to feed the output (a busy
-    // machine); the measured recording above has no gap all the same.
+    // Qt reports an underrun when the server found the output empty once, which may happen
+    // while the streams start; a gap in the recording fails below.
     EXPECT_TRUE(lib_->audioOutput->error() == QAudio::NoError ||
                 lib_->audioOutput->error() == QAudio::UnderrunError)
         << lib_->audioOutput->error();
     lib_->CloseAudioBackend();
     lib_->StopEngine();
-    EXPECT_EQ(0u, silent);
-    EXPECT_NEAR(level, lowest, 0.5);
-    EXPECT_NEAR(level, highest, 0.5);
+
+    WavData wav;
+    std::string readError;
+    ASSERT_TRUE(ReadWav(dir_.File("monitor.wav"), &wav, &readError)) << readError;
+    ASSERT_GE(wav.Frames(), size_t(2 * kRate));
+    // The last two seconds: the streams started long before.
+    const std::vector<double> tail(wav.samples.end() - kRate * 4, wav.samples.end());
+    // Every 10 ms block (ten periods of the tone, so its level does not depend on the phase)
+    // sounds at the tone's level: a silent block is a dropout, a low one a partial dropout.
+    const int32_t q10 = InputGainQ10FromDb(0.0, lib_->inputFilter.makeUpDb, true);
+    const double level = kSineSourceDbfs + 20.0 * std::log10(q10 / double(kUnityQ10));
+    constexpr size_t kBlock = kRate / 100 * 2;
+    const size_t blocks = tail.size() / kBlock;
+    std::vector<size_t> off;  // the blocks more than 0.5 dB from the level
+    double lowest = 0, highest = -200;
+    for (size_t b = 0; b < blocks; ++b) {
+        double power = 0;
+        for (size_t i = b * kBlock; i < (b + 1) * kBlock; ++i)
+            power += tail[i] * tail[i];
+        const double dbfs = 10 * std::log10(2 * power / kBlock + 1e-20);
+        if (std::fabs(level - dbfs) > 0.5)
+            off.push_back(b);
+        lowest = std::min(lowest, dbfs);
+        highest = std::max(highest, dbfs);
+    }
+    std::ostringstream offText;
+    for (size_t b : off)
+        offText << " " << b * 10 << " ms";
+    std::cout << off.size() << " of " << blocks << " blocks off the level; block levels " << lowest
+              << " to " << highest << " dBFS\n";
+    EXPECT_TRUE(off.empty()) << "blocks off the level at" << offText.str();
     const std::vector<ToneMeasure> out = MeasureTone(tail, 2, kRate);
     std::cout << "monitor: " << out[0].hz << " Hz " << out[0].dbfs << " dBFS, " << out[1].hz
               << " Hz " << out[1].dbfs << " dBFS; expected " << level << " dBFS\n";
     for (int ch = 0; ch < 2; ++ch) {
-        // Through the loopback's rate adjustment: within 3 Hz.
+        // The tone is exact; a reader that drops a lasting excess of distance (after the server
+        // paused the output) jumps in phase, which moves the measured frequency by up to 1 Hz.
         EXPECT_NEAR(1000.0, out[ch].hz, 3.0) << "channel " << ch;
         EXPECT_NEAR(level, out[ch].dbfs, 0.5) << "channel " << ch;
     }
