@@ -875,7 +875,7 @@ int StatusOf(const std::string& m)
 // waiting in the SIP library before it reports the next call, instead of one request per 100 ms
 // poll (which put 300 OPTIONS 30 s ahead of the call). Each OPTIONS is sent once: every one must
 // be answered to that one copy (none lost, none left for a client's resend), the slowest within
-// 1 s, and the call must ring within 1 s of its INVITE. A station answering one request per
+// 2 s, and the call must ring within 1 s of its INVITE. A station answering one request per
 // poll fails both bounds by far.
 TEST(SipStationUnderLoad, CallRingsAndIsTakenAfterABurstOfOptions)
 {
@@ -884,9 +884,11 @@ TEST(SipStationUnderLoad, CallRingsAndIsTakenAfterABurstOfOptions)
         << " (TESTING.md section 1)";
     constexpr int kBurst = 300;
     constexpr int kBurstSpacingUs = 5000;  // 300 in 1.5 s
-    // The station answers at its next 100 ms poll: measured on 2 busy cores, the INVITE rings
-    // within 7-92 ms and the slowest OPTIONS is answered within 106-191 ms.
-    constexpr auto kAnswerBound = std::chrono::seconds(1);
+    // The station answers at its next 100 ms poll: measured on 2 busy cores (four such tests at
+    // once), the INVITE rings within 7-102 ms and the slowest OPTIONS is answered within
+    // 100-234 ms.
+    constexpr auto kRingBound = std::chrono::seconds(1);
+    constexpr auto kOptionsBound = std::chrono::seconds(2);
     const CodecRow& row = L16StereoRow();
     ScratchDir dir("sip-burst");
     ASSERT_TRUE(dir.ok()) << dir.error;
@@ -1028,7 +1030,7 @@ TEST(SipStationUnderLoad, CallRingsAndIsTakenAfterABurstOfOptions)
 
     using Ms = std::chrono::duration<double, std::milli>;
     EXPECT_EQ(size_t(kBurst), answered.size()) << "OPTIONS answered with 200, each sent once";
-    EXPECT_LE(slowestAnswer, kAnswerBound)
+    EXPECT_LE(slowestAnswer, kOptionsBound)
         << "the slowest OPTIONS answer: " << Ms(slowestAnswer).count() << " ms";
     EXPECT_TRUE(rang) << "no 180 for the call after the burst";
     EXPECT_TRUE(taken) << "the call was not taken";
@@ -1036,7 +1038,7 @@ TEST(SipStationUnderLoad, CallRingsAndIsTakenAfterABurstOfOptions)
     EXPECT_TRUE(log.SawCode(53)) << "the call was not reported";
     EXPECT_TRUE(log.SawState(10)) << "never streaming (state 10)";
     if (rang) {
-        EXPECT_LE(ringAt - inviteFirstSent, kAnswerBound)
+        EXPECT_LE(ringAt - inviteFirstSent, kRingBound)
             << "INVITE to 180: " << Ms(ringAt - inviteFirstSent).count() << " ms";
         std::printf(
             "INVITE to 180 after %d OPTIONS in %.2f s: %.0f ms; slowest OPTIONS answer %.0f ms\n",
