@@ -133,6 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"he_44k_stereo", 2, 44100, 2, 64000, 0, 0, 2048, 2, 0, 2},
         RoundTrip{"hev2_48k", 3, 48000, 2, 48000, 0, 0, 2048, 2, kAacFlagPs, 2},
         RoundTrip{"ld_512", 1, 48000, 2, 128000, 512, 1, 512, 23, 0, 2},
+        RoundTrip{"ld_480", 1, 48000, 2, 128000, 480, 1, 480, 23, 0, 2},
         RoundTrip{"eld_512", 4, 48000, 1, 64000, 512, 1, 512, 39, 0, 1},
         RoundTrip{"eldv2_512", 5, 48000, 2, 64000, 512, 1, 512, 39, kAacFlagMps, 2}),
     [](const ::testing::TestParamInfo<RoundTrip>& i) { return std::string(i.param.name); });

@@ -869,16 +869,20 @@ int StatusOf(const std::string& m)
 // SIP scanners send bursts like this one to every public port. The station must answer each
 // OPTIONS and still ring for a call right behind the burst: its poll answers every OPTIONS
 // waiting in the SIP library before it reports the next call, instead of one request per 100 ms
-// poll (which put 300 OPTIONS 30 s ahead of the call). The peer behaves as a SIP client does:
-// requests without an answer are sent again (500 ms, doubling), so no loss on a busy machine
-// decides the outcome. The time from the INVITE to the 180 is printed, not asserted: what is
-// asserted is the protocol's side, that the OPTIONS never reached the host's one-event-per-poll
-// path and that the call was reported, rang and was taken.
+// poll (which put 300 OPTIONS 30 s ahead of the call). Each OPTIONS is sent once: every one must
+// be answered to that one copy (none lost, none left for a client's resend), the slowest within
+// 2 s, and the call must ring within 1 s of its INVITE. A station answering one request per
+// poll fails both bounds by far.
 TEST(SipStationUnderLoad, CallRingsAndIsTakenAfterABurstOfOptions)
 {
     ASSERT_TRUE(RequirePeer("kamailio"));
     constexpr int kBurst = 300;
     constexpr int kBurstSpacingUs = 5000;  // 300 in 1.5 s
+    // The station answers at its next 100 ms poll: measured on 2 busy cores (four such tests at
+    // once), the INVITE rings within 7-102 ms and the slowest OPTIONS is answered within
+    // 100-234 ms.
+    constexpr auto kRingBound = std::chrono::seconds(1);
+    constexpr auto kOptionsBound = std::chrono::seconds(2);
     const CodecRow& row = L16StereoRow();
     ScratchDir dir("sip-burst");
     ASSERT_TRUE(dir.ok()) << dir.error;
@@ -937,8 +941,9 @@ TEST(SipStationUnderLoad, CallRingsAndIsTakenAfterABurstOfOptions)
         "\r\n\r\n" + offer;
 
     using Clock = std::chrono::steady_clock;
-    std::set<int> answered;                                   // OPTIONS by number
-    std::map<int, std::pair<Clock::time_point, int>> resend;  // number: next time, interval [ms]
+    std::set<int> answered;                 // OPTIONS by number
+    std::map<int, Clock::time_point> sent;  // OPTIONS by number
+    Clock::duration slowestAnswer{};        // OPTIONS to its 200
     bool provisional = false, rang = false, taken = false, ended = false;
     Clock::time_point inviteSent, ringAt;
     auto handle = [&](const std::string& m) {
@@ -946,8 +951,9 @@ TEST(SipStationUnderLoad, CallRingsAndIsTakenAfterABurstOfOptions)
         const std::string cseq = HeaderOf(m, "CSeq");
         if (status == 200 && cseq == "1 OPTIONS") {
             int i = -1;
-            if (std::sscanf(HeaderOf(m, "Call-ID").c_str(), "burst%d@", &i) == 1)
-                answered.insert(i);
+            if (std::sscanf(HeaderOf(m, "Call-ID").c_str(), "burst%d@", &i) == 1 &&
+                answered.insert(i).second && sent.count(i) != 0)
+                slowestAnswer = std::max(slowestAnswer, Clock::now() - sent[i]);
         } else if (cseq == "1 INVITE" && status >= 100) {
             provisional = true;
             if (status == 180 && !rang) {
@@ -971,16 +977,9 @@ TEST(SipStationUnderLoad, CallRingsAndIsTakenAfterABurstOfOptions)
                           "\r\nCSeq: " + HeaderOf(m, "CSeq") + "\r\nContent-Length: 0\r\n\r\n");
         }
     };
-    // Requests still unanswered are sent again when due.
+    // The INVITE is sent again while nothing answers it, as a client does.
     auto retransmit = [&] {
         const Clock::time_point now = Clock::now();
-        for (auto& [i, due] : resend) {
-            if (answered.count(i) != 0 || now < due.first)
-                continue;
-            peer.Send(station, options(i));
-            due.second = std::min(due.second * 2, 4000);
-            due.first = now + std::chrono::milliseconds(due.second);
-        }
         if (!provisional && now - inviteSent > std::chrono::milliseconds(500)) {
             peer.Send(station, invite);
             inviteSent = now;
@@ -989,8 +988,8 @@ TEST(SipStationUnderLoad, CallRingsAndIsTakenAfterABurstOfOptions)
 
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < kBurst; ++i) {
+        sent[i] = Clock::now();
         peer.Send(station, options(i));
-        resend[i] = {Clock::now() + std::chrono::milliseconds(500), 500};
         const Clock::time_point next = start + std::chrono::microseconds(kBurstSpacingUs * (i + 1));
         for (std::string m; Clock::now() < next;) {
             m = peer.Receive(
@@ -1023,17 +1022,25 @@ TEST(SipStationUnderLoad, CallRingsAndIsTakenAfterABurstOfOptions)
     EXPECT_TRUE(kamailio.peer->Stop(30000)) << kamailio.peer->error;
     SCOPED_TRACE("harness log:\n" + ReadText(dir.File("harness.log")));
 
-    EXPECT_EQ(size_t(kBurst), answered.size()) << "OPTIONS answered with 200";
+    using Ms = std::chrono::duration<double, std::milli>;
+    EXPECT_EQ(size_t(kBurst), answered.size()) << "OPTIONS answered with 200, each sent once";
+    EXPECT_LE(slowestAnswer, kOptionsBound)
+        << "the slowest OPTIONS answer: " << Ms(slowestAnswer).count() << " ms";
     EXPECT_TRUE(rang) << "no 180 for the call after the burst";
     EXPECT_TRUE(taken) << "the call was not taken";
     const HarnessLog log = ReadHarnessLog(dir.File("harness.log"));
     EXPECT_TRUE(log.SawCode(53)) << "the call was not reported";
     EXPECT_TRUE(log.SawState(10)) << "never streaming (state 10)";
-    if (rang)
-        std::printf("INVITE to 180 after %d OPTIONS in %.2f s: %.0f ms\n",
-                    kBurst,
-                    std::chrono::duration<double>(inviteFirstSent - start).count(),
-                    std::chrono::duration<double, std::milli>(ringAt - inviteFirstSent).count());
+    if (rang) {
+        EXPECT_LE(ringAt - inviteFirstSent, kRingBound)
+            << "INVITE to 180: " << Ms(ringAt - inviteFirstSent).count() << " ms";
+        std::printf(
+            "INVITE to 180 after %d OPTIONS in %.2f s: %.0f ms; slowest OPTIONS answer %.0f ms\n",
+            kBurst,
+            std::chrono::duration<double>(inviteFirstSent - start).count(),
+            Ms(ringAt - inviteFirstSent).count(),
+            Ms(slowestAnswer).count());
+    }
 }
 
 }  // namespace

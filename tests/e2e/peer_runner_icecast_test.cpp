@@ -1,18 +1,24 @@
 // The peer runner on a real icecast2: started on free loopback ports from the checked-in template,
-// ready when its HTTP port accepts, answering its status page, and stopped by its PID in time.
+// ready when its HTTP port accepts, answering its status page, and stopped by its PID: the runner
+// returns as soon as icecast has exited.
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "free_port.h"
@@ -128,11 +134,38 @@ TEST(PeerRunnerIcecast, StartsOnFreePortsAndStopsByPid)
     EXPECT_NE(status.find("\"icestats\""), std::string::npos) << status;
     EXPECT_NE(status.find("Icecast 2.4"), std::string::npos) << status;
 
+    // icecast takes its own time to shut down (1.4-1.8 s measured, also on 2 busy cores: the
+    // sleeps of its own threads), and a hang there is caught by Stop's bound. The runner's part
+    // is to return as soon as icecast has exited, woken by the exit itself: 6 ms at most
+    // measured after the exit on 2 busy cores, where a runner that looks every few hundred ms
+    // or waits out a timer takes that long. A pidfd of the test's own, read on a thread of its
+    // own, marks the exit.
+    constexpr auto kStopAfterExit = std::chrono::milliseconds(100);
     const pid_t pid = ice.pid();
+    const int exitFd = OpenPidfd(pid);
+    ASSERT_GE(exitFd, 0) << "no pidfd: " << std::strerror(errno);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point exitedAt{};
+    std::thread watcher([&] {
+        pollfd p{exitFd, POLLIN, 0};
+        if (poll(&p, 1, 60000) == 1)
+            exitedAt = Clock::now();
+    });
+    const Clock::time_point stopAt = Clock::now();
     // Stopped by SIGTERM within the bound (a busy machine may take seconds), not killed.
     EXPECT_TRUE(ice.Stop(30000)) << ice.error;
+    const Clock::time_point returnedAt = Clock::now();
+    watcher.join();
+    close(exitFd);
     EXPECT_NE(kill(pid, 0), 0);  // the PID is gone: stopped and reaped
     EXPECT_NE(ice.Log().find("Shutting down"), std::string::npos);
+    ASSERT_NE(Clock::time_point{}, exitedAt) << "the exit was never seen";
+    using Ms = std::chrono::duration<double, std::milli>;
+    EXPECT_LE(returnedAt - exitedAt, kStopAfterExit)
+        << "Stop returned " << Ms(returnedAt - exitedAt).count() << " ms after icecast exited";
+    std::printf("icecast exited %.1f ms after SIGTERM; Stop returned %.1f ms after the exit\n",
+                Ms(exitedAt - stopAt).count(),
+                Ms(returnedAt - exitedAt).count());
 }
 
 }  // namespace

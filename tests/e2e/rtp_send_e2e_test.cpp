@@ -127,6 +127,12 @@ int32_t DecodedRate(const SendCase& c)
     return c.codec == kCodecG722 ? 16000 : IsMp2(c.codec) ? c.rate : RtpClock(c);
 }
 
+// An AAC-LD configuration of 480-sample frames (frameLengthFlag set): B9 95 00 for stereo.
+bool IsAacLd480(const SendCase& c)
+{
+    return c.codec == kCodecAacLd && std::string(c.aacConfig) == "B99500";
+}
+
 std::string SdpFor(const SendCase& c, uint16_t port)
 {
     const std::string pt = std::to_string(c.payloadType);
@@ -232,9 +238,11 @@ TEST_P(RtpSendE2e, PeerDecodesTheTone)
     cfg.sendPacketUser = &sender;
     if (c.bitrate > 0)
         cfg.bitrate = c.bitrate;
-    // AAC-LD in 480-sample frames, as a peer's answer asks for them (512 otherwise).
-    if (c.codec == kCodecAacLd && std::string(c.aacConfig) == "B99500")
-        cfg.frameSize = 256;
+    // AAC-LD in the frames its SDP's config names, as a peer's answer fixes them: 480 or 512.
+    // Left to itself a SIP profile takes 480, and a config naming 512 over 480-sample frames
+    // plays in ffmpeg at 937.5 Hz.
+    if (c.codec == kCodecAacLd)
+        cfg.frameSize = IsAacLd480(c) ? 256 : 512;
     Engine* engine = Engine::Create();
     ASSERT_NE(nullptr, engine);
     engine->SetParam(kParamRedundancy, 60);
@@ -244,6 +252,9 @@ TEST_P(RtpSendE2e, PeerDecodesTheTone)
         EXPECT_STREQ(c.aacConfig, cfg.aacConfigText);
     }
     ASSERT_EQ(c.rate, cfg.networkRate);
+    if (c.codec == kCodecAacLd) {
+        EXPECT_EQ(IsAacLd480(c) ? 480 : 512, cfg.aacUnitFrames);
+    }
     if (c.protocol == kProtocolSip) {
         ASSERT_NE(nullptr, engine->sipSession);
         engine->sipSession->SetSendPayloadType(c.payloadType);
@@ -301,11 +312,11 @@ TEST_P(RtpSendE2e, PeerDecodesTheTone)
                                        wav.samples.end());
         const std::vector<ToneMeasure> m = MeasureTone(tail, wav.channels, wav.rate);
         for (int ch = 0; ch < wav.channels; ++ch) {
-            // Debian 12's ffmpeg plays AAC-LD a tenth low (900 Hz from 480-sample frames, 937.5
-            // from 512-sample ones, measured), while fdk-aac plays the engine's AAC-LD at 1 kHz
-            // (the engine's loopback tests): for AAC-LD, ffmpeg's reading of the stream and the
-            // level count.
-            if (c.codec != kCodecAacLd) {
+            // Debian 12's ffmpeg (5.1) plays the engine's 512-sample AAC-LD at 1 kHz but its
+            // 480-sample AAC-LD a tenth low, at 900 Hz, while faad2 and fdk-aac play both at
+            // 1 kHz (the AAC glue's round trip checks fdk-aac's): for that one stream, ffmpeg's
+            // reading of it and the level count.
+            if (!IsAacLd480(c)) {
                 EXPECT_NEAR(1000.0, m[ch].hz, 2.0) << "channel " << ch;
             }
             EXPECT_NEAR(-10.0, m[ch].dbfs, IsAac(c.codec) ? 1.0 : 0.5) << "channel " << ch;
@@ -405,6 +416,17 @@ const SendCase kSendCases[] = {
      0,
      128000,
      "B99500"},
+    // AAC-LD in 512-sample frames: B9 91 00, frameLengthFlag clear.
+    {"ffmpeg_aac_ld_512_sip",
+     Peer::kFfmpeg,
+     kProtocolSip,
+     kCodecAacLd,
+     2,
+     48000,
+     97,
+     0,
+     128000,
+     "B99100"},
     {"ffmpeg_aac_eld_sip",
      Peer::kFfmpeg,
      kProtocolSip,

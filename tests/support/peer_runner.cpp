@@ -1,5 +1,6 @@
 #include "peer_runner.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -11,10 +12,12 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -378,18 +381,38 @@ bool PeerRunner::WaitForLog(const std::string& text, int timeoutMs)
     return false;
 }
 
+int OpenPidfd(pid_t pid)
+{
+    // glibc 2.36's <sys/pidfd.h> lacks C linkage for C++, so the system call is made directly.
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
 bool PeerRunner::WaitForExit(int timeoutMs)
 {
     error.clear();
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    // The child's pidfd turns readable the moment it exits, so the wait ends with the exit and
+    // not at the next look. The child stays unreaped until Running() reaps it, so its PID cannot
+    // name another process meanwhile. Without pidfds (an old kernel) it looks every kPollMs.
+    const int exitFd = pid_ > 0 ? OpenPidfd(pid_) : -1;
+    bool exited = true;
     while (Running()) {
-        if (Clock::now() >= end) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) {
             error = name_ + " still running after " + std::to_string(timeoutMs) + " ms";
-            return false;
+            exited = false;
+            break;
         }
-        Sleep(kPollMs);
+        if (exitFd >= 0) {
+            pollfd p{exitFd, POLLIN, 0};
+            poll(&p, 1, int(left));
+        } else {
+            Sleep(int(std::min<long long>(kPollMs, left)));
+        }
     }
-    return true;
+    if (exitFd >= 0)
+        close(exitFd);
+    return exited;
 }
 
 bool PeerRunner::Stop(int timeoutMs)

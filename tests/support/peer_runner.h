@@ -69,6 +69,10 @@ std::string MissingPeer(const std::string& program);
 //   ASSERT_TRUE(RequirePeer("sipp"));
 testing::AssertionResult RequirePeer(const std::string& program);
 
+// A pidfd of process pid (close-on-exec): it turns readable when the process exits. -1 when the
+// process is gone or the kernel has no pidfds.
+int OpenPidfd(pid_t pid);
+
 // Runs a tool to its exit, waiting at most timeoutMs: argv[0] (looked up in PATH) with its output
 // in dir/<argv[0]>.log, started afresh. True when it exits with status 0; *log gets its output, or
 // why it could not run (missing, not started, still running at the deadline).
@@ -99,7 +103,7 @@ public:
     bool WaitForPort(int type, const std::string& address, uint16_t port, int timeoutMs);
     // The text appears in the log.
     bool WaitForLog(const std::string& text, int timeoutMs);
-    // The child exits by itself; its status then is exitStatus().
+    // The child exits by itself; its status then is exitStatus(). Returns at the exit itself.
     bool WaitForExit(int timeoutMs);
 
     // SIGTERM and a bounded waitpid. When the child is still there after timeoutMs it (and its
