@@ -208,8 +208,11 @@ TEST(TwoInstancesAgain, ListenerLearnsSenderBackFromAnotherPort)
     PeerRunner b("B", dir.File("b.log"));
     PeerRunner a1("A1", dir.File("a1.log"));
     PeerRunner a2("A2", dir.File("a2.log"));
+    // B measures what it plays over its 13th second: A2, started about 4.5 s into B's run and
+    // sending for 12 s, streams then even when every start on a busy machine is seconds late.
     ASSERT_TRUE(b.Start(
-        {LIVE_CALL_HARNESS, "32", codec, ":" + std::to_string(port), "0", "1000", "11", "8"}, kEnv))
+        {LIVE_CALL_HARNESS, "32", codec, ":" + std::to_string(port), "0", "1000", "20", "14"},
+        kEnv))
         << b.error;
     ASSERT_TRUE(b.WaitForLog("\"state\":9", 5000)) << b.error;
     ASSERT_TRUE(a1.Start({LIVE_CALL_HARNESS, "32", codec, to, "1", "440", "2"}, kEnv)) << a1.error;
@@ -222,8 +225,8 @@ TEST(TwoInstancesAgain, ListenerLearnsSenderBackFromAnotherPort)
     ASSERT_EQ(net::kUdpOk,
               held.Open(net::SocketAddress::Ipv4(0x7f000001, uint16_t(port + 4)),
                         net::UdpShareMode::kDontShareAddress));
-    ASSERT_TRUE(a2.Start({LIVE_CALL_HARNESS, "32", codec, to, "1", "660", "5"}, kEnv)) << a2.error;
-    ASSERT_TRUE(a2.WaitForExit(20000));
+    ASSERT_TRUE(a2.Start({LIVE_CALL_HARNESS, "32", codec, to, "1", "660", "12"}, kEnv)) << a2.error;
+    ASSERT_TRUE(a2.WaitForExit(30000));
     ASSERT_TRUE(b.WaitForExit(15000));
 
     const Log lb = ReadLog(dir.File("b.log"));
