@@ -7,6 +7,41 @@ include(GoogleTest)
 # with no test label, so the presets' label filters never select it.
 set(PROJECT_TEST_LABELS "" CACHE STRING "Test labels this build runs (empty: all)")
 
+# One ctest test per GoogleTest case, or with PROJECT_TESTS_PER_EXECUTABLE one test per executable
+# that runs all its cases in one process: the same cases, without a process start (and, in the
+# sanitizer build, a leak check) per case, which costs more than most cases themselves.
+option(PROJECT_TESTS_PER_EXECUTABLE "Register each GoogleTest executable as one test" OFF)
+
+# project_discover_tests(<target> <gtest_discover_tests arguments>): gtest_discover_tests, or one
+# test named <target> (<target>.<filter> with TEST_FILTER) carrying the same properties.
+function(project_discover_tests target)
+    if(NOT PROJECT_TESTS_PER_EXECUTABLE)
+        gtest_discover_tests(${target} ${ARGN})
+        return()
+    endif()
+    cmake_parse_arguments(A "NO_PRETTY_VALUES;NO_PRETTY_TYPES" "DISCOVERY_TIMEOUT;TEST_FILTER"
+                          "PROPERTIES" ${ARGN})
+    # The properties arrive as one flat list; every key is a keyword here, so lists survive.
+    cmake_parse_arguments(P "" "TIMEOUT;RUN_SERIAL" "LABELS;ENVIRONMENT;RESOURCE_LOCK"
+                          ${A_PROPERTIES})
+    set(_name ${target})
+    set(_args "")
+    if(A_TEST_FILTER)
+        string(MAKE_C_IDENTIFIER "${A_TEST_FILTER}" _filter)
+        set(_name "${target}.${_filter}")
+        set(_args "--gtest_filter=${A_TEST_FILTER}")
+    endif()
+    add_test(NAME ${_name} COMMAND ${target} ${_args})
+    # A whole executable under a sanitizer on two busy cores; the cases' own watchdogs end a
+    # case that stops making progress long before.
+    set_tests_properties(${_name} PROPERTIES LABELS "${P_LABELS}" TIMEOUT 1800)
+    foreach(_key ENVIRONMENT RESOURCE_LOCK RUN_SERIAL)
+        if(P_${_key})
+            set_tests_properties(${_name} PROPERTIES ${_key} "${P_${_key}}")
+        endif()
+    endforeach()
+endfunction()
+
 # project_test_target(<target> <label>): builds <target> by default only when <label> is run.
 function(project_test_target target label)
     if(PROJECT_TEST_LABELS AND NOT label IN_LIST PROJECT_TEST_LABELS)
@@ -40,7 +75,7 @@ function(project_gtest target)
     # gtest_discover_tests passes PROPERTIES on as a flat list, so only one label survives: the
     # first of LABELS. The folder's label comes from the directory property; executables that
     # need a further label (rt) are kept out of the builds that filter on it instead.
-    gtest_discover_tests(${target}
+    project_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS ${_label} TIMEOUT ${A_TIMEOUT} ${A_PROPERTIES})
 endfunction()

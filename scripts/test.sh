@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite from a fresh clone: installs the packages, builds and runs three passes.
 #   dev  (g++):                 unit, gui, stress and e2e tests (e2e four at once)
-#   asan (clang, ASan + UBSan): unit and gui tests and fuzz smoke runs
+#   asan (clang, ASan + UBSan): unit and gui tests (an executable a test) and fuzz smoke runs
 #   tsan (clang, TSan):         stress tests of engine, codecs and signalling
 # Each build compiles only what its tests run. The asan and tsan builds run at the lowest
 # priority beside the dev build and the dev tests.
