@@ -27,16 +27,8 @@ if [ -z "$pid_file" ] || [ -z "$log" ] || [ $# -eq 0 ]; then
 fi
 case "$timeout" in ''|*[!0-9]*) echo "start-peer: --timeout takes whole seconds" >&2; exit 2 ;; esac
 
-package_of() {
-    case "$1" in
-        sipp) echo sip-tester ;; baresip) echo baresip-core ;;
-        gst-launch-1.0) echo gstreamer1.0-tools ;; turnserver) echo coturn ;;
-        stund) echo stun-server ;; pactl) echo pulseaudio-utils ;; jackd) echo jackd2 ;;
-        *) basename "$1" ;;
-    esac
-}
 if ! command -v "$1" >/dev/null 2>&1; then
-    echo "start-peer: $1 not found in PATH: install $(package_of "$1") (TESTING.md §1)" >&2
+    echo "start-peer: peer $(basename "$1") is not installed: run scripts/install-deps.sh" >&2
     exit 2
 fi
 

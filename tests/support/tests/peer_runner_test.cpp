@@ -218,7 +218,7 @@ TEST(PeerScriptsTest, StartFailsWhenNotReadyAndNamesAMissingProgram)
                                "sipp-not-installed-here"}));
     ASSERT_TRUE(missing.WaitForExit(30000)) << missing.error;
     EXPECT_EQ(WEXITSTATUS(missing.exitStatus()), 2);
-    EXPECT_NE(missing.Log().find("not found in PATH: install"), std::string::npos);
+    EXPECT_NE(missing.Log().find(MissingPeer("sipp-not-installed-here")), std::string::npos);
 }
 
 }  // namespace
