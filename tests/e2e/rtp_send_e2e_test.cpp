@@ -192,8 +192,11 @@ std::vector<std::string> ReceiverCommand(const SendCase& c, const ScratchDir& t,
                                      "port=" + std::to_string(port),
                                      caps,
                                      "!",
+                                     // A packet that reaches the jitter buffer after its
+                                     // latency is given up as lost: a second outlasts the
+                                     // stalls of a busy machine (about 100 ms on two cores).
                                      "rtpjitterbuffer",
-                                     "latency=100",
+                                     "latency=1000",
                                      "!"};
     argv.insert(argv.end(), depay.begin(), depay.end());
     for (const char* tail : {"!", "audioconvert", "!", "wavenc", "!", "filesink"})
