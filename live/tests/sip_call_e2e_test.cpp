@@ -496,9 +496,11 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
     Kamailio kamailio(dir);
     PeerRunner harness("harness", dir.File("harness.log"));
     if (weCall) {
-        // baresip answers by itself. The harness measures its capture over the fourth second of
-        // streaming; then baresip hangs up through its console and the harness ends when the
-        // call does. The 60 s bounds of both only end a call that never comes.
+        // baresip answers by itself. The harness measures its capture over the sixth second of
+        // streaming, once the receiver's latency control has filled its buffer to the target
+        // (in the third or fourth second, with dummy packets that Opus conceals); then baresip
+        // hangs up through its console and the harness ends when the call does. The 60 s bounds
+        // of both only end a call that never comes.
         ASSERT_TRUE(baresip.Start(row, ";answermode=auto", 60)) << baresip.error;
         ASSERT_TRUE(harness.Start({LIVE_CALL_HARNESS,
                                    std::to_string(kProtocolSip),
@@ -507,7 +509,7 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
                                    "1",
                                    "1000",
                                    "60",
-                                   "+4:wait"},
+                                   "+6:wait"},
                                   env))
             << harness.error;
         ASSERT_TRUE(harness.WaitForLog("\"played_hz\"", 60000)) << harness.Log();
@@ -517,7 +519,7 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
         EXPECT_TRUE(baresip.peer->Stop(30000)) << baresip.peer->error;
     } else {
         // The harness registers, baresip calls it through kamailio, the harness takes the call,
-        // measures over the fourth second of streaming and hangs up.
+        // measures over the sixth second of streaming and hangs up.
         ASSERT_TRUE(kamailio.Start()) << kamailio.error;
         std::vector<std::string> env2 = env;
         env2.back() += ",registrar=127.0.0.1:" + std::to_string(kamailio.sipPort) +
@@ -529,7 +531,7 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
                                    "0",
                                    "1000",
                                    "60",
-                                   "+4"},
+                                   "+6"},
                                   env2))
             << harness.error;
         ASSERT_TRUE(harness.WaitForLog(kRegistered, 30000))
