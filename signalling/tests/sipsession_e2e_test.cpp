@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "free_port.h"
 #include "peer_runner.h"
 #include "sipsession.h"
 #include "sipsession_test_util.h"
@@ -70,23 +71,10 @@ bool MakeAddress(const char* ip, uint16_t port, sockaddr_storage* ss, socklen_t*
     return inet_pton(AF_INET, ip, &a->sin_addr) == 1;
 }
 
-// A port that was free for type on ip (bound, read back, closed); 0 when none.
+// A port that was free for type on ip, held for this process (free_port.h); 0 when none.
 uint16_t PickPort(int type, const char* ip)
 {
-    sockaddr_storage ss;
-    socklen_t len;
-    if (!MakeAddress(ip, 0, &ss, &len))
-        return 0;
-    const int fd = socket(ss.ss_family, type | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return 0;
-    uint16_t port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&ss), len) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &len) == 0)
-        port = ntohs(ss.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port
-                                              : reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
-    close(fd);
-    return port;
+    return PickFreePort(type, ip);
 }
 
 // True when a peer holds ip:port: a TCP connect succeeds, or a UDP bind finds it taken.

@@ -26,29 +26,39 @@ constexpr int kAttempts = 200;
 constexpr uint16_t kLowestPick = 10000;
 constexpr const char* kLockFolder = "/tmp/orvacast-test-ports";
 
-bool MakeAddress(const std::string& address, uint16_t port, sockaddr_in* sa)
+// address: dotted IPv4, or IPv6 (it holds a ':').
+bool MakeAddress(const std::string& address, uint16_t port, sockaddr_storage* ss, socklen_t* len)
 {
-    *sa = sockaddr_in{};
-    sa->sin_family = AF_INET;
-    sa->sin_port = htons(port);
-    return inet_pton(AF_INET, address.c_str(), &sa->sin_addr) == 1;
+    *ss = sockaddr_storage{};
+    if (address.find(':') != std::string::npos) {
+        auto* a = reinterpret_cast<sockaddr_in6*>(ss);
+        a->sin6_family = AF_INET6;
+        a->sin6_port = htons(port);
+        *len = sizeof(sockaddr_in6);
+        return inet_pton(AF_INET6, address.c_str(), &a->sin6_addr) == 1;
+    }
+    auto* a = reinterpret_cast<sockaddr_in*>(ss);
+    a->sin_family = AF_INET;
+    a->sin_port = htons(port);
+    *len = sizeof(sockaddr_in);
+    return inet_pton(AF_INET, address.c_str(), &a->sin_addr) == 1;
 }
 
 // Binds type on address:port and returns the bound port (0 on failure). The socket is closed.
 uint16_t BindAndRead(int type, const std::string& address, uint16_t port)
 {
-    sockaddr_in sa;
-    if (!MakeAddress(address, port, &sa))
+    sockaddr_storage ss;
+    socklen_t len;
+    if (!MakeAddress(address, port, &ss, &len))
         return 0;
-    const int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    const int fd = socket(ss.ss_family, type | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return 0;
     uint16_t result = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) {
-        sockaddr_in bound{};
-        socklen_t len = sizeof bound;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len) == 0)
-            result = ntohs(bound.sin_port);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&ss), len) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &len) == 0) {
+        result = ntohs(ss.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port
+                                                : reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
     }
     close(fd);
     return result;
@@ -126,8 +136,9 @@ void Release(std::vector<int>* taken)
 // count consecutive ports, all held and all bindable for type on address; 0 when none found.
 uint16_t PickHeldRange(int type, int count, const std::string& address)
 {
-    sockaddr_in probe;
-    if (count <= 0 || count > 1000 || !MakeAddress(address, 0, &probe))
+    sockaddr_storage probe;
+    socklen_t probeLen;
+    if (count <= 0 || count > 1000 || !MakeAddress(address, 0, &probe, &probeLen))
         return 0;
     static const PickRange range = ReadPickRange();
     std::lock_guard<std::mutex> lock(gMutex);

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-// A port that was free for type (SOCK_STREAM or SOCK_DGRAM) on address ("127.0.0.x"); 0 when
-// none could be had.
+// A port that was free for type (SOCK_STREAM or SOCK_DGRAM) on address ("127.0.0.x", or an IPv6
+// address such as "::1"); 0 when none could be had.
 uint16_t PickFreePort(int type, const std::string& address = "127.0.0.1");
 
 // A port P with P and P + 1 both free for type (an icecast ICY socket also takes P + 1, RTP

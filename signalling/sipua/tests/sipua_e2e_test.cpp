@@ -47,9 +47,9 @@ uint16_t Bind6(int type, const std::string& address, uint16_t port, bool* inUse 
     return result;
 }
 
-uint16_t PickPort(int type, int family, const std::string& address)
+uint16_t PickPort(int type, int /*family*/, const std::string& address)
 {
-    return family == AF_INET6 ? Bind6(type, address, 0) : PickFreePort(type, address);
+    return PickFreePort(type, address);
 }
 
 // Bounded wait until a peer listens on [address]:port (IPv6): a TCP connect succeeds, or a UDP
