@@ -159,49 +159,6 @@ std::string FindProgram(const std::string& program)
     return {};
 }
 
-std::string PackageOfProgram(const std::string& program)
-{
-    static const struct {
-        const char* program;
-        const char* package;
-    } kPackages[] = {
-        {"sipp", "sip-tester"},
-        {"baresip", "baresip-core"},
-        {"kamailio", "kamailio"},
-        {"ffmpeg", "ffmpeg"},
-        {"ffprobe", "ffmpeg"},
-        {"gst-launch-1.0", "gstreamer1.0-tools"},
-        {"gst-inspect-1.0", "gstreamer1.0-tools"},
-        {"icecast2", "icecast2"},
-        {"turnserver", "coturn"},
-        {"stund", "stun-server"},
-        {"stun", "stun-client"},
-        {"pure-ftpd", "pure-ftpd"},
-        {"nginx", "nginx"},
-        {"pulseaudio", "pulseaudio"},
-        {"pactl", "pulseaudio-utils"},
-        {"jackd", "jackd2"},
-        {"aplay", "alsa-utils"},
-        {"arecord", "alsa-utils"},
-        {"Xvfb", "xvfb"},
-        {"sox", "sox"},
-        {"twolame", "twolame"},
-        {"madplay", "madplay"},
-        {"valgrind", "valgrind"},
-        {"curl", "curl"},
-        {"openssl", "openssl"},
-        {"ip", "iproute2"},
-        {"ss", "iproute2"},
-        {"tshark", "tshark"},
-    };
-    const std::string base = program.substr(program.rfind('/') + 1);
-    for (const auto& p : kPackages) {
-        if (base == p.program)
-            return p.package;
-    }
-    return base;
-}
-
 std::string MissingPeer(const std::string& program)
 {
     return "peer " + program.substr(program.rfind('/') + 1) +

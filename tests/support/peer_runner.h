@@ -58,9 +58,6 @@ bool RetryWhilePortTaken(const std::function<bool()>& start,
 // The full path of program in PATH (or program itself when it holds a '/' and is executable);
 // empty when it is missing.
 std::string FindProgram(const std::string& program);
-// The Debian package that installs a peer program ("sipp" -> "sip-tester"); the program's own
-// name when it is not in the list.
-std::string PackageOfProgram(const std::string& program);
 // The one message for a peer program that is not installed, named by its file name: "peer sipp
 // is not installed: run scripts/install-deps.sh". CI installs every peer, so a missing one fails
 // the test (a skip would hide a broken install step).

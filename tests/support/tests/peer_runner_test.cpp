@@ -108,8 +108,6 @@ TEST(PeerRunnerTest, MissingProgramGetsTheOneMessage)
     EXPECT_EQ(t.File("never-built") + " is not an executable file", peer.error);
     EXPECT_FALSE(peer.Start({"/usr/sbin/sipp-not-installed-here"}));
     EXPECT_EQ(message, peer.error);
-    EXPECT_EQ(PackageOfProgram("sipp"), "sip-tester");
-    EXPECT_EQ(PackageOfProgram("/usr/bin/gst-launch-1.0"), "gstreamer1.0-tools");
 }
 
 TEST(ScratchDirTest, PrivateAndRemovedAfterAPassingTest)
