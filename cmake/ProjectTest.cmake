@@ -7,23 +7,32 @@ include(GoogleTest)
 # with no test label, so the presets' label filters never select it.
 set(PROJECT_TEST_LABELS "" CACHE STRING "Test labels this build runs (empty: all)")
 
-# One ctest test per GoogleTest case, or with PROJECT_TESTS_PER_EXECUTABLE one test per executable
-# that runs all its cases in one process: the same cases, without a process start (and, in the
-# sanitizer build, a leak check) per case, which costs more than most cases themselves.
-option(PROJECT_TESTS_PER_EXECUTABLE "Register each GoogleTest executable as one test" OFF)
+# One ctest test per GoogleTest case, or, for an executable whose label is in
+# PROJECT_TESTS_PER_EXECUTABLE, one test per executable that runs all its cases in one process:
+# the same cases, without a process start per case (Qt's platform plugin, fonts, the settings
+# store; in the sanitizer build a leak check), which costs more than most cases themselves.
+# End-to-end tests stay one test per case: they wait on real time and run several at once.
+set(PROJECT_TESTS_PER_EXECUTABLE "" CACHE STRING
+    "Labels whose GoogleTest executables are registered as one test each (empty: none)")
 
 # project_discover_tests(<target> <gtest_discover_tests arguments>): gtest_discover_tests, or one
 # test named <target> (<target>.<filter> with TEST_FILTER) carrying the same properties.
 function(project_discover_tests target)
-    if(NOT PROJECT_TESTS_PER_EXECUTABLE)
-        gtest_discover_tests(${target} ${ARGN})
-        return()
-    endif()
     cmake_parse_arguments(A "NO_PRETTY_VALUES;NO_PRETTY_TYPES" "DISCOVERY_TIMEOUT;TEST_FILTER"
                           "PROPERTIES" ${ARGN})
     # The properties arrive as one flat list; every key is a keyword here, so lists survive.
     cmake_parse_arguments(P "" "TIMEOUT;RUN_SERIAL" "LABELS;ENVIRONMENT;RESOURCE_LOCK"
                           ${A_PROPERTIES})
+    set(_whole FALSE)
+    foreach(_label IN LISTS P_LABELS)
+        if(_label IN_LIST PROJECT_TESTS_PER_EXECUTABLE)
+            set(_whole TRUE)
+        endif()
+    endforeach()
+    if(NOT _whole)
+        gtest_discover_tests(${target} ${ARGN})
+        return()
+    endif()
     set(_name ${target})
     set(_args "")
     if(A_TEST_FILTER)
