@@ -279,6 +279,7 @@ int32_t WavFile::ParseHeader(const PlaylistItem* item)
         }
     }
     if (error_ == kWavOk && partCount_ == 0) {
+        std::free(parts_);  // every plst entry may have been dropped
         parts_ = static_cast<PlaylistPart*>(std::calloc(1, sizeof(PlaylistPart)));
         if (parts_ != nullptr) {
             parts_[0].end = ClampToInt32(totalFrames_);
@@ -297,8 +298,13 @@ bool WavFile::WalkChunks(FILE* f, int64_t length)
     bool riffAtStart = false;
     int64_t pos = 0;
     for (;;) {
-        if (fseeko(f, pos, SEEK_SET) != 0 || fread(id, 1, 4, f) < 4)
-            return true;  // the end of the file
+        if (fseeko(f, pos, SEEK_SET) != 0 || fread(id, 1, 4, f) < 4) {
+            // Bytes after the last chunk that are no chunk: whatever follows them would be
+            // lost to the walk, so nothing is ever appended to such a file.
+            if (pos != length)
+                riffWave_ = false;
+            return true;
+        }
         if (IsId(id, "RIFF")) {
             if (fread(word, 1, 4, f) < 4) {
                 error_ = kWavReadError;

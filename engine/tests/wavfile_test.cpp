@@ -134,6 +134,9 @@ std::vector<ParseCase> ParseCases()
          {},
          false},
         {"truncated_in_data", Riff(fmt + kData1000).substr(0, 600), kWavDataPastEnd, 0, {}, false},
+        // One byte after the last chunk that is no pad byte: a chunk appended after it would be
+        // lost to the walk.
+        {"trailing_byte_not_a_pad", Riff(fmt + kData1000) + "\xff", kWavOk, 1000, {}, false},
         {"riff_size_lies",
          "RIFF" + Le32(999999) + "WAVE" + fmt + kData1000,
          kWavOk,
