@@ -51,12 +51,12 @@ std::string BenchFile()
     return path;
 }
 
-// Every parse rebuilds the envelope: the file is opened through a read-only path so that no
-// levl chunk is ever appended (a fresh file each time would measure the disk instead).
+// The chunk walk and the envelope of the whole file, as a first parse does them. Only the first
+// iteration appends the envelope (a fresh file each time would measure the disk); the others
+// find it and build it again.
 void ParseAndBuildLevels(benchmark::State& state)
 {
     const std::string path = BenchFile();
-    chmod(path.c_str(), 0444);
     PlaylistItem item;
     ClearPlaylistItem(&item);
     SetPlaylistItemPath(&item, path.c_str());
@@ -120,12 +120,10 @@ void WriteAudioBlock(benchmark::State& state)
             state.ResumeTiming();
         }
     }
-    state.PauseTiming();
     w.Finish();
     char path[4096];
     Name(nullptr, w.Number(), path, sizeof(path));
     unlink(path);
-    state.ResumeTiming();
     state.SetLabel("10 ms of 48 kHz stereo to 24 bit");
     bench::RealTimeBudget(state, 10 * bench::kMs, 20 * bench::kUs);
 }
