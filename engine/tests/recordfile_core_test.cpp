@@ -272,7 +272,12 @@ TEST(RecordWriter, KilledRecordingReadsBackToItsLastWrite)
         if (w.WriteHeader({2, 48000, 24}) != kRecordOk)
             _exit(2);
         std::vector<int32_t> buf(480 * 2);
+        int reports = 0;
         for (int64_t f = 0;; f += 480) {
+            if (reports == 50) {
+                for (;;)
+                    pause();  // enough on disk: wait for the kill
+            }
             for (int i = 0; i < 480; ++i)
                 buf[size_t(i) * 2] = buf[size_t(i) * 2 + 1] = Source(f + i, 0);
             w.WriteAudio(buf.data(), 480, 2);
@@ -281,6 +286,7 @@ TEST(RecordWriter, KilledRecordingReadsBackToItsLastWrite)
                 const int64_t written = w.FramesWritten();
                 if (write(report[1], &written, sizeof(written)) != sizeof(written))
                     _exit(3);
+                ++reports;
             }
         }
     }
