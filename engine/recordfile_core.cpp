@@ -168,12 +168,7 @@ RecordWriter::~RecordWriter()
 {
     {
         std::lock_guard<std::mutex> lock(fileLock_);
-        armed_.store(false, kRelease);
-        if (fd_ >= 0) {
-            DrainLocked();
-            bool deleted = false;
-            CloseKept(false, &deleted);
-        }
+        CloseUnfinished();
     }
     std::free(ring_);
 }
@@ -212,13 +207,7 @@ int64_t RecordWriter::FramesWritten() const
 int32_t RecordWriter::WriteHeader(const RecordFormat& format)
 {
     std::lock_guard<std::mutex> lock(fileLock_);
-    armed_.store(false, kRelease);
-    if (fd_ >= 0) {
-        // A recording that was never finished: kept as it stands.
-        DrainLocked();
-        bool deleted = false;
-        CloseKept(false, &deleted);
-    }
+    CloseUnfinished();
     // The ring holds 4-byte samples, so 32 bits fits as well as 16 and 24; other widths have
     // no packing.
     if (ring_ == nullptr || (format.bits != 16 && format.bits != 24 && format.bits != 32) ||
@@ -334,28 +323,39 @@ void RecordWriter::WriteAudio(const int32_t* frames, int32_t count, int32_t chan
 int32_t RecordWriter::WritePending()
 {
     std::lock_guard<std::mutex> lock(fileLock_);
-    if (fd_ < 0)
-        return 0;
+    const int32_t n = WriteFullBuffers();
+    if (n > 0 && fd_ >= 0)
+        UpdateSizes();
+    return n;
+}
+
+int32_t RecordWriter::WriteFullBuffers()
+{
     int32_t n = 0;
     // Pairs with WriteAudio's release store of 0: the buffer's bytes are complete.
-    while (written_[readIndex_].load(kAcquire) == 0) {
+    while (fd_ >= 0 && written_[readIndex_].load(kAcquire) == 0) {
         WriteBuffer(readIndex_, bufferSamples_);
         written_[readIndex_].store(1, kRelease);
         readIndex_ = (readIndex_ + 1) % kRingBuffers;
         ++n;
     }
-    if (n > 0)
-        UpdateSizes();
     return n;
+}
+
+void RecordWriter::CloseUnfinished()
+{
+    armed_.store(false, kRelease);
+    if (fd_ < 0)
+        return;
+    // A recording that was never finished: kept as it stands.
+    DrainLocked();
+    bool deleted = false;
+    CloseKept(false, &deleted);
 }
 
 void RecordWriter::DrainLocked()
 {
-    while (fd_ >= 0 && written_[readIndex_].load(kAcquire) == 0) {
-        WriteBuffer(readIndex_, bufferSamples_);
-        written_[readIndex_].store(1, kRelease);
-        readIndex_ = (readIndex_ + 1) % kRingBuffers;
-    }
+    WriteFullBuffers();
     // The producer has stopped: the buffer it was filling is the next one in order.
     if (fd_ >= 0 && fillIndex_ == readIndex_ && fillSamples_ > 0) {
         WriteBuffer(fillIndex_, fillSamples_);

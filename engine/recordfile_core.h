@@ -101,7 +101,11 @@ private:
     void UpdateSizes();
     bool SplitNeeded(int64_t bytes) const;
     void CloseKept(bool allowDelete, bool* deleted);
+    // With fileLock_ held: the full buffers in order (how many); all that is left, the partly
+    // filled buffer too, once the producer has stopped; a file left open, kept as it stands.
+    int32_t WriteFullBuffers();
     void DrainLocked();
+    void CloseUnfinished();
 
     RecordNameFn nameFn_;
     void* nameUser_;

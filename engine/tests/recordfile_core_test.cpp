@@ -57,9 +57,7 @@ void Feed(RecordWriter& w, int64_t first, int32_t frames, int channels, int bloc
 // The samples of a file as WavFile reads them.
 std::vector<int32_t> ReadAll(const std::string& path, int32_t* channels = nullptr)
 {
-    PlaylistItem item;
-    ClearPlaylistItem(&item);
-    SetPlaylistItemPath(&item, path.c_str());
+    PlaylistItem item = ItemFor(path);
     WavFile w(&item);
     std::vector<int32_t> out;
     if (w.error() != kWavOk || !w.Open(false))
@@ -301,9 +299,7 @@ TEST(RecordWriter, KilledRecordingReadsBackToItsLastWrite)
     close(report[0]);
     ASSERT_GT(reported, 0);
 
-    PlaylistItem item;
-    ClearPlaylistItem(&item);
-    SetPlaylistItemPath(&item, names.Path(1).c_str());
+    PlaylistItem item = ItemFor(names.Path(1));
     WavFile probe(&item);
     ASSERT_EQ(probe.error(), kWavOk);
     EXPECT_GE(probe.totalFrames(), reported);

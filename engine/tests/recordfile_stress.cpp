@@ -11,6 +11,7 @@
 #include "peer_runner.h"
 #include "progress_watchdog.h"
 #include "recordfile_core.h"
+#include "wav_builder.h"
 #include "wavfile.h"
 
 namespace {
@@ -92,9 +93,7 @@ TEST(RecordStress, FiftyRecordingsWithProducerConsumerAndFinisher)
             continue;  // a burst that kept two seconds or less: deleted
         }
 
-        PlaylistItem item;
-        ClearPlaylistItem(&item);
-        SetPlaylistItemPath(&item, path.c_str());
+        PlaylistItem item = wavtest::ItemFor(path);
         WavFile f(&item);
         ASSERT_EQ(f.error(), kWavOk) << cycle;
         ASSERT_EQ(f.totalFrames() * 2 + dropped, int64_t(kBlock) * kBlocks * 2) << cycle;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "wavfile.h"
+
 namespace wavtest {
 
 inline std::string Le32(uint32_t v)
@@ -90,6 +92,15 @@ inline std::string ReadFile(const std::string& path)
         s.append(buf, n);
     std::fclose(f);
     return s;
+}
+
+// An item naming path, with nothing else known.
+inline PlaylistItem ItemFor(const std::string& path)
+{
+    PlaylistItem item;
+    ClearPlaylistItem(&item);
+    SetPlaylistItemPath(&item, path.c_str());
+    return item;
 }
 
 }  // namespace wavtest

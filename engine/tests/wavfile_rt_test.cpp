@@ -17,9 +17,7 @@ TEST(WavFileRealTime, ReadBlockAllocatesNothing)
         path,
         wavtest::Riff(wavtest::Fmt(1, 2, 48000, 24) +
                       wavtest::Chunk("data", std::string(48000 * 6 * 2, '\x21')))));
-    PlaylistItem item;
-    ClearPlaylistItem(&item);
-    SetPlaylistItemPath(&item, path.c_str());
+    PlaylistItem item = wavtest::ItemFor(path);
     WavFile w(&item);
     ASSERT_EQ(w.error(), kWavOk);
     ASSERT_TRUE(w.Open(false));

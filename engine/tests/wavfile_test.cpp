@@ -43,9 +43,7 @@ Parsed ParseBytes(const ScratchDir& dir, const std::string& bytes)
 {
     const std::string path = dir.File("t.wav");
     EXPECT_TRUE(WriteFile(path, bytes));
-    PlaylistItem item;
-    ClearPlaylistItem(&item);
-    SetPlaylistItemPath(&item, path.c_str());
+    PlaylistItem item = ItemFor(path);
     WavFile w(&item);
     Parsed p{w.error(), w.totalFrames(), {}, ReadFile(path) != bytes, w.peakFrames()};
     for (int i = 0; i < w.partCount(); ++i)
@@ -197,9 +195,7 @@ TEST(WavFile, AppendedLevlGrowsTheFileOnceAndUpdatesRiff)
     const std::string bytes = Riff(Fmt(1, 2, 48000, 16) + Chunk("data", Pcm16(Ramp(1000, 2))));
     const std::string path = dir.File("a.wav");
     ASSERT_TRUE(WriteFile(path, bytes));
-    PlaylistItem item;
-    ClearPlaylistItem(&item);
-    SetPlaylistItemPath(&item, path.c_str());
+    PlaylistItem item = ItemFor(path);
     WavFile w(&item);
     ASSERT_EQ(w.error(), kWavOk);
     // 1000 frames: 1000 / 256 + 1 = 4 peak frames of 2 channels; 3 full groups written.
@@ -251,9 +247,7 @@ TEST(WavFile, OddChunkWithOrWithoutPadByteReadsTheChunkAfterIt)
         // The second parse finds the appended levl after the padded or unpadded chunk.
         const std::string path = dir.File("t.wav");
         const std::string withLevl = ReadFile(path);
-        PlaylistItem item;
-        ClearPlaylistItem(&item);
-        SetPlaylistItemPath(&item, path.c_str());
+        PlaylistItem item = ItemFor(path);
         WavFile w(&item);
         EXPECT_TRUE(w.hadLevl()) << "pad " << pad.size();
         EXPECT_EQ(ReadFile(path), withLevl);
@@ -263,9 +257,7 @@ TEST(WavFile, OddChunkWithOrWithoutPadByteReadsTheChunkAfterIt)
 TEST(WavFile, DirectoryMissingAndOverlongPaths)
 {
     ScratchDir dir;
-    PlaylistItem item;
-    ClearPlaylistItem(&item);
-    SetPlaylistItemPath(&item, dir.path().c_str());
+    PlaylistItem item = ItemFor(dir.path());
     WavFile w(&item);
     EXPECT_EQ(w.error(), kWavReadError);
     SetPlaylistItemPath(&item, dir.File("missing.wav").c_str());
@@ -292,9 +284,7 @@ TEST(WavFile, ReadOnlyFileKeepsItsPeaksInMemory)
     std::string out;
     ASSERT_TRUE(RunUnprivileged(
         [&] {
-            PlaylistItem item;
-            ClearPlaylistItem(&item);
-            SetPlaylistItemPath(&item, path.c_str());
+            PlaylistItem item = ItemFor(path);
             WavFile w(&item);
             return std::to_string(w.error()) + " " + std::to_string(w.peakBytes());
         },
@@ -330,9 +320,7 @@ TEST_P(WavConvert, LeftJustified32Bit)
     ScratchDir dir;
     const std::string path = dir.File("c.wav");
     ASSERT_TRUE(WriteFile(path, Riff(Fmt(c.tag, 1, 48000, c.bits) + Chunk("data", c.data))));
-    PlaylistItem item;
-    ClearPlaylistItem(&item);
-    SetPlaylistItemPath(&item, path.c_str());
+    PlaylistItem item = ItemFor(path);
     WavFile w(&item);
     ASSERT_EQ(w.error(), kWavOk);
     ASSERT_TRUE(w.Open(false));
@@ -388,9 +376,7 @@ TEST(WavFile, ReadBlockAdaptsChannelsAndRespectsInUse)
     const std::string mono = dir.File("m.wav");
     const int frames = (WavFile::kBlocks + 1) * WavFile::kBlockFrames;
     ASSERT_TRUE(WriteFile(mono, Riff(Fmt(1, 1, 48000, 16) + Chunk("data", Pcm16(Ramp(frames))))));
-    PlaylistItem item;
-    ClearPlaylistItem(&item);
-    SetPlaylistItemPath(&item, mono.c_str());
+    PlaylistItem item = ItemFor(mono);
     WavFile w(&item);
     ASSERT_TRUE(w.Open(false));
     AudioBlock* b = w.ReadBlock(2);
@@ -426,9 +412,7 @@ TEST(WavFile, ReadBlockAdaptsChannelsAndRespectsInUse)
 
 PlaylistItem ItemWithParts(const std::string& path, std::vector<PlaylistPart> parts)
 {
-    PlaylistItem item;
-    ClearPlaylistItem(&item);
-    SetPlaylistItemPath(&item, path.c_str());
+    PlaylistItem item = ItemFor(path);
     item.partCount = int32_t(parts.size());
     item.parts = static_cast<PlaylistPart*>(std::malloc(sizeof(PlaylistPart) * parts.size()));
     std::memcpy(item.parts, parts.data(), sizeof(PlaylistPart) * parts.size());
