@@ -478,6 +478,8 @@ void RecordWriter::CloseKept(bool allowDelete, bool* deleted)
     ok = ok && WriteAll(fd_, word, 4, kDataSizeOffset);
     Wr32(word, uint32_t(end + int64_t(sizeof(levl)) + peakBytes - 8));
     ok = ok && WriteAll(fd_, word, 4, 4);
+    // A write that failed part-way may have left bytes past the envelope: they go.
+    ok = ok && ftruncate(fd_, off_t(end + int64_t(sizeof(levl)) + peakBytes)) == 0;
     if (!ok) {
         // Without its envelope the file still reads: the data and its sizes stand.
         writeErrors_.fetch_add(1, kRelaxed);

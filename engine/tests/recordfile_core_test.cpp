@@ -3,8 +3,10 @@
 // limit) and a recording killed mid-way.
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -254,6 +256,70 @@ TEST(RecordWriter, SplitsBeforeTheSizeLimitWithoutLosingASample)
     ASSERT_EQ(all.size(), size_t(frames) * 2);
     for (int64_t f = 0; f < frames; ++f)
         ASSERT_EQ(all[size_t(f) * 2 + 1], Top(Source(f, 1), 16)) << f;
+}
+
+TEST(RecordWriter, PeakOfPeaksNamesTheLoudestGroupsFirstFrame)
+{
+    ScratchDir dir;
+    Names names{dir.path()};
+    RecordWriter w(Names::Call, &names, 1);
+    ASSERT_EQ(w.WriteHeader({1, 8000, 16}), kRecordOk);
+    std::vector<int32_t> quiet(8000 * 3, 1 << 24);
+    quiet[5000] = INT32_MIN;  // full-scale negative, in group 5000 / 256 = 19
+    for (size_t at = 0; at < quiet.size(); at += 160) {
+        w.WriteAudio(quiet.data() + at, 160, 1);
+        w.WritePending();
+    }
+    ASSERT_EQ(w.Finish(), 1);
+    const std::string f = ReadFile(names.Path(1));
+    const size_t levl = 656 + 8000 * 3 * 2;
+    ASSERT_EQ(f.substr(levl, 4), "levl");
+    EXPECT_EQ(Rd32(f, levl + 8 + 24), 19u * 256);
+    EXPECT_EQ(uint8_t(f[levl + 128 + 19]), 255);  // 2^31 >> 23 would be 256: the loudest byte
+    EXPECT_EQ(uint8_t(f[levl + 128 + 18]), 2);    // 2^24 >> 23
+}
+
+// Runs step in a child whose files may grow to limit bytes at most (writes past it fail with
+// EFBIG); returns the child's exit status, or -1.
+int WithFileSizeLimit(rlim_t limit, const std::function<int()>& step)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit r = {limit, limit};
+        _exit(setrlimit(RLIMIT_FSIZE, &r) == 0 ? step() : 99);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(RecordWriter, WriteErrorsAreCountedAndTheFileStillReads)
+{
+    ScratchDir dir;
+    Names names{dir.path()};
+    // A disk that fills after 100000 bytes: the writes past it fail and are counted; the
+    // sizes still describe what is on disk.
+    const int code = WithFileSizeLimit(100000, [&] {
+        RecordWriter w(Names::Call, &names, 1);
+        if (w.WriteHeader({2, 8000, 16}) != kRecordOk)
+            return 1;
+        Feed(w, 0, 8000 * 5, 2, 160);
+        if (w.WriteErrors() == 0)
+            return 2;
+        w.Finish();
+        return w.WriteErrors() > 0 ? 0 : 3;
+    });
+    ASSERT_EQ(code, 0);
+    const std::string f = ReadFile(names.Path(1));
+    EXPECT_LE(f.size(), 100000u);
+    EXPECT_EQ(Rd32(f, 4), f.size() - 8);
+    const std::vector<int32_t> s = ReadAll(names.Path(1));
+    ASSERT_GT(s.size(), 0u);
+    EXPECT_EQ(s.size(), size_t(Rd32(f, 652)) / 2);
+    for (size_t i = 0; i < s.size(); i += 2)
+        ASSERT_EQ(s[i], Top(Source(int64_t(i / 2), 0), 16)) << i;
 }
 
 TEST(RecordWriter, KilledRecordingReadsBackToItsLastWrite)

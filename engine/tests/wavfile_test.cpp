@@ -1,10 +1,13 @@
 // WavFile: the chunk walk on well-formed and damaged files, the block reader's conversion and
 // channel adaptation, the appended peak envelope and the parts chunks.
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "peer_runner.h"
 #include "unprivileged.h"
@@ -454,6 +457,37 @@ TEST(WavFile, WriteCuesAppendsRewritesInPlaceAndReplaces)
     FreePlaylistItem(&two);
     FreePlaylistItem(&moved);
     FreePlaylistItem(&three);
+}
+
+// Writes that fail part-way (a full disk: the file size limit) leave the file as it was: no
+// half envelope and no half parts chunks. Run in a child whose file size is capped.
+TEST(WavFile, ShortWritesLeaveTheFileAsItWas)
+{
+    ScratchDir dir;
+    const std::string path = dir.File("full.wav");
+    const std::string bytes = Riff(Fmt(1, 1, 48000, 16) + kData1000);
+    ASSERT_TRUE(WriteFile(path, bytes));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit r = {bytes.size() + 40, bytes.size() + 40};
+        if (setrlimit(RLIMIT_FSIZE, &r) != 0)
+            _exit(99);
+        PlaylistItem item = ItemFor(path);
+        WavFile w(&item);  // the envelope does not fit: kept in memory
+        if (w.error() != kWavOk || w.peakBytes() != 4 || w.hadLevl())
+            _exit(1);
+        PlaylistPart parts[2] = {{0, 0, 10, 0}, {0, 20, 30, 0}};
+        item.parts = parts;
+        item.partCount = 2;
+        _exit(w.WriteCues(&item) ? 2 : 0);  // nor do the parts chunks
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(path), bytes);
 }
 
 TEST(WavFile, WriteCuesNeverWritesToAFileThatDidNotParse)
