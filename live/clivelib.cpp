@@ -7,6 +7,7 @@
 #include <QSettings>
 
 #include "appcore.h"
+#include "recordfile.h"
 #include "screenkeepawake.h"
 #include "timerthread.h"
 
@@ -90,9 +91,11 @@ CLiveLib::~CLiveLib()
         engineHandle.store(nullptr, std::memory_order_relaxed);
     }
     keepAwake->Release();
-    // recordFile, recordFileIn and playJob stay null until the recording and playback work
-    // lands; that work frees them here.
-    Q_ASSERT(recordFile == nullptr && recordFileIn == nullptr && playJob == nullptr);
+    // No device thread runs any more: the record files go without the gate.
+    delete recordFile.exchange(nullptr, std::memory_order_relaxed);
+    delete recordFileIn.exchange(nullptr, std::memory_order_relaxed);
+    // playJob stays null until the playback work lands; that work frees it here.
+    Q_ASSERT(playJob == nullptr);
     if (liveLib == this)
         liveLib = nullptr;
 }

@@ -166,13 +166,14 @@ public:
     void SetReadoutCalls(const ReadoutCalls* calls);
 
     // --- recording and playback for the live window (clivelib_files.cpp) ---
-    // The operations go through a table (clivelib_files.h); its entries fail until the recorder
-    // and the player are wired in. 0 on success; 1 (or the play file's format error) otherwise.
+    // The operations go through a table (clivelib_files.h): SetRecordFile prepares the record
+    // files (live/recordfile.cpp); the other entries fail until recording and playback are wired
+    // in. 0 on success; 1 (or the play file's format error) otherwise.
     int OpenPlayFile(QString path);
     int SetRecordFile(QString folder, QString name, int number, QString nameTemplate);
     int StartStopRecording(bool on);
     int StartStopPlay(int position, bool onlyThisEntry);
-    // For tests: another table (null: the one that fails).
+    // For tests: another table (null: CLiveLib's own).
     void SetFileCalls(const FileCalls* calls);
     // Drops the play file; the editor is told with a name that does not exist.
     void ClearPlayFile();
@@ -475,9 +476,10 @@ public:
     std::atomic<int32_t> outputSampleSize{32};
     std::atomic<int32_t> inputChannels{2};
 
-    // --- recording and playback (owned; null until their types land) ---
+    // --- recording and playback (owned) ---
     // The device threads' record taps read the two files (relaxed: the pointer stands alone).
-    // Whoever frees a file while audio runs keeps the taps out first (engineBusy).
+    // Whoever frees a file while audio runs keeps the taps out first (engineBusy). The files
+    // are RecordFile (live/recordfile.h), made by SetRecordFile and freed by ~CLiveLib.
     std::atomic<RecordFile*> recordFile{nullptr};    // the sent signal (input tap)
     std::atomic<RecordFile*> recordFileIn{nullptr};  // record mode 5: the received signal
     RenderJob* playJob = nullptr;
@@ -567,7 +569,7 @@ private:
     void RunQueuedCalls();
     QString ProfileName() const;
     const CallControlCalls* callCalls_ = RealCallControlCalls();
-    const FileCalls* fileCalls_ = UnavailableFileCalls();
+    const FileCalls* fileCalls_ = RecorderFileCalls();
     // The send format (codec, bit rate, channels, network rate) and the encoder made for it, in
     // one closure of the engine gate: the device threads read the channel count on every block.
     void SetSendFormat(int32_t codec, int32_t bitrate, int32_t channels, int32_t networkRate);

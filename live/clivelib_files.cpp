@@ -52,7 +52,7 @@ const FileCalls* UnavailableFileCalls()
 
 void CLiveLib::SetFileCalls(const FileCalls* calls)
 {
-    fileCalls_ = calls != nullptr ? calls : UnavailableFileCalls();
+    fileCalls_ = calls != nullptr ? calls : RecorderFileCalls();
 }
 
 int CLiveLib::OpenPlayFile(QString path)

@@ -1,7 +1,8 @@
 // The recording and playback operations CLiveLib offers the live window, as one table of
-// function pointers. Until the recorder and the player are wired in, the table's entries report
-// failure and do nothing else; tests hand CLiveLib a scripted table (SetFileCalls) to drive the
-// window's paths. The play and record timer entries run on those timers' threads.
+// function pointers. CLiveLib's own table prepares record files for real (setRecordFile); its
+// other entries report failure and do nothing else until recording and playback are wired in.
+// Tests hand CLiveLib a scripted table (SetFileCalls) to drive the window's paths. The play and
+// record timer entries run on those timers' threads.
 #pragma once
 
 #include <QString>
@@ -27,3 +28,5 @@ struct FileCalls {
 
 // The table whose entries fail: 1, or false, and nothing else.
 const FileCalls* UnavailableFileCalls();
+// CLiveLib's table: the real setRecordFile (live/recordfile.cpp), the others as above.
+const FileCalls* RecorderFileCalls();

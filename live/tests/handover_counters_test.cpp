@@ -1,16 +1,20 @@
 // The record taps, the play-position counters and their relay to the GUI thread, with the
 // engine's device calls and the live recorder's write replaced by stand-ins. Also: an audio
 // choice made while the engine runs lets the device threads back in afterwards.
+#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include "backends/null/nullaudio.h"
 #include "handover_fixture.h"
+#include "recordfile.h"
 
 namespace {
 
@@ -286,6 +290,56 @@ TEST_F(HandoverTaps, AudioChoiceRestoresTheGate)
     lib_->NewAudioIO(
         QStringLiteral("Off"), OrvaAudioDevice(true), OrvaAudioDevice(true), 0, 0, -10);
     EXPECT_TRUE(lib_->engineBusy.busy.load());
+}
+
+// The real recorder behind the taps while the input and output threads run: SetRecordFile
+// replaces and frees the files (mode 5: both) with the taps kept out, and lets them back in. A
+// file freed while a tap still wrote into it would be a use after free (the sanitizer pass
+// reports it); the gate stays open as it was.
+TEST_F(HandoverTaps, SetRecordFileSwapsFilesWhileTheTapsRun)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SetInput(16, 2, 2);
+    SetOutput(16, 2);
+    lib_->micLive = true;
+    lib_->recording = true;
+    lib_->recordMode = 5;
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> blocks{0};
+    std::thread input([&] {
+        while (!stop.load()) {
+            RunInput(lib_.get(), 1);
+            RunOutput(lib_.get(), 1);
+            blocks.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_EQ(0,
+                  lib_->SetRecordFile(
+                      dir.path(), QStringLiteral("Swap"), i + 1, QStringLiteral("%b_%n")));
+        {
+            // What the start of a recording does: the taps are out while the ring is reset.
+            EngineGateScope closed(&lib_->engineBusy, true);
+            ASSERT_EQ(kRecordOk, lib_->recordFile.load()->WriteHeader({2, 48000, 16}));
+            ASSERT_EQ(kRecordOk, lib_->recordFileIn.load()->WriteHeader({2, 48000, 16}));
+        }
+        const int64_t seen = blocks.load();
+        while (blocks.load() < seen + 3)
+            std::this_thread::yield();
+        lib_->recordFile.load()->WritePending();
+        lib_->recordFileIn.load()->WritePending();
+    }
+    stop.store(true);
+    input.join();
+    EXPECT_FALSE(lib_->engineBusy.busy.load());
+    EXPECT_EQ(0, lib_->recordFile.load()->WriteErrors());
+    // The fixture's tear-down forgets the files without freeing them: these are real ones.
+    delete lib_->recordFile.exchange(nullptr);
+    delete lib_->recordFileIn.exchange(nullptr);
+    // Every file that was replaced was closed with what its taps gave it.
+    EXPECT_GE(QDir(dir.path()).entryList({QStringLiteral("Swap_*.out.wav")}).size(), 30);
+    EXPECT_GE(QDir(dir.path()).entryList({QStringLiteral("Swap_*.in.wav")}).size(), 30);
 }
 
 }  // namespace
