@@ -1,0 +1,423 @@
+// ULCC and ULCC-24 block coders. The encoder follows the codec's 32-bit arithmetic exactly
+// (wrapping explicitly); the decoder runs in 64 bits (ulcc.h).
+#include "ulcc.h"
+
+#include <new>
+
+#include "ulcc_internal.h"
+
+namespace {
+
+// Upper clamps of the step field Q: all ones of the 16-bit field; for 24 bits the values the
+// format has always used (not all ones).
+constexpr int32_t kMaxStep16 = 65535;
+constexpr int32_t kMaxStep24Mono = 0x3FFFC00;   // 67,107,840 in a 26-bit field
+constexpr int32_t kMaxStep24Stereo = 0xFFFF00;  // 16,776,960 in a 24-bit field
+constexpr int32_t kEmphasisWeight = 7;
+
+enum Layout { kMono16, kStereo16, kMono24, kStereo24, kNoLayout };
+
+Layout LayoutOf(int32_t bytesPerBlock)
+{
+    switch (bytesPerBlock) {
+    case 21: return kMono16;
+    case 41: return kStereo16;
+    case 23: return kMono24;
+    case 45: return kStereo24;
+    default: return kNoLayout;
+    }
+}
+
+bool Is24(Layout l)
+{
+    return l == kMono24 || l == kStereo24;
+}
+
+int32_t BytesPerBlock(int32_t channels, int32_t bits)
+{
+    const bool stereo = channels == 2;
+    if (bits == 24)
+        return stereo ? 45 : 23;
+    return stereo ? 41 : 21;
+}
+
+// One channel of one block: the analysis, emphasis switch, pre-emphasis, start value, step and
+// quantiser of the codec. x holds the channel's 32 samples.
+struct ChannelCode {
+    int32_t start = 0;                    // S
+    int32_t step = 0;                     // Q
+    int32_t weight = 0;                   // w
+    int32_t code[kUlccBlockFrames] = {};  // codes 1..31 (code[0] unused)
+};
+
+void CodeChannel(const int32_t* x,
+                 int32_t maxStep,
+                 int32_t* error,
+                 int32_t* previous,
+                 int32_t* storedWeight,
+                 ChannelCode* out)
+{
+    using namespace ulcc_detail;
+    constexpr int32_t n = kUlccBlockFrames;
+    // 1. Analysis over i = 0..30; the last sample enters only D.
+    int32_t a = 0;
+    int32_t d = 0;
+    for (int32_t i = 0; i < n - 1; ++i) {
+        a = Max(a, Abs(x[i]));
+        d = Max(d, Abs(Sub(x[i], x[i + 1])));
+    }
+    // 2. Emphasis switch.
+    const int32_t factor = *storedWeight != 0 ? 1 : 10;
+    const int32_t w = a >= Mul(factor, d) ? kEmphasisWeight : 0;
+    *storedWeight = w;
+    // 3. Pre-emphasis.
+    int32_t y[n];
+    int32_t p = *previous;
+    for (int32_t i = 0; i < n; ++i) {
+        y[i] = Add(x[i], Mul(w, Sub(x[i], p)));
+        p = x[i];
+    }
+    *previous = p;
+    // 4. Start value.
+    int32_t e = *error;
+    const int32_t s = Add(y[0], e);
+    y[0] = s;
+    e = 0;
+    // 5., 6. Step.
+    int32_t m = 0;
+    for (int32_t i = 0; i < n - 1; ++i)
+        m = Max(m, Abs(Sub(y[i + 1], y[i])));
+    const int32_t q = StepFor(m, w != 0 ? 5 : 4, 3, maxStep);
+    // 7. Quantising.
+    out->start = s;
+    out->step = q;
+    out->weight = w;
+    QuantiseRun(y, n, s, q + 1, -8, 7, &e, out->code);
+    *error = e;
+}
+
+// Big-endian bit writer over a fixed block.
+void PutBits(uint8_t* block, int32_t* bit, uint32_t value, int32_t width)
+{
+    for (int32_t b = width - 1; b >= 0; --b) {
+        const int32_t at = *bit;
+        const uint8_t mask = static_cast<uint8_t>(0x80u >> (at & 7));
+        if ((value >> b) & 1u)
+            block[at >> 3] = static_cast<uint8_t>(block[at >> 3] | mask);
+        ++*bit;
+    }
+}
+
+uint32_t GetBits(const uint8_t* block, int32_t* bit, int32_t width)
+{
+    uint32_t v = 0;
+    for (int32_t b = 0; b < width; ++b) {
+        const int32_t at = *bit;
+        v = (v << 1) | ((block[at >> 3] >> (7 - (at & 7))) & 1u);
+        ++*bit;
+    }
+    return v;
+}
+
+// Writes one block. l and r are the channel codes (r unused for mono).
+void WriteBlock(Layout layout, const ChannelCode& l, const ChannelCode& r, uint8_t* block)
+{
+    int32_t bytes = 0;
+    switch (layout) {
+    case kMono16: bytes = 21; break;
+    case kStereo16: bytes = 41; break;
+    case kMono24: bytes = 23; break;
+    case kStereo24: bytes = 45; break;
+    case kNoLayout: return;
+    }
+    uint8_t b[45] = {};
+    int32_t bit = 0;
+    const auto u = [](int32_t v) { return static_cast<uint32_t>(v); };
+    switch (layout) {
+    case kMono16:
+    case kMono24: {
+        const bool wide = layout == kMono24;
+        PutBits(b, &bit, u(l.start), wide ? 30 : 24);
+        PutBits(b, &bit, u(l.step), wide ? 26 : 16);
+        PutBits(b, &bit, u(l.weight), 4);
+        for (int32_t k = 1; k < kUlccBlockFrames; ++k)
+            PutBits(b, &bit, u(l.code[k]), 4);
+        break;
+    }
+    case kStereo16:
+        PutBits(b, &bit, u(l.start), 20);
+        PutBits(b, &bit, u(r.start), 20);
+        PutBits(b, &bit, u(l.step), 16);
+        PutBits(b, &bit, u(r.step), 16);
+        // The 16-bit stereo block keeps the left weight in the low nibble.
+        PutBits(b, &bit, u(r.weight), 4);
+        PutBits(b, &bit, u(l.weight), 4);
+        for (int32_t k = 1; k < kUlccBlockFrames; ++k) {
+            PutBits(b, &bit, u(l.code[k]), 4);
+            PutBits(b, &bit, u(r.code[k]), 4);
+        }
+        break;
+    case kStereo24:
+        PutBits(b, &bit, u(l.start), 28);
+        PutBits(b, &bit, u(r.start), 28);
+        PutBits(b, &bit, u(l.step), 24);
+        PutBits(b, &bit, u(r.step), 24);
+        PutBits(b, &bit, u(l.weight), 4);
+        PutBits(b, &bit, u(r.weight), 4);
+        for (int32_t k = 1; k < kUlccBlockFrames; ++k) {
+            PutBits(b, &bit, u(l.code[k]), 4);
+            PutBits(b, &bit, u(r.code[k]), 4);
+        }
+        break;
+    case kNoLayout: break;
+    }
+    for (int32_t i = 0; i < bytes; ++i)
+        block[i] = b[i];
+}
+
+// One channel's fields read back: the reconstructed values v[0..31] and the weight.
+struct ChannelValues {
+    int64_t v[kUlccBlockFrames] = {};
+    int32_t weight = 0;
+};
+
+void Reconstruct(
+    int32_t start, int32_t startBits, uint32_t step, const int32_t* codes, ChannelValues* out)
+{
+    const int64_t q = static_cast<int64_t>(step) + 1;
+    out->v[0] = ulcc_detail::SignExtend(static_cast<uint32_t>(start), startBits);
+    for (int32_t k = 1; k < kUlccBlockFrames; ++k)
+        out->v[k] = out->v[k - 1] + codes[k] * q;
+}
+
+// Reads one block into its channels' values. Returns the channel count of the layout.
+int32_t ReadBlock(Layout layout, const uint8_t* b, ChannelValues* l, ChannelValues* r)
+{
+    int32_t bit = 0;
+    int32_t codesL[kUlccBlockFrames] = {};
+    int32_t codesR[kUlccBlockFrames] = {};
+    const auto code = [&] { return ulcc_detail::SignExtend(GetBits(b, &bit, 4), 4); };
+    switch (layout) {
+    case kMono16:
+    case kMono24: {
+        const bool wide = layout == kMono24;
+        const int32_t startBits = wide ? 30 : 24;
+        const uint32_t s = GetBits(b, &bit, startBits);
+        const uint32_t q = GetBits(b, &bit, wide ? 26 : 16);
+        l->weight = static_cast<int32_t>(GetBits(b, &bit, 4));
+        for (int32_t k = 1; k < kUlccBlockFrames; ++k)
+            codesL[k] = code();
+        Reconstruct(static_cast<int32_t>(s), startBits, q, codesL, l);
+        return 1;
+    }
+    case kStereo16:
+    case kStereo24: {
+        const bool wide = layout == kStereo24;
+        const int32_t startBits = wide ? 28 : 20;
+        const uint32_t sl = GetBits(b, &bit, startBits);
+        const uint32_t sr = GetBits(b, &bit, startBits);
+        const uint32_t ql = GetBits(b, &bit, wide ? 24 : 16);
+        const uint32_t qr = GetBits(b, &bit, wide ? 24 : 16);
+        const int32_t high = static_cast<int32_t>(GetBits(b, &bit, 4));
+        const int32_t low = static_cast<int32_t>(GetBits(b, &bit, 4));
+        // The nibbles swap between the two widths: left low for 16 bits, high for 24 bits.
+        l->weight = wide ? high : low;
+        r->weight = wide ? low : high;
+        for (int32_t k = 1; k < kUlccBlockFrames; ++k) {
+            codesL[k] = code();
+            codesR[k] = code();
+        }
+        Reconstruct(static_cast<int32_t>(sl), startBits, ql, codesL, l);
+        Reconstruct(static_cast<int32_t>(sr), startBits, qr, codesR, r);
+        return 2;
+    }
+    case kNoLayout: break;
+    }
+    return 0;
+}
+
+// De-emphasis and smoothing of one channel's values into output samples, 16-bit variant:
+// o settles at 4096 x the 16-bit sample; the output is o / 4096 rounded.
+void Smooth16(const ChannelValues& c, int64_t* a, int64_t* o, int16_t* out, int32_t stride)
+{
+    for (int32_t i = 0; i < kUlccBlockFrames; ++i) {
+        *a += (16 * c.v[i] - *a) / (c.weight + 1);
+        *o = ulcc_detail::ClampSmoothing(*o + (*a - (*o >> 8)) * 215);
+        out[i * stride] = static_cast<int16_t>((*o + 2048) >> 12);
+    }
+}
+
+// 24-bit variant: o settles at 16 x the 24-bit sample and is itself the output (full scale 2^27).
+void Smooth24(const ChannelValues& c, int64_t* a, int64_t* o, int32_t* out, int32_t stride)
+{
+    for (int32_t i = 0; i < kUlccBlockFrames; ++i) {
+        *a += (c.v[i] - *a) / (c.weight + 1);
+        *o = ulcc_detail::ClampSmoothing(*o + (((*a - (*o >> 4)) * 215) >> 4));
+        out[i * stride] = static_cast<int32_t>(*o);
+    }
+}
+
+// Codes the blocks of count input samples, each read through sample(i) (0 past count).
+template <typename Sample>
+int32_t EncodeBlocks(Sample sample, int32_t count, uint8_t* out, UlccEncoderState* s, Layout layout)
+{
+    const int32_t ch = layout == kStereo16 || layout == kStereo24 ? 2 : 1;
+    const int32_t perBlock = kUlccBlockFrames * ch;
+    const int32_t blocks = count / perBlock + (count % perBlock != 0 ? 1 : 0);
+    const int32_t maxStep =
+        layout == kMono24 ? kMaxStep24Mono : (layout == kStereo24 ? kMaxStep24Stereo : kMaxStep16);
+    int32_t x[2][kUlccBlockFrames];
+    for (int32_t k = 0; k < blocks; ++k) {
+        // The whole block is read before any byte of its output is written.
+        const int32_t base = k * perBlock;
+        for (int32_t i = 0; i < kUlccBlockFrames; ++i)
+            for (int32_t c = 0; c < ch; ++c) {
+                const int32_t at = base + i * ch + c;
+                x[c][i] = at < count ? sample(at) : 0;
+            }
+        ChannelCode codes[2];
+        for (int32_t c = 0; c < ch; ++c)
+            CodeChannel(x[c], maxStep, &s->error[c], &s->previous[c], &s->weight[c], &codes[c]);
+        WriteBlock(layout, codes[0], codes[1], out + static_cast<int64_t>(k) * s->bytesPerBlock);
+    }
+    return blocks * s->bytesPerBlock;
+}
+
+}  // namespace
+
+// ---- shared with ULCC-s (ulcc_internal.h)
+
+namespace ulcc_detail {
+
+int32_t StepFor(int32_t m, int32_t secondShift, int32_t firstShift, int32_t maxStep)
+{
+    int32_t q = Add(m >> firstShift, m >> secondShift);
+    // M is never negative for the inputs the coders take; the lower clamp keeps q >= 1 for any.
+    return q < 0 ? 0 : (q > maxStep ? maxStep : q);
+}
+
+void QuantiseRun(const int32_t* y,
+                 int32_t n,
+                 int32_t start,
+                 int32_t q,
+                 int32_t lowest,
+                 int32_t highest,
+                 int32_t* error,
+                 int32_t* codes)
+{
+    const int32_t h = q >> 1;
+    int32_t e = *error;
+    int32_t r = start;
+    for (int32_t k = 1; k < n; ++k) {
+        const int32_t num = Add(Add(Add(e, e >> 1), Sub(y[k], r)), h);
+        int32_t c = num / q;
+        c = c < lowest ? lowest : (c > highest ? highest : c);
+        r = Add(r, Mul(c, q));
+        e = Add(e, Sub(y[k], r));
+        codes[k] = c;
+    }
+    *error = e;
+}
+
+}  // namespace ulcc_detail
+
+void UlccResetEncoder(UlccEncoderState* state, int32_t channels, int32_t bits)
+{
+    if (!state)
+        return;
+    *state = UlccEncoderState{};
+    state->channels = channels == 2 ? 2 : 1;
+    state->bytesPerBlock = BytesPerBlock(channels, bits);
+}
+
+void UlccResetDecoder(UlccDecoderState* state, int32_t channels, int32_t bits)
+{
+    if (!state)
+        return;
+    *state = UlccDecoderState{};
+    state->channels = channels == 2 ? 2 : 1;
+    state->bytesPerBlock = BytesPerBlock(channels, bits);
+}
+
+UlccEncoderState* UlccCreateEncoder(int32_t channels, int32_t bits)
+{
+    UlccEncoderState* s = new (std::nothrow) UlccEncoderState;
+    UlccResetEncoder(s, channels, bits);
+    return s;
+}
+
+void UlccFreeEncoder(UlccEncoderState* state)
+{
+    delete state;
+}
+
+UlccDecoderState* UlccCreateDecoder(int32_t channels, int32_t bits)
+{
+    UlccDecoderState* s = new (std::nothrow) UlccDecoderState;
+    UlccResetDecoder(s, channels, bits);
+    return s;
+}
+
+void UlccFreeDecoder(UlccDecoderState* state)
+{
+    delete state;
+}
+
+int32_t UlccEncode16(const int16_t* in, int32_t count, uint8_t* out, UlccEncoderState* state)
+{
+    if (!in || !out || !state || count <= 0 || state->samplesPerBlock != kUlccBlockFrames)
+        return 0;
+    const Layout layout = LayoutOf(state->bytesPerBlock);
+    if (layout != kMono16 && layout != kStereo16)
+        return 0;
+    return EncodeBlocks(
+        [in](int32_t i) { return static_cast<int32_t>(in[i]); }, count, out, state, layout);
+}
+
+int32_t UlccEncode24(const int32_t* in, int32_t count, uint8_t* out, UlccEncoderState* state)
+{
+    if (!in || !out || !state || count <= 0 || state->samplesPerBlock != kUlccBlockFrames)
+        return 0;
+    const Layout layout = LayoutOf(state->bytesPerBlock);
+    if (!Is24(layout))
+        return 0;
+    return EncodeBlocks([in](int32_t i) { return in[i] >> 8; }, count, out, state, layout);
+}
+
+int32_t UlccDecode16(const uint8_t* data, int16_t* out, int32_t length, UlccDecoderState* state)
+{
+    if (!data || !out || !state || length <= 0 || state->samplesPerBlock != kUlccBlockFrames)
+        return 0;
+    const Layout layout = LayoutOf(state->bytesPerBlock);
+    if (layout != kMono16 && layout != kStereo16)
+        return 0;
+    const int32_t blocks = length / state->bytesPerBlock;
+    const int32_t ch = layout == kStereo16 ? 2 : 1;
+    for (int32_t k = 0; k < blocks; ++k) {
+        ChannelValues v[2];
+        ReadBlock(layout, data + static_cast<int64_t>(k) * state->bytesPerBlock, &v[0], &v[1]);
+        int16_t* block = out + static_cast<int64_t>(k) * kUlccBlockFrames * ch;
+        for (int32_t c = 0; c < ch; ++c)
+            Smooth16(v[c], &state->deemphasis[c], &state->smoothing[c], block + c, ch);
+    }
+    return blocks * kUlccBlockFrames;
+}
+
+int32_t UlccDecode24(const uint8_t* data, int32_t* out, int32_t length, UlccDecoderState* state)
+{
+    if (!data || !out || !state || length <= 0 || state->samplesPerBlock != kUlccBlockFrames)
+        return 0;
+    const Layout layout = LayoutOf(state->bytesPerBlock);
+    if (!Is24(layout))
+        return 0;
+    const int32_t blocks = length / state->bytesPerBlock;
+    const int32_t ch = layout == kStereo24 ? 2 : 1;
+    for (int32_t k = 0; k < blocks; ++k) {
+        ChannelValues v[2];
+        ReadBlock(layout, data + static_cast<int64_t>(k) * state->bytesPerBlock, &v[0], &v[1]);
+        int32_t* block = out + static_cast<int64_t>(k) * kUlccBlockFrames * ch;
+        for (int32_t c = 0; c < ch; ++c)
+            Smooth24(v[c], &state->deemphasis[c], &state->smoothing[c], block + c, ch);
+    }
+    return blocks * kUlccBlockFrames;
+}

@@ -1,0 +1,59 @@
+// Arithmetic shared by the ULCC block coders (ulcc.cpp, ulccs.cpp). The encoders' 32-bit
+// two's-complement arithmetic wraps, done in unsigned arithmetic so that it is defined.
+#pragma once
+
+#include <cstdint>
+
+namespace ulcc_detail {
+
+inline int32_t Add(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t Sub(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t Mul(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+inline int32_t Abs(int32_t a)
+{
+    return a < 0 ? Sub(0, a) : a;
+}
+inline int32_t Max(int32_t a, int32_t b)
+{
+    return a > b ? a : b;
+}
+
+// The low `bits` bits of v as a two's-complement value.
+inline int32_t SignExtend(uint32_t v, int32_t bits)
+{
+    const uint32_t sign = 1u << (bits - 1);
+    v &= (sign << 1) - 1u;
+    return static_cast<int32_t>(v ^ sign) - static_cast<int32_t>(sign);
+}
+
+// The decoders' output clamp of the smoothing filter: +-134,213,632 (0x7FFF000).
+constexpr int64_t kSmoothingClamp = 134213632;
+inline int64_t ClampSmoothing(int64_t o)
+{
+    return o > kSmoothingClamp ? kSmoothingClamp : (o < -kSmoothingClamp ? -kSmoothingClamp : o);
+}
+
+// Q = (M >> firstShift) + (M >> secondShift), clamped to 0 .. maxStep.
+int32_t StepFor(int32_t m, int32_t secondShift, int32_t firstShift, int32_t maxStep);
+
+// The quantiser with error feedback over y[1..n-1], starting from r = start with step q:
+// c = (E + (E >> 1) + y[k] - r + q / 2) / q clamped to lowest..highest; r += c q; E += y[k] - r.
+void QuantiseRun(const int32_t* y,
+                 int32_t n,
+                 int32_t start,
+                 int32_t q,
+                 int32_t lowest,
+                 int32_t highest,
+                 int32_t* error,
+                 int32_t* codes);
+
+}  // namespace ulcc_detail
