@@ -3,7 +3,8 @@
 apart from the C++ code: it prints ulcc_golden.h, the golden blocks and decoded samples that
 ulcc_test.cpp compares the coders with.
 
-    python3 codecs/tests/ulcc_model.py > codecs/tests/ulcc_golden.h
+    python3 codecs/tests/ulcc_model.py | clang-format --assume-filename=ulcc_golden.h \
+        > codecs/tests/ulcc_golden.h
 
 Encoders: 32-bit two's-complement arithmetic that wraps, arithmetic shifts, divisions that
 truncate toward zero. Decoders: exact integers (no 32-bit wrap), the smoothing output clamped.
