@@ -1,6 +1,6 @@
 // FIR decimators that bring the engine's 48 kHz network signal down to a codec's own rate (G.711
-// by 6, G.722 by 3, ULCC-s by 5). Each encoder owns its state; the delay line carries over between calls, so
-// consecutive frames are filtered as one stream.
+// by 6, G.722 by 3, ULCC-s by 5). Each encoder owns its state; the delay line carries over
+// between calls, so consecutive frames are filtered as one stream.
 // Threads: whoever owns the state (the encode worker). Allocation: only DecimatorCreate.
 #pragma once
 
