@@ -59,34 +59,20 @@ void CodeChannel(const int32_t* x,
 {
     using namespace ulcc_detail;
     constexpr int32_t n = kUlccBlockFrames;
-    // 1. Analysis over i = 0..30; the last sample enters only D.
+    // 1. Analysis.
     int32_t a = 0;
     int32_t d = 0;
-    for (int32_t i = 0; i < n - 1; ++i) {
-        a = Max(a, Abs(x[i]));
-        d = Max(d, Abs(Sub(x[i], x[i + 1])));
-    }
+    Analyse(x, n, &a, &d);
     // 2. Emphasis switch.
     const int32_t factor = *storedWeight != 0 ? 1 : 10;
     const int32_t w = a >= Mul(factor, d) ? kEmphasisWeight : 0;
     *storedWeight = w;
-    // 3. Pre-emphasis.
+    // 3. to 5. Pre-emphasis, start value (the error accumulator goes into it), M.
     int32_t y[n];
-    int32_t p = *previous;
-    for (int32_t i = 0; i < n; ++i) {
-        y[i] = Add(x[i], Mul(w, Sub(x[i], p)));
-        p = x[i];
-    }
-    *previous = p;
-    // 4. Start value.
-    int32_t e = *error;
-    const int32_t s = Add(y[0], e);
-    y[0] = s;
-    e = 0;
-    // 5., 6. Step.
-    int32_t m = 0;
-    for (int32_t i = 0; i < n - 1; ++i)
-        m = Max(m, Abs(Sub(y[i + 1], y[i])));
+    const int32_t m = Emphasise(x, n, w, previous, *error, y);
+    const int32_t s = y[0];
+    int32_t e = 0;
+    // 6. Step.
     const int32_t q = StepFor(m, w != 0 ? 5 : 4, 3, maxStep);
     // 7. Quantising.
     out->start = s;
@@ -288,6 +274,34 @@ int32_t EncodeBlocks(Sample sample, int32_t count, uint8_t* out, UlccEncoderStat
 // ---- shared with ULCC-s (ulcc_internal.h)
 
 namespace ulcc_detail {
+
+void Analyse(const int32_t* x, int32_t n, int32_t* a, int32_t* d)
+{
+    int32_t largest = 0;
+    int32_t steepest = 0;
+    for (int32_t i = 0; i < n - 1; ++i) {
+        largest = Max(largest, Abs(x[i]));
+        steepest = Max(steepest, Abs(Sub(x[i], x[i + 1])));
+    }
+    *a = largest;
+    *d = steepest;
+}
+
+int32_t
+Emphasise(const int32_t* x, int32_t n, int32_t w, int32_t* previous, int32_t error, int32_t* y)
+{
+    int32_t p = *previous;
+    for (int32_t i = 0; i < n; ++i) {
+        y[i] = Add(x[i], Mul(w, Sub(x[i], p)));
+        p = x[i];
+    }
+    *previous = p;
+    y[0] = Add(y[0], error);
+    int32_t m = 0;
+    for (int32_t i = 0; i < n - 1; ++i)
+        m = Max(m, Abs(Sub(y[i + 1], y[i])));
+    return m;
+}
 
 int32_t StepFor(int32_t m, int32_t secondShift, int32_t firstShift, int32_t maxStep)
 {

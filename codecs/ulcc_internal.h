@@ -42,6 +42,14 @@ inline int64_t ClampSmoothing(int64_t o)
     return o > kSmoothingClamp ? kSmoothingClamp : (o < -kSmoothingClamp ? -kSmoothingClamp : o);
 }
 
+// A = max |x[i]| and D = max |x[i] - x[i + 1]| over i = 0 .. n - 2 (the last sample enters only D).
+void Analyse(const int32_t* x, int32_t n, int32_t* a, int32_t* d);
+
+// Pre-emphasis y[i] = x[i] + w (x[i] - p) from p = *previous (which becomes x[n - 1]), then the
+// start value y[0] += error. Returns M, the largest |y[i + 1] - y[i]| over i = 0 .. n - 2.
+int32_t
+Emphasise(const int32_t* x, int32_t n, int32_t w, int32_t* previous, int32_t error, int32_t* y);
+
 // Q = (M >> firstShift) + (M >> secondShift), clamped to 0 .. maxStep.
 int32_t StepFor(int32_t m, int32_t secondShift, int32_t firstShift, int32_t maxStep);
 

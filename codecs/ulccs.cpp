@@ -31,29 +31,17 @@ void CodeBlock(const int32_t* x, UlccEncoderState* s, BlockCode* out)
     constexpr int32_t n = kUlccsBlockSamples;
     int32_t a = 0;
     int32_t d = 0;
-    for (int32_t i = 0; i < n - 1; ++i) {
-        a = Max(a, Abs(x[i]));
-        d = Max(d, Abs(Sub(x[i + 1], x[i])));
-    }
+    Analyse(x, n, &a, &d);
     // F x D in single precision, compared with A.
     const float factor = s->weight[0] != 0 ? kFactorEmphasised : kFactorPlain;
     const float fd = factor * static_cast<float>(d);
     const int32_t w = fd <= static_cast<float>(a) ? kEmphasisWeight : 0;
     s->weight[0] = w;
+    // Pre-emphasis, start value and M as in the 32-sample coder.
     int32_t y[n];
-    int32_t p = s->previous[0];
-    for (int32_t i = 0; i < n; ++i) {
-        y[i] = Add(x[i], Mul(w, Sub(x[i], p)));
-        p = x[i];
-    }
-    s->previous[0] = p;
-    int32_t e = s->error[0];
-    const int32_t start = Add(y[0], e);
-    y[0] = start;
-    e = 0;
-    int32_t m = 0;
-    for (int32_t i = 0; i < n - 1; ++i)
-        m = Max(m, Abs(Sub(y[i + 1], y[i])));
+    const int32_t m = Emphasise(x, n, w, &s->previous[0], s->error[0], y);
+    const int32_t start = y[0];
+    int32_t e = 0;
     const int32_t q = StepFor(m, w != 0 ? 6 : 5, 4, kMaxStepS);
     out->start = start;
     out->step = q;
