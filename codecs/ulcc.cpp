@@ -47,62 +47,86 @@ struct ChannelCode {
     int32_t start = 0;                    // S
     int32_t step = 0;                     // Q
     int32_t weight = 0;                   // w
+    int32_t y[kUlccBlockFrames] = {};     // the pre-emphasised samples
     int32_t code[kUlccBlockFrames] = {};  // codes 1..31 (code[0] unused)
 };
 
-void CodeChannel(const int32_t* x,
-                 int32_t maxStep,
-                 int32_t* error,
-                 int32_t* previous,
-                 int32_t* storedWeight,
-                 ChannelCode* out)
+// Steps 1 to 6 for one channel: analysis, emphasis switch, pre-emphasis, start value (which
+// takes the error accumulator; the quantiser continues from 0) and step.
+void PrepareChannel(const int32_t* x,
+                    int32_t maxStep,
+                    int32_t error,
+                    int32_t* previous,
+                    int32_t* storedWeight,
+                    ChannelCode* out)
 {
     using namespace ulcc_detail;
     constexpr int32_t n = kUlccBlockFrames;
-    // 1. Analysis.
     int32_t a = 0;
     int32_t d = 0;
     Analyse(x, n, &a, &d);
-    // 2. Emphasis switch.
     const int32_t factor = *storedWeight != 0 ? 1 : 10;
     const int32_t w = a >= Mul(factor, d) ? kEmphasisWeight : 0;
     *storedWeight = w;
-    // 3. to 5. Pre-emphasis, start value (the error accumulator goes into it), M.
-    int32_t y[n];
-    const int32_t m = Emphasise(x, n, w, previous, *error, y);
-    const int32_t s = y[0];
-    int32_t e = 0;
-    // 6. Step.
-    const int32_t q = StepFor(m, w != 0 ? 5 : 4, 3, maxStep);
-    // 7. Quantising.
-    out->start = s;
-    out->step = q;
+    const int32_t m = Emphasise(x, n, w, previous, error, out->y);
+    out->start = out->y[0];
+    out->step = StepFor(m, w != 0 ? 5 : 4, 3, maxStep);
     out->weight = w;
-    QuantiseRun(y, n, s, q + 1, -8, 7, &e, out->code);
-    *error = e;
 }
 
-// Big-endian bit writer over a fixed block.
+// Step 7 for the two channels of a stereo block side by side: the two quantisers' serial chains
+// are independent, so they run interleaved.
+void QuantiseStereo(ChannelCode* l, ChannelCode* r, int32_t* errorL, int32_t* errorR)
+{
+    using ulcc_detail::QuantiseStep;
+    ulcc_detail::QuantiserSteps sl(l->step + 1);
+    ulcc_detail::QuantiserSteps sr(r->step + 1);
+    int32_t el = 0, er = 0;
+    int32_t rl = l->start, rr = r->start;
+    for (int32_t k = 1; k < kUlccBlockFrames; ++k) {
+        l->code[k] = QuantiseStep(sl, l->y[k], &el, &rl);
+        r->code[k] = QuantiseStep(sr, r->y[k], &er, &rr);
+    }
+    *errorL = el;
+    *errorR = er;
+}
+
+// Big-endian bit fields over a fixed block, a byte at a time (a 4-bit code at a nibble takes one
+// step). The block starts zeroed for writing.
 void PutBits(uint8_t* block, int32_t* bit, uint32_t value, int32_t width)
 {
-    for (int32_t b = width - 1; b >= 0; --b) {
-        const int32_t at = *bit;
-        const uint8_t mask = static_cast<uint8_t>(0x80u >> (at & 7));
-        if ((value >> b) & 1u)
-            block[at >> 3] = static_cast<uint8_t>(block[at >> 3] | mask);
-        ++*bit;
+    int32_t at = *bit;
+    *bit += width;
+    while (width > 0) {
+        const int32_t room = 8 - (at & 7);
+        const int32_t take = room < width ? room : width;
+        const uint32_t chunk = (value >> (width - take)) & ((1u << take) - 1u);
+        block[at >> 3] = static_cast<uint8_t>(block[at >> 3] | (chunk << (room - take)));
+        at += take;
+        width -= take;
     }
 }
 
 uint32_t GetBits(const uint8_t* block, int32_t* bit, int32_t width)
 {
+    int32_t at = *bit;
+    *bit += width;
     uint32_t v = 0;
-    for (int32_t b = 0; b < width; ++b) {
-        const int32_t at = *bit;
-        v = (v << 1) | ((block[at >> 3] >> (7 - (at & 7))) & 1u);
-        ++*bit;
+    while (width > 0) {
+        const int32_t room = 8 - (at & 7);
+        const int32_t take = room < width ? room : width;
+        v = (v << take) | ((uint32_t{block[at >> 3]} >> (room - take)) & ((1u << take) - 1u));
+        at += take;
+        width -= take;
     }
     return v;
+}
+
+// Two 4-bit codes in one byte, the earlier one high.
+uint8_t Nibbles(int32_t high, int32_t low)
+{
+    return static_cast<uint8_t>(((static_cast<uint32_t>(high) & 15u) << 4) |
+                                (static_cast<uint32_t>(low) & 15u));
 }
 
 // Writes one block. l and r are the channel codes (r unused for mono).
@@ -126,8 +150,10 @@ void WriteBlock(Layout layout, const ChannelCode& l, const ChannelCode& r, uint8
         PutBits(b, &bit, u(l.start), wide ? 30 : 24);
         PutBits(b, &bit, u(l.step), wide ? 26 : 16);
         PutBits(b, &bit, u(l.weight), 4);
-        for (int32_t k = 1; k < kUlccBlockFrames; ++k)
-            PutBits(b, &bit, u(l.code[k]), 4);
+        PutBits(b, &bit, u(l.code[1]), 4);
+        // Codes 2..31, two to a byte from here on.
+        for (int32_t k = 2; k < kUlccBlockFrames; k += 2)
+            b[bit / 8 + (k - 2) / 2] = Nibbles(l.code[k], l.code[k + 1]);
         break;
     }
     case kStereo16:
@@ -138,10 +164,8 @@ void WriteBlock(Layout layout, const ChannelCode& l, const ChannelCode& r, uint8
         // The 16-bit stereo block keeps the left weight in the low nibble.
         PutBits(b, &bit, u(r.weight), 4);
         PutBits(b, &bit, u(l.weight), 4);
-        for (int32_t k = 1; k < kUlccBlockFrames; ++k) {
-            PutBits(b, &bit, u(l.code[k]), 4);
-            PutBits(b, &bit, u(r.code[k]), 4);
-        }
+        for (int32_t k = 1; k < kUlccBlockFrames; ++k)
+            b[bit / 8 + k - 1] = Nibbles(l.code[k], r.code[k]);
         break;
     case kStereo24:
         PutBits(b, &bit, u(l.start), 28);
@@ -150,10 +174,8 @@ void WriteBlock(Layout layout, const ChannelCode& l, const ChannelCode& r, uint8
         PutBits(b, &bit, u(r.step), 24);
         PutBits(b, &bit, u(l.weight), 4);
         PutBits(b, &bit, u(r.weight), 4);
-        for (int32_t k = 1; k < kUlccBlockFrames; ++k) {
-            PutBits(b, &bit, u(l.code[k]), 4);
-            PutBits(b, &bit, u(r.code[k]), 4);
-        }
+        for (int32_t k = 1; k < kUlccBlockFrames; ++k)
+            b[bit / 8 + k - 1] = Nibbles(l.code[k], r.code[k]);
         break;
     case kNoLayout: break;
     }
@@ -227,7 +249,7 @@ int32_t ReadBlock(Layout layout, const uint8_t* b, ChannelValues* l, ChannelValu
 void Smooth16(const ChannelValues& c, int64_t* a, int64_t* o, int16_t* out, int32_t stride)
 {
     for (int32_t i = 0; i < kUlccBlockFrames; ++i) {
-        *a += (16 * c.v[i] - *a) / (c.weight + 1);
+        *a += ulcc_detail::DivideByWeight(16 * c.v[i] - *a, c.weight);
         *o = ulcc_detail::ClampSmoothing(*o + (*a - (*o >> 8)) * 215);
         out[i * stride] = static_cast<int16_t>((*o + 2048) >> 12);
     }
@@ -237,7 +259,7 @@ void Smooth16(const ChannelValues& c, int64_t* a, int64_t* o, int16_t* out, int3
 void Smooth24(const ChannelValues& c, int64_t* a, int64_t* o, int32_t* out, int32_t stride)
 {
     for (int32_t i = 0; i < kUlccBlockFrames; ++i) {
-        *a += (c.v[i] - *a) / (c.weight + 1);
+        *a += ulcc_detail::DivideByWeight(c.v[i] - *a, c.weight);
         *o = ulcc_detail::ClampSmoothing(*o + (((*a - (*o >> 4)) * 215) >> 4));
         out[i * stride] = static_cast<int32_t>(*o);
     }
@@ -256,14 +278,33 @@ int32_t EncodeBlocks(Sample sample, int32_t count, uint8_t* out, UlccEncoderStat
     for (int32_t k = 0; k < blocks; ++k) {
         // The whole block is read before any byte of its output is written.
         const int32_t base = k * perBlock;
-        for (int32_t i = 0; i < kUlccBlockFrames; ++i)
-            for (int32_t c = 0; c < ch; ++c) {
-                const int32_t at = base + i * ch + c;
-                x[c][i] = at < count ? sample(at) : 0;
-            }
+        if (base + perBlock <= count) {
+            for (int32_t i = 0; i < kUlccBlockFrames; ++i)
+                for (int32_t c = 0; c < ch; ++c)
+                    x[c][i] = sample(base + i * ch + c);
+        } else {
+            for (int32_t i = 0; i < kUlccBlockFrames; ++i)
+                for (int32_t c = 0; c < ch; ++c) {
+                    const int32_t at = base + i * ch + c;
+                    x[c][i] = at < count ? sample(at) : 0;
+                }
+        }
         ChannelCode codes[2];
         for (int32_t c = 0; c < ch; ++c)
-            CodeChannel(x[c], maxStep, &s->error[c], &s->previous[c], &s->weight[c], &codes[c]);
+            PrepareChannel(x[c], maxStep, s->error[c], &s->previous[c], &s->weight[c], &codes[c]);
+        if (ch == 2) {
+            QuantiseStereo(&codes[0], &codes[1], &s->error[0], &s->error[1]);
+        } else {
+            s->error[0] = 0;
+            ulcc_detail::QuantiseRun(codes[0].y,
+                                     kUlccBlockFrames,
+                                     codes[0].start,
+                                     codes[0].step + 1,
+                                     -8,
+                                     7,
+                                     &s->error[0],
+                                     codes[0].code);
+        }
         WriteBlock(layout, codes[0], codes[1], out + static_cast<int64_t>(k) * s->bytesPerBlock);
     }
     return blocks * s->bytesPerBlock;
@@ -310,6 +351,26 @@ int32_t StepFor(int32_t m, int32_t secondShift, int32_t firstShift, int32_t maxS
     return q < 0 ? 0 : (q > maxStep ? maxStep : q);
 }
 
+namespace {
+
+// The quantiser for codes -reach .. reach - 1. The truncated quotient num / q, clamped to that
+// range, is the count of multiples j q (j = 1 .. reach) that |num| reaches, with num's sign: the
+// comparisons do not depend on each other, so the loop's serial chain stays short (a division
+// per sample was the coder's slowest step).
+template <int32_t Reach>
+void QuantiseWithin(
+    const int32_t* y, int32_t n, int32_t start, int32_t q, int32_t* error, int32_t* codes)
+{
+    const QuantiserSteps<Reach> steps(q);
+    int32_t e = *error;
+    int32_t r = start;
+    for (int32_t k = 1; k < n; ++k)
+        codes[k] = QuantiseStep(steps, y[k], &e, &r);
+    *error = e;
+}
+
+}  // namespace
+
 void QuantiseRun(const int32_t* y,
                  int32_t n,
                  int32_t start,
@@ -319,18 +380,11 @@ void QuantiseRun(const int32_t* y,
                  int32_t* error,
                  int32_t* codes)
 {
-    const int32_t h = q >> 1;
-    int32_t e = *error;
-    int32_t r = start;
-    for (int32_t k = 1; k < n; ++k) {
-        const int32_t num = Add(Add(Add(e, e >> 1), Sub(y[k], r)), h);
-        int32_t c = num / q;
-        c = c < lowest ? lowest : (c > highest ? highest : c);
-        r = Add(r, Mul(c, q));
-        e = Add(e, Sub(y[k], r));
-        codes[k] = c;
-    }
-    *error = e;
+    // The two code ranges of the family: -8 .. 7 and -16 .. 15.
+    if (lowest == -16 && highest == 15)
+        QuantiseWithin<16>(y, n, start, q, error, codes);
+    else
+        QuantiseWithin<8>(y, n, start, q, error, codes);
 }
 
 }  // namespace ulcc_detail

@@ -199,7 +199,7 @@ int32_t UlccsDecode(const uint8_t* data, int16_t* out, int32_t length, UlccDecod
                     c |= ((b[5 + (bit >> 3)] >> (bit & 7)) & 1u) << j;
                 v += ulcc_detail::SignExtend(c, 5) * q;
             }
-            a += (16 * v - a) / (w + 1);
+            a += ulcc_detail::DivideByWeight(16 * v - a, w);
             o = ulcc_detail::ClampSmoothing(o + (a - (o >> 8)) * kSmoothingS);
             block[i] = static_cast<int16_t>((o + 2048) >> 12);
         }

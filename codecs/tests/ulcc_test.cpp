@@ -16,6 +16,7 @@
 #include "g7xx_signal.h"
 #include "ulcc.h"
 #include "ulcc_golden.h"
+#include "ulcc_internal.h"
 
 namespace {
 
@@ -332,6 +333,50 @@ TEST(Ulcc, FullScaleStepStaysWithinTheClampAndSettles)
                 EXPECT_NEAR(target, d[f * l.channels + c], 0.01 * full) << "frame " << f;
             }
     }
+}
+
+// The de-emphasis's shift for the weight 7 equals C++'s truncating division.
+TEST(Ulcc, WeightDivisionTruncatesTowardZero)
+{
+    for (int32_t w = 0; w < 16; ++w)
+        for (int64_t x : {int64_t{0},
+                          int64_t{-1},
+                          int64_t{-7},
+                          int64_t{-8},
+                          int64_t{-9},
+                          int64_t{9},
+                          int64_t{1} << 44,
+                          -(int64_t{1} << 44) - 3})
+            ASSERT_EQ(x / (w + 1), ulcc_detail::DivideByWeight(x, w)) << x << " / " << w + 1;
+}
+
+// The quantiser's counting of multiples gives the clamped truncating quotient: a run against
+// the plain formula over random values, exact multiples of the step among them.
+TEST(Ulcc, QuantiserMatchesTheTruncatingDivision)
+{
+    std::mt19937 rng(5);
+    for (int32_t reach : {8, 16})
+        for (int32_t q : {1, 2, 3, 8, 4096, 12287, 65536, 0xFFFF00 + 1, 0x3FFFC00 + 1}) {
+            std::vector<int32_t> y(96);
+            for (int32_t& v : y)
+                v = static_cast<int32_t>(rng()) >> (rng() % 20);
+            y[5] = ulcc_detail::Add(y[4], q * 3);  // exact multiples on the way
+            y[6] = ulcc_detail::Sub(y[5], q * 5);
+            int32_t e = static_cast<int32_t>(rng()) >> 8;
+            int32_t codes[96] = {};
+            int32_t expectE = e;
+            ulcc_detail::QuantiseRun(y.data(), 96, y[0], q, -reach, reach - 1, &e, codes);
+            int32_t r = y[0];
+            for (int k = 1; k < 96; ++k) {
+                using namespace ulcc_detail;
+                const int32_t num = Add(Add(Add(expectE, expectE >> 1), Sub(y[k], r)), q >> 1);
+                const int32_t c = std::clamp(num / q, -reach, reach - 1);
+                ASSERT_EQ(c, codes[k]) << "q " << q << " k " << k;
+                r = Add(r, Mul(c, q));
+                expectE = Add(expectE, Sub(y[k], r));
+            }
+            EXPECT_EQ(expectE, e);
+        }
 }
 
 // ---- round trips
