@@ -213,8 +213,13 @@ int32_t ReadBlock(Layout layout, const uint8_t* b, ChannelValues* l, ChannelValu
         const uint32_t s = GetBits(b, &bit, startBits);
         const uint32_t q = GetBits(b, &bit, wide ? 26 : 16);
         l->weight = static_cast<int32_t>(GetBits(b, &bit, 4));
-        for (int32_t k = 1; k < kUlccBlockFrames; ++k)
-            codesL[k] = code();
+        codesL[1] = code();
+        // Codes 2..31, two to a byte from here on.
+        for (int32_t k = 2; k < kUlccBlockFrames; k += 2) {
+            const uint32_t byte = b[bit / 8 + (k - 2) / 2];
+            codesL[k] = ulcc_detail::SignExtend(byte >> 4, 4);
+            codesL[k + 1] = ulcc_detail::SignExtend(byte & 15u, 4);
+        }
         Reconstruct(static_cast<int32_t>(s), startBits, q, codesL, l);
         return 1;
     }
@@ -232,8 +237,9 @@ int32_t ReadBlock(Layout layout, const uint8_t* b, ChannelValues* l, ChannelValu
         l->weight = wide ? high : low;
         r->weight = wide ? low : high;
         for (int32_t k = 1; k < kUlccBlockFrames; ++k) {
-            codesL[k] = code();
-            codesR[k] = code();
+            const uint32_t byte = b[bit / 8 + k - 1];
+            codesL[k] = ulcc_detail::SignExtend(byte >> 4, 4);
+            codesR[k] = ulcc_detail::SignExtend(byte & 15u, 4);
         }
         Reconstruct(static_cast<int32_t>(sl), startBits, ql, codesL, l);
         Reconstruct(static_cast<int32_t>(sr), startBits, qr, codesR, r);
@@ -244,24 +250,47 @@ int32_t ReadBlock(Layout layout, const uint8_t* b, ChannelValues* l, ChannelValu
     return 0;
 }
 
-// De-emphasis and smoothing of one channel's values into output samples, 16-bit variant:
-// o settles at 4096 x the 16-bit sample; the output is o / 4096 rounded.
-void Smooth16(const ChannelValues& c, int64_t* a, int64_t* o, int16_t* out, int32_t stride)
+// De-emphasis and smoothing of a block's channels into output samples (interleaved), the
+// channels side by side so that their serial chains overlap. 16-bit variant: o settles at
+// 4096 x the 16-bit sample; the output is o / 4096 rounded.
+template <int32_t Channels>
+void Smooth16(const ChannelValues* c, UlccDecoderState* state, int16_t* out)
 {
-    for (int32_t i = 0; i < kUlccBlockFrames; ++i) {
-        *a += ulcc_detail::DivideByWeight(16 * c.v[i] - *a, c.weight);
-        *o = ulcc_detail::ClampSmoothing(*o + (*a - (*o >> 8)) * 215);
-        out[i * stride] = static_cast<int16_t>((*o + 2048) >> 12);
+    int64_t a[Channels], o[Channels];
+    for (int32_t ch = 0; ch < Channels; ++ch) {
+        a[ch] = state->deemphasis[ch];
+        o[ch] = state->smoothing[ch];
+    }
+    for (int32_t i = 0; i < kUlccBlockFrames; ++i)
+        for (int32_t ch = 0; ch < Channels; ++ch) {
+            a[ch] += ulcc_detail::DivideByWeight(16 * c[ch].v[i] - a[ch], c[ch].weight);
+            o[ch] = ulcc_detail::ClampSmoothing(o[ch] + (a[ch] - (o[ch] >> 8)) * 215);
+            out[i * Channels + ch] = static_cast<int16_t>((o[ch] + 2048) >> 12);
+        }
+    for (int32_t ch = 0; ch < Channels; ++ch) {
+        state->deemphasis[ch] = a[ch];
+        state->smoothing[ch] = o[ch];
     }
 }
 
 // 24-bit variant: o settles at 16 x the 24-bit sample and is itself the output (full scale 2^27).
-void Smooth24(const ChannelValues& c, int64_t* a, int64_t* o, int32_t* out, int32_t stride)
+template <int32_t Channels>
+void Smooth24(const ChannelValues* c, UlccDecoderState* state, int32_t* out)
 {
-    for (int32_t i = 0; i < kUlccBlockFrames; ++i) {
-        *a += ulcc_detail::DivideByWeight(c.v[i] - *a, c.weight);
-        *o = ulcc_detail::ClampSmoothing(*o + (((*a - (*o >> 4)) * 215) >> 4));
-        out[i * stride] = static_cast<int32_t>(*o);
+    int64_t a[Channels], o[Channels];
+    for (int32_t ch = 0; ch < Channels; ++ch) {
+        a[ch] = state->deemphasis[ch];
+        o[ch] = state->smoothing[ch];
+    }
+    for (int32_t i = 0; i < kUlccBlockFrames; ++i)
+        for (int32_t ch = 0; ch < Channels; ++ch) {
+            a[ch] += ulcc_detail::DivideByWeight(c[ch].v[i] - a[ch], c[ch].weight);
+            o[ch] = ulcc_detail::ClampSmoothing(o[ch] + (((a[ch] - (o[ch] >> 4)) * 215) >> 4));
+            out[i * Channels + ch] = static_cast<int32_t>(o[ch]);
+        }
+    for (int32_t ch = 0; ch < Channels; ++ch) {
+        state->deemphasis[ch] = a[ch];
+        state->smoothing[ch] = o[ch];
     }
 }
 
@@ -465,8 +494,10 @@ int32_t UlccDecode16(const uint8_t* data, int16_t* out, int32_t length, UlccDeco
         ChannelValues v[2];
         ReadBlock(layout, data + static_cast<int64_t>(k) * state->bytesPerBlock, &v[0], &v[1]);
         int16_t* block = out + static_cast<int64_t>(k) * kUlccBlockFrames * ch;
-        for (int32_t c = 0; c < ch; ++c)
-            Smooth16(v[c], &state->deemphasis[c], &state->smoothing[c], block + c, ch);
+        if (ch == 2)
+            Smooth16<2>(v, state, block);
+        else
+            Smooth16<1>(v, state, block);
     }
     return blocks * kUlccBlockFrames;
 }
@@ -484,8 +515,10 @@ int32_t UlccDecode24(const uint8_t* data, int32_t* out, int32_t length, UlccDeco
         ChannelValues v[2];
         ReadBlock(layout, data + static_cast<int64_t>(k) * state->bytesPerBlock, &v[0], &v[1]);
         int32_t* block = out + static_cast<int64_t>(k) * kUlccBlockFrames * ch;
-        for (int32_t c = 0; c < ch; ++c)
-            Smooth24(v[c], &state->deemphasis[c], &state->smoothing[c], block + c, ch);
+        if (ch == 2)
+            Smooth24<2>(v, state, block);
+        else
+            Smooth24<1>(v, state, block);
     }
     return blocks * kUlccBlockFrames;
 }
