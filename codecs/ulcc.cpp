@@ -157,26 +157,19 @@ void WriteBlock(Layout layout, const ChannelCode& l, const ChannelCode& r, uint8
         break;
     }
     case kStereo16:
-        PutBits(b, &bit, u(l.start), 20);
-        PutBits(b, &bit, u(r.start), 20);
-        PutBits(b, &bit, u(l.step), 16);
-        PutBits(b, &bit, u(r.step), 16);
-        // The 16-bit stereo block keeps the left weight in the low nibble.
-        PutBits(b, &bit, u(r.weight), 4);
-        PutBits(b, &bit, u(l.weight), 4);
+    case kStereo24: {
+        const bool wide = layout == kStereo24;
+        PutBits(b, &bit, u(l.start), wide ? 28 : 20);
+        PutBits(b, &bit, u(r.start), wide ? 28 : 20);
+        PutBits(b, &bit, u(l.step), wide ? 24 : 16);
+        PutBits(b, &bit, u(r.step), wide ? 24 : 16);
+        // The weight nibbles swap between the widths: left high for 24 bits, low for 16 bits.
+        PutBits(b, &bit, u(wide ? l.weight : r.weight), 4);
+        PutBits(b, &bit, u(wide ? r.weight : l.weight), 4);
         for (int32_t k = 1; k < kUlccBlockFrames; ++k)
             b[bit / 8 + k - 1] = Nibbles(l.code[k], r.code[k]);
         break;
-    case kStereo24:
-        PutBits(b, &bit, u(l.start), 28);
-        PutBits(b, &bit, u(r.start), 28);
-        PutBits(b, &bit, u(l.step), 24);
-        PutBits(b, &bit, u(r.step), 24);
-        PutBits(b, &bit, u(l.weight), 4);
-        PutBits(b, &bit, u(r.weight), 4);
-        for (int32_t k = 1; k < kUlccBlockFrames; ++k)
-            b[bit / 8 + k - 1] = Nibbles(l.code[k], r.code[k]);
-        break;
+    }
     case kNoLayout: break;
     }
     for (int32_t i = 0; i < bytes; ++i)
@@ -251,11 +244,14 @@ int32_t ReadBlock(Layout layout, const uint8_t* b, ChannelValues* l, ChannelValu
 }
 
 // De-emphasis and smoothing of a block's channels into output samples (interleaved), the
-// channels side by side so that their serial chains overlap. 16-bit variant: o settles at
-// 4096 x the 16-bit sample; the output is o / 4096 rounded.
-template <int32_t Channels>
-void Smooth16(const ChannelValues* c, UlccDecoderState* state, int16_t* out)
+// channels side by side so that their serial chains overlap. 16-bit variant (Sample int16_t):
+// a follows 16 x v, o settles at 4096 x the 16-bit sample and the output is o / 4096 rounded.
+// 24-bit variant (Sample int32_t): a follows v, o settles at 16 x the 24-bit sample and is
+// itself the output (full scale 2^27).
+template <typename Sample, int32_t Channels>
+void Smooth(const ChannelValues* c, UlccDecoderState* state, Sample* out)
 {
+    constexpr bool k16 = sizeof(Sample) == 2;
     int64_t a[Channels], o[Channels];
     for (int32_t ch = 0; ch < Channels; ++ch) {
         a[ch] = state->deemphasis[ch];
@@ -263,30 +259,12 @@ void Smooth16(const ChannelValues* c, UlccDecoderState* state, int16_t* out)
     }
     for (int32_t i = 0; i < kUlccBlockFrames; ++i)
         for (int32_t ch = 0; ch < Channels; ++ch) {
-            a[ch] += ulcc_detail::DivideByWeight(16 * c[ch].v[i] - a[ch], c[ch].weight);
-            o[ch] = ulcc_detail::ClampSmoothing(o[ch] + (a[ch] - (o[ch] >> 8)) * 215);
-            out[i * Channels + ch] = static_cast<int16_t>((o[ch] + 2048) >> 12);
-        }
-    for (int32_t ch = 0; ch < Channels; ++ch) {
-        state->deemphasis[ch] = a[ch];
-        state->smoothing[ch] = o[ch];
-    }
-}
-
-// 24-bit variant: o settles at 16 x the 24-bit sample and is itself the output (full scale 2^27).
-template <int32_t Channels>
-void Smooth24(const ChannelValues* c, UlccDecoderState* state, int32_t* out)
-{
-    int64_t a[Channels], o[Channels];
-    for (int32_t ch = 0; ch < Channels; ++ch) {
-        a[ch] = state->deemphasis[ch];
-        o[ch] = state->smoothing[ch];
-    }
-    for (int32_t i = 0; i < kUlccBlockFrames; ++i)
-        for (int32_t ch = 0; ch < Channels; ++ch) {
-            a[ch] += ulcc_detail::DivideByWeight(c[ch].v[i] - a[ch], c[ch].weight);
-            o[ch] = ulcc_detail::ClampSmoothing(o[ch] + (((a[ch] - (o[ch] >> 4)) * 215) >> 4));
-            out[i * Channels + ch] = static_cast<int32_t>(o[ch]);
+            const int64_t v = k16 ? 16 * c[ch].v[i] : c[ch].v[i];
+            a[ch] += ulcc_detail::DivideByWeight(v - a[ch], c[ch].weight);
+            o[ch] =
+                ulcc_detail::ClampSmoothing(k16 ? o[ch] + (a[ch] - (o[ch] >> 8)) * 215
+                                                : o[ch] + (((a[ch] - (o[ch] >> 4)) * 215) >> 4));
+            out[i * Channels + ch] = static_cast<Sample>(k16 ? (o[ch] + 2048) >> 12 : o[ch]);
         }
     for (int32_t ch = 0; ch < Channels; ++ch) {
         state->deemphasis[ch] = a[ch];
@@ -495,9 +473,9 @@ int32_t UlccDecode16(const uint8_t* data, int16_t* out, int32_t length, UlccDeco
         ReadBlock(layout, data + static_cast<int64_t>(k) * state->bytesPerBlock, &v[0], &v[1]);
         int16_t* block = out + static_cast<int64_t>(k) * kUlccBlockFrames * ch;
         if (ch == 2)
-            Smooth16<2>(v, state, block);
+            Smooth<int16_t, 2>(v, state, block);
         else
-            Smooth16<1>(v, state, block);
+            Smooth<int16_t, 1>(v, state, block);
     }
     return blocks * kUlccBlockFrames;
 }
@@ -516,9 +494,9 @@ int32_t UlccDecode24(const uint8_t* data, int32_t* out, int32_t length, UlccDeco
         ReadBlock(layout, data + static_cast<int64_t>(k) * state->bytesPerBlock, &v[0], &v[1]);
         int32_t* block = out + static_cast<int64_t>(k) * kUlccBlockFrames * ch;
         if (ch == 2)
-            Smooth24<2>(v, state, block);
+            Smooth<int32_t, 2>(v, state, block);
         else
-            Smooth24<1>(v, state, block);
+            Smooth<int32_t, 1>(v, state, block);
     }
     return blocks * kUlccBlockFrames;
 }
