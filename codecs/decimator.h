@@ -1,6 +1,6 @@
 // FIR decimators that bring the engine's 48 kHz network signal down to a codec's own rate (G.711
-// by 6, G.722 by 3). Each encoder owns its state; the delay line carries over between calls, so
-// consecutive frames are filtered as one stream.
+// by 6, G.722 by 3, ULCC-s by 5). Each encoder owns its state; the delay line carries over
+// between calls, so consecutive frames are filtered as one stream.
 // Threads: whoever owns the state (the encode worker). Allocation: only DecimatorCreate.
 #pragma once
 
@@ -31,5 +31,6 @@ int16_t RoundEngineTo16(int32_t sample);
 
 // Takes count engine samples into the delay line (each rounded to 16 bits) and returns the filter
 // sum over the whole line in Q15, summed from the oldest entry to the newest. The caller shifts.
-// The sum fits 32 bits for any input: sum |coefficient| x 32768 < 2^31 for both filters.
+// The sum fits 32 bits for any input: sum |coefficient| x 32768 < 2^31 for every filter here (the
+// largest, ULCC-s's, has a sum of |coefficient| of 40,223).
 int32_t DecimatorPush(DecimatorState* state, const int32_t* samples, int32_t count);

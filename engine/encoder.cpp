@@ -160,15 +160,15 @@ EncodeAac(Encoder* e, const int32_t* frame, uint8_t* out, int32_t capacity, int3
         return 0;
     if (coded == e->channels) {
         for (int32_t i = 0; i < n; ++i)
-            e->aacPcm[i] = DitherTo16(frame[i], e->prng.Next());
+            e->pcm16[i] = DitherTo16(frame[i], e->prng.Next());
     } else {
         // AAC-HEv2 codes two channels: a mono frame goes to both.
         for (int32_t i = 0; i < e->frameSize; ++i)
             for (int32_t c = 0; c < coded; ++c)
-                e->aacPcm[i * coded + c] =
+                e->pcm16[i * coded + c] =
                     DitherTo16(frame[i * e->channels + (c < e->channels ? c : 0)], e->prng.Next());
     }
-    const int32_t bytes = AacEncodeFrame(&e->aacEncoder, e->aacPcm, n, out, capacity);
+    const int32_t bytes = AacEncodeFrame(&e->aacEncoder, e->pcm16, n, out, capacity);
     // An access unit lasts the encoder's frame length, which is not always the frame it was
     // handed: AAC-ELD with SBR takes two 480-sample frames for each 960-sample unit, and the
     // RTP clock must advance by what the unit holds.
@@ -237,6 +237,68 @@ void CloseMp2(Encoder* e)
     Mp2CloseEncoder(&e->mp2Encoder);
 }
 
+int OpenUlcc(Encoder* e)
+{
+    for (int32_t slot = 0; slot < kMaxUlccGroups; ++slot)
+        UlccResetEncoder(&e->ulcc[slot], e->setup.ulccStateChannels[slot], e->setup.ulccBits);
+    return 0;
+}
+
+// Codec 11: the frame rounded to 16 bits, then the 16-bit coder (mono or stereo).
+int32_t EncodeUlcc(Encoder* e, const int32_t* frame, uint8_t* out, int32_t capacity, int32_t*)
+{
+    const int32_t n = e->frameSize * e->channels;
+    const int32_t blockBytes = e->ulcc[0].bytesPerBlock;
+    if (e->channels > 2 || n <= 0 || n > kMaxFrameSamples || (n + 31) / 32 * blockBytes > capacity)
+        return 0;
+    for (int32_t i = 0; i < n; ++i)
+        e->pcm16[i] = RoundTo16(frame[i]);
+    return UlccEncode16(e->pcm16, n, out, &e->ulcc[0]);
+}
+
+// Codec 12: one stream for 1 or 2 channels; for 6 and 8 the streams in wire order, each
+// gathered from the interleaved frame, their blocks concatenated.
+int32_t EncodeUlcc24(Encoder* e, const int32_t* frame, uint8_t* out, int32_t capacity, int32_t*)
+{
+    const UlccGroup* groups = nullptr;
+    const int32_t count = UlccGroupsFor(e->channels, &groups);
+    const int32_t frames = e->frameSize;
+    if (count == 0 || frames <= 0 || frames * e->channels > kMaxFrameSamples)
+        return 0;
+    // 45 bytes per stereo block and 23 per mono block of 32 frames, at most 45 per channel pair.
+    if ((frames + 31) / 32 * 23 * e->channels > capacity)
+        return 0;
+    if (count == 1)
+        return UlccEncode24(frame, frames * e->channels, out, &e->ulcc[0]);
+    if (frames > 256)
+        return 0;
+    int32_t at = 0;
+    for (int32_t g = 0; g < count; ++g) {
+        const UlccGroup& group = groups[g];
+        for (int32_t i = 0; i < frames; ++i)
+            for (int32_t c = 0; c < group.channels; ++c)
+                e->ulccGroupSamples[i * group.channels + c] =
+                    frame[i * e->channels + group.firstChannel + c];
+        at += UlccEncode24(
+            e->ulccGroupSamples, frames * group.channels, out + at, &e->ulcc[group.slot]);
+    }
+    return at;
+}
+
+int OpenUlccs(Encoder* e)
+{
+    UlccsResetEncoder(&e->ulccs);
+    return 0;
+}
+
+// Codec 16: the first channel at 48 kHz, decimated by 5 and coded in 96-sample blocks.
+int32_t EncodeUlccs(Encoder* e, const int32_t* frame, uint8_t* out, int32_t capacity, int32_t*)
+{
+    if (e->frameSize != 960 || capacity < 128)
+        return 0;
+    return UlccsEncode(FirstChannel(e, frame), e->frameSize, out, &e->ulccs);
+}
+
 // Codecs whose coder lands later: they open (so the profile starts) and code nothing.
 constexpr EncoderCodec kPending = {nullptr, nullptr, nullptr};
 constexpr EncoderCodec kLinear16 = {nullptr, EncodeL16, nullptr};
@@ -246,6 +308,9 @@ constexpr EncoderCodec kG722 = {OpenG722, EncodeG722, nullptr};
 constexpr EncoderCodec kOpus = {OpenOpus, EncodeOpus, CloseOpus};
 constexpr EncoderCodec kAac = {OpenAac, EncodeAac, CloseAac};
 constexpr EncoderCodec kMp2 = {OpenMp2, EncodeMp2, CloseMp2};
+constexpr EncoderCodec kUlcc = {OpenUlcc, EncodeUlcc, nullptr};
+constexpr EncoderCodec kUlcc24 = {OpenUlcc, EncodeUlcc24, nullptr};
+constexpr EncoderCodec kUlccs = {OpenUlccs, EncodeUlccs, nullptr};
 
 // Indexed by CodecId 0..27.
 constexpr EncoderCodec kCodecTable[] = {
@@ -260,12 +325,12 @@ constexpr EncoderCodec kCodecTable[] = {
     kG711,      // 8 G.711 u-law
     kG722,      // 9 G.722
     kLinear16,  // 10 L16
-    kPending,   // 11 ULCC
-    kPending,   // 12 ULCC-24
+    kUlcc,      // 11 ULCC
+    kUlcc24,    // 12 ULCC-24
     kPending,   // 13
     kPending,   // 14
     kPending,   // 15
-    kPending,   // 16 ULCC-s
+    kUlccs,     // 16 ULCC-s
     kPending,   // 17
     kOpus,      // 18 Opus low delay
     kOpus,      // 19 Opus voice

@@ -21,6 +21,8 @@
 #include "rt/prng.h"
 #include "rtp_formats.h"
 #include "scrambler.h"
+#include "ulcc.h"
+#include "ulcc_groups.h"
 
 class Encoder;
 class Receiver;
@@ -213,7 +215,14 @@ public:
     uint8_t* mp2Target = nullptr;
     int32_t mp2Room = 0;     // [bytes] free at mp2Target
     int32_t mp2Written = 0;  // [bytes] appended since the target was set
-    int16_t aacPcm[kMaxFrameSamples] = {};
+    // 16-bit samples of one frame: dithered for AAC, rounded for ULCC.
+    int16_t pcm16[kMaxFrameSamples] = {};
+    // ULCC family: this encoder's coder states (slot order of setup.ulccStateChannels) and the
+    // ULCC-s coder with its own decimator, reset by Init; one stream's samples of a 6- or
+    // 8-channel ULCC-24 frame (256 frames, up to two channels).
+    UlccEncoderState ulcc[kMaxUlccGroups];
+    UlccsEncoderState ulccs;
+    int32_t ulccGroupSamples[2 * 256] = {};
 
     // ---- RTP state (the thread that encodes; SendRtpStop once that has stopped)
     uint16_t sequence = 0;

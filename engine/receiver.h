@@ -25,6 +25,8 @@
 #include "resampler.h"
 #include "rt/engine_clock.h"
 #include "rt/packet_ring.h"
+#include "ulcc.h"
+#include "ulcc_groups.h"
 
 class SipSession;
 class DecodedPool;
@@ -255,6 +257,7 @@ private:
     int32_t OpenPluggedDecoder(const PayloadFormat& format, int32_t length, const uint8_t* payload);
     int32_t DecodePlugged(int32_t* out, int32_t maxFrames, int32_t length, const uint8_t* payload);
     void ClosePluggedDecoder();
+    int32_t DecodeUlcc(int32_t* out, int32_t maxFrames, int32_t length, const uint8_t* payload);
     int32_t DecodeAac(int32_t* out, int32_t maxFrames, int32_t length, const uint8_t* payload);
     int32_t DecodeMp2(int32_t* out, int32_t maxFrames, int32_t length, const uint8_t* payload);
     // The decoder reports another format than the one detected (an ADTS rate guess, a LOAS
@@ -348,10 +351,13 @@ private:
     OpusDecoderState opus_;       // this receiver's Opus decoder (opened from the first packet)
     AacDecoderState aac_;         // this receiver's AAC decoder
     Mp2Decoder mp2_;              // this receiver's Layer II decoder (libmad)
-    bool sdpFormat_ = false;      // the open format came from the SIP negotiation
-    SrcState src_;                // decoded rate to the output rate; sized at construction
-    bool converting_ = false;     // decoded rate differs from the output rate
-    int32_t concealFrames_ = 0;   // frames of the last decoded frame in the concealment buffer
+    // ULCC family: one state per stream of the payload (ULCC-24 with 6 or 8 channels: the
+    // encoder's slots, ulcc_groups.h); ULCC-s uses slot 0.
+    UlccDecoderState ulcc_[kMaxUlccGroups];
+    bool sdpFormat_ = false;     // the open format came from the SIP negotiation
+    SrcState src_;               // decoded rate to the output rate; sized at construction
+    bool converting_ = false;    // decoded rate differs from the output rate
+    int32_t concealFrames_ = 0;  // frames of the last decoded frame in the concealment buffer
     int32_t concealChannels_ = 0;
     bool crossFade_ = false;
 

@@ -232,8 +232,27 @@ int32_t Receiver::OpenPluggedDecoder(const PayloadFormat& f, int32_t length, con
                        f.bitrateKbps * 1000);
         return mp2_.channels;
     }
+    if (f.codec == kCodecUlcc) {
+        // 16-bit ULCC carries one mono or stereo stream.
+        if (f.channels < 1 || f.channels > 2)
+            return 0;
+        UlccResetDecoder(&ulcc_[0], f.channels, 16);
+        return f.channels;
+    }
+    if (f.codec == kCodecUlcc24) {
+        // One stream for 1 or 2 channels, the fixed groups for 6 and 8; nothing else.
+        const UlccGroup* groups = nullptr;
+        const int32_t count = UlccGroupsFor(f.channels, &groups);
+        for (int32_t g = 0; g < count; ++g)
+            UlccResetDecoder(&ulcc_[groups[g].slot], groups[g].channels, 24);
+        return count > 0 ? f.channels : 0;
+    }
+    if (f.codec == kCodecUlccS) {
+        UlccsResetDecoder(&ulcc_[0]);
+        return 1;
+    }
     if (!IsAac(f.codec))
-        return f.channels;  // ULCC opens here once its glue exists
+        return f.channels;
     const bool lowDelay =
         f.codec == kCodecAacLd || f.codec == kCodecAacEld || f.codec == kCodecAacEldV2;
     if (lowDelay && aac_.decoder != nullptr)
@@ -375,7 +394,74 @@ int32_t Receiver::DecodePlugged(int32_t* out, int32_t maxFrames, int32_t length,
         return DecodeAac(out, maxFrames, length, p);
     if (decCodec_ == kCodecMp2)
         return DecodeMp2(out, maxFrames, length, p);
-    return 0;  // ULCC decodes here once its glue exists
+    if (decCodec_ == kCodecUlcc || decCodec_ == kCodecUlcc24 || decCodec_ == kCodecUlccS)
+        return DecodeUlcc(out, maxFrames, length, p);
+    return 0;
+}
+
+// Whole blocks only, and only as many as maxFrames holds (the rest is counted as dropped). Each
+// block is decoded into a small local array and widened to the engine format: 16-bit samples
+// (ULCC, ULCC-s) shifted left by 16, 24-bit ones (full scale 2^27) by 4.
+int32_t Receiver::DecodeUlcc(int32_t* out, int32_t maxFrames, int32_t length, const uint8_t* p)
+{
+    const int32_t ch = decChannels_;
+    if (decCodec_ == kCodecUlccS) {
+        const int32_t whole = length / kUlccsBlockBytes;
+        const int32_t blocks =
+            whole < maxFrames / kUlccsBlockSamples ? whole : maxFrames / kUlccsBlockSamples;
+        int16_t pcm[kUlccsBlockSamples];
+        for (int32_t k = 0; k < blocks; ++k) {
+            UlccsDecode(p + k * kUlccsBlockBytes, pcm, kUlccsBlockBytes, &ulcc_[0]);
+            int32_t* o = out + k * kUlccsBlockSamples;
+            for (int32_t i = 0; i < kUlccsBlockSamples; ++i)
+                o[i] = static_cast<int32_t>(static_cast<uint32_t>(pcm[i]) << 16);
+        }
+        if (whole > blocks)
+            counters.droppedSamples.fetch_add(static_cast<int64_t>(whole - blocks) *
+                                                  kUlccsBlockSamples,
+                                              std::memory_order_relaxed);
+        return blocks * kUlccsBlockSamples;
+    }
+    const UlccGroup* groups = nullptr;
+    const int32_t count = UlccGroupsFor(ch, &groups);
+    if (count == 0 || (decCodec_ == kCodecUlcc && ch > 2))
+        return 0;
+    // One row: a block of every stream; a payload holds whole rows, each stream's blocks in turn.
+    int32_t rowBytes = 0;
+    for (int32_t g = 0; g < count; ++g)
+        rowBytes += ulcc_[groups[g].slot].bytesPerBlock;
+    const int32_t whole = length / rowBytes;
+    const int32_t fit = maxFrames / kUlccBlockFrames;
+    const int32_t blocks = whole < fit ? whole : fit;
+    int32_t at = 0;  // [bytes] where the stream's blocks start
+    for (int32_t g = 0; g < count; ++g) {
+        const UlccGroup& group = groups[g];
+        UlccDecoderState* d = &ulcc_[group.slot];
+        for (int32_t k = 0; k < blocks; ++k) {
+            const uint8_t* block = p + at + k * d->bytesPerBlock;
+            int32_t* o = out + (k * kUlccBlockFrames) * ch + group.firstChannel;
+            if (decCodec_ == kCodecUlcc) {
+                int16_t pcm[2 * kUlccBlockFrames];
+                UlccDecode16(block, pcm, d->bytesPerBlock, d);
+                for (int32_t i = 0; i < kUlccBlockFrames; ++i)
+                    for (int32_t c = 0; c < group.channels; ++c)
+                        o[i * ch + c] = static_cast<int32_t>(
+                            static_cast<uint32_t>(pcm[i * group.channels + c]) << 16);
+            } else {
+                int32_t pcm[2 * kUlccBlockFrames];
+                UlccDecode24(block, pcm, d->bytesPerBlock, d);
+                for (int32_t i = 0; i < kUlccBlockFrames; ++i)
+                    for (int32_t c = 0; c < group.channels; ++c)
+                        o[i * ch + c] = pcm[i * group.channels + c] * 16;
+            }
+        }
+        at += whole * d->bytesPerBlock;
+    }
+    if (whole > blocks)
+        counters.droppedSamples.fetch_add(static_cast<int64_t>(whole - blocks) * kUlccBlockFrames *
+                                              ch,
+                                          std::memory_order_relaxed);
+    return blocks * kUlccBlockFrames;
 }
 
 int32_t Receiver::DecodeMp2(int32_t* out, int32_t maxFrames, int32_t length, const uint8_t* p)

@@ -6,6 +6,10 @@
 // - Opus and AAC: decode under 2 % of the packet (it runs on the output thread), encode under
 //   10 % (the encode worker), the budgets set when those codecs came in.
 // - Layer II decode: the same 2 % as every decoder on the output thread.
+// - ULCC and ULCC-24: encode and decode under 1 % of the packet: the encoder runs inside the
+//   audio input callback. Worst cases: ULCC stereo 512 frames; ULCC-24 with 8 channels and
+//   256 frames at 192 kHz (750 packets a second, 1.33 ms each). ULCC-s: 960 frames (20 ms)
+//   under 1 %, as the other telephone coders.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +24,7 @@
 #include "mp2dec.h"
 #include "mp2enc.h"
 #include "opus_glue.h"
+#include "ulcc.h"
 
 namespace {
 
@@ -320,5 +325,143 @@ void BM_Mp2Decode(benchmark::State& state)
     Mp2CloseDecoder(dec.get());
 }
 BENCHMARK(BM_Mp2Decode);
+
+// ---- the ULCC family: one packet each, coded or decoded under 1 % of its duration
+
+void SetUlccBudget(benchmark::State& state, int32_t frames, int32_t rateHz)
+{
+    const double packetNs = frames * 1e9 / rateHz;
+    bench::RealTimeBudget(state, packetNs, 0.01 * packetNs);
+}
+
+// ULCC-24's 8-channel streams: stereo, mono, mono, stereo, stereo.
+constexpr int32_t kEightStreams[5] = {2, 1, 1, 2, 2};
+
+std::vector<int32_t> GroupTone(int32_t frames, int32_t channels, double hz)
+{
+    std::vector<int32_t> v(static_cast<size_t>(frames) * channels);
+    for (int32_t i = 0; i < frames; ++i)
+        for (int32_t c = 0; c < channels; ++c)
+            v[static_cast<size_t>(i) * channels + c] = static_cast<int32_t>(
+                1.0e9 * std::sin(2.0 * 3.141592653589793 * (hz + 100.0 * c) * i / 192000.0));
+    return v;
+}
+
+void BM_UlccEncode16Stereo512(benchmark::State& state)
+{
+    const std::vector<int32_t> tone = StereoTone(512, 0);
+    std::vector<int16_t> in(tone.size());
+    for (size_t i = 0; i < tone.size(); ++i)
+        in[i] = static_cast<int16_t>(tone[i] >> 16);
+    UlccEncoderState s;
+    UlccResetEncoder(&s, 2, 16);
+    uint8_t out[656];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(UlccEncode16(in.data(), 1024, out, &s));
+        benchmark::ClobberMemory();
+    }
+    SetUlccBudget(state, 512, 48000);
+}
+BENCHMARK(BM_UlccEncode16Stereo512);
+
+void BM_UlccDecode16Stereo512(benchmark::State& state)
+{
+    const std::vector<int32_t> tone = StereoTone(512, 0);
+    std::vector<int16_t> in(tone.size());
+    for (size_t i = 0; i < tone.size(); ++i)
+        in[i] = static_cast<int16_t>(tone[i] >> 16);
+    UlccEncoderState e;
+    UlccResetEncoder(&e, 2, 16);
+    uint8_t coded[656];
+    UlccEncode16(in.data(), 1024, coded, &e);
+    UlccDecoderState d;
+    UlccResetDecoder(&d, 2, 16);
+    int16_t pcm[1024];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(UlccDecode16(coded, pcm, 656, &d));
+        benchmark::ClobberMemory();
+    }
+    SetUlccBudget(state, 512, 48000);
+}
+BENCHMARK(BM_UlccDecode16Stereo512);
+
+void BM_Ulcc24Encode8Channels256At192k(benchmark::State& state)
+{
+    std::vector<int32_t> in[5];
+    UlccEncoderState s[5];
+    for (int g = 0; g < 5; ++g) {
+        in[g] = GroupTone(256, kEightStreams[g], 1000.0 + 300.0 * g);
+        UlccResetEncoder(&s[g], kEightStreams[g], 24);
+    }
+    uint8_t out[1448];
+    for (auto _ : state) {
+        int32_t at = 0;
+        for (int g = 0; g < 5; ++g)
+            at += UlccEncode24(in[g].data(), 256 * kEightStreams[g], out + at, &s[g]);
+        benchmark::DoNotOptimize(at);
+        benchmark::ClobberMemory();
+    }
+    SetUlccBudget(state, 256, 192000);
+}
+BENCHMARK(BM_Ulcc24Encode8Channels256At192k);
+
+void BM_Ulcc24Decode8Channels256At192k(benchmark::State& state)
+{
+    uint8_t coded[1448];
+    UlccDecoderState d[5];
+    int32_t bytes[5];
+    int32_t at = 0;
+    for (int g = 0; g < 5; ++g) {
+        const std::vector<int32_t> in = GroupTone(256, kEightStreams[g], 1000.0 + 300.0 * g);
+        UlccEncoderState e;
+        UlccResetEncoder(&e, kEightStreams[g], 24);
+        bytes[g] = UlccEncode24(in.data(), 256 * kEightStreams[g], coded + at, &e);
+        at += bytes[g];
+        UlccResetDecoder(&d[g], kEightStreams[g], 24);
+    }
+    int32_t pcm[512];
+    for (auto _ : state) {
+        int32_t from = 0;
+        for (int g = 0; g < 5; ++g) {
+            benchmark::DoNotOptimize(UlccDecode24(coded + from, pcm, bytes[g], &d[g]));
+            from += bytes[g];
+        }
+        benchmark::ClobberMemory();
+    }
+    SetUlccBudget(state, 256, 192000);
+}
+BENCHMARK(BM_Ulcc24Decode8Channels256At192k);
+
+void BM_UlccsEncode960(benchmark::State& state)
+{
+    const std::vector<int32_t> in = Tone();
+    UlccsEncoderState s;
+    UlccsResetEncoder(&s);
+    uint8_t out[128];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(UlccsEncode(in.data(), kFrame, out, &s));
+        benchmark::ClobberMemory();
+    }
+    SetUlccBudget(state, kFrame, 48000);
+}
+BENCHMARK(BM_UlccsEncode960);
+
+void BM_UlccsDecode960(benchmark::State& state)
+{
+    const std::vector<int32_t> in = Tone();
+    UlccsEncoderState e;
+    UlccsResetEncoder(&e);
+    uint8_t coded[128];
+    UlccsEncode(in.data(), kFrame, coded, &e);
+    UlccDecoderState d;
+    UlccsResetDecoder(&d);
+    int16_t pcm[192];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(UlccsDecode(coded, pcm, 128, &d));
+        benchmark::ClobberMemory();
+    }
+    SetUlccBudget(state, kFrame, 48000);
+}
+BENCHMARK(BM_UlccsDecode960);
 
 }  // namespace

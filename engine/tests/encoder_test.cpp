@@ -387,8 +387,9 @@ TEST_F(EncoderTest, EveryCodecIdOpensAndOnlyExistingCodersProducePayload)
         const bool opus = id >= kCodecOpusLowDelay && id <= kCodecOpusAudio;
         const bool aac =
             id == kCodecAacHe || id == kCodecAacHeV2 || (id >= kCodecAacLc && id <= kCodecAacEldV2);
+        const bool ulcc = id == kCodecUlcc || id == kCodecUlcc24 || id == kCodecUlccS;
         if (id == kCodecMp2 || id == kCodecL16 || id == kCodecL24 || id == kCodecG711A ||
-            id == kCodecG711U || id == kCodecG722 || opus || aac) {
+            id == kCodecG711U || id == kCodecG722 || opus || aac || ulcc) {
             // AAC-ELD with SBR codes two frames into each access unit.
             if (n == 0 && aac)
                 n = enc->EncodeAndSend(frame.data());
@@ -397,6 +398,80 @@ TEST_F(EncoderTest, EveryCodecIdOpensAndOnlyExistingCodersProducePayload)
         } else {
             EXPECT_EQ(0, n) << id;
             EXPECT_TRUE(capture.packets.empty()) << id;
+        }
+    }
+}
+
+// The ULCC family's payload sizes per channel count and frames per packet, and the wire order of
+// the 6- and 8-channel groups: every channel carries its own level, and each group read back
+// with the codec alone holds the channels it should.
+TEST_F(EncoderTest, UlccPayloadSizesAndGroupOrder)
+{
+    const struct {
+        int32_t codec;
+        int32_t channels;
+        int32_t framesPerPacket;
+        int32_t bytes;
+    } sizes[] = {
+        {kCodecUlcc, 1, 1, 336},
+        {kCodecUlcc, 2, 1, 656},
+        {kCodecUlcc, 2, 2, 246},
+        {kCodecUlcc, 1, 3, 63},
+        {kCodecUlcc, 2, 4, 82},
+        {kCodecUlcc24, 1, 1, 368},
+        {kCodecUlcc24, 2, 1, 720},
+        {kCodecUlcc24, 6, 1, 1088},
+        {kCodecUlcc24, 8, 1, 1448},
+        {kCodecUlcc24, 4, 1, 0},
+        {kCodecUlcc, 3, 1, 0},
+        {kCodecUlccS, 1, 1, 128},
+    };
+    for (const auto& c : sizes) {
+        cfg.codec = c.codec;
+        cfg.channels = c.channels;
+        cfg.framesPerPacket = static_cast<uint8_t>(c.framesPerPacket);
+        cfg.frameSize = 256;  // kept where the codec cannot carry the channels
+        ASSERT_EQ(kEncoderOk, enc->Init(&cfg)) << c.codec;
+        std::vector<int32_t> frame(static_cast<size_t>(enc->frameSize) * c.channels, 1 << 24);
+        EXPECT_EQ(c.bytes, enc->Encode(frame.data())) << c.codec << " x" << c.channels;
+    }
+
+    for (int32_t channels : {6, 8}) {
+        cfg.codec = kCodecUlcc24;
+        cfg.channels = channels;
+        ASSERT_EQ(kEncoderOk, enc->Init(&cfg));
+        ASSERT_EQ(256, enc->frameSize);
+        // Channel c (0-based) at (c + 1) x 2^26, constant over three frames.
+        std::vector<uint8_t> payload;
+        for (int f = 0; f < 3; ++f) {
+            std::vector<int32_t> frame(256 * channels);
+            for (size_t i = 0; i < frame.size(); ++i)
+                frame[i] = static_cast<int32_t>((i % channels) + 1) << 26;
+            const int n = enc->Encode(frame.data());
+            ASSERT_EQ(channels == 6 ? 1088 : 1448, n);
+            payload.assign(enc->Payload(), enc->Payload() + n);
+        }
+        // Groups of the last frame: offset, channels, first channel.
+        const struct {
+            int32_t offset;
+            int32_t channels;
+            int32_t first;
+        } groups[] = {{0, 2, 0}, {360, 1, 2}, {544, 1, 3}, {728, 2, 4}, {1088, 2, 6}};
+        for (int g = 0; g < (channels == 6 ? 4 : 5); ++g) {
+            UlccDecoderState d;
+            UlccResetDecoder(&d, groups[g].channels, 24);
+            std::vector<int32_t> out(512);
+            ASSERT_EQ(256,
+                      UlccDecode24(payload.data() + groups[g].offset,
+                                   out.data(),
+                                   groups[g].channels == 2 ? 360 : 184,
+                                   &d));
+            // The last frame of the group, at 2^27 full scale: (channel + 1) x 2^26 / 16.
+            for (int c = 0; c < groups[g].channels; ++c)
+                EXPECT_NEAR((groups[g].first + c + 1) * (1 << 22),
+                            out[255 * groups[g].channels + c],
+                            1 << 16)
+                    << channels << " channels, group " << g;
         }
     }
 }

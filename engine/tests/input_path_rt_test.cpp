@@ -1,6 +1,7 @@
 // The input path allocates nothing: 200 blocks under the allocation guard, with every stage in
 // use (filter, gains and limiter, fold, monitor ring, player mix, meters, delay, frame queue,
-// record mode with the received ring).
+// record mode with the received ring). ULCC-24 is encoded inside the input callback itself.
+#include <atomic>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -12,12 +13,17 @@
 
 namespace {
 
-void Discard(const uint8_t*, int32_t, EngineConfig*) {}
+std::atomic<int> sentPackets{0};
+void Discard(const uint8_t*, int32_t, EngineConfig*)
+{
+    sentPackets.fetch_add(1, std::memory_order_relaxed);
+}
 
 struct RtCase {
     const char* name;
     int channels;
     int fold;
+    int codec = kCodecL24;
 };
 class InputPathRt : public testing::TestWithParam<RtCase> {};
 
@@ -26,7 +32,7 @@ TEST_P(InputPathRt, TwoHundredBlocksAllocateNothing)
     const RtCase& c = GetParam();
     EngineConfig config;
     ClearEngineConfig(&config);
-    config.codec = kCodecL24;
+    config.codec = c.codec;
     config.protocol = kProtocolRtp;
     config.channels = c.channels;
     config.inputFold = c.fold;
@@ -61,6 +67,7 @@ TEST_P(InputPathRt, TwoHundredBlocksAllocateNothing)
     const std::vector<int32_t> tone = MakeToneInt32(spec, 480);
     std::vector<int32_t> block = tone;
     e->AudioInputBuffer(block.data(), 480, 1);  // warm-up
+    sentPackets.store(0);
     {
         RtAllocationGuard guard;
         for (int i = 0; i < 200; ++i) {
@@ -75,6 +82,9 @@ TEST_P(InputPathRt, TwoHundredBlocksAllocateNothing)
             EXPECT_EQ(480 + 190, e->monitorDelay);
         }
     }
+    if (c.codec == kCodecUlcc24) {  // encoded inline: every packet is out when the call returns
+        EXPECT_GE(sentPackets.load(), 200 * 480 / (c.channels <= 2 ? 512 : 256));
+    }
     delete e;
 }
 
@@ -82,6 +92,8 @@ const RtCase kRtCases[] = {
     {"stereo", 2, 0},
     {"folded_mono", 1, 3},
     {"four_channels", 4, 0},
+    {"ulcc24_stereo", 2, 0, kCodecUlcc24},
+    {"ulcc24_eight_channels", 8, 0, kCodecUlcc24},
 };
 INSTANTIATE_TEST_SUITE_P(Table, InputPathRt, testing::ValuesIn(kRtCases), [](const auto& i) {
     return std::string(i.param.name);

@@ -2,6 +2,7 @@
 // type 10 at 44.1 kHz, so both sides convert) and L24 (payload type 22 at 48 kHz), stereo. B's
 // output, pulled block by block through its output path, carries A's tone without a gap once it
 // has started, and every lost packet is concealed exactly once.
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -97,15 +98,21 @@ INSTANTIATE_TEST_SUITE_P(Pair, LoopbackReceive, testing::ValuesIn(kLoopCases), [
     return std::string(i.param.name);
 });
 
-// Coded streams between two engines: Opus as the engine's payload type 21, AAC as ADTS or LOAS.
-// The receiver detects them, decodes at the stream's own channels and rate, and plays the tone.
+// Coded streams between two engines: Opus as the engine's payload type 21, AAC as ADTS or LOAS,
+// the ULCC family as payload type 22 behind its header byte. The receiver detects them, decodes
+// at the stream's own channels and rate, and plays the tone of every channel on its channel.
 struct CodedCase {
     const char* name;
     int32_t codec;
     int32_t channels;
     int32_t bitrate;
-    int32_t rxCodec;     // what B reports once it decodes
-    int32_t rxChannels;  // channels B decodes
+    int32_t rxCodec;              // what B reports once it decodes
+    int32_t rxChannels;           // channels B decodes
+    int32_t rate = 48000;         // [Hz] network, input and output
+    int32_t rxRate = 48000;       // [Hz] B decodes at
+    uint8_t framesPerPacket = 0;  // the profile's value
+    double toneStepHz = 0.0;      // channel c plays 1000 + c x this
+    double levelTolerance = 1.0;  // [dB]
 };
 class LoopbackCoded : public testing::TestWithParam<CodedCase> {};
 
@@ -116,28 +123,55 @@ TEST_P(LoopbackCoded, ToneArrivesAtTheStreamsFormat)
     o.codec = c.codec;
     o.channels = c.channels;
     o.bitrate = c.bitrate;
+    o.rate = c.rate;
+    o.framesPerPacket = c.framesPerPacket;
+    o.toneStepHz = c.toneStepHz;
     o.toneDbfs = -20.0;
     LoopbackPair pair(o);
     ASSERT_EQ(0, pair.Start()) << pair.error;
+    // 2.5 s of blocks, each after the packets that A's frames make in its time (at least one:
+    // the source feeds frames until a datagram comes).
+    const double perBlock =
+        std::max(1.0, static_cast<double>(pair.BlockFrames()) / pair.configA.frameSize);
     std::string script;
-    for (int g = 0; g < 250; ++g)
-        script += "PG";  // the source feeds frames until a datagram comes, then one block
+    double due = 0.0;
+    int sent = 0;
+    for (int g = 0; g < 250; ++g) {
+        due += perBlock;
+        for (; sent < static_cast<int>(due); ++sent)
+            script += 'P';
+        script += 'G';
+    }
     std::string error;
     ASSERT_TRUE(pair.net.Run(script, &error)) << error;
 
     Engine* b = pair.b;
     EXPECT_EQ(c.rxCodec, pair.configB.rxCodec.load());
     EXPECT_EQ(c.rxChannels, b->receiver->DecodedChannels());
-    EXPECT_EQ(48000, b->receiver->DecodedRate());
-    EXPECT_EQ(48000, pair.configB.rxRate.load());
+    EXPECT_EQ(c.rxRate, b->receiver->DecodedRate());
+    EXPECT_EQ(c.rxRate, pair.configB.rxRate.load());
     // The last second: the tone, continuous (a gap would move the measured frequency).
     const std::vector<int32_t>& out = pair.output;
-    ASSERT_GT(out.size(), static_cast<size_t>(2 * 48000 * c.channels));
-    const std::vector<int32_t> played(out.end() - 48000 * c.channels, out.end());
-    for (const ToneMeasure& m : MeasureTone(played, c.channels, 48000)) {
-        EXPECT_NEAR(1000.0, m.hz, 2.0);
-        EXPECT_NEAR(-20.0, m.dbfs, 1.0);
+    const size_t second = static_cast<size_t>(c.rate) * c.channels;
+    ASSERT_GT(out.size(), 2 * second);
+    const std::vector<int32_t> played(out.end() - static_cast<long>(second), out.end());
+    const std::vector<ToneMeasure> m = MeasureTone(played, c.channels, c.rate);
+    ASSERT_EQ(static_cast<size_t>(c.channels), m.size());
+    for (size_t ch = 0; ch < m.size(); ++ch) {
+        EXPECT_NEAR(1000.0 + ch * c.toneStepHz, m[ch].hz, 2.0) << "channel " << ch + 1;
+        EXPECT_NEAR(-20.0, m[ch].dbfs, c.levelTolerance) << "channel " << ch + 1;
     }
+}
+
+CodedCase Ulcc(const char* name, int32_t codec, int32_t channels, int32_t rate, uint8_t fpp)
+{
+    CodedCase c{name, codec, channels, 0, codec, channels};
+    c.rate = rate;
+    c.rxRate = codec == kCodecUlccS ? 9600 : rate;
+    c.framesPerPacket = fpp;
+    c.toneStepHz = 250.0;
+    c.levelTolerance = codec == kCodecUlccS ? 1.0 : 0.5;
+    return c;
 }
 
 const CodedCase kCodedCases[] = {
@@ -148,6 +182,22 @@ const CodedCase kCodedCases[] = {
     // LOAS reads as AAC-LD, one channel, until the decoder reports the stream.
     {"aac_ld_stereo", kCodecAacLd, 2, 128000, kCodecAacLd, 2},
     {"aac_eld_stereo", kCodecAacEld, 2, 128000, kCodecAacEld, 2},
+    // Frames per packet 1 to 4: 512, 192, 96 and 64 frames.
+    Ulcc("ulcc_mono_fpp1", kCodecUlcc, 1, 48000, 1),
+    Ulcc("ulcc_mono_fpp2", kCodecUlcc, 1, 48000, 2),
+    Ulcc("ulcc_mono_fpp3", kCodecUlcc, 1, 48000, 3),
+    Ulcc("ulcc_mono_fpp4", kCodecUlcc, 1, 48000, 4),
+    Ulcc("ulcc_stereo_fpp1", kCodecUlcc, 2, 48000, 1),
+    Ulcc("ulcc_stereo_fpp2", kCodecUlcc, 2, 48000, 2),
+    Ulcc("ulcc_stereo_fpp3", kCodecUlcc, 2, 48000, 3),
+    Ulcc("ulcc_stereo_fpp4", kCodecUlcc, 2, 48000, 4),
+    Ulcc("ulcc24_mono", kCodecUlcc24, 1, 48000, 0),
+    Ulcc("ulcc24_stereo", kCodecUlcc24, 2, 48000, 0),
+    Ulcc("ulcc24_6ch", kCodecUlcc24, 6, 48000, 0),
+    Ulcc("ulcc24_8ch", kCodecUlcc24, 8, 48000, 0),
+    Ulcc("ulcc24_stereo_96k", kCodecUlcc24, 2, 96000, 0),
+    Ulcc("ulcc24_stereo_192k", kCodecUlcc24, 2, 192000, 0),
+    Ulcc("ulccs", kCodecUlccS, 1, 48000, 0),
 };
 INSTANTIATE_TEST_SUITE_P(Pair, LoopbackCoded, testing::ValuesIn(kCodedCases), [](const auto& i) {
     return std::string(i.param.name);

@@ -120,7 +120,18 @@ const DispatchCase kDispatchCases[] = {
     {"pcma", 8, "d5 55", 8000, kCodecG711A, 1, 2, {Widen16(8), Widen16(8)}},
     {"pcmu", 0, "80 7f", 8000, kCodecG711U, 1, 2, {Widen16(32124), Widen16(32124)}},
     // Decoders that arrive with their codec glue: detected, reported, no audio yet.
-    {"ulcc24_plug_point", 22, "49 000000", 48000, kCodecUlcc24, 2, 0, {0, 0}},
+    // ULCC-24 stereo (header 0x49) short of a block: detected, nothing decoded.
+    {"ulcc24_short_of_a_block", 22, "49 000000", 48000, kCodecUlcc24, 2, 0, {0, 0}},
+    // ULCC mono (header 0x08): a silent block decodes to 32 frames of silence; a spare byte
+    // after it is ignored.
+    {"ulcc_silent_block_and_a_spare_byte",
+     22,
+     "08 0000000000 70 000000000000000000000000000000 ff",
+     48000,
+     kCodecUlcc,
+     1,
+     32,
+     {0, 0}},
     {"adts_plug_point", 14, "fff15080 0000", 44100, kCodecAacLc, 2, 0, {0, 0}},
     // Nothing to decode: no decoder, or no frames.
     {"layer2_truncated_frame", 14, "fffd9444 00000000", 48000, kCodecMp2, 2, 0, {0, 0}},
@@ -134,6 +145,46 @@ const DispatchCase kDispatchCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, Dispatch, testing::ValuesIn(kDispatchCases), [](const auto& i) {
     return std::string(i.param.name);
 });
+
+// Channel fields 3 to 7 under the ULCC and ULCC-24 bits, at rate code 1 and the unknown 7: only
+// ULCC-24 with 6 or 8 channels opens a decoder; the others count as packets without one.
+TEST(Dispatch, UlccOpensOnlyForChannelCountsItCarries)
+{
+    for (uint8_t rateCode : {1, 7})
+        for (uint8_t variant : {0x00, 0x40})
+            for (uint8_t field = 3; field <= 7; ++field) {
+                Rig rig(kProtocolRtp, 48000, 2);
+                const uint8_t header = static_cast<uint8_t>(variant | rateCode << 3 | field);
+                std::vector<uint8_t> payload(1 + 1448, 0x5A);
+                payload[0] = header;
+                rig.Decode(22, payload);
+                const bool opens = variant == 0x40 && (field == 5 || field == 7);
+                SCOPED_TRACE(testing::Message() << "header 0x" << std::hex << int{header});
+                EXPECT_EQ(opens ? kCodecUlcc24 : -1, rig.rx->DecoderCodec());
+                EXPECT_EQ(opens ? field + 1 : 0, rig.rx->DecodedChannels());
+                EXPECT_EQ(opens ? 0 : 1, rig.rx->counters.noDecoder.load());
+            }
+}
+
+// An 8-channel ULCC-24 payload of random blocks, as long as a packet may be: its 11 whole rows
+// (one block of every stream, 181 bytes) decode to 352 frames, the 5 bytes after them are
+// ignored, and every sample stays within the 24-bit clamp at the engine scale.
+TEST(Dispatch, UlccDecodesTheWholeRowsOfRandomBytesWithinTheClamp)
+{
+    Rig rig(kProtocolRtp, 48000, 8);
+    std::vector<uint8_t> payload(1 + 11 * 181 + 5);
+    uint32_t x = 12345;
+    for (uint8_t& b : payload) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(x >> 24);
+    }
+    payload[0] = 0x4F;  // ULCC-24, 48000 Hz, 8 channels
+    ASSERT_EQ(352, rig.Decode(22, payload));
+    EXPECT_EQ(8, rig.rx->DecodedChannels());
+    for (int32_t i = 0; i < 352 * 8; ++i)
+        ASSERT_LE(std::abs(int64_t{rig.out[i]}), int64_t{134213632} * 16) << i;
+    EXPECT_EQ(0x7EEEEEEE, rig.out[352 * 8]);
+}
 
 TEST(Dispatch, G722StateBelongsToTheReceiver)
 {

@@ -193,6 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
     // L16 stereo goes out as payload type 10, at 44.1 kHz.
     testing::Values(CodecRow{"L16", kCodecL16, kCodecL16, 44100},
                     CodecRow{"L24", kCodecL24, kCodecL24, 48000},
+                    // ULCC-24 stereo behind its payload header, encoded on the device thread.
+                    CodecRow{"ULCC24", kCodecUlcc24, kCodecUlcc24, 48000},
                     CodecRow{"FollowCaller", kCodecL24, kCodecFollowCaller, 48000}),
     [](const testing::TestParamInfo<CodecRow>& i) { return std::string(i.param.name); });
 

@@ -703,14 +703,23 @@ const CodecRow& L16StereoRow()
     return kRows[0];
 }
 
+// ULCC-24 between two stations: no other peer speaks it. It travels on a dynamic type without
+// the payload header byte.
+// clang-format off
+const CodecRow kUlcc24Row =
+    {"ULCC24_48k_stereo", true, kCodecUlcc24, 48000, 2, 540000, "", "", "ULCC24", 48000, 2, -1, 1.0, false};
+// clang-format on
+
+class ProgramToProgram : public testing::TestWithParam<const CodecRow*> {};
+
 // Two instances of the program: one registers at kamailio and waits, the other calls it through
 // kamailio without registering. Each station's test device sends a tone of its own and writes
 // what it plays to a WAV file; each must play the other's tone, on both channels, at the level it
 // was sent with.
-TEST(ProgramToProgram, StationsCallEachOtherAndEachPlaysTheOthersTone)
+TEST_P(ProgramToProgram, StationsCallEachOtherAndEachPlaysTheOthersTone)
 {
     ASSERT_TRUE(RequirePeer("kamailio"));
-    const CodecRow& row = L16StereoRow();
+    const CodecRow& row = *GetParam();
     ScratchDir dir("sip-p2p");
     ASSERT_TRUE(dir.ok()) << dir.error;
     Kamailio kamailio(dir);
@@ -755,14 +764,18 @@ TEST(ProgramToProgram, StationsCallEachOtherAndEachPlaysTheOthersTone)
         << "the caller got no single answer (code 5)";
     EXPECT_TRUE(calleeLog.SawCode(53)) << "the callee never rang";
     EXPECT_TRUE(callerLog.SawState(10) && calleeLog.SawState(10)) << "not both streaming";
-    // Both ends name L16 48 kHz stereo.
+    // Both ends name the row's format.
     for (const HarnessLog* log : {&callerLog, &calleeLog}) {
         const QJsonObject* negotiated = log->First("negotiated");
         ASSERT_NE(nullptr, negotiated) << "no negotiated formats printed";
         const SdpFormat f =
             ParseSdp(negotiated->value(QLatin1String("sdp")).toString().toStdString());
-        EXPECT_EQ("L16/48000/2",
+        EXPECT_EQ(std::string(row.encoding) + "/" + std::to_string(row.clockRate) + "/" +
+                      std::to_string(row.sdpChannels),
                   f.encoding + "/" + std::to_string(f.rate) + "/" + std::to_string(f.channels));
+        if (row.staticPt < 0) {
+            EXPECT_GE(f.pt, 96) << "a dynamic type";
+        }
         EXPECT_EQ(row.codec, negotiated->value(QLatin1String("rx_codec")).toInt());
     }
 
@@ -789,6 +802,13 @@ TEST(ProgramToProgram, StationsCallEachOtherAndEachPlaysTheOthersTone)
                     m[1].dbfs);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows,
+                         ProgramToProgram,
+                         testing::Values(&L16StereoRow(), &kUlcc24Row),
+                         [](const testing::TestParamInfo<const CodecRow*>& i) {
+                             return std::string(i.param->name);
+                         });
 
 // --- a burst of requests before a call ---
 

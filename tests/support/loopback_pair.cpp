@@ -15,6 +15,7 @@ void FillProfile(StationProfile* p, const LoopbackOptions& o, const char* name)
     p->channels = static_cast<uint8_t>(o.channels);
     p->sampleRate = o.rate;
     p->jitterBuffer = o.jitterBuffer;
+    p->frames = o.framesPerPacket;
 }
 
 void FillConfig(EngineConfig* c, const StationProfile* p, const LoopbackOptions& o)
@@ -123,12 +124,13 @@ void LoopbackPair::SendToneFrame()
     const int ch = options.channels > 0 ? options.channels : 1;
     std::vector<int32_t> block(static_cast<size_t>(frames) * ch);
     const double amplitude = std::pow(10.0, options.toneDbfs / 20.0) * 2147483647.0;
-    const double step = 2.0 * M_PI * options.toneHz / options.rate;
-    for (int32_t i = 0; i < frames; ++i) {
-        const int32_t v = static_cast<int32_t>(std::lround(amplitude * std::sin(phase_)));
-        for (int c = 0; c < ch; ++c)
-            block[static_cast<size_t>(i) * ch + c] = v;
-        phase_ = std::fmod(phase_ + step, 2.0 * M_PI);
+    for (int c = 0; c < ch && c < 8; ++c) {
+        const double step = 2.0 * M_PI * (options.toneHz + c * options.toneStepHz) / options.rate;
+        for (int32_t i = 0; i < frames; ++i) {
+            block[static_cast<size_t>(i) * ch + c] =
+                static_cast<int32_t>(std::lround(amplitude * std::sin(phase_[c])));
+            phase_[c] = std::fmod(phase_[c] + step, 2.0 * M_PI);
+        }
     }
     SendAudio(block.data(), frames);
 }

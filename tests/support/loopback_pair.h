@@ -29,7 +29,9 @@ struct LoopbackOptions {
     int32_t blockMs = 10;         // one device block: a G step pulls this much from B
     uint32_t jitterBuffer = 100;  // profile value: low 16 extra [ms], high 16 dynamic range [ms]
     bool inlineEncode = true;     // stop A's encode worker so frames are encoded on the caller
-    double toneHz = 1000.0;       // what the source hook feeds into A
+    double toneHz = 1000.0;       // what the source hook feeds into A: channel c gets
+    double toneStepHz = 0.0;      // toneHz + c x toneStepHz, so channel order shows
+    uint8_t framesPerPacket = 0;  // the profile's value (0 and 1 mean one)
     double toneDbfs = -20.0;
 };
 
@@ -78,5 +80,5 @@ public:
     void EncodeOnCallerThread();
 
 private:
-    double phase_ = 0.0;
+    double phase_[8] = {};
 };
