@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -244,6 +245,23 @@ TEST_F(MainWindowActions, MenusAtConstructionStartupCompletionAndNewOptions)
                       r.action != Ui().actionAnswering_Machine)
             << qPrintable(r.action->objectName());
     }
+}
+
+// Start-up completion gives the settings dialog back a protocol tab it lost; tabs that are
+// there stay where they are.
+TEST_F(MainWindowActions, StartupCompletionRestoresTheProtocolTabs)
+{
+    auto* tabs = w->options->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    ASSERT_NE(nullptr, tabs);
+    QWidget* sip = tabs->widget(2);
+    ASSERT_EQ(QStringLiteral("tab_SIP"), sip->objectName());
+    tabs->removeTab(2);
+    w->CompleteStartup();
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
+    EXPECT_EQ(QStringList({"General", "Config", "ORVA", "Ember+", "SIP"}), titles);
+    EXPECT_EQ(sip, tabs->widget(4));
 }
 
 TEST_F(MainWindowActions, NewOptionsFollowsTheUploadAndPresenceSwitchesButNotAft)

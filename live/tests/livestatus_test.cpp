@@ -156,6 +156,7 @@ const FileCalls kRecordingStarts = {
     [](CLiveLib*) -> bool { return false; },
     [](CLiveLib*) {},
     [](CLiveLib*) {},
+    nullptr,  // disk space: as the unavailable table
 };
 
 // A window on its engine, as the application has it: the buttons UpdateCall checks and
