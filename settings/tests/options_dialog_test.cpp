@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -933,6 +935,17 @@ TEST_F(OptionsDialog, InterfaceListOfThisMachine)
     EXPECT_EQ(usable, combo->currentData().toInt());
     Confirm();
     EXPECT_EQ(usable, o.nic);
+}
+
+// The General tab opens at its top, its scroll bar with it.
+TEST_F(OptionsDialog, GeneralTabOpensAtTheTop)
+{
+    Open();
+    QApplication::processEvents();
+    auto* area = W<QScrollArea>("scrollArea");
+    QScrollBar* bar = area->verticalScrollBar();
+    EXPECT_EQ(0, bar->value());
+    EXPECT_EQ(0, area->widget()->y());
 }
 
 // ---- Protocol tabs

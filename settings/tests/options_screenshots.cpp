@@ -1,10 +1,12 @@
 // Renders the settings dialog into PNG files for a person to compare with the intended form:
-// each of the five tabs on an empty store, then General and SIP on a seeded store. Run under a
+// each of the five tabs on an empty store, then General and SIP on a seeded store, then the
+// General tab with the network interface list open. Run under a
 // virtual X server (QT_QPA_PLATFORM=xcb). Exits non-zero when a picture is missing or holds a
 // single colour. Usage: options_screenshots <output folder>
 #include <cstdio>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -45,6 +47,27 @@ QStringList Render(const QString& folder, const QString& prefix, const QList<int
     return written;
 }
 
+// The General tab with the network interface list open: "Default" first, then the machine's
+// usable interfaces with their type suffixes. Grabbed from the screen, so the popup shows.
+QString RenderInterfaceList(const QString& folder)
+{
+    QWidget parent;
+    parent.setGeometry(100, 50, 900, 800);
+    Options dialog(&parent);
+    dialog.show();
+    QTest::qWaitForWindowExposed(&dialog);
+    dialog.SetCurrentTab(0);
+    auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("nic_combo"));
+    combo->showPopup();
+    QRect area = dialog.frameGeometry();
+    if (QWidget* popup = QApplication::activePopupWidget())
+        area = area.united(popup->frameGeometry());
+    const QString file =
+        SaveScreenArea(&dialog, area, folder + QStringLiteral("/options-general-nic.png"));
+    combo->hidePopup();
+    return file;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -72,6 +95,10 @@ int main(int argc, char** argv)
         s->setValue(QStringLiteral("Options/RtpTimeOutAlarm"), 2);
         s->sync();
         files += Render(folder, QStringLiteral("options-seeded"), {0, 2});
+    }
+    {
+        ScopedSettingsStore empty;
+        files << RenderInterfaceList(folder);
     }
 
     return CheckScreenshots(files);
