@@ -23,6 +23,8 @@
 
 namespace {
 
+bool g_sizeMismatch = false;
+
 // Shows a dialog on the given store and writes one picture per tab index in tabs.
 QStringList Render(const QString& folder, const QString& prefix, const QList<int>& tabs)
 {
@@ -33,6 +35,15 @@ QStringList Render(const QString& folder, const QString& prefix, const QList<int
     if (!QTest::qWaitForWindowExposed(&dialog))
         std::fprintf(stderr, "options_screenshots: the dialog was not exposed; drawing anyway\n");
     auto* tabWidget = dialog.findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    // At the reference font the layout needs no more than the form's size: the dialog opens at
+    // the rectangle it was given.
+    if (dialog.size() != QSize(538, 661)) {
+        std::fprintf(stderr,
+                     "options_screenshots: the dialog opened at %dx%d, not the form's 538x661\n",
+                     dialog.width(),
+                     dialog.height());
+        g_sizeMismatch = true;
+    }
     QStringList written;
     for (int index : tabs) {
         dialog.SetCurrentTab(index);
@@ -55,7 +66,8 @@ QString RenderInterfaceList(const QString& folder)
     parent.setGeometry(100, 50, 900, 800);
     Options dialog(&parent);
     dialog.show();
-    QTest::qWaitForWindowExposed(&dialog);
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        std::fprintf(stderr, "options_screenshots: the dialog was not exposed; grabbing anyway\n");
     dialog.SetCurrentTab(0);
     auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("nic_combo"));
     combo->showPopup();
@@ -101,5 +113,6 @@ int main(int argc, char** argv)
         files << RenderInterfaceList(folder);
     }
 
-    return CheckScreenshots(files);
+    const int result = CheckScreenshots(files);
+    return g_sizeMismatch ? 1 : result;
 }

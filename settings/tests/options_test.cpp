@@ -174,7 +174,7 @@ TEST_F(OptionsTest, EmptyStoreGivesDefaultsAndWritesNothing)
     EXPECT_TRUE(o.extraIdentities.isEmpty());
 
     // Centred on the parent, then moved below the top margin with its bottom kept.
-    QRect centred(0, 0, 491, 661);
+    QRect centred(0, 0, 538, 661);
     centred.moveCenter(QRect(100, 100, 800, 800).center());
     EXPECT_EQ(centred, o.geometry);
 
@@ -279,7 +279,7 @@ TEST_F(OptionsTest, StoredValuesConvertLikeQt)
 
 TEST_F(OptionsTest, StoredGeometry)
 {
-    QRect centred(0, 0, 491, 661);
+    QRect centred(0, 0, 538, 661);
     centred.moveCenter(QRect(100, 100, 800, 800).center());
     struct Case {
         const char* name;
@@ -490,7 +490,9 @@ TEST_F(OptionsTest, LanguageList)
 TEST_F(OptionsTest, FormTextsAndFocusChain)
 {
     Options& o = Make();
-    EXPECT_EQ(QSize(491, 661), o.size());
+    // As wide as the Ember+ tag row (check box and thirteen colour buttons) needs at the
+    // reference font, Arial at 13 px: the dialog opens at the size the form gives.
+    EXPECT_EQ(QSize(538, 661), o.size());
     EXPECT_TRUE(o.isSizeGripEnabled());
     EXPECT_EQ(QStringLiteral("Options"), o.windowTitle());
     EXPECT_TRUE(W<QPushButton>("OK")->isDefault());
