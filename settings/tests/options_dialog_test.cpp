@@ -469,6 +469,18 @@ TEST_F(OptionsDialog, CancelStoresNothingAndCloseOnlyHides)
     EXPECT_EQ(QPoint(150, 160), o.geometry.topLeft());
 }
 
+// The configuration reload (its frame is hidden in this build): the status text first, then
+// the request.
+TEST_F(OptionsDialog, ConfigReloadShowsLoadingThenAsks)
+{
+    Options& o = Open();
+    QStringList seen;
+    QObject::connect(
+        &o, &Options::reloadConfig, [&] { seen << W<QLabel>("config_lastloaded")->text(); });
+    W<QPushButton>("update_config")->click();
+    EXPECT_EQ(QStringList({"Loading..."}), seen);
+}
+
 // ---- Phonebook account
 
 TEST_F(OptionsDialog, LoadPhonebookStoresTheAccountAtOnce)
@@ -686,17 +698,6 @@ TEST_F(OptionsDialog, IdentitiesWithoutServerAreStoredButNotHandedOn)
 
 TEST_F(OptionsDialog, TogglesChangeVisibilityOnlyAndPrunedFramesStayHidden)
 {
-    for (const char* key : {"Options/AFT",
-                            "Upload/FTP/On",
-                            "Upload/DIRA/On",
-                            "Options/FT",
-                            "Options/STORY",
-                            "Options/AutoConnectAtStartup",
-                            "Options/ShowStatusLight",
-                            "Options/EnablePhoneUI",
-                            "Options/AutoAnswer",
-                            "Options/AutoRecordOn"})
-        s()->setValue(key, true);
     Options& o = Open();
     const QStringList frames = {"FTP_exportgroup",
                                 "FT_group",
@@ -726,26 +727,12 @@ TEST_F(OptionsDialog, TogglesChangeVisibilityOnlyAndPrunedFramesStayHidden)
         (o.*t.slot)(false);
         EXPECT_TRUE(W<QWidget>(t.row)->isHidden());
     }
+    o.on_presence_toggled(true);  // the one toggle that also sets a member
+    EXPECT_TRUE(o.presenceOn);
+    o.on_presence_toggled(false);
     EXPECT_FALSE(o.presenceOn);
     o.on_STORY_on_toggled(false);
     EXPECT_TRUE(W<QWidget>("STORY_FTP_dest")->isHidden());
-    Confirm();
-    for (const char* key : {"Options/AFT",
-                            "Upload/FTP/On",
-                            "Upload/DIRA/On",
-                            "Options/FT",
-                            "Options/STORY",
-                            "Options/AutoConnectAtStartup",
-                            "Options/ShowStatusLight",
-                            "Options/EnablePhoneUI",
-                            "Options/AutoAnswer",
-                            "Options/AutoRecordOn"})
-        EXPECT_FALSE(Stored(key).toBool()) << key;
-    EXPECT_FALSE(o.aftOn || o.ftpOn || o.diraOn || o.ftOn || o.storyOn || o.presenceOn ||
-                 o.autoAnswer || o.autoRecordOn || o.enablePhoneUi || o.showStatusLight);
-    EXPECT_EQ(0, o.presenceMax);
-    EXPECT_EQ(0, o.extraIdsOn);
-    EXPECT_EQ(0, o.loggingLevel);
 }
 
 // ---- Recording choices

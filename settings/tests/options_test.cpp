@@ -250,6 +250,44 @@ TEST_F(OptionsTest, PruningHoldsWhateverIsStored)
     ExpectPruned(o);
 }
 
+// The invariant again after every row toggle on and off, and after a confirmation with every
+// forced key stored true: the toggles change visibility only, the confirmation stores false.
+TEST_F(OptionsTest, PruningHoldsAfterTogglesAndConfirmation)
+{
+    for (const char* key : {"Options/AFT",
+                            "Upload/FTP/On",
+                            "Upload/DIRA/On",
+                            "Options/FT",
+                            "Options/STORY",
+                            "Options/AutoConnectAtStartup",
+                            "Options/ShowStatusLight",
+                            "Options/EnablePhoneUI",
+                            "Options/AutoAnswer",
+                            "Options/AutoRecordOn"})
+        s()->setValue(key, true);
+    s()->setValue("Options/SIP/ExtraIDOn", 1);
+    s()->setValue("Options/LoggingLevel", 3);
+    Options& o = Make();
+    o.show();
+    for (void (Options::*toggle)(bool) : {&Options::on_AutoCallForward_toggled,
+                                          &Options::on_AFT_toggled,
+                                          &Options::on_FTP_toggled,
+                                          &Options::on_presence_toggled,
+                                          &Options::on_DIRA_on_toggled,
+                                          &Options::on_STORY_on_toggled,
+                                          &Options::on_FT_toggled}) {
+        (o.*toggle)(true);
+        (o.*toggle)(false);
+    }
+    ExpectPruned(o);
+    W<QPushButton>("OK")->click();
+    ExpectPruned(o);
+    QSettings reread(store_.fileName(), QSettings::IniFormat);
+    for (const char* key : {"Options/AFT", "Upload/FTP/On", "Options/AutoAnswer"})
+        EXPECT_FALSE(reread.value(key).toBool()) << key;
+    EXPECT_EQ(0, reread.value("Options/LoggingLevel").toInt());
+}
+
 TEST_F(OptionsTest, StoredValuesConvertLikeQt)
 {
     s()->setValue("Options/RTPPort", "five thousand");
