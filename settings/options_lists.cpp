@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "appcore.h"
+#include "credential_store.h"
 #include "credentials.h"
 #include "options.h"
 #include "ui_options.h"
@@ -177,8 +178,9 @@ void Options::SaveFtpServers()
     // 1
     on_servers_currentIndexChanged(shownServer);
     // 2
-    Store()->setValue(QStringLiteral("Upload/FTP/Password"), ScrambleCredential(ftpPassword));
-    Store()->setValue(QStringLiteral("Upload/FTP/User"), ScrambleCredential(ftpUser));
+    // Through WriteCredential: the file is private before the first secret goes in.
+    WriteCredential(Store(), QStringLiteral("Upload/FTP/Password"), ftpPassword);
+    WriteCredential(Store(), QStringLiteral("Upload/FTP/User"), ftpUser);
     Store()->setValue(QStringLiteral("Upload/FTP/Directory"), ftpDirectory);
     Store()->setValue(QStringLiteral("Upload/FTP/URL"), ftpUrl);
     // 3: a list never loaded (the dialog not yet shown) leaves the stored one as it is.
