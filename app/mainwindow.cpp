@@ -663,7 +663,8 @@ void MainWindow::CompleteStartup()
     // 1: the default phonebook URL is reloaded once its dialog joins.
     if (chooseStation != nullptr)
         chooseStation->initPhonebooks(false);
-    // 3: the settings dialog's protocol tabs join with it.
+    // 3
+    options->UpdateProtocolTabs();
     ApplyOptions();
     // 4
     ui->menuPresence->menuAction()->setVisible(options->presenceOn);

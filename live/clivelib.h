@@ -173,6 +173,10 @@ public:
     int SetRecordFile(QString folder, QString name, int number, QString nameTemplate);
     int StartStopRecording(bool on);
     int StartStopPlay(int position, bool onlyThisEntry);
+    // The remaining recording time in folder (empty: the recording folder) for channels and bits
+    // (-1: the stored format), as an HTML text; empty when a recording must not start. warn shows
+    // the low-space boxes. Until the recorder is wired in: "no size info".
+    QString CheckDiskSpace(QString folder, int channels, int bits, bool warn);
     // For tests: another table (null: CLiveLib's own).
     void SetFileCalls(const FileCalls* calls);
     // Drops the play file; the editor is told with a name that does not exist.

@@ -28,6 +28,10 @@ bool NoPlayTimer(CLiveLib*)
 }
 void NoPlayFileEnd(CLiveLib*) {}
 void NoRecordTimer(CLiveLib*) {}
+QString NoDiskSpace(CLiveLib*, const QString&, int, int, bool)
+{
+    return CLiveLib::tr("no size info");
+}
 
 // Three digits with leading zeros below 100, else the plain number.
 QString RecordNumberText(int number)
@@ -46,7 +50,8 @@ const FileCalls* UnavailableFileCalls()
                                     NoStartStopPlay,
                                     NoPlayTimer,
                                     NoPlayFileEnd,
-                                    NoRecordTimer};
+                                    NoRecordTimer,
+                                    NoDiskSpace};
     return &calls;
 }
 
@@ -88,6 +93,13 @@ void CLiveLib::myplayFileEnd()
 void CLiveLib::myrecordTimer()
 {
     fileCalls_->recordTimer(this);
+}
+
+QString CLiveLib::CheckDiskSpace(QString folder, int channels, int bits, bool warn)
+{
+    if (fileCalls_->checkDiskSpace == nullptr)
+        return NoDiskSpace(this, folder, channels, bits, warn);
+    return fileCalls_->checkDiskSpace(this, folder, channels, bits, warn);
 }
 
 void CLiveLib::ClearPlayFile()

@@ -24,9 +24,14 @@ struct FileCalls {
     bool (*playTimer)(CLiveLib* lib);  // play timer thread; false once the file has ended
     void (*playFileEnd)(CLiveLib* lib);
     void (*recordTimer)(CLiveLib* lib);  // record timer thread
+    // The remaining recording time in folder for that format, as an HTML text; empty when a
+    // recording must not start. channels or bits -1: the stored recording format. warn: boxes
+    // for low space. A table without this entry answers as the unavailable one.
+    QString (*checkDiskSpace)(
+        CLiveLib* lib, const QString& folder, int channels, int bits, bool warn);
 };
 
-// The table whose entries fail: 1, or false, and nothing else.
+// The table whose entries fail: 1, or false, and nothing else; the disk space is "no size info".
 const FileCalls* UnavailableFileCalls();
 // CLiveLib's table: the real setRecordFile (live/recordfile.cpp), the others as above.
 const FileCalls* RecorderFileCalls();

@@ -103,6 +103,12 @@ void LiveWindow::UpdateCall(QString callername, int state)
     case kCodeShowText:
         if (!callername.isEmpty())
             SetStationText(callername);
+        // A call taken at the incoming-call window is up when the caller's ACK arrives, the one
+        // report of an up call that names the peer: the microphone shows "On" as it does for an
+        // answered outgoing call, not the "Trying" its press left.
+        if (!callername.isEmpty() && ui->MicButton->isChecked() && liveLib != nullptr &&
+            liveLib->callState.load() == kStateConnected)
+            ui->MicButton->setStyleSheet(ButtonImage(micImagePrefix + QStringLiteral("On")));
         break;
     case kCodeConnectedFull:
         ui->MicButton->setStyleSheet(ButtonImage(micImagePrefix + QStringLiteral("On")));

@@ -4,6 +4,8 @@
 // Threads: GUI thread only.
 #include <initializer_list>
 
+#include <QAbstractItemView>
+
 #include "addstation.h"
 #include "codec_catalogue.h"
 #include "ui_addstation.h"
@@ -389,6 +391,9 @@ void addstation::UpdatePacketInfo()
         for (int n = 1; n <= 4; ++n)
             ui->frames->addItem(row.arg(n).arg(b + kPacketOverheadBits * d / n).arg(d / n));
     }
+    // The form keeps the closed combo narrow; its drop-down list shows every row whole.
+    QAbstractItemView* list = ui->frames->view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth());
     // 5
     profile.frames = frames;
 }

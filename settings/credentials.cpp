@@ -3,6 +3,7 @@
 #include "credentials.h"
 
 #include <QSettings>
+#include <QStringList>
 #include <QtGlobal>
 
 #include "scrambler.h"
@@ -133,4 +134,17 @@ QString UnscrambleCredential(const QString& stored)
     const QByteArray plain = UnscrambleBytes(stored.toLatin1());
     const int nul = plain.indexOf('\0');
     return QString::fromUtf8(nul < 0 ? plain : plain.left(nul));
+}
+
+QString UnscrambleListEntry(const QString& entry)
+{
+    const QStringList fields = entry.split(QLatin1Char(','));
+    if (fields.size() < 5)
+        return QStringLiteral(",,,,");
+    return QStringList({fields[0],
+                        fields[1],
+                        fields[2],
+                        UnscrambleCredential(fields[3]),
+                        UnscrambleCredential(fields[4])})
+        .join(QLatin1Char(','));
 }

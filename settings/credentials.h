@@ -42,6 +42,11 @@ QString ScrambleCredential(const QString& plain);
 // UnscrambleBytes of the Latin-1 bytes of the stored text, decoded as UTF-8 and cut at a NUL.
 QString UnscrambleCredential(const QString& stored);
 
+// A server-list entry (five fields joined by ",": name, server, directory or display name, user
+// and password scrambled) with fields 4 and 5 unscrambled; fields beyond the fifth are dropped,
+// and an entry of fewer than five fields gives ",,,,".
+QString UnscrambleListEntry(const QString& entry);
+
 // The older form on its own (exposed for tests and the cross-check): groups of three digits, each
 // giving (value mod 256) XOR the key text's character at (n mod 24 + i) mod 24, n the group
 // count. Empty when n is 0 or any group holds anything but three digits.

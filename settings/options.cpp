@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLocale>
+#include <QRegularExpressionValidator>
 #include <QSettings>
 #include <QShowEvent>
 
@@ -51,6 +52,16 @@ Options::Options(QWidget* parent) : QDialog(parent), ui(new Ui::Options)
 {
     ui->setupUi(this);
     ui->tabWidget->setCurrentIndex(0);
+    // List entries join their fields with ",": the plain fields refuse it. Users and passwords
+    // are stored scrambled and may hold one.
+    const QRegularExpression noComma(QStringLiteral("[^,]*"));
+    for (QLineEdit* edit : {ui->FTPservername,
+                            ui->FTP_uploadURL,
+                            ui->FTP_uploadDir,
+                            ui->extra_id_name,
+                            ui->extra_id_server,
+                            ui->extra_id_displayname})
+        edit->setValidator(new QRegularExpressionValidator(noComma, edit));
     LoadSettings();
 }
 
@@ -160,13 +171,16 @@ void Options::LoadSettings()
     // Written back on every confirmation and shown by the dialog, so they are read from their
     // keys too: a stored value survives a confirmation and none starts undefined.
     emberPort = ReadInt("Options/Ember/Port", 0);
+    // Unread, the name would be shown empty and replaced by the file's base name on the next
+    // confirmation.
+    emberName = ReadText("Options/Ember/Name");
     emberGroupTag = ReadInt("Options/Ember/GroupTag", 0);
     autoGrid = ReadInt("Options/AutoGrid", 0);
     loggingDays = ReadInt("Options/LoggingDays", 0);
     legacyAudio = ReadBool("Options/LegacyAudio", false);
 
-    // The extra identities are loaded only while they are switched on, which this build never
-    // does, so the list stays empty.
+    // The identities fill their list; they reach extraIdentities only while switched on, which
+    // this build never is at this point.
     LoadExtraIdentities();
 
     emberNameAsTitle = false;
@@ -446,7 +460,9 @@ void Options::showEvent(QShowEvent* event)
     ui->statuslight->setChecked(showStatusLight);
     ui->autoplayfile->setChecked(autoPlayFile);
     ui->checkAutoGrid->setChecked(autoGrid > 0);
-    if (autoGrid != 0)
+    // The field takes two digits: a count above 99 would show cut to another count. It shows
+    // empty instead, which confirms as no grid.
+    if (autoGrid > 0 && autoGrid <= 99)
         ui->poscolumns->setText(QString::number(autoGrid));
 
     for (int i = 0; i < ui->LanguageSet->count(); ++i) {
@@ -497,12 +513,6 @@ void Options::showEvent(QShowEvent* event)
 
 // Row toggles. They change visibility only; the switches are taken from the check boxes when the
 // dialog is confirmed.
-void Options::on_AutoCallForward_toggled(bool checked)
-{
-    // The call-forward rows follow the switch once the dialog's behaviour is in place.
-    Q_UNUSED(checked);
-}
-
 void Options::on_FTP_toggled(bool checked)
 {
     for (QWidget* w : {static_cast<QWidget*>(ui->FTPservername_label),
@@ -545,22 +555,6 @@ void Options::on_DIRA_on_toggled(bool checked)
                        static_cast<QWidget*>(ui->DIRA_id_label)})
         w->setVisible(checked);
 }
-
-void Options::on_RecordingFormatChanged()
-{
-    // Takes the recording format from the buttons once the dialog's behaviour is in place.
-}
-
-void Options::on_RecordingComboChanged(int index)
-{
-    Q_UNUSED(index);
-}
-
-void Options::FillNetworkInterfaces() {}
-
-void Options::LoadExtraIdentities() {}
-
-void Options::FillFtpServers() {}
 
 void Options::GetDIRAUploadCredentials(QString* user, QString* pw)
 {

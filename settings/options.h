@@ -11,15 +11,46 @@
 // Threads: GUI thread only.
 #pragma once
 
+#include <initializer_list>
+
 #include <QByteArray>
 #include <QDialog>
 #include <QList>
+#include <QNetworkInterface>
 #include <QRect>
 #include <QString>
+#include <QVariant>
 
 namespace Ui {
 class Options;
 }
+
+// What the interface list of the dialog looks at in one network interface.
+struct NetworkInterfaceTraits {
+    bool up = false;
+    bool running = false;
+    bool loopback = false;
+    bool pointToPoint = false;
+    bool ppp = false;  // of type PPP
+    int addressEntries = 0;
+};
+// True for an interface the media may be bound to: up and running, at least one address entry,
+// neither loopback nor point-to-point nor PPP.
+bool OffersNetworkInterface(const NetworkInterfaceTraits& nic);
+NetworkInterfaceTraits TraitsOf(const QNetworkInterface& nic);
+// The text after an interface's name in the list: " , LAN", " , WIFI", " , Virtual", " , WiMAX",
+// " , FireWire", or empty for any other type.
+QString NetworkInterfaceSuffix(QNetworkInterface::InterfaceType type);
+
+// One key the confirmation writes; scrambled values go through WriteCredential.
+struct ConfirmedSetting {
+    QString key;
+    QVariant value;
+    bool scrambled = false;
+};
+
+// A server list or identity count read from the store is kept within 0 to this.
+constexpr int kMaxListEntries = 1000;
 
 class Options : public QDialog {
     Q_OBJECT
@@ -167,9 +198,52 @@ signals:
     void hideme();
 
 public slots:
+    // Takes every widget into the members, writes every key the dialog owns (ConfirmedKeys last),
+    // then emits CheckForUpdates (only when automatic checks were just switched on), NewOptions
+    // and hideme.
+    void on_OK_clicked();
+    // Emits hideme; nothing is stored.
+    void on_Cancel_clicked();
+    void on_ChooseLocation_clicked();
+    // Shows and raises the dialog; a non-empty folder is tested like a chosen recording folder.
+    void NewDefaultFolder(QString folder);
+
+    // Row toggles: visibility only.
     void on_AutoCallForward_toggled(bool checked);
+    void on_AFT_toggled(bool checked);
     void on_FTP_toggled(bool checked);
+    void on_presence_toggled(bool checked);  // also sets presenceOn
     void on_DIRA_on_toggled(bool checked);
+    void on_STORY_on_toggled(bool checked);
+    void on_FT_toggled(bool checked);
+    void on_update_config_clicked();
+
+    // The upload server list: the shown entry is folded back into its item before another one
+    // is shown. Item 0 is the default account.
+    void on_servers_currentIndexChanged(int index);
+    void on_newServer_clicked();
+    void on_removeServer_clicked();
+    void on_FTPservername_textEdited(QString text);
+    void on_FTPservername_editingFinished();
+    void on_StoryDir_clicked();
+
+    // Backup and restore hide the dialog (hideme) before their file dialog opens.
+    void on_BackupData_clicked();
+    void on_RestoreData_clicked();
+    void doBackupData(QString filename);   // emits only for a non-empty name
+    void doRestoreData(QString filename);  // emits only for a non-empty name
+
+    // The extra SIP identities, folded back like the server list.
+    void on_extra_id_on_clicked(bool checked);
+    void on_add_id_clicked();
+    void on_remove_id_clicked();
+    void on_extra_ids_currentIndexChanged(int newindex);
+    void on_extra_id_name_textEdited(QString text);
+
+    // Stores the phonebook account at once and emits NewPbURL.
+    void on_LoadPhonebook_clicked();
+    void on_autoloadrec_clicked(bool checked);
+    void on_autoplayfile_clicked(bool checked);
 
     // Stored credentials in plain text. GetPhonebookCredentials fills user and pw only when url
     // is empty or the phonebook URL (connect it directly, so the values are there when the
@@ -188,18 +262,45 @@ public:
     // connect-by-name looking for widgets that do not exist.
     void on_RecordingFormatChanged();
     void on_RecordingComboChanged(int index);
+    // The colour buttons of the Ember+ tab: nothing happens.
+    void on_SelectEmberTagColor();
 
-    // The network interface list, the extra identities and the FTP server list of the form.
+    // The network interface list: "Default" (data -1), then every interface OffersNetworkInterface
+    // accepts, with its position in QNetworkInterface::allInterfaces() as data (the meaning of
+    // nic); the last item whose position equals nic is selected.
     void FillNetworkInterfaces();
+    // The extra identities: into extra_ids and, while they are switched on, extraIdentities.
     void LoadExtraIdentities();
+    // Writes the identity list (the group "Options/SIP" is removed first) and hands the
+    // identities with a SIP server to extraIdentities.
+    void SaveExtraIdentities();
+    // The upload server list: item 0 "Default", then the stored entries (not while the list is
+    // fixed by "Upload/FTP/ServersFixed").
     void FillFtpServers();
+    // Writes the default account, the server list (unless fixed; entry keys at or above the new
+    // count are removed) and the story destination.
+    void SaveFtpServers();
+    // Rebuilds the story destination list from the server list, keeping the chosen entry.
+    void FillStoryFtpServers();
+    // Appends the ORVA, SIP and Ember+ tabs when missing; present tabs stay where they are.
+    void UpdateProtocolTabs();
+    // The keys confirmation writes last, in their order, from the members.
+    QList<ConfirmedSetting> ConfirmedKeys() const;
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Both store the dialog's rectangle; a close only hides the dialog, without hideme.
+    void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void StoreGeometry();
+    void TestRecordingFolder();
+    void ShowServer(int index);
+    void SetRowsVisible(std::initializer_list<QWidget*> rows, bool visible);
+
     void LoadSettings();
     void ChooseDefaultRecordingFolder();
     void FillLanguageList();

@@ -115,3 +115,67 @@ OpenFileHook SetOpenFileHook(OpenFileHook hook)
     FileHook() = std::move(hook);
     return previous;
 }
+
+namespace {
+SaveFileHook& SaveHook()
+{
+    static SaveFileHook hook;
+    return hook;
+}
+FolderHook& DirHook()
+{
+    static FolderHook hook;
+    return hook;
+}
+DateClock& Clock()
+{
+    static DateClock clock;
+    return clock;
+}
+}  // namespace
+
+QString ExecSaveFileDialog(QWidget* parent,
+                           const QString& caption,
+                           const QString& proposedPath,
+                           const QString& filter)
+{
+    if (SaveHook())
+        return SaveHook()(parent, caption, proposedPath, filter);
+    return QFileDialog::getSaveFileName(parent, caption, proposedPath, filter);
+}
+
+SaveFileHook SetSaveFileHook(SaveFileHook hook)
+{
+    SaveFileHook previous = std::move(SaveHook());
+    SaveHook() = std::move(hook);
+    return previous;
+}
+
+QString ExecFolderDialog(QWidget* parent, const QString& caption, const QString& startFolder)
+{
+    if (DirHook())
+        return DirHook()(parent, caption, startFolder);
+    return QFileDialog::getExistingDirectory(
+        parent, caption, startFolder, QFileDialog::ShowDirsOnly);
+}
+
+FolderHook SetFolderHook(FolderHook hook)
+{
+    FolderHook previous = std::move(DirHook());
+    DirHook() = std::move(hook);
+    return previous;
+}
+
+QDate Today()
+{
+    if (Clock())
+        return Clock()();
+    return QDate::currentDate();
+}
+
+DateClock SetDateClock(DateClock clock)
+{
+    DateClock previous = std::move(Clock());
+    Clock() = std::move(clock);
+    return previous;
+}

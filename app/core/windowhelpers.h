@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include <QDate>
 #include <QKeyEvent>
 #include <QRect>
 #include <QWidget>
@@ -49,6 +50,31 @@ using OpenFileHook = std::function<QString(
     QWidget* parent, const QString& caption, const QString& startPath, const QString& filter)>;
 // Sets the hook (an empty function: none) and returns the previous one.
 OpenFileHook SetOpenFileHook(OpenFileHook hook);
+
+// The save-file dialog (QFileDialog::getSaveFileName) with a proposed file: the chosen file, or
+// an empty text when cancelled. While a hook is set, the hook answers instead.
+QString ExecSaveFileDialog(QWidget* parent,
+                           const QString& caption,
+                           const QString& proposedPath,
+                           const QString& filter);
+using SaveFileHook = std::function<QString(
+    QWidget* parent, const QString& caption, const QString& proposedPath, const QString& filter)>;
+// Sets the hook (an empty function: none) and returns the previous one.
+SaveFileHook SetSaveFileHook(SaveFileHook hook);
+
+// The folder dialog (QFileDialog::getExistingDirectory, folders only): the chosen folder, or an
+// empty text when cancelled. While a hook is set, the hook answers instead.
+QString ExecFolderDialog(QWidget* parent, const QString& caption, const QString& startFolder);
+using FolderHook =
+    std::function<QString(QWidget* parent, const QString& caption, const QString& startFolder)>;
+// Sets the hook (an empty function: none) and returns the previous one.
+FolderHook SetFolderHook(FolderHook hook);
+
+// Today's local date; while a clock is set, the clock's answer (tests fix the day).
+QDate Today();
+using DateClock = std::function<QDate()>;
+// Sets the clock (an empty function: the system's) and returns the previous one.
+DateClock SetDateClock(DateClock clock);
 
 // The key-release behaviour shared by the main window and the dialogs: the event is marked as
 // ignored, so it travels on to the parent widget.

@@ -8,11 +8,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 
 #include "appcore.h"
@@ -244,6 +248,54 @@ TEST_F(MainWindowActions, MenusAtConstructionStartupCompletionAndNewOptions)
                       r.action != Ui().actionAnswering_Machine)
             << qPrintable(r.action->objectName());
     }
+}
+
+// A SIP account typed into the settings dialog reaches CLiveLib when Ok is pressed, and the
+// dialog hides. A port beyond 16 bits is stored as typed and used as 5004.
+TEST_F(MainWindowActions, SipAccountTypedIntoTheDialogReachesTheHostOnOk)
+{
+    w->ShowOptions(2);
+    Options* o = w->options;
+    ASSERT_TRUE(o->isVisible());
+    const auto type = [o](const char* name, const QString& text) {
+        auto* edit = o->findChild<QLineEdit*>(QLatin1String(name));
+        ASSERT_NE(nullptr, edit) << name;
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    };
+    type("User", QStringLiteral("reporter7"));
+    type("Password", QStringLiteral("pw,1"));
+    type("sipserveredit", QStringLiteral("sip.example.org"));
+    type("sipdisplayname", QStringLiteral("Reporter Seven"));
+    type("rtpportedit", QStringLiteral("70000"));
+    auto* ok = o->findChild<QPushButton*>(QStringLiteral("OK"));
+    ASSERT_NE(nullptr, ok);
+    ok->click();
+    EXPECT_EQ(QByteArray("reporter7"), liveLib->defaultUser);
+    EXPECT_EQ(QByteArray("pw,1"), liveLib->defaultPassword);
+    EXPECT_EQ(QByteArray("Reporter Seven"), liveLib->defaultDisplayName);
+    EXPECT_EQ(QByteArray("sip.example.org"), liveLib->sipServerText);
+    EXPECT_EQ(5004, liveLib->localRtpPort);
+    EXPECT_EQ(70000, SettingsStore->value("Options/RTPPort").toInt());
+    QCoreApplication::processEvents();  // the queued hideme
+    EXPECT_FALSE(o->isVisible());
+}
+
+// Start-up completion gives the settings dialog back a protocol tab it lost; tabs that are
+// there stay where they are.
+TEST_F(MainWindowActions, StartupCompletionRestoresTheProtocolTabs)
+{
+    auto* tabs = w->options->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    ASSERT_NE(nullptr, tabs);
+    QWidget* sip = tabs->widget(2);
+    ASSERT_EQ(QStringLiteral("tab_SIP"), sip->objectName());
+    tabs->removeTab(2);
+    w->CompleteStartup();
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
+    EXPECT_EQ(QStringList({"General", "Config", "ORVA", "Ember+", "SIP"}), titles);
+    EXPECT_EQ(sip, tabs->widget(4));
 }
 
 TEST_F(MainWindowActions, NewOptionsFollowsTheUploadAndPresenceSwitchesButNotAft)

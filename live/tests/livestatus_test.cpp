@@ -156,6 +156,7 @@ const FileCalls kRecordingStarts = {
     [](CLiveLib*) -> bool { return false; },
     [](CLiveLib*) {},
     [](CLiveLib*) {},
+    nullptr,  // disk space: as the unavailable table
 };
 
 // A window on its engine, as the application has it: the buttons UpdateCall checks and
@@ -684,6 +685,36 @@ TEST_F(StatusTest, ConnectedCodesSetTheButtonAndAntennaImages)
               ui()->MicButton->styleSheet());
     EXPECT_EQ(QStringLiteral("QPushButton{border-image: url(:/DisplayAntenna-Full);}"),
               ui()->DisplayAntenna->styleSheet());
+}
+
+// An incoming call taken with the microphone button: the caller's ACK (code 4 with the peer's
+// text) turns the button from "Trying" to "On", as code 5 does for an outgoing call. Without an
+// up call, with the button released or without a text, nothing changes.
+TEST_F(StatusWithLib, TakenIncomingCallShowsTheMicrophoneOn)
+{
+    const QString trying = QStringLiteral("QPushButton{border-image: url(:/MicButtonTrying);}");
+    const struct {
+        const char* name;
+        int state;
+        bool mic;
+        QString text;
+        bool on;
+    } cases[] = {
+        {"taken", kStateConnected, true, QStringLiteral("Anna"), true},
+        {"still_ringing", kStateIncomingRinging, true, QStringLiteral("Anna"), false},
+        {"mic_released", kStateConnected, false, QStringLiteral("Anna"), false},
+        {"no_text", kStateConnected, true, QString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetButtons(c.mic, true, false);
+        ui()->MicButton->setStyleSheet(trying);
+        lib_->callState = c.state;
+        window_->UpdateCall(c.text, kCodeShowText);
+        EXPECT_EQ(c.on ? QStringLiteral("QPushButton{border-image: url(:/MicButtonOn);}") : trying,
+                  ui()->MicButton->styleSheet());
+    }
+    lib_->callState = kStateIdle;
 }
 
 TEST_F(StatusTest, IncomingCallTextAlternatesAndRingingAntennaBlinks)

@@ -73,6 +73,7 @@ const FileCalls kScriptedFiles = {
     [](CLiveLib*) -> bool { return false; },
     [](CLiveLib*) {},
     [](CLiveLib*) {},
+    nullptr,  // disk space: as the unavailable table
 };
 
 // Resolves "studio.test"; "slow.test" after running events for slowMs, as a real lookup does.

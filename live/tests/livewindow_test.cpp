@@ -102,6 +102,7 @@ const FileCalls kScriptedFiles = {
     },
     [](CLiveLib*) { g_script->playEndThread.store(QThread::currentThread()); },
     [](CLiveLib*) { Tick(&g_script->recordTicks, &g_script->recordThread); },
+    nullptr,  // disk space: as the unavailable table
 };
 
 const CallControlCalls kQuietCalls = {

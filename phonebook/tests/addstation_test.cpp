@@ -3,6 +3,7 @@
 // stored stations, the geometry, and a saved station read back from "local.csv" by python3.
 #include <cstring>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
@@ -448,6 +449,9 @@ TEST_F(StationEditor, FramesRowsShowGrossBitrateAndPacketRate)
     EXPECT_EQ(ui->frames->currentIndex(), 2);
     EXPECT_EQ(editor->profile.frames, 3);
     EXPECT_FALSE(ui->frames->isHidden());
+    // The drop-down list shows its longest row whole, however narrow the closed combo is.
+    EXPECT_GT(ui->frames->view()->minimumWidth(),
+              ui->frames->view()->fontMetrics().horizontalAdvance(ui->frames->itemText(0)));
 
     // Changing the bitrate refills the rows and keeps the chosen count.
     ui->Bitrate->setCurrentText(QStringLiteral("64000"));

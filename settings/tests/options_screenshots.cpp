@@ -1,10 +1,12 @@
 // Renders the settings dialog into PNG files for a person to compare with the intended form:
-// each of the five tabs on an empty store, then General and SIP on a seeded store. Run under a
+// each of the five tabs on an empty store, then General and SIP on a seeded store, then the
+// General tab with the network interface list open. Run under a
 // virtual X server (QT_QPA_PLATFORM=xcb). Exits non-zero when a picture is missing or holds a
 // single colour. Usage: options_screenshots <output folder>
 #include <cstdio>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -21,6 +23,8 @@
 
 namespace {
 
+bool g_sizeMismatch = false;
+
 // Shows a dialog on the given store and writes one picture per tab index in tabs.
 QStringList Render(const QString& folder, const QString& prefix, const QList<int>& tabs)
 {
@@ -31,6 +35,15 @@ QStringList Render(const QString& folder, const QString& prefix, const QList<int
     if (!QTest::qWaitForWindowExposed(&dialog))
         std::fprintf(stderr, "options_screenshots: the dialog was not exposed; drawing anyway\n");
     auto* tabWidget = dialog.findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    // At the reference font the layout needs no more than the form's size: the dialog opens at
+    // the rectangle it was given.
+    if (dialog.size() != QSize(538, 661)) {
+        std::fprintf(stderr,
+                     "options_screenshots: the dialog opened at %dx%d, not the form's 538x661\n",
+                     dialog.width(),
+                     dialog.height());
+        g_sizeMismatch = true;
+    }
     QStringList written;
     for (int index : tabs) {
         dialog.SetCurrentTab(index);
@@ -43,6 +56,28 @@ QStringList Render(const QString& folder, const QString& prefix, const QList<int
         written << file;
     }
     return written;
+}
+
+// The General tab with the network interface list open: "Default" first, then the machine's
+// usable interfaces with their type suffixes. Grabbed from the screen, so the popup shows.
+QString RenderInterfaceList(const QString& folder)
+{
+    QWidget parent;
+    parent.setGeometry(100, 50, 900, 800);
+    Options dialog(&parent);
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        std::fprintf(stderr, "options_screenshots: the dialog was not exposed; grabbing anyway\n");
+    dialog.SetCurrentTab(0);
+    auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("nic_combo"));
+    combo->showPopup();
+    QRect area = dialog.frameGeometry();
+    if (QWidget* popup = QApplication::activePopupWidget())
+        area = area.united(popup->frameGeometry());
+    const QString file =
+        SaveScreenArea(&dialog, area, folder + QStringLiteral("/options-general-nic.png"));
+    combo->hidePopup();
+    return file;
 }
 
 }  // namespace
@@ -73,6 +108,11 @@ int main(int argc, char** argv)
         s->sync();
         files += Render(folder, QStringLiteral("options-seeded"), {0, 2});
     }
+    {
+        ScopedSettingsStore empty;
+        files << RenderInterfaceList(folder);
+    }
 
-    return CheckScreenshots(files);
+    const int result = CheckScreenshots(files);
+    return g_sizeMismatch ? 1 : result;
 }

@@ -174,7 +174,7 @@ TEST_F(OptionsTest, EmptyStoreGivesDefaultsAndWritesNothing)
     EXPECT_TRUE(o.extraIdentities.isEmpty());
 
     // Centred on the parent, then moved below the top margin with its bottom kept.
-    QRect centred(0, 0, 491, 661);
+    QRect centred(0, 0, 538, 661);
     centred.moveCenter(QRect(100, 100, 800, 800).center());
     EXPECT_EQ(centred, o.geometry);
 
@@ -250,6 +250,44 @@ TEST_F(OptionsTest, PruningHoldsWhateverIsStored)
     ExpectPruned(o);
 }
 
+// The invariant again after every row toggle on and off, and after a confirmation with every
+// forced key stored true: the toggles change visibility only, the confirmation stores false.
+TEST_F(OptionsTest, PruningHoldsAfterTogglesAndConfirmation)
+{
+    for (const char* key : {"Options/AFT",
+                            "Upload/FTP/On",
+                            "Upload/DIRA/On",
+                            "Options/FT",
+                            "Options/STORY",
+                            "Options/AutoConnectAtStartup",
+                            "Options/ShowStatusLight",
+                            "Options/EnablePhoneUI",
+                            "Options/AutoAnswer",
+                            "Options/AutoRecordOn"})
+        s()->setValue(key, true);
+    s()->setValue("Options/SIP/ExtraIDOn", 1);
+    s()->setValue("Options/LoggingLevel", 3);
+    Options& o = Make();
+    o.show();
+    for (void (Options::*toggle)(bool) : {&Options::on_AutoCallForward_toggled,
+                                          &Options::on_AFT_toggled,
+                                          &Options::on_FTP_toggled,
+                                          &Options::on_presence_toggled,
+                                          &Options::on_DIRA_on_toggled,
+                                          &Options::on_STORY_on_toggled,
+                                          &Options::on_FT_toggled}) {
+        (o.*toggle)(true);
+        (o.*toggle)(false);
+    }
+    ExpectPruned(o);
+    W<QPushButton>("OK")->click();
+    ExpectPruned(o);
+    QSettings reread(store_.fileName(), QSettings::IniFormat);
+    for (const char* key : {"Options/AFT", "Upload/FTP/On", "Options/AutoAnswer"})
+        EXPECT_FALSE(reread.value(key).toBool()) << key;
+    EXPECT_EQ(0, reread.value("Options/LoggingLevel").toInt());
+}
+
 TEST_F(OptionsTest, StoredValuesConvertLikeQt)
 {
     s()->setValue("Options/RTPPort", "five thousand");
@@ -279,7 +317,7 @@ TEST_F(OptionsTest, StoredValuesConvertLikeQt)
 
 TEST_F(OptionsTest, StoredGeometry)
 {
-    QRect centred(0, 0, 491, 661);
+    QRect centred(0, 0, 538, 661);
     centred.moveCenter(QRect(100, 100, 800, 800).center());
     struct Case {
         const char* name;
@@ -490,7 +528,9 @@ TEST_F(OptionsTest, LanguageList)
 TEST_F(OptionsTest, FormTextsAndFocusChain)
 {
     Options& o = Make();
-    EXPECT_EQ(QSize(491, 661), o.size());
+    // As wide as the Ember+ tag row (check box and thirteen colour buttons) needs at the
+    // reference font, Arial at 13 px: the dialog opens at the size the form gives.
+    EXPECT_EQ(QSize(538, 661), o.size());
     EXPECT_TRUE(o.isSizeGripEnabled());
     EXPECT_EQ(QStringLiteral("Options"), o.windowTitle());
     EXPECT_TRUE(W<QPushButton>("OK")->isDefault());

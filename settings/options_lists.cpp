@@ -1,0 +1,387 @@
+// The settings dialog's lists: the upload servers (with the story destination built from them),
+// the extra SIP identities and the network interfaces. A list entry is one text of five fields
+// joined by ",": name, server, directory or display name, and user and password scrambled. The
+// line edits show one entry at a time; it is folded back into its item, scrambled anew, before
+// another entry is shown. GUI thread only.
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStringList>
+
+#include "appcore.h"
+#include "credential_store.h"
+#include "credentials.h"
+#include "options.h"
+#include "ui_options.h"
+
+namespace {
+
+QSettings* Store()
+{
+    return SettingsStore;
+}
+
+const char kServersFixedKey[] = "Upload/FTP/ServersFixed";
+const char kServerCountKey[] = "Upload/FTP/NrServers";
+const char kIdentityCountKey[] = "Options/SIP/NrExtraIdentities";
+const char kNewEntry[] = "new,,,,";
+
+bool ServersFixed()
+{
+    return Store()->value(QLatin1String(kServersFixedKey), false).toBool();
+}
+
+// A stored count, kept within 0 to kMaxListEntries whatever the file holds.
+int ReadCount(const char* key)
+{
+    return qBound(0, Store()->value(QLatin1String(key), 0).toInt(), kMaxListEntries);
+}
+
+// The entry's fields, padded with empty ones to five: a short entry shows its missing fields as
+// empty, never as the previous entry's.
+QStringList EntryFields(const QString& entry)
+{
+    QStringList fields = entry.split(QLatin1Char(','));
+    while (fields.size() < 5)
+        fields << QString();
+    return fields;
+}
+
+QString JoinEntry(const QString& name,
+                  const QString& server,
+                  const QString& third,
+                  const QString& user,
+                  const QString& password)
+{
+    return QStringList(
+               {name, server, third, ScrambleCredential(user), ScrambleCredential(password)})
+        .join(QLatin1Char(','));
+}
+
+}  // namespace
+
+// ---- Upload servers
+
+void Options::FillFtpServers()
+{
+    // 1
+    ui->servers->blockSignals(true);
+    ui->servers->clear();
+    ui->servers->addItem(tr("Default"));
+    if (ServersFixed()) {
+        // 2: the signals stay blocked while the list is fixed.
+        for (QWidget* w : {static_cast<QWidget*>(ui->servers),
+                           static_cast<QWidget*>(ui->newServer),
+                           static_cast<QWidget*>(ui->removeServer),
+                           static_cast<QWidget*>(ui->STORY_FTP_dest)})
+            w->hide();
+    } else {
+        // 3
+        const int count = ReadCount(kServerCountKey);
+        for (int i = 0; i < count; ++i) {
+            const QString entry =
+                Store()->value(QStringLiteral("Upload/FTP/Server%1").arg(i)).toString();
+            ui->servers->addItem(entry.section(QLatin1Char(','), 0, 0), entry);
+        }
+        ui->servers->blockSignals(false);
+    }
+    // 4
+    shownServer = -1;
+    on_servers_currentIndexChanged(0);
+}
+
+void Options::on_servers_currentIndexChanged(int index)
+{
+    // 1: fold back the shown entry (not one removed meanwhile).
+    if (shownServer > 0 && shownServer < ui->servers->count()) {
+        const QString entry = JoinEntry(ui->FTPservername->text(),
+                                        ui->FTP_uploadURL->text(),
+                                        ui->FTP_uploadDir->text(),
+                                        ui->FTP_uploadUser->text(),
+                                        ui->FTP_uploadPassword->text());
+        ui->servers->setItemText(shownServer, ui->FTPservername->text());
+        ui->servers->setItemData(shownServer, entry);
+    } else if (shownServer == 0) {
+        ftpUrl = ui->FTP_uploadURL->text();
+        ftpDirectory = ui->FTP_uploadDir->text();
+        ftpUser = ui->FTP_uploadUser->text();
+        ftpPassword = ui->FTP_uploadPassword->text();
+    }
+    // 2
+    if (index != shownServer)
+        ShowServer(index);
+    // 3
+    ui->removeServer->setEnabled(shownServer != 0);
+    FillStoryFtpServers();
+}
+
+void Options::ShowServer(int index)
+{
+    shownServer = index;
+    if (index < 0 || index >= ui->servers->count())
+        return;
+    if (index == 0) {
+        ui->FTPservername->setText(tr("Default"));
+        ui->FTPservername->setEnabled(false);
+        ui->FTP_uploadURL->setText(ftpUrl);
+        ui->FTP_uploadDir->setText(ftpDirectory);
+        ui->FTP_uploadUser->setText(ftpUser);
+        ui->FTP_uploadPassword->setText(ftpPassword);
+        return;
+    }
+    QStringList fields = EntryFields(ui->servers->itemData(index).toString());
+    ui->FTPservername->setText(fields[0]);
+    ui->FTPservername->setEnabled(true);
+    ui->FTP_uploadURL->setText(fields[1]);
+    ui->FTP_uploadDir->setText(fields[2]);
+    credentialResaveNeeded = false;
+    ui->FTP_uploadUser->setText(UnscrambleCredential(fields[3]));
+    ui->FTP_uploadPassword->setText(UnscrambleCredential(fields[4]));
+    if (credentialResaveNeeded) {
+        // Read in the older form: kept in the current form from now on.
+        fields[3] = ScrambleCredential(ui->FTP_uploadUser->text());
+        fields[4] = ScrambleCredential(ui->FTP_uploadPassword->text());
+        ui->servers->setItemData(index, fields.join(QLatin1Char(',')));
+    }
+}
+
+void Options::on_newServer_clicked()
+{
+    ui->servers->blockSignals(true);
+    ui->servers->addItem(QStringLiteral("new"), QLatin1String(kNewEntry));
+    ui->servers->blockSignals(false);
+    ui->servers->setCurrentIndex(ui->servers->count() - 1);
+}
+
+void Options::on_removeServer_clicked()
+{
+    const int index = ui->servers->currentIndex();
+    if (index <= 0)
+        return;  // the default account stays
+    shownServer = -1;
+    ui->servers->removeItem(index);
+}
+
+void Options::on_FTPservername_textEdited(QString text)
+{
+    if (shownServer > 0 && shownServer < ui->servers->count())
+        ui->servers->setItemText(shownServer, text);
+}
+
+void Options::on_FTPservername_editingFinished()
+{
+    if (shownServer > 0)
+        on_servers_currentIndexChanged(shownServer);
+}
+
+void Options::SaveFtpServers()
+{
+    // 1
+    on_servers_currentIndexChanged(shownServer);
+    // 2
+    // Through WriteCredential: the file is private before the first secret goes in.
+    WriteCredential(Store(), QStringLiteral("Upload/FTP/Password"), ftpPassword);
+    WriteCredential(Store(), QStringLiteral("Upload/FTP/User"), ftpUser);
+    Store()->setValue(QStringLiteral("Upload/FTP/Directory"), ftpDirectory);
+    Store()->setValue(QStringLiteral("Upload/FTP/URL"), ftpUrl);
+    // 3: a list never loaded (the dialog not yet shown) leaves the stored one as it is.
+    if (!ServersFixed() && ui->servers->count() > 0) {
+        Store()->setValue(QLatin1String(kServerCountKey), 0);
+        const int count = ui->servers->count() - 1;
+        for (int i = 1; i <= count; ++i) {
+            Store()->setValue(QStringLiteral("Upload/FTP/Server%1").arg(i - 1),
+                              ui->servers->itemData(i).toString());
+            Store()->setValue(QLatin1String(kServerCountKey), i);
+        }
+        // A removed server's entry holds its credentials: no key at or above the count stays,
+        // whatever count was stored before.
+        static const QRegularExpression entryKey(QStringLiteral("^Server(0|[1-9][0-9]*)$"));
+        Store()->beginGroup(QStringLiteral("Upload/FTP"));
+        const QStringList keys = Store()->childKeys();
+        Store()->endGroup();
+        for (const QString& key : keys) {
+            const QRegularExpressionMatch m = entryKey.match(key);
+            bool ok = false;
+            const qlonglong n = m.hasMatch() ? m.captured(1).toLongLong(&ok) : -1;
+            if (m.hasMatch() && (!ok || n >= count))
+                Store()->remove(QStringLiteral("Upload/FTP/") + key);
+        }
+    }
+    // 4
+    Store()->setValue(QStringLiteral("Upload/STORY/FTPServer"),
+                      ui->STORY_FTP_dest->currentData().toString());
+}
+
+void Options::FillStoryFtpServers()
+{
+    QComboBox* dest = ui->STORY_FTP_dest;
+    const QString chosen =
+        dest->currentIndex() >= 0
+            ? dest->currentData().toString()
+            : Store()->value(QStringLiteral("Upload/STORY/FTPServer")).toString();
+    dest->clear();
+    dest->addItem(tr("Default"));
+    dest->setCurrentIndex(0);
+    for (int i = 1; i < ui->servers->count(); ++i) {
+        const QString entry = ui->servers->itemData(i).toString();
+        dest->addItem(entry.section(QLatin1Char(','), 0, 0), entry);
+        if (!chosen.isEmpty() && entry == chosen)
+            dest->setCurrentIndex(dest->count() - 1);
+    }
+}
+
+// ---- Extra SIP identities
+
+void Options::LoadExtraIdentities()
+{
+    // 1
+    shownIdentity = -1;
+    ui->extra_ids->clear();
+    extraIdentities.clear();
+    // 2
+    const int count = ReadCount(kIdentityCountKey);
+    if (count == 0) {
+        on_add_id_clicked();
+        return;
+    }
+    // 3
+    for (int i = 0; i < count; ++i) {
+        const QString entry =
+            Store()->value(QStringLiteral("Options/SIP/Server%1").arg(i)).toString();
+        if (extraIdsOn != 0)
+            extraIdentities.append(UnscrambleListEntry(entry).toLatin1());
+        ui->extra_ids->addItem(entry.section(QLatin1Char(','), 0, 0), entry);
+    }
+    // 4
+    on_extra_ids_currentIndexChanged(0);
+}
+
+void Options::on_extra_ids_currentIndexChanged(int newindex)
+{
+    // 1
+    if (shownIdentity >= 0 && shownIdentity < ui->extra_ids->count()) {
+        const QString entry = JoinEntry(ui->extra_id_name->text(),
+                                        ui->extra_id_server->text(),
+                                        ui->extra_id_displayname->text(),
+                                        ui->extra_id_User->text(),
+                                        ui->extra_id_Password->text());
+        ui->extra_ids->setItemText(shownIdentity, ui->extra_id_name->text());
+        ui->extra_ids->setItemData(shownIdentity, entry);
+    }
+    // 2
+    if (newindex < 0 || newindex >= ui->extra_ids->count()) {
+        for (QLineEdit* edit : {ui->extra_id_name,
+                                ui->extra_id_server,
+                                ui->extra_id_displayname,
+                                ui->extra_id_User,
+                                ui->extra_id_Password})
+            edit->clear();
+        return;
+    }
+    // 3: an identity read in the older form is not re-scrambled here.
+    shownIdentity = newindex;
+    const QStringList fields = EntryFields(ui->extra_ids->itemData(newindex).toString());
+    ui->extra_id_name->setText(fields[0]);
+    ui->extra_id_server->setText(fields[1]);
+    ui->extra_id_displayname->setText(fields[2]);
+    ui->extra_id_User->setText(UnscrambleCredential(fields[3]));
+    ui->extra_id_Password->setText(UnscrambleCredential(fields[4]));
+}
+
+void Options::on_add_id_clicked()
+{
+    ui->extra_ids->addItem(QStringLiteral("new"), QLatin1String(kNewEntry));
+    ui->extra_ids->setCurrentIndex(ui->extra_ids->count() - 1);
+}
+
+void Options::on_remove_id_clicked()
+{
+    shownIdentity = -1;
+    ui->extra_ids->removeItem(ui->extra_ids->currentIndex());
+    if (ui->extra_ids->count() == 0)
+        on_extra_ids_currentIndexChanged(-1);
+}
+
+void Options::on_extra_id_name_textEdited(QString text)
+{
+    if (shownIdentity >= 0 && shownIdentity < ui->extra_ids->count())
+        ui->extra_ids->setItemText(shownIdentity, text);
+}
+
+void Options::on_extra_id_on_clicked(bool checked)
+{
+    ui->extra_ids_frame->setVisible(checked);
+}
+
+void Options::SaveExtraIdentities()
+{
+    // 1
+    on_extra_ids_currentIndexChanged(-1);
+    // 2: the whole group goes, "Options/SIP/ExtraIDOn" too (written again afterwards).
+    extraIdentities.clear();
+    Store()->remove(QStringLiteral("Options/SIP"));
+    // 3: only identities with a SIP server reach CLiveLib.
+    const int count = ui->extra_ids->count();
+    for (int i = 0; i < count; ++i) {
+        const QString entry = ui->extra_ids->itemData(i).toString();
+        if (extraIdsOn != 0 && !EntryFields(entry)[1].isEmpty())
+            extraIdentities.append(UnscrambleListEntry(entry).toLatin1());
+        Store()->setValue(QStringLiteral("Options/SIP/Server%1").arg(i), entry);
+    }
+    // 4
+    Store()->setValue(QLatin1String(kIdentityCountKey), count);
+    if (count == 0)
+        extraIdsOn = 0;
+}
+
+// ---- Network interfaces
+
+bool OffersNetworkInterface(const NetworkInterfaceTraits& nic)
+{
+    return nic.addressEntries > 0 && nic.up && nic.running && !nic.loopback && !nic.pointToPoint &&
+           !nic.ppp;
+}
+
+NetworkInterfaceTraits TraitsOf(const QNetworkInterface& nic)
+{
+    const QNetworkInterface::InterfaceFlags flags = nic.flags();
+    NetworkInterfaceTraits t;
+    t.up = flags.testFlag(QNetworkInterface::IsUp);
+    t.running = flags.testFlag(QNetworkInterface::IsRunning);
+    t.loopback = flags.testFlag(QNetworkInterface::IsLoopBack);
+    t.pointToPoint = flags.testFlag(QNetworkInterface::IsPointToPoint);
+    t.ppp = nic.type() == QNetworkInterface::Ppp;
+    t.addressEntries = nic.addressEntries().size();
+    return t;
+}
+
+QString NetworkInterfaceSuffix(QNetworkInterface::InterfaceType type)
+{
+    switch (type) {
+    case QNetworkInterface::Ethernet: return QStringLiteral(" , LAN");
+    case QNetworkInterface::Wifi: return QStringLiteral(" , WIFI");
+    case QNetworkInterface::Virtual: return QStringLiteral(" , Virtual");
+    case QNetworkInterface::Ieee80216: return QStringLiteral(" , WiMAX");
+    case QNetworkInterface::Ieee1394: return QStringLiteral(" , FireWire");
+    default: return QString();
+    }
+}
+
+// The item data is the interface's position in allInterfaces(), the value CLiveLib reads from
+// nic when it binds the media sockets; a stored position with no such interface leaves
+// "Default" selected.
+void Options::FillNetworkInterfaces()
+{
+    QComboBox* combo = ui->nic_combo;
+    combo->clear();
+    combo->addItem(QStringLiteral("Default"), -1);
+    combo->setCurrentIndex(0);
+    const QList<QNetworkInterface> all = QNetworkInterface::allInterfaces();
+    for (int position = 0; position < all.size(); ++position) {
+        const QNetworkInterface& nic = all[position];
+        if (!OffersNetworkInterface(TraitsOf(nic)))
+            continue;
+        combo->addItem(nic.humanReadableName() + NetworkInterfaceSuffix(nic.type()), position);
+        if (position == this->nic)
+            combo->setCurrentIndex(combo->count() - 1);
+    }
+}
