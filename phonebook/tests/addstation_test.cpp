@@ -325,8 +325,9 @@ TEST_P(StationEditorProtocols, FieldsAndCodecFollowTheProtocol)
             EXPECT_EQ(saved.sampleRate, rate);
             EXPECT_EQ(saved.bitrate, bitrate);
         }
-        if (codec == kCodecAacLc)
+        if (codec == kCodecAacLc) {
             EXPECT_EQ(ui->Format->currentText(), QStringLiteral("AAC-LC"));
+        }
     }
 }
 
