@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
@@ -48,18 +49,6 @@ constexpr int kStateStreaming = 10;
 constexpr int kCodeIncomingCall = 53;
 // A call rings within 1 s of baresip's INVITE, the bound the station promises.
 constexpr auto kRingBound = std::chrono::seconds(1);
-
-// VmRSS or another field of /proc/<pid>/status in kB; -1 when unreadable.
-long StatusKb(pid_t pid, const char* field)
-{
-    std::istringstream in(ReadText("/proc/" + std::to_string(pid) + "/status"));
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0)
-            return std::atol(line.c_str() + key.size());
-    return -1;
-}
 
 int StatusOf(const std::string& m)
 {
@@ -198,37 +187,6 @@ std::string FillTemplate(const std::string& templ, const std::map<std::string, s
     return text;
 }
 
-bool WriteWav16(const std::string& path, const std::vector<int16_t>& samples, int rate)
-{
-    std::string wav;
-    auto u32 = [&wav](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            wav.push_back(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&wav](uint16_t v) {
-        wav.push_back(char(v & 0xff));
-        wav.push_back(char(v >> 8));
-    };
-    const uint32_t bytes = uint32_t(samples.size() * 2);
-    wav += "RIFF";
-    u32(36 + bytes);
-    wav += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(uint32_t(rate));
-    u32(uint32_t(rate * 2));
-    u16(2);
-    u16(16);
-    wav += "data";
-    u32(bytes);
-    for (int16_t s : samples)
-        u16(uint16_t(s));
-    std::ofstream out(path, std::ios::binary);
-    out << wav;
-    return bool(out);
-}
-
 // baresip as the studio: PCMU, a 1 kHz tone as its source, its console on a UDP port for /dial
 // and /hangup, its SIP trace in its log, what it decodes in snd/*-dec.wav.
 class Studio {
@@ -253,7 +211,7 @@ public:
         tone.channels = 1;
         tone.dbfs = -12.0;
         const std::string wav = dir_.File("studio-tone.wav");
-        if (!WriteWav16(wav, MakeTone16(tone, 8000 * 30), 8000)) {
+        if (!WriteWav16(wav, MakeTone16(tone, 8000 * 30), 8000, 1)) {
             error = "cannot write " + wav;
             return false;
         }
@@ -388,6 +346,21 @@ public:
         return port != 0;
     }
 
+    void StopRegistrar()
+    {
+        if (registrar_.peer != nullptr)
+            registrar_.peer->Stop(5000);
+    }
+    // The harness's orderly end waits 3 s for the answer to its un-REGISTER, which the
+    // registrar's scenario never gives; nothing here looks at that end, so it is killed.
+    void Stop()
+    {
+        StopRegistrar();
+        if (harness->Running())
+            kill(harness->pid(), SIGKILL);
+        harness->WaitForExit(10000);
+    }
+
     HarnessLog Log() const { return ReadHarnessLog(dir_.File("harness.log")); }
     size_t Count(const char* text) const
     {
@@ -477,11 +450,12 @@ TEST(SipLoad, OptionsFloodNeverBlocksTheHangUpOrTheNextCall)
     Clock::time_point rang;
     const bool secondRang = station.WaitForCount(kRinging, 2, 10000, &rang);
     const int sentByThen = flood.sent();
-    if (secondRang)
-        studio.Command("/hangup");
+    // The studio withdraws the call; once the station waits again it ends at once.
+    if (secondRang && studio.Command("/hangup"))
+        station.WaitForCount(kWaiting, 3, 5000);
     flood.Stop();
     const std::map<int, int> finals = flood.Finals();
-    station.harness->Stop(10000);
+    station.Stop();
     studio.peer->Stop(10000);
 
     const std::string trace = studio.peer->Log();
@@ -553,6 +527,7 @@ TEST(SipLoad, RefusedInvitesNeverKeepARealCallOut)
     ASSERT_TRUE(studio.Command(station.Dial()));
     Clock::time_point rang;
     const bool ringing = station.WaitForCount(kRinging, 1, 10000, &rang);
+    station.StopRegistrar();
     // The harness hangs up 3 s into the call and ends.
     const bool ended = station.harness->WaitForExit(30000);
     invites.Stop();
@@ -614,7 +589,7 @@ TEST(SipLoad, HugeRequestsAreRefusedAndCostNoMemory)
         stranger.Recv(1000);
     }
     const pid_t pid = station.harness->pid();
-    const long startKb = StatusKb(pid, "VmRSS");
+    const long startKb = ProcStatusKb(pid, "VmRSS");
     ASSERT_GT(startKb, 0);
     long peakKb = startKb;
     std::map<int, int> statuses;
@@ -637,16 +612,16 @@ TEST(SipLoad, HugeRequestsAreRefusedAndCostNoMemory)
         }
         ++statuses[status];
         if (i % 50 == 0)
-            peakKb = std::max(peakKb, StatusKb(pid, "VmRSS"));
+            peakKb = std::max(peakKb, ProcStatusKb(pid, "VmRSS"));
     }
-    peakKb = std::max(peakKb, StatusKb(pid, "VmRSS"));
+    peakKb = std::max(peakKb, ProcStatusKb(pid, "VmRSS"));
     // What a 200 to a normal OPTIONS shows: the station answers as before.
     stranger.Send(station.port, stranger.Request("OPTIONS", station.port, "after"));
     std::string after;
     for (int i = 0; i < 40 && StatusOf(after) != 200; ++i)
         after = stranger.Recv(100);
-    const long endKb = StatusKb(pid, "VmRSS");
-    station.harness->Stop(10000);
+    const long endKb = ProcStatusKb(pid, "VmRSS");
+    station.Stop();
 
     EXPECT_EQ(kRequests, statuses[400] + statuses[513]) << "each gets 400 or 513";
     EXPECT_EQ(200, StatusOf(after));
