@@ -153,7 +153,8 @@ struct Txn {
     std::string source;       // the sender's address, without port
     bool stranger = false;    // out of dialog: counted against the caps on strangers
     bool heldAnswer = false;  // answered, kept for resends, counted in its source's answered
-    bool ending = false;      // ends as soon as its answer is sent (endingTids)
+    bool ending = false;      // answered by a refusal of the library: never kept for resends
+    bool endQueued = false;   // in endingTids: ends as soon as its answer is sent
     bool refusing = false;    // an INVITE answered with a final non-2xx (refusedTids)
     size_t keptBytes = 0;     // [byte] message bytes charged to the budget
 };

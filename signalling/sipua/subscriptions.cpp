@@ -379,6 +379,7 @@ void SubOnSubscribe(eXosip_t* ctx, Txn* t, Dialog* d)
             osip_message_t* r = BuildResponse(ctx, req, 489, RandomToken(ctx, 10).c_str(), false);
             if (!ctx->eventPackages.empty())
                 osip_message_set_header(r, "Allow-Events", ctx->eventPackages.c_str());
+            t->ending = true;  // not kept for its source (HoldAnswer)
             if (SendResponseTxn(ctx, t, r) == kSipuaOk)
                 EndOnAnswer(ctx, t);
             return;

@@ -143,7 +143,7 @@ static void UnholdAnswer(eXosip_t* ctx, Txn* t)
         --it->second.answered;
 }
 
-// Drops the entries of an order queue that are gone, then returns whether any is left.
+// Drops the entries at the front of a source's answered order that are gone or no longer held.
 static void TrimAnsweredOrder(eXosip_t* ctx, SourceRecords* s)
 {
     while (!s->answeredOrder.empty()) {
@@ -544,7 +544,8 @@ bool IsKnownMethod(const char* method)
 
 void EndOnAnswer(eXosip_t* ctx, Txn* t)
 {
-    if (t->kind == NIST && t->tr != nullptr && !t->ending) {
+    if (t->kind == NIST && t->tr != nullptr && !t->endQueued) {
+        t->endQueued = true;
         t->ending = true;
         UnholdAnswer(ctx, t);
         ctx->endingTids.push_back(t->tid);
@@ -569,6 +570,7 @@ static int RespondRefusal(eXosip_t* ctx, Txn* t, int status)
     osip_message_t* r = BuildRefusal(ctx, t->request, status);
     if (r == nullptr)
         return kSipuaSyntaxError;
+    t->ending = true;  // its answer is not kept for its source (HoldAnswer)
     const int rc = SendResponseTxn(ctx, t, r);
     if (rc == kSipuaOk)
         EndOnAnswer(ctx, t);
