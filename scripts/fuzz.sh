@@ -11,37 +11,51 @@
 # "-fork=2 -ignore_crashes=1" to go on past a known crash).
 set -euo pipefail
 
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+# Every target the build has: the names of tests/fuzz/CMakeLists.txt's project_fuzzer() calls.
+mapfile -t kTargets < <(sed -n 's/^[[:space:]]*project_fuzzer(\([A-Za-z0-9_]*\).*/\1/p' \
+    "$root/tests/fuzz/CMakeLists.txt")
+
 usage() {
     echo "usage: $0 TARGET [SECONDS]" >&2
-    echo "targets: ${!kFlags[*]}" >&2
+    echo "targets: ${kTargets[*]}" >&2
     exit 2
 }
 
-# The flags each target needs. -max_len: room for the longest inputs worth trying (two datagrams
-# of 2047 bytes, the receiver's limit, for rtp_receive; one such payload and its header for
-# payload_dispatch; a dozen SIP messages for sipua_receive).
+# The flags a target needs beyond the default -max_len=4096. -max_len: room for the longest
+# inputs worth trying (two datagrams of 2047 bytes, the receiver's limit, for rtp_receive; one
+# such payload and its header for payload_dispatch; a dozen SIP messages for sipua_receive, and
+# one past the library's 16 kB message limit; a phonebook or zip archive of some entries).
 # -len_control=0 for the packet targets: length control otherwise keeps long runs far below a
 # full 2047-byte payload. -close_fd_mask closes the output the code under test writes (2 its
 # stderr, 3 its stdout too, where libosip2 traces every message it cannot parse); libFuzzer's
 # own lines still reach the log.
 declare -A kFlags=(
-    [unscramble]="-max_len=4096"
     [rtp_receive]="-max_len=4200 -len_control=0"
-    [g7xx_decode]="-max_len=4096"
     [payload_dispatch]="-max_len=2100 -len_control=0"
-    [sipua_receive]="-close_fd_mask=3 -max_len=8192"
+    [sipua_receive]="-close_fd_mask=3 -max_len=20000"
     [sdp_offer]="-close_fd_mask=3 -max_len=4096"
     [sip_digest]="-close_fd_mask=3 -max_len=4096"
     [sip_stream_frame]="-max_len=8192"
+    [profile_csv]="-close_fd_mask=3 -max_len=16384"
+    [profiles_xml]="-close_fd_mask=3 -max_len=16384"
+    [zip_reader]="-max_len=16384"
+    [zip_writer]="-max_len=8192"
 )
+kDefaultFlags="-max_len=4096"
 
 [[ $# -ge 1 && $# -le 2 ]] || usage
 name=${1#fuzz_}
 seconds=${2:-600}
-[[ -n ${kFlags[$name]+set} ]] || { echo "unknown fuzz target: $1" >&2; usage; }
+known=0
+for t in "${kTargets[@]}"; do
+    [[ $t == "$name" ]] && known=1
+done
+[[ $known -eq 1 ]] || { echo "unknown fuzz target: $1" >&2; usage; }
+flags=${kFlags[$name]:-$kDefaultFlags}
 [[ $seconds =~ ^[0-9]+$ && $seconds -gt 0 ]] || { echo "SECONDS must be a positive number" >&2; exit 2; }
 
-root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/fuzz
 seeds=$root/tests/fuzz/corpus/$name
 target=fuzz_$name
@@ -72,7 +86,7 @@ before=$(find "$work/artifacts" -type f | wc -l)
 echo "fuzz.sh: $target for ${seconds} s; corpus $work/corpus; log $log"
 set +e
 # shellcheck disable=SC2086 # the flags are words
-"$binary" ${kFlags[$name]} ${FUZZ_ARGS:-} "${dict[@]}" -max_total_time="$seconds" \
+"$binary" $flags ${FUZZ_ARGS:-} "${dict[@]}" -max_total_time="$seconds" \
     -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" >"$log" 2>&1
 status=$?
 set -e

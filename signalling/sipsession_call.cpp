@@ -357,7 +357,11 @@ int SipSession::Poll(char* text1, char* text2, char* text3)
     // and events that turn out to need nothing are all handled in this poll, in their order; the
     // first event that the host must see ends the poll. A burst of requests is thus answered
     // within one poll and never holds back a call behind it by one poll per request.
+    // An incoming call the session refused itself (its offer unusable) is answered already:
+    // the host is told of it when the poll finds nothing else, and the poll goes on, so that a
+    // stream of such INVITEs never holds back the requests behind them by a poll each.
     int result = -1;
+    int refusedCall = -1;
     for (int taken = 0; taken < kMaxEventsPerPoll && result == -1; ++taken) {
         eXosip_event_t* ev = heldEvents.Pop();
         if (ev == nullptr)
@@ -367,13 +371,22 @@ int SipSession::Poll(char* text1, char* text2, char* text3)
         const bool alone = SettlesAlone(ev);
         const int r = HandleEvent(ev, StatusOf(ev));
         if (!alone && r != -1) {
+            const bool refused =
+                ev->type == EXOSIP_CALL_INVITE && (r & 0xFFFF) == EXOSIP_CALL_REQUESTFAILURE;
             // 3.
-            if (text2 != nullptr)
+            if (text2 != nullptr && (!refused || refusedCall == -1))
                 CopyPlainText(text2, 256, ev->textinfo);
-            result = r;
+            if (refused) {
+                if (refusedCall == -1)
+                    refusedCall = r;
+            } else {
+                result = r;
+            }
         }
         eXosip_event_free(ev);
     }
+    if (result == -1)
+        result = refusedCall;
     {
         LibraryLock lock(library);
         PublishPresence();

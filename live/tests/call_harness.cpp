@@ -15,11 +15,18 @@
 // waits for the peer to end the call. <seconds> then only bounds a call that never comes.
 // ORVACAST_TEST_AUDIO, when set, is the test device as the program would take it (tone, format,
 // out=PATH.wav for what is played), and the tone argument is not used.
+// SIGTERM and SIGINT end the run as its time limit does: the call is hung up and the final
+// counters are printed.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
+#include <memory>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include "appcore.h"
@@ -30,6 +37,15 @@
 #include "xplatform.h"
 
 namespace {
+
+// SIGTERM and SIGINT write a byte here; the event loop reads it and ends the run.
+int g_signalPipe[2] = {-1, -1};
+
+void OnStopSignal(int)
+{
+    const char b = 1;
+    [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &b, 1);
+}
 
 void Line(const QString& json)
 {
@@ -232,5 +248,21 @@ int main(int argc, char** argv)
         app.quit();
     };
     QTimer::singleShot(int(seconds * 1000) + 1, &app, [&] { finish(); });
+    std::unique_ptr<QSocketNotifier> stopNotifier;
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        stopNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &app, [&] {
+            char b[16];
+            while (read(g_signalPipe[0], b, sizeof b) > 0) {
+            }
+            Line(QStringLiteral("{\"signal\":\"stop\"}"));
+            finish();
+        });
+        struct sigaction sa {};
+        sa.sa_handler = OnStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGINT, &sa, nullptr);
+    }
     return app.exec();
 }

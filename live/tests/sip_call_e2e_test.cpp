@@ -156,40 +156,6 @@ void SetConfigValue(std::string* text, const std::string& key, const std::string
     *text += key + "\t\t" + value + "\n";
 }
 
-bool WriteWav16(const std::string& path,
-                const std::vector<int16_t>& samples,
-                int rate,
-                int channels)
-{
-    std::string wav;
-    auto u32 = [&wav](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            wav.push_back(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&wav](uint16_t v) {
-        wav.push_back(char(v & 0xff));
-        wav.push_back(char(v >> 8));
-    };
-    const uint32_t bytes = uint32_t(samples.size() * 2);
-    wav += "RIFF";
-    u32(36 + bytes);
-    wav += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(uint16_t(channels));
-    u32(uint32_t(rate));
-    u32(uint32_t(rate * channels * 2));
-    u16(uint16_t(channels * 2));
-    u16(16);
-    wav += "data";
-    u32(bytes);
-    for (int16_t s : samples)
-        u16(uint16_t(s));
-    std::ofstream out(path, std::ios::binary);
-    out << wav;
-    return bool(out);
-}
-
 // The first file in dir whose name ends with suffix; empty when there is none.
 std::string FindFile(const std::string& dir, const std::string& suffix)
 {

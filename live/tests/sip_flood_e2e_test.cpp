@@ -33,18 +33,6 @@ constexpr int kFloodCalls = 1500;
 constexpr int kFloodRate = 300;
 constexpr long kRssMarginKb = 5 * 1024;
 
-// VmRSS (or another field of /proc/<pid>/status) in kB; -1 when unreadable.
-long StatusKb(pid_t pid, const char* field)
-{
-    std::istringstream in(ReadText("/proc/" + std::to_string(pid) + "/status"));
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0)
-            return std::atol(line.c_str() + key.size());
-    return -1;
-}
-
 // A registrar of one UDP socket: every REGISTER gets 200 with the Contact it named for 600 s.
 // Its thread also answers the station's requests it does not know with nothing.
 class TestRegistrar {
@@ -200,7 +188,7 @@ TEST(SipFlood, BurstOfStrangersLeavesCallsWorkingAndMemoryBounded)
     // The station answers OPTIONS once its caller polls: the start is measured from there.
     for (int i = 0; i < 50 && !registrar.OptionsAnswered(200); ++i) {
     }
-    const long rssStartKb = StatusKb(harness.pid(), "VmRSS");
+    const long rssStartKb = ProcStatusKb(harness.pid(), "VmRSS");
     ASSERT_GT(rssStartKb, 0);
 
     SippRun flood(dir, "flood");
@@ -221,7 +209,7 @@ TEST(SipFlood, BurstOfStrangersLeavesCallsWorkingAndMemoryBounded)
                              "-timeout_error"}))
         << flood.error;
     EXPECT_TRUE(flood.Passed(150000)) << flood.error;
-    const long rssFloodKb = StatusKb(harness.pid(), "VmRSS");
+    const long rssFloodKb = ProcStatusKb(harness.pid(), "VmRSS");
 
     // The caller catches up with what the burst left queued; it answers OPTIONS again then.
     // A watchdog on progress: 60 probes without an answer fail the test.
@@ -245,8 +233,8 @@ TEST(SipFlood, BurstOfStrangersLeavesCallsWorkingAndMemoryBounded)
          i < 100 && harness.Log().find("{\"code\":101,") == harness.Log().rfind("{\"code\":101,");
          ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const long rssEndKb = StatusKb(harness.pid(), "VmRSS");
-    const long rssPeakKb = StatusKb(harness.pid(), "VmHWM");
+    const long rssEndKb = ProcStatusKb(harness.pid(), "VmRSS");
+    const long rssPeakKb = ProcStatusKb(harness.pid(), "VmHWM");
     std::printf("harness resident memory [kB]: start %ld, after the burst %ld, after the call %ld, "
                 "peak %ld\n",
                 rssStartKb,

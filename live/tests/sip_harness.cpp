@@ -40,6 +40,7 @@ bool SipHarness::Configure(StationProfile* p)
     QString registrar, user, password;
     int rtp = 0;
     int ipv6 = 0;
+    int transport = 0;  // kParamSipTransport: 0 UDP, 1 TCP
     bool follow = true;
     for (const QString& item : QString::fromUtf8(env).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const int eq = item.indexOf(QLatin1Char('='));
@@ -56,7 +57,10 @@ bool SipHarness::Configure(StationProfile* p)
             rtp = value.toInt(&ok);
         else if (key == QLatin1String("ipv6"))
             ipv6 = value.toInt(&ok);
-        else if (key == QLatin1String("rate"))
+        else if (key == QLatin1String("transport")) {
+            ok = value == QLatin1String("udp") || value == QLatin1String("tcp");
+            transport = value == QLatin1String("tcp") ? 1 : 0;
+        } else if (key == QLatin1String("rate"))
             p->sampleRate = value.toInt(&ok);
         else if (key == QLatin1String("channels"))
             p->channels = uint8_t(value.toInt(&ok));
@@ -82,7 +86,8 @@ bool SipHarness::Configure(StationProfile* p)
     }
     // SIP and SDP name the address the media sockets bind.
     lib_->localAddress4Text = lib_->bindAddress4.toString().toLatin1();
-    lib_->SetSipNetworkOptions(rtp, registrar, ipv6, 34, 0, 0, {}, 3);
+    lib_->SetSipNetworkOptions(rtp, registrar, ipv6, 34, 0, transport, {}, 3);
+    transport_ = transport == 1 ? "tcp" : "udp";
     lib_->SetDefaultUser(user, password, QStringLiteral("Harness"));
     if (!user.isEmpty())
         CopyBoundedString(p->user, "Default user");
@@ -97,13 +102,15 @@ SipHarness::~SipHarness()
         return;
     const TransportCounters& t = lib_->transportCounters;
     line_(QStringLiteral("{\"transport\":{\"received\":%1,\"too_long\":%2,\"overwritten\":%3,"
-                         "\"dropped\":%4,\"delivered\":%5},\"frames_dropped\":%6}")
+                         "\"dropped\":%4,\"delivered\":%5},\"frames_dropped\":%6,"
+                         "\"sip_transport\":\"%7\"}")
               .arg(t.received.load())
               .arg(t.tooLong.load())
               .arg(t.overwritten.load())
               .arg(t.dropped.load())
               .arg(t.delivered.load())
-              .arg(framesDropped_));
+              .arg(framesDropped_)
+              .arg(QLatin1String(transport_)));
 }
 
 void SipHarness::PrintNegotiated(const char* when)

@@ -14,6 +14,7 @@
 // the incoming-call window that long after it opened; pickup=reject presses "Reject",
 // pickup=ignore "Ignore", pickup=none nothing. poll=<ms> sets the poll period CLiveLib counts its
 // time limits with (default 100; the tick itself stays 100 ms). ipv6=1 switches IPv6 on.
+// transport=udp|tcp (default udp) is the SIP transport, also named in the final counters.
 #pragma once
 
 #include <cstdint>
@@ -61,4 +62,5 @@ private:
     // Frames the engine's frame queue dropped (full queue), as last seen while an engine ran:
     // the count lives in the engine, which the hang-up ends before the harness prints.
     uint32_t framesDropped_ = 0;
+    const char* transport_ = "udp";
 };

@@ -34,7 +34,37 @@ static Dialog* NewDialog(eXosip_t* ctx, osip_dialog_t* dlg, Call* c)
         c->dids.push_back(d->did);
     }
     ctx->dialogs[d->did] = d;
+    IndexDialog(ctx, d);
     return d;
+}
+
+std::string CallIdKey(const osip_call_id_t* id)
+{
+    if (id == nullptr || id->number == nullptr)
+        return std::string();
+    std::string key = id->number;
+    if (id->host != nullptr)
+        key += std::string("@") + id->host;
+    return key;
+}
+
+void IndexDialog(eXosip_t* ctx, Dialog* d)
+{
+    if (d->d != nullptr && d->d->call_id != nullptr)
+        ctx->dialogsByCallId.emplace(d->d->call_id, d->did);
+}
+
+void UnindexDialog(eXosip_t* ctx, Dialog* d)
+{
+    if (d->d == nullptr || d->d->call_id == nullptr)
+        return;
+    auto range = ctx->dialogsByCallId.equal_range(d->d->call_id);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == d->did) {
+            ctx->dialogsByCallId.erase(it);
+            return;
+        }
+    }
 }
 
 void FreeDialog(eXosip_t* ctx, Dialog* d)
@@ -47,6 +77,7 @@ void FreeDialog(eXosip_t* ctx, Dialog* d)
         osip_message_free(d->remoteSdp);
     if (d->lastRequest != nullptr)
         osip_message_free(d->lastRequest);
+    UnindexDialog(ctx, d);
     if (d->d != nullptr)
         osip_dialog_free(d->d);
     ctx->dialogs.erase(d->did);
@@ -55,12 +86,17 @@ void FreeDialog(eXosip_t* ctx, Dialog* d)
 
 Dialog* FindDialogForRequest(eXosip_t* ctx, const osip_message_t* request)
 {
-    for (auto& kv : ctx->dialogs) {
-        Dialog* d = kv.second;
-        if (d->d != nullptr && DialogMatchesAsUas(d->d, request))
-            return d;
+    // Only the dialogs of the request's Call-ID can match it.
+    auto range = ctx->dialogsByCallId.equal_range(CallIdKey(request->call_id));
+    Dialog* found = nullptr;
+    for (auto it = range.first; it != range.second; ++it) {
+        Dialog* d = FindDialog(ctx, it->second);
+        // The oldest matching dialog, as a walk through all of them in id order found it.
+        if (d != nullptr && d->d != nullptr && (found == nullptr || d->did < found->did) &&
+            DialogMatchesAsUas(d->d, request))
+            found = d;
     }
-    return nullptr;
+    return found;
 }
 
 static void KeepRemoteSdp(Dialog* d, const osip_message_t* m)
@@ -110,8 +146,15 @@ void ReleaseCall(eXosip_t* ctx, Call* c, bool withEvent)
     for (auto& kv : ctx->txns)
         if (kv.second->cid == c->cid)
             owned.push_back(kv.second);
-    for (Txn* t : owned)
+    for (Txn* t : owned) {
+        if (t->refusing && t->tr != nullptr) {
+            // Its refusal is on its way: the transaction outlives the call to send it.
+            t->cid = 0;
+            t->did = 0;
+            continue;
+        }
         FreeTxn(ctx, t);
+    }
     if (c->invite != nullptr)
         osip_message_free(c->invite);
     ctx->calls.erase(c->cid);
@@ -506,14 +549,9 @@ void CallsOnInviteReceived(eXosip_t* ctx, Txn* t)
 
 void CallsOnCancel(eXosip_t* ctx, Txn* t)
 {
-    const std::string branch = BranchOf(t->request);
-    Txn* inv = nullptr;
-    for (auto& kv : ctx->txns) {
-        Txn* k = kv.second;
-        if (k->kind == IST && k->request != nullptr && BranchOf(k->request) == branch &&
-            osip_call_id_match(k->request->call_id, t->request->call_id) == 0)
-            inv = k;
-    }
+    Txn* inv = FindServerInviteByBranch(ctx, t->request);
+    if (inv != nullptr && osip_call_id_match(inv->request->call_id, t->request->call_id) != 0)
+        inv = nullptr;
     if (inv == nullptr) {
         RespondTxn(ctx, t, 481);
         return;
@@ -872,7 +910,20 @@ int eXosip_call_send_answer(eXosip_t* ctx, int tid, int status, osip_message_t* 
             StartSessionTimer(ctx, d, answer, false);
         }
     }
-    return SendResponseTxn(ctx, t, answer);
+    const int rc = SendResponseTxn(ctx, t, answer);
+    // A refused incoming call is no call: its records go now, and a small record of the
+    // transaction answers resends of the INVITE until the ACK (KeepRefusedInvite).
+    if (rc == kSipuaOk && t->kind == IST && code >= 300 && c != nullptr && !c->outgoing &&
+        t->tid == c->inviteTid) {
+        bool confirmed = false;
+        for (int did : c->dids) {
+            Dialog* d = FindDialog(ctx, did);
+            confirmed = confirmed || (d != nullptr && d->confirmed);
+        }
+        if (!confirmed)
+            ReleaseCall(ctx, c, true);
+    }
+    return rc;
 }
 
 int eXosip_call_build_ack(eXosip_t* ctx, int tid, osip_message_t** ack)

@@ -383,6 +383,10 @@ RecordCounts GetRecordCounts(eXosip_t* ctx)
     n.insubs = ctx->insubs.size();
     n.dropped = ctx->droppedMessages;
     n.received = ctx->receivedMessages;
+    n.sources = ctx->sources.size();
+    n.refusedInvites = ctx->refusedInvites.size();
+    n.keptBytes = ctx->keptBytes;
+    n.strangerTxns = ctx->strangerNist + ctx->strangerIst;
     std::lock_guard<std::mutex> q(ctx->queueMutex);
     n.events = ctx->queue.size();
     return n;

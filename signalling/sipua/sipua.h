@@ -195,9 +195,21 @@ void eXosip_clear_authentication_info(eXosip_t* ctx);
 // INVITEs are the caller's to answer.
 // At most 256 events wait for the caller: a request that would make another one is answered
 // 503 with Retry-After and leaves no record, as are requests beyond the library's caps on
-// server transactions, dialogs and incoming subscriptions (and calls, 64).
+// server transactions, dialogs and incoming subscriptions (and calls, 64), and beyond the byte
+// budget of what server transactions keep. The caps count requests outside dialogs only: a
+// request of a live dialog, a CANCEL of a pending INVITE, an ACK and responses pass them (an
+// INVITE outside dialogs is not kept out by a queue full of other requests either). What one
+// source address keeps after its answers is bounded (32 non-INVITE requests, 8 refused
+// INVITEs): beyond that its oldest stop absorbing resends early.
+// An incoming INVITE answered with a final non-2xx is no call any more: EXOSIP_CALL_RELEASED
+// follows at once, and over UDP a small record resends the answer until the ACK.
 // Malformed requests get 400, 505 (another SIP version) or 501 (unknown method) from the
 // library when a response can be addressed (Via, From and To readable); others are dropped.
+// More than 70 Via, Route and Record-Route headers together get 400. A request line out of
+// shape (a part missing, a doubled space) gets 400 when a fallback scan reads the Via, From,
+// To, Call-ID and CSeq headers, and is dropped otherwise; a request line of three parts whose
+// Request-URI cannot be read is dropped. A message above 16 kB is never parsed: a request gets
+// 513 when the fallback scan reads those headers, and anything else is dropped.
 eXosip_event_t* eXosip_event_wait(eXosip_t* ctx, int tv_s, int tv_ms);
 void eXosip_event_free(eXosip_event_t* je);
 // Credential retries, registration, subscription and session refreshes, keep-alive.

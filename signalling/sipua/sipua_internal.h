@@ -14,9 +14,12 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <set>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "rt/engine_clock.h"
@@ -146,6 +149,39 @@ struct Txn {
     bool internal = false;  // sent by the library itself (session refresh): not reported
     int inConn = -1;        // fd of the connection a request came on (stream transports)
     int authRetries = 0;    // client: answers to challenges this request is (AuthRetryAllowed)
+    // Server transactions: where the request came from and what it costs (SourceRecords).
+    std::string source;       // the sender's address, without port
+    bool stranger = false;    // out of dialog: counted against the caps on strangers
+    bool heldAnswer = false;  // answered, kept for resends, counted in its source's answered
+    bool ending = false;      // answered by a refusal of the library: never kept for resends
+    bool endQueued = false;   // in endingTids: ends as soon as its answer is sent
+    bool refusing = false;    // an INVITE answered with a final non-2xx (refusedTids)
+    size_t keptBytes = 0;     // [byte] message bytes charged to the budget
+};
+
+// What the server transactions of one source address hold; erased when nothing is left.
+// answered and invites are bounded per source: beyond them the oldest record of its kind ends
+// early (it only absorbs resends), so one address never takes a table from others.
+struct SourceRecords {
+    size_t held = 0;      // server transactions and refused-INVITE records
+    size_t answered = 0;  // answered non-INVITE transactions outside dialogs, kept for resends
+    size_t invites = 0;   // refused INVITEs kept for their ACK (RefusedInvite)
+    size_t bytes = 0;     // [byte] message bytes of all of them
+    std::deque<int> answeredOrder;        // tids, oldest first; entries may be gone already
+    std::deque<std::string> inviteOrder;  // RefusedInvite keys, oldest first; may be gone
+};
+
+// An INVITE answered with a final non-2xx over UDP, after its transaction ended: the response is
+// sent again for each copy of the INVITE and on Timer G until the ACK comes or Timer H ends it
+// (the Completed state of an INVITE server transaction without its 17 kB of libosip2 state).
+// Keyed by the top Via's branch and sent-by, which the ACK of a non-2xx repeats.
+struct RefusedInvite {
+    std::string source;    // address, for SourceRecords
+    std::string response;  // the final response as sent
+    std::string host;      // where it goes (the request's top Via, received and rport)
+    int port = 0;
+    int64_t nextMs = 0, intervalMs = 0, deadlineMs = 0;
+    size_t bytes = 0;  // [byte] charged to the budget
 };
 
 struct Dialog {
@@ -298,6 +334,18 @@ struct sipua::eXosip_t {
     uint64_t receivedMessages = 0;  // every message handed to ReceiveMessage
     // Non-INVITE server transactions the library refused: ended as soon as the refusal is sent.
     std::vector<int> endingTids;
+    // INVITE server transactions answered with a final non-2xx: RefusedInvite records once sent.
+    std::vector<int> refusedTids;
+    // What strangers hold (Txn::stranger), per source address and in all.
+    std::unordered_map<std::string, sipua::SourceRecords> sources;
+    size_t strangerNist = 0, strangerIst = 0;
+    size_t keptBytes = 0;  // [byte] requests and responses kept by server transactions and records
+    std::unordered_map<std::string, sipua::RefusedInvite> refusedInvites;
+    std::set<std::pair<int64_t, std::string>> refusedTimers;  // (nextMs, key)
+    // Lookups that a request makes on arrival: INVITE server transactions by branch (CANCEL),
+    // dialogs by Call-ID (in-dialog requests, ACK).
+    std::unordered_map<std::string, int> serverInvitesByBranch;
+    std::unordered_multimap<std::string, int> dialogsByCallId;
     size_t burstTxns = 0;  // most transactions held since memory was last given back
 };
 
@@ -321,6 +369,27 @@ constexpr size_t kMaxInSubscriptions = 64;
 // Calls kept at once (incoming and outgoing).
 constexpr size_t kMaxCalls = 64;
 constexpr int kRetryAfterS = 5;  // [s] asked of a peer refused with 503
+// The caps above count requests outside dialogs only: a request of a dialog we keep (BYE,
+// re-INVITE, UPDATE, INFO, NOTIFY), a CANCEL of a pending INVITE, an ACK and any response is
+// never refused by them. Those pass while fewer than 2 x kMaxEvents events wait, a bound on
+// memory only; INVITEs outside dialogs have the same bound (their own caps come first), so a
+// queue full of other requests never keeps a call out.
+// Per source address (SourceRecords): after its answer a non-INVITE transaction stays 64 x T1
+// (32 s) for resends, and a refused INVITE waits as long for its ACK. 32 and 8 of them are what
+// one peer resending everything at once needs; beyond that the oldest of the address ends early.
+constexpr size_t kMaxSourceAnswered = 32;
+constexpr size_t kMaxSourceInvites = 8;
+constexpr size_t kMaxRefusedInvites = 1024;  // records of refused INVITEs in all (~1 kB each)
+// A message above 16 kB is refused (513, or dropped when its headers cannot be read): this
+// system's messages and its peers' stay under 4 kB, and a UDP datagram cannot exceed 65,535.
+constexpr size_t kMaxMessageBytes = 16384;
+// Via, Route and Record-Route headers together: a path of 70 hops is what Max-Forwards allows.
+constexpr size_t kMaxPathHeaders = 70;
+// Bytes of requests and responses kept by server transactions and refused-INVITE records: at
+// the caps (512 + 128 transactions) requests of 1.5 kB with their answers fill it; requests of
+// 16 kB fill it at 64. Strangers beyond it get 503. libosip2 keeps about 5 times the message
+// size in parsed form, so this bounds what strangers hold to some 10 MB.
+constexpr size_t kMaxKeptBytes = 2u << 20;
 
 // The records a context holds, for tests and benchmarks (context mutex taken).
 struct RecordCounts {
@@ -331,11 +400,20 @@ struct RecordCounts {
     size_t regs = 0;
     size_t subs = 0;
     size_t insubs = 0;
-    size_t events = 0;      // queued for the caller
-    uint64_t dropped = 0;   // messages dropped without an answer
-    uint64_t received = 0;  // messages received, answered or not
+    size_t events = 0;          // queued for the caller
+    uint64_t dropped = 0;       // messages dropped without an answer
+    uint64_t received = 0;      // messages received, answered or not
+    size_t sources = 0;         // source addresses with server transactions or records
+    size_t refusedInvites = 0;  // RefusedInvite records
+    size_t keptBytes = 0;       // [byte] charged to kMaxKeptBytes
+    size_t strangerTxns = 0;    // server transactions outside dialogs
 };
 RecordCounts GetRecordCounts(eXosip_t* ctx);
+// What one source address (no port) holds (context mutex taken); zeros when nothing.
+struct SourceCounts {
+    size_t held = 0, answered = 0, invites = 0, bytes = 0;
+};
+SourceCounts GetSourceCounts(eXosip_t* ctx, const std::string& address);
 
 int64_t NowMs(eXosip_t* ctx);
 // hexChars (at most 128) random hex digits for a tag, Call-ID, branch or client nonce, from the
@@ -410,6 +488,12 @@ int RespondTxnRetryLater(eXosip_t* ctx, Txn* t);
 // once the refusal is on its way, keeping nothing for 64 x T1. A copy of the request sent again
 // meets a new transaction and gets the same refusal.
 void EndOnAnswer(eXosip_t* ctx, Txn* t);
+// Dialogs by Call-ID: added to and removed from ctx->dialogsByCallId (every dialog record).
+void IndexDialog(eXosip_t* ctx, Dialog* d);
+void UnindexDialog(eXosip_t* ctx, Dialog* d);
+std::string CallIdKey(const osip_call_id_t* id);
+// The INVITE server transaction a CANCEL (or any request with that branch) names; null if none.
+Txn* FindServerInviteByBranch(eXosip_t* ctx, const osip_message_t* request);
 // Answers the requests whose events the caller freed unanswered: 405, or 501 for a method this
 // library does not know. Network thread, context mutex held.
 void AnswerForgottenRequests(eXosip_t* ctx);

@@ -38,6 +38,7 @@ static Dialog* AddDialog(eXosip_t* ctx, osip_dialog_t* dlg)
     d->did = ++ctx->nextDid;
     d->d = dlg;
     ctx->dialogs[d->did] = d;
+    IndexDialog(ctx, d);
     return d;
 }
 
@@ -181,10 +182,9 @@ static void ParseSubscriptionState(const std::string& v, int* state, int* reason
 void SubOnNotify(eXosip_t* ctx, Txn* t)
 {
     osip_message_t* req = t->request;
-    Dialog* d = nullptr;
-    for (auto& kv : ctx->dialogs)
-        if (kv.second->sid > 0 && DialogMatchesAsUas(kv.second->d, req))
-            d = kv.second;
+    Dialog* d = FindDialogForRequest(ctx, req);
+    if (d != nullptr && d->sid <= 0)
+        d = nullptr;
     Subscription* s = d != nullptr ? FindSub(ctx, d->sid) : nullptr;
     if (s == nullptr) {
         // A NOTIFY may overtake the 2xx of its SUBSCRIBE: it then makes the dialog.
@@ -379,6 +379,7 @@ void SubOnSubscribe(eXosip_t* ctx, Txn* t, Dialog* d)
             osip_message_t* r = BuildResponse(ctx, req, 489, RandomToken(ctx, 10).c_str(), false);
             if (!ctx->eventPackages.empty())
                 osip_message_set_header(r, "Allow-Events", ctx->eventPackages.c_str());
+            t->ending = true;  // not kept for its source (HoldAnswer)
             if (SendResponseTxn(ctx, t, r) == kSipuaOk)
                 EndOnAnswer(ctx, t);
             return;

@@ -2,6 +2,7 @@
 // the timers, with the library's own scalable T1/T2/T4.
 // Threads: the callbacks and the receive path run on the network thread with the context mutex
 // held; StartClientTxn and SendResponseTxn only queue an event and wake that thread.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
@@ -83,13 +84,113 @@ Txn* NewTxn(eXosip_t* ctx, osip_transaction_t* tr, osip_fsm_type_t kind, const o
         ScaleTimers(ctx, tr);
     }
     ctx->txns[t->tid] = t;
+    if (kind == IST && t->request != nullptr) {
+        const std::string branch = BranchOf(t->request);
+        if (!branch.empty())
+            ctx->serverInvitesByBranch[branch] = t->tid;
+    }
     return t;
+}
+
+Txn* FindServerInviteByBranch(eXosip_t* ctx, const osip_message_t* request)
+{
+    auto it = ctx->serverInvitesByBranch.find(BranchOf(request));
+    if (it == ctx->serverInvitesByBranch.end())
+        return nullptr;
+    Txn* t = FindTxn(ctx, it->second);
+    return t != nullptr && t->kind == IST && t->request != nullptr ? t : nullptr;
+}
+
+// --- what server transactions and refused-INVITE records hold, per source and in all ---
+
+static void ChargeSource(eXosip_t* ctx, const std::string& source, size_t bytes)
+{
+    SourceRecords& s = ctx->sources[source];
+    ++s.held;
+    s.bytes += bytes;
+    ctx->keptBytes += bytes;
+}
+
+static void DischargeSource(eXosip_t* ctx, const std::string& source, size_t bytes)
+{
+    auto it = ctx->sources.find(source);
+    ctx->keptBytes -= bytes;
+    if (it == ctx->sources.end())
+        return;
+    SourceRecords& s = it->second;
+    s.bytes -= bytes;
+    if (--s.held == 0)
+        ctx->sources.erase(it);
+}
+
+static void RechargeTxn(eXosip_t* ctx, Txn* t, size_t bytes)
+{
+    auto it = ctx->sources.find(t->source);
+    if (it != ctx->sources.end())
+        it->second.bytes = it->second.bytes - t->keptBytes + bytes;
+    ctx->keptBytes = ctx->keptBytes - t->keptBytes + bytes;
+    t->keptBytes = bytes;
+}
+
+// Takes an answered transaction out of its source's answered count (it ends, or is ending).
+static void UnholdAnswer(eXosip_t* ctx, Txn* t)
+{
+    if (!t->heldAnswer)
+        return;
+    t->heldAnswer = false;
+    auto it = ctx->sources.find(t->source);
+    if (it != ctx->sources.end())
+        --it->second.answered;
+}
+
+// Drops the entries at the front of a source's answered order that are gone or no longer held.
+static void TrimAnsweredOrder(eXosip_t* ctx, SourceRecords* s)
+{
+    while (!s->answeredOrder.empty()) {
+        Txn* k = FindTxn(ctx, s->answeredOrder.front());
+        if (k != nullptr && k->heldAnswer)
+            return;
+        s->answeredOrder.pop_front();
+    }
+}
+
+// A stranger's non-INVITE transaction got its final answer: it is kept for resends, and the
+// oldest one of its source ends early when the source holds more than kMaxSourceAnswered.
+static void HoldAnswer(eXosip_t* ctx, Txn* t)
+{
+    auto it = ctx->sources.find(t->source);
+    if (it == ctx->sources.end() || t->heldAnswer || t->ending)
+        return;
+    SourceRecords& s = it->second;
+    t->heldAnswer = true;
+    ++s.answered;
+    s.answeredOrder.push_back(t->tid);
+    TrimAnsweredOrder(ctx, &s);
+    while (s.answered > kMaxSourceAnswered && !s.answeredOrder.empty()) {
+        Txn* oldest = FindTxn(ctx, s.answeredOrder.front());
+        s.answeredOrder.pop_front();
+        if (oldest == nullptr || !oldest->heldAnswer)
+            continue;
+        EndOnAnswer(ctx, oldest);
+    }
 }
 
 void FreeTxn(eXosip_t* ctx, Txn* t)
 {
     if (t == nullptr)
         return;
+    if (t->kind == IST && t->request != nullptr) {
+        auto it = ctx->serverInvitesByBranch.find(BranchOf(t->request));
+        if (it != ctx->serverInvitesByBranch.end() && it->second == t->tid)
+            ctx->serverInvitesByBranch.erase(it);
+    }
+    if (t->kind == IST || t->kind == NIST) {
+        UnholdAnswer(ctx, t);
+        if (t->stranger)
+            --(t->kind == IST ? ctx->strangerIst : ctx->strangerNist);
+        if (!t->source.empty())
+            DischargeSource(ctx, t->source, t->keptBytes);
+    }
     if (t->tr != nullptr)
         osip_transaction_set_your_instance(t->tr, nullptr);  // it ends on its own
     if (t->request != nullptr)
@@ -310,12 +411,19 @@ static void FreeAll(osip_list_t* list)
     }
 }
 
+static void ClearRefusedInvites(eXosip_t* ctx);
+
 void GlueRelease(eXosip_t* ctx)
 {
     while (!ctx->txns.empty())
         FreeTxn(ctx, ctx->txns.begin()->second);
     ctx->deadTransactions.clear();
     ctx->endingTids.clear();
+    ctx->refusedTids.clear();
+    ClearRefusedInvites(ctx);
+    ctx->sources.clear();
+    ctx->strangerNist = ctx->strangerIst = 0;
+    ctx->keptBytes = 0;
     if (ctx->osip == nullptr)
         return;
     FreeAll(&ctx->osip->osip_ict_transactions);
@@ -373,6 +481,21 @@ int SendResponseTxn(eXosip_t* ctx, Txn* t, osip_message_t* response)
     osip_message_force_update(response);
     KeepResponse(t, response);
     const int status = response->status_code;
+    if (status >= 200 && !t->source.empty()) {
+        // The final answer is kept for resends: its bytes join the request's.
+        char* text = nullptr;
+        size_t len = 0;
+        if (osip_message_to_str(response, &text, &len) == 0 && text != nullptr) {
+            osip_free(text);
+            RechargeTxn(ctx, t, t->keptBytes + len);
+        }
+        if (t->kind == NIST && t->stranger)
+            HoldAnswer(ctx, t);
+    }
+    if (t->kind == IST && status >= 300 && !t->refusing) {
+        t->refusing = true;
+        ctx->refusedTids.push_back(t->tid);
+    }
     osip_event_t* ev = osip_new_outgoing_sipmessage(response);
     ev->transactionid = t->tr->transactionid;
     osip_transaction_add_event(t->tr, ev);
@@ -421,8 +544,12 @@ bool IsKnownMethod(const char* method)
 
 void EndOnAnswer(eXosip_t* ctx, Txn* t)
 {
-    if (t->kind == NIST && t->tr != nullptr)
+    if (t->kind == NIST && t->tr != nullptr && !t->endQueued) {
+        t->endQueued = true;
+        t->ending = true;
+        UnholdAnswer(ctx, t);
         ctx->endingTids.push_back(t->tid);
+    }
 }
 
 // A refusal of request with its explanatory header: Allow for 405, Retry-After for 503.
@@ -443,6 +570,7 @@ static int RespondRefusal(eXosip_t* ctx, Txn* t, int status)
     osip_message_t* r = BuildRefusal(ctx, t->request, status);
     if (r == nullptr)
         return kSipuaSyntaxError;
+    t->ending = true;  // its answer is not kept for its source (HoldAnswer)
     const int rc = SendResponseTxn(ctx, t, r);
     if (rc == kSipuaOk)
         EndOnAnswer(ctx, t);
@@ -471,6 +599,142 @@ void AnswerForgottenRequests(eXosip_t* ctx)
         RespondRefusal(ctx, t, IsKnownMethod(t->request->sip_method) ? 405 : 501);
     }
     ctx->handovers.resize(kept);
+}
+
+// --- refused INVITEs ---
+
+// The key of an INVITE and of the ACK to its non-2xx answer: the top Via's branch and sent-by.
+// Empty for a request without an RFC 3261 branch, which gets no record.
+static std::string RefusalKey(const osip_message_t* m)
+{
+    osip_via_t* via = nullptr;
+    if (osip_message_get_via(m, 0, &via) < 0 || via == nullptr || via->host == nullptr)
+        return std::string();
+    const std::string branch = BranchOf(m);
+    if (branch.compare(0, 7, "z9hG4bK") != 0)
+        return std::string();
+    return branch + "|" + via->host + ":" + (via->port != nullptr ? via->port : "");
+}
+
+static void EraseRefused(eXosip_t* ctx, const std::string& key)
+{
+    auto it = ctx->refusedInvites.find(key);
+    if (it == ctx->refusedInvites.end())
+        return;
+    RefusedInvite& r = it->second;
+    ctx->refusedTimers.erase({r.nextMs, key});
+    auto src = ctx->sources.find(r.source);
+    if (src != ctx->sources.end())
+        --src->second.invites;
+    DischargeSource(ctx, r.source, r.bytes);
+    ctx->refusedInvites.erase(it);
+}
+
+// Transaction t (an INVITE whose final non-2xx went out) becomes a RefusedInvite record. Over a
+// stream transport nothing is kept: there are no resends, and the ACK is matched by nothing.
+static void KeepRefusedInvite(eXosip_t* ctx, Txn* t)
+{
+    if (ctx->transport != IPPROTO_UDP || t->request == nullptr || t->response == nullptr ||
+        t->source.empty() || ctx->refusedInvites.size() >= kMaxRefusedInvites)
+        return;
+    const std::string key = RefusalKey(t->request);
+    if (key.empty() || ctx->refusedInvites.count(key) != 0)
+        return;
+    RefusedInvite r;
+    char* text = nullptr;
+    size_t len = 0;
+    if (osip_message_to_str(t->response, &text, &len) != 0 || text == nullptr)
+        return;
+    r.response.assign(text, len);
+    osip_free(text);
+    if (!ResponseDestination(t->response, &r.host, &r.port))
+        return;
+    if (r.port <= 0)
+        r.port = 5060;
+    const int64_t now = NowMs(ctx);
+    r.source = t->source;
+    r.intervalMs = ctx->t1Ms;
+    r.nextMs = now + ctx->t1Ms;
+    r.deadlineMs = now + 64LL * ctx->t1Ms;
+    r.bytes = r.response.size() + key.size() + sizeof(RefusedInvite);
+    ChargeSource(ctx, r.source, r.bytes);
+    SourceRecords& s = ctx->sources[r.source];
+    ++s.invites;
+    s.inviteOrder.push_back(key);
+    ctx->refusedTimers.insert({r.nextMs, key});
+    ctx->refusedInvites.emplace(key, std::move(r));
+    // One address keeps at most kMaxSourceInvites: its oldest records go first.
+    while (s.invites > kMaxSourceInvites && !s.inviteOrder.empty()) {
+        const std::string oldest = s.inviteOrder.front();
+        s.inviteOrder.pop_front();
+        EraseRefused(ctx, oldest);  // a key already gone changes nothing
+    }
+    while (!s.inviteOrder.empty() && ctx->refusedInvites.count(s.inviteOrder.front()) == 0)
+        s.inviteOrder.pop_front();
+}
+
+// A copy of a refused INVITE: its answer again. True when req had a record.
+static bool ResendRefusal(eXosip_t* ctx, const osip_message_t* req, int connFd)
+{
+    auto it = ctx->refusedInvites.find(RefusalKey(req));
+    if (it == ctx->refusedInvites.end())
+        return false;
+    TransportSend(ctx, it->second.response, it->second.host, it->second.port, 0, connFd);
+    return true;
+}
+
+// The ACK of a refused INVITE ends its record. True when ack had one.
+static bool AbsorbRefusalAck(eXosip_t* ctx, const osip_message_t* ack)
+{
+    const std::string key = RefusalKey(ack);
+    if (key.empty() || ctx->refusedInvites.count(key) == 0)
+        return false;
+    EraseRefused(ctx, key);
+    return true;
+}
+
+// Timer G (resend, T1 doubling up to T2) and Timer H (64 x T1: the record goes).
+static void RefusedInviteTimers(eXosip_t* ctx)
+{
+    const int64_t now = NowMs(ctx);
+    while (!ctx->refusedTimers.empty() && ctx->refusedTimers.begin()->first <= now) {
+        const std::string key = ctx->refusedTimers.begin()->second;
+        ctx->refusedTimers.erase(ctx->refusedTimers.begin());
+        auto it = ctx->refusedInvites.find(key);
+        if (it == ctx->refusedInvites.end())
+            continue;
+        RefusedInvite& r = it->second;
+        if (now >= r.deadlineMs) {
+            r.nextMs = -1;  // its timer entry is gone already
+            EraseRefused(ctx, key);
+            continue;
+        }
+        TransportSend(ctx, r.response, r.host, r.port, 0, -1);
+        r.intervalMs = std::min<int64_t>(r.intervalMs * 2, ctx->t2Ms);
+        r.nextMs = std::min(now + r.intervalMs, r.deadlineMs);
+        ctx->refusedTimers.insert({r.nextMs, key});
+    }
+}
+
+static void ClearRefusedInvites(eXosip_t* ctx)
+{
+    while (!ctx->refusedInvites.empty())
+        EraseRefused(ctx, ctx->refusedInvites.begin()->first);
+    ctx->refusedTimers.clear();
+}
+
+SourceCounts GetSourceCounts(eXosip_t* ctx, const std::string& address)
+{
+    SourceCounts n;
+    Lock lock(ctx->mutex);
+    auto it = ctx->sources.find(address);
+    if (it == ctx->sources.end())
+        return n;
+    n.held = it->second.held;
+    n.answered = it->second.answered;
+    n.invites = it->second.invites;
+    n.bytes = it->second.bytes;
+    return n;
 }
 
 // --- receive path ---
@@ -520,6 +784,10 @@ static int RequestRefusal(const osip_message_t* m, const char* buf, size_t len)
         return 400;
     if (strcmp(m->sip_method, m->cseq->method) != 0 || m->req_uri == nullptr)
         return 400;
+    if (static_cast<size_t>(osip_list_size(&m->vias)) + osip_list_size(&m->routes) +
+            osip_list_size(&m->record_routes) >
+        kMaxPathHeaders)
+        return 400;
     if (m->content_length != nullptr) {
         const char* v = m->content_length->value;
         if (!AllDigits(v, 10))
@@ -554,8 +822,120 @@ static void RefuseStateless(
     osip_message_free(r);
 }
 
+// The header lines a response needs, read from a message without libosip2: every Via (in
+// order), From, To, Call-ID and CSeq, long or compact names, at most one line each for the
+// last four. Lines folded onto the next are not joined: such a header reads as missing.
+struct FallbackHeaders {
+    std::vector<std::string> vias;
+    std::string from, to, callId, cseq;
+};
+
+static std::string Trimmed(const char* b, const char* e)
+{
+    while (b < e && (*b == ' ' || *b == '\t'))
+        ++b;
+    while (e > b && (e[-1] == ' ' || e[-1] == '\t' || e[-1] == '\r'))
+        --e;
+    return std::string(b, e);
+}
+
+static void ScanHeaders(const char* buf, size_t len, FallbackHeaders* h)
+{
+    const char* end = buf + len;
+    const char* line = static_cast<const char*>(memchr(buf, '\n', len));
+    while (line != nullptr && ++line < end) {
+        const char* eol = static_cast<const char*>(memchr(line, '\n', end - line));
+        const char* stop = eol != nullptr ? eol : end;
+        if (line == stop || (line + 1 == stop && *line == '\r'))
+            break;  // the blank line: the body follows
+        const char* colon = static_cast<const char*>(memchr(line, ':', stop - line));
+        if (colon != nullptr && *line != ' ' && *line != '\t') {
+            const std::string name = Trimmed(line, colon);
+            const std::string value = Trimmed(colon + 1, stop);
+            auto is = [&name](const char* full, const char* compact) {
+                return strcasecmp(name.c_str(), full) == 0 ||
+                       strcasecmp(name.c_str(), compact) == 0;
+            };
+            if (is("Via", "v"))
+                h->vias.push_back(value);
+            else if (is("From", "f") && h->from.empty())
+                h->from = value;
+            else if (is("To", "t") && h->to.empty())
+                h->to = value;
+            else if (is("Call-ID", "i") && h->callId.empty())
+                h->callId = value;
+            else if (strcasecmp(name.c_str(), "CSeq") == 0 && h->cseq.empty())
+                h->cseq = value;
+        }
+        line = eol;
+    }
+}
+
+// Answers status to a message libosip2 was not given or could not read, from the headers a
+// fallback scan finds: a request whose Via, From, To, Call-ID and CSeq read gets its answer,
+// built as if to a request of the CSeq's method; anything else (a response, an ACK, headers
+// missing or unreadable) is dropped and counted.
+static void RefuseScanned(eXosip_t* ctx,
+                          const char* buf,
+                          size_t len,
+                          int status,
+                          const std::string& ip,
+                          int port,
+                          int connFd)
+{
+    FallbackHeaders h;
+    if (len < 4 || memcmp(buf, "SIP/", 4) != 0)
+        ScanHeaders(buf, len, &h);
+    const size_t space = h.cseq.find(' ');
+    const std::string method = space == std::string::npos ? std::string()
+                                                          : Trimmed(h.cseq.c_str() + space + 1,
+                                                                    h.cseq.c_str() + h.cseq.size());
+    if (h.vias.empty() || h.from.empty() || h.to.empty() || h.callId.empty() ||
+        !IsKnownMethod(method.c_str()) || method == "ACK") {
+        ++ctx->droppedMessages;
+        return;
+    }
+    std::string text = method + " sip:unknown.invalid SIP/2.0\r\n";
+    for (const std::string& via : h.vias)
+        text += "Via: " + via + "\r\n";
+    text += "From: " + h.from + "\r\nTo: " + h.to + "\r\nCall-ID: " + h.callId +
+            "\r\nCSeq: " + h.cseq + "\r\nContent-Length: 0\r\n\r\n";
+    osip_message_t* m = nullptr;
+    if (osip_message_init(&m) != 0)
+        return;
+    if (osip_message_parse(m, text.data(), text.size()) == 0 && Addressable(m) &&
+        m->call_id != nullptr && m->cseq != nullptr)
+        RefuseStateless(ctx, m, status, ip, port, connFd);
+    else
+        ++ctx->droppedMessages;
+    osip_message_free(m);
+}
+
+// A request line of three parts, each separated by one space: method, Request-URI, version.
+static bool StartLineShaped(const char* buf, size_t len)
+{
+    const char* eol = static_cast<const char*>(memchr(buf, '\n', len));
+    size_t n = eol != nullptr ? static_cast<size_t>(eol - buf) : len;
+    if (n > 0 && buf[n - 1] == '\r')
+        --n;
+    int parts = 0;
+    bool inPart = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (buf[i] == ' ') {
+            if (!inPart)
+                return false;  // a doubled or leading space
+            inPart = false;
+        } else if (!inPart) {
+            inPart = true;
+            ++parts;
+        }
+    }
+    return parts == 3 && inPart;
+}
+
 // A message libosip2 could not parse: a request whose Via, From and To were read before the
-// fault gets 400; anything else is dropped and counted.
+// fault gets 400; so does one whose request line is out of shape (a part missing, a doubled
+// space) when the fallback scan reads its headers. Anything else is dropped and counted.
 static void RefuseUnparsed(
     eXosip_t* ctx, const char* buf, size_t len, const std::string& ip, int port, int connFd)
 {
@@ -565,27 +945,59 @@ static void RefuseUnparsed(
     osip_message_parse(m, buf, len);
     if (Addressable(m) && strcmp(m->sip_method, "ACK") != 0)
         RefuseStateless(ctx, m, 400, ip, port, connFd);
+    else if (!StartLineShaped(buf, len))
+        RefuseScanned(ctx, buf, len, 400, ip, port, connFd);
     else
         ++ctx->droppedMessages;
     osip_message_free(m);
 }
 
-// The cap a new request (not ACK) would pass, as the status it is refused with; 0 within them.
-static int CapRefusal(eXosip_t* ctx, const osip_message_t* m)
+// True for a request that belongs to something we keep: a request inside one of our dialogs,
+// a NOTIFY of one of our subscriptions (it may come before the SUBSCRIBE's 2xx), a CANCEL of
+// a pending INVITE. Such requests are never refused by the caps on strangers.
+static bool BelongsToLive(eXosip_t* ctx, const osip_message_t* m)
+{
+    if (MSG_IS_CANCEL(m))
+        return FindServerInviteByBranch(ctx, m) != nullptr;
+    if (TagOf(m->to).empty())
+        return false;
+    if (FindDialogForRequest(ctx, m) != nullptr)
+        return true;
+    if (strcmp(m->sip_method, "NOTIFY") != 0)
+        return false;
+    // Our own subscriptions: a few, which no stranger can add to.
+    for (auto& kv : ctx->subs) {
+        const Subscription* k = kv.second;
+        if (k->did == 0 && k->initial != nullptr &&
+            osip_call_id_match(k->initial->call_id, m->call_id) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The cap a new request (not ACK) of len bytes would pass, as the status it is refused with; 0
+// within them. live: BelongsToLive.
+static int CapRefusal(eXosip_t* ctx, const osip_message_t* m, bool live, size_t len)
 {
     size_t events;
     {
         std::lock_guard<std::mutex> q(ctx->queueMutex);
         events = ctx->queue.size();
     }
-    if (events + static_cast<size_t>(ctx->newRequestsInRound) >= kMaxEvents)
+    events += static_cast<size_t>(ctx->newRequestsInRound);
+    if (events >= 2 * kMaxEvents)
         return 503;
+    if (live)
+        return 0;
     const bool invite = MSG_IS_INVITE(m);
-    if (invite &&
-        static_cast<size_t>(osip_list_size(&ctx->osip->osip_ist_transactions)) >= kMaxServerInvites)
+    if (!invite && events >= kMaxEvents)
         return 503;
-    if (!invite &&
-        static_cast<size_t>(osip_list_size(&ctx->osip->osip_nist_transactions)) >= kMaxServerTxns)
+    // The request and an answer of about its size.
+    if (ctx->keptBytes + 2 * len > kMaxKeptBytes)
+        return 503;
+    if (invite && ctx->strangerIst >= kMaxServerInvites)
+        return 503;
+    if (!invite && ctx->strangerNist >= kMaxServerTxns)
         return 503;
     if (TagOf(m->to).empty()) {
         const bool subscribe = strcmp(m->sip_method, "SUBSCRIBE") == 0;
@@ -605,6 +1017,11 @@ void ReceiveMessage(
     if (ctx->osip == nullptr || len == 0)
         return;
     ++ctx->receivedMessages;
+    if (len > kMaxMessageBytes) {
+        // Never parsed: the fallback scan reads what a 513 needs.
+        RefuseScanned(ctx, buf, len, 513, ip, port, connFd);
+        return;
+    }
     osip_event_t* evt = osip_parse(buf, len);
     if (evt == nullptr || evt->sip == nullptr) {
         if (evt != nullptr)
@@ -629,7 +1046,8 @@ void ReceiveMessage(
             osip_message_t* ack = nullptr;
             osip_message_clone(sip, &ack);
             if (osip_find_transaction_and_add_event(ctx->osip, evt) != 0) {
-                CallsOnStrayAck(ctx, ack);
+                if (!AbsorbRefusalAck(ctx, ack))
+                    CallsOnStrayAck(ctx, ack);
                 osip_event_free(evt);
             }
             osip_message_free(ack);
@@ -637,13 +1055,22 @@ void ReceiveMessage(
         }
         if (osip_find_transaction_and_add_event(ctx->osip, evt) == 0)
             return;  // a retransmission for a running transaction
-        if (MSG_IS_INVITE(sip) && CallsOnInviteRetransmission(ctx, sip)) {
+        if (MSG_IS_INVITE(sip) &&
+            (ResendRefusal(ctx, sip, connFd) || CallsOnInviteRetransmission(ctx, sip))) {
             osip_event_free(evt);
             return;
         }
-        const int cap = CapRefusal(ctx, sip);
-        if (cap != 0) {
-            RefuseStateless(ctx, sip, cap, ip, port, connFd);
+        const bool live = BelongsToLive(ctx, sip);
+        // A new call needs the peer's Contact: refused at once, without a record (a copy of
+        // the INVITE gets the same answer, and the ACK finds nothing and is dropped).
+        int status = !live && MSG_IS_INVITE(sip) && TagOf(sip->to).empty() &&
+                             osip_list_size(&sip->contacts) == 0
+                         ? 400
+                         : 0;
+        if (status == 0)
+            status = CapRefusal(ctx, sip, live, len);
+        if (status != 0) {
+            RefuseStateless(ctx, sip, status, ip, port, connFd);
             osip_event_free(evt);
             return;
         }
@@ -654,6 +1081,12 @@ void ReceiveMessage(
         }
         Txn* t = NewTxn(ctx, tr, MSG_IS_INVITE(sip) ? IST : NIST, sip);
         t->inConn = connFd;
+        t->source = ip;
+        t->stranger = !live;
+        t->keptBytes = len;
+        ChargeSource(ctx, ip, len);
+        if (t->stranger)
+            ++(t->kind == IST ? ctx->strangerIst : ctx->strangerNist);
         osip_transaction_add_event(tr, evt);
         ++ctx->newRequestsInRound;  // its event is queued when the state machines run
         return;
@@ -744,6 +1177,27 @@ void RunTransactions(eXosip_t* ctx)
         FreeTxn(ctx, t);
         dead.push_back(tr);
     }
+    // Refused INVITEs whose answer is out: the transaction gives way to a small record.
+    std::vector<int> refused;
+    refused.swap(ctx->refusedTids);
+    for (int tid : refused) {
+        Txn* t = FindTxn(ctx, tid);
+        if (t == nullptr || t->tr == nullptr)
+            continue;
+        const int state = t->tr->state;
+        if (state == IST_PRE_PROCEEDING || state == IST_PROCEEDING) {
+            ctx->refusedTids.push_back(tid);  // not sent yet
+            continue;
+        }
+        if (state != IST_COMPLETED)
+            continue;  // acknowledged already, or ended
+        KeepRefusedInvite(ctx, t);
+        osip_transaction_t* tr = t->tr;
+        osip_transaction_set_your_instance(tr, nullptr);
+        t->tr = nullptr;
+        FreeTxn(ctx, t);
+        dead.push_back(tr);
+    }
     for (osip_transaction_t* tr : dead)
         osip_transaction_free(tr);
     GiveBackAfterBurst(ctx);
@@ -758,6 +1212,7 @@ void RunTimers(eXosip_t* ctx)
     osip_timers_nict_execute(ctx->osip);
     osip_timers_nist_execute(ctx->osip);
     CallsTimers(ctx);
+    RefusedInviteTimers(ctx);
 }
 
 int NextTimerMs(eXosip_t* ctx)
@@ -771,6 +1226,11 @@ int NextTimerMs(eXosip_t* ctx)
     int64_t ms = static_cast<int64_t>(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
     if (ms < 0)
         ms = 0;
+    if (!ctx->refusedTimers.empty()) {
+        const int64_t left = ctx->refusedTimers.begin()->first - NowMs(ctx);
+        if (left < ms)
+            ms = left < 0 ? 0 : left;
+    }
     for (auto& kv : ctx->dialogs) {
         Dialog* d = kv.second;
         if (d->pending2xx != nullptr) {

@@ -687,6 +687,48 @@ TEST_F(CallTest, BurstOfOptionsIsAnsweredInOnePollAndTheInviteBehindItRings)
     EXPECT_EQ(1, s->callActive);
 }
 
+// A stream of INVITEs with offers the station cannot take, each with OPTIONS behind it: the
+// session refuses each call itself, and one poll answers them all and every OPTIONS, instead of
+// ending at each refused call (which put the last OPTIONS a poll per INVITE behind). The host
+// hears of the refusal once, as that poll's result.
+TEST_F(CallTest, RefusedCallsDoNotEndThePollAndRequestsBehindThemAreAnswered)
+{
+    constexpr int kInvites = 20;
+    const int bytes = 4 << 20;
+    ASSERT_EQ(0, setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes)));
+    Session();
+    polling = false;
+    std::set<std::string> refused, answered;
+    auto take = [&](const std::string& m) {
+        if (IsResponse(m, 400) && Header(m, "CSeq") == "1 INVITE")
+            refused.insert(Header(m, "Call-ID"));
+        if (IsResponse(m, 200) && Header(m, "CSeq") == "1 OPTIONS")
+            answered.insert(Header(m, "Call-ID"));
+        return false;
+    };
+    for (int i = 0; i < kInvites; ++i) {
+        Invite("<sip:scan@127.0.0.1>", nullptr);
+        Outside("OPTIONS");
+    }
+    // The library's 100 Trying to the last INVITE: everything before it has been read.
+    const Leg last = Invite("<sip:scan@127.0.0.1>", nullptr);
+    ASSERT_FALSE(Await(
+                     [&](const std::string& m) {
+                         return IsResponse(m, 100) && Header(m, "Call-ID") == last.callId;
+                     },
+                     5000)
+                     .empty());
+    Outside("OPTIONS");
+    Idle(200);  // not polled: the OPTIONS wait in the library's queue
+    const int r = PollOnce();
+    EXPECT_EQ(Word(400, sipua::EXOSIP_CALL_REQUESTFAILURE), r);
+    Await(take, 1000);
+    EXPECT_EQ(size_t(kInvites + 1), refused.size());
+    EXPECT_EQ(size_t(kInvites + 1), answered.size()) << "OPTIONS answered by the one poll";
+    EXPECT_EQ(0, s->callActive);
+    EXPECT_EQ(1u, results.size());
+}
+
 // ---- outgoing calls
 
 TEST_F(CallTest, InviteCarriesSubjectAllowRouteAndSessionTimer)

@@ -120,6 +120,17 @@ std::string ReadText(const std::string& path)
     return s.str();
 }
 
+long ProcStatusKb(pid_t pid, const char* field)
+{
+    std::istringstream in(ReadText("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.compare(0, key.size(), key) == 0)
+            return std::atol(line.c_str() + key.size());
+    return -1;
+}
+
 // ---- programs
 
 bool RetryWhilePortTaken(const std::function<bool()>& start,

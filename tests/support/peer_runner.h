@@ -45,6 +45,8 @@ private:
 // A whole file as text (a scenario or config template, a peer's log, /proc/<pid>/status); empty
 // when it cannot be read.
 std::string ReadText(const std::string& path);
+// A field of /proc/<pid>/status in kB ("VmRSS", "VmHWM"...); -1 when unreadable.
+long ProcStatusKb(pid_t pid, const char* field);
 
 // kamailio's command line in the foreground (logging to stderr) for the config file config in
 // dir, with its run-time folder dir/kamrun (made here) and small shared and private memory.

@@ -53,3 +53,8 @@ struct WavData {
 // with a message on anything else.
 bool ReadWav(const std::string& path, WavData* wav, std::string* error);
 bool ParseWav(const uint8_t* data, size_t length, WavData* wav, std::string* error);
+// Writes interleaved 16-bit samples as a PCM WAV file (a peer's source). False when it cannot.
+bool WriteWav16(const std::string& path,
+                const std::vector<int16_t>& samples,
+                int rate,
+                int channels);

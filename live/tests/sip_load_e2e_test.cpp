@@ -1,0 +1,636 @@
+// A registered station (the call harness at a sipp registrar) while a stranger floods its SIP
+// port, with baresip as the studio that calls it:
+//   - 800 OPTIONS at 40/s from one address: a call made during it talks 4 s and hangs up, its
+//     BYE gets 200, the station is back to waiting (state 3), and a second call rings within 1 s;
+//   - 200 INVITEs with unusable SDP and 128 without Contact, never acknowledged: baresip from
+//     another loopback address rings within 1 s and audio goes both ways; OPTIONS sent while
+//     the INVITEs arrive are answered promptly;
+//   - 600 OPTIONS of 1,000 Via headers each (54 kB): each gets 400 or 513, and the station's
+//     resident memory grows by at most 50 MB and is back within 10 MB when the burst is over.
+// The stranger is the test itself (UDP sockets of its own); every peer runs in the test's scratch
+// folder on ports picked free and is stopped by its PID.
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <QJsonObject>
+
+#include "free_port.h"
+#include "harness_log.h"
+#include "peer_runner.h"
+#include "sipp_run.h"
+#include "stationprofile.h"
+#include "tone.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Ms = std::chrono::duration<double, std::milli>;
+
+const std::string kPeers = LIVE_PEERS_DIR;
+constexpr int kStateRegistered = 3;
+constexpr int kStateStreaming = 10;
+constexpr int kCodeIncomingCall = 53;
+// A call rings within 1 s of baresip's INVITE, the bound the station promises.
+constexpr auto kRingBound = std::chrono::seconds(1);
+
+int StatusOf(const std::string& m)
+{
+    return m.compare(0, 8, "SIP/2.0 ") == 0 ? std::atoi(m.c_str() + 8) : 0;
+}
+
+std::string HeaderOf(const std::string& m, const std::string& name)
+{
+    const size_t at = m.find("\r\n" + name + ": ");
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + name.size() + 4;
+    return m.substr(from, m.find("\r\n", from) - from);
+}
+
+// A UDP socket of the stranger on a loopback address.
+class Stranger {
+public:
+    explicit Stranger(const char* ip = "127.0.0.1") : ip_(ip)
+    {
+        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int bytes = 8 << 20;
+        setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes));
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        inet_pton(AF_INET, ip, &a.sin_addr);
+        socklen_t len = sizeof(a);
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~Stranger() { close(fd_); }
+
+    void Send(int to, const std::string& m) const
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(to));
+        sendto(fd_, m.data(), m.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    }
+    std::string Recv(int ms) const
+    {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0)
+            return {};
+        static thread_local char buf[65536];
+        const ssize_t n = recv(fd_, buf, sizeof(buf), 0);
+        return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+    }
+    // A request to the station; id names its branch, tag and Call-ID.
+    std::string Request(const std::string& method,
+                        int station,
+                        const std::string& id,
+                        const std::string& extra = "",
+                        const std::string& body = "") const
+    {
+        const std::string self = ip_ + ":" + std::to_string(port);
+        const std::string uri = "sip:station@127.0.0.1:" + std::to_string(station);
+        return method + " " + uri + " SIP/2.0\r\nVia: SIP/2.0/UDP " + self + ";branch=z9hG4bK" +
+               id + ";rport\r\nMax-Forwards: 70\r\nFrom: <sip:scan@" + self + ">;tag=" + id +
+               "\r\nTo: <" + uri + ">\r\nCall-ID: " + id + "\r\nCSeq: 1 " + method + "\r\n" +
+               extra + (body.empty() ? "" : "Content-Type: application/sdp\r\n") +
+               "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
+
+    uint16_t port = 0;
+
+private:
+    std::string ip_;
+    int fd_ = -1;
+};
+
+// Sends texts at rate per second on its own thread and counts the final answers by status.
+class Flood {
+public:
+    Flood(const Stranger& s, int station, std::vector<std::string> texts, int rate)
+        : stranger_(s), station_(station), texts_(std::move(texts)), rate_(rate)
+    {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~Flood() { Stop(); }
+    void Stop()
+    {
+        stop_.store(true, std::memory_order_relaxed);
+        if (thread_.joinable())
+            thread_.join();
+    }
+    int sent() const { return sent_.load(std::memory_order_relaxed); }
+    std::map<int, int> Finals()
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        std::map<int, int> n;
+        for (const auto& kv : finals_)
+            ++n[kv.second];
+        return n;
+    }
+
+private:
+    void Run()
+    {
+        const Clock::time_point start = Clock::now();
+        size_t next = 0;
+        while (!stop_.load(std::memory_order_relaxed)) {
+            const auto due = start + std::chrono::microseconds(1000000LL * long(next) / rate_);
+            if (next < texts_.size() && Clock::now() >= due) {
+                stranger_.Send(station_, texts_[next++]);
+                sent_.store(int(next), std::memory_order_relaxed);
+                continue;
+            }
+            const std::string m = stranger_.Recv(5);
+            if (StatusOf(m) >= 200) {
+                std::lock_guard<std::mutex> g(mutex_);
+                finals_.emplace(HeaderOf(m, "Call-ID"), StatusOf(m));
+            }
+        }
+    }
+
+    const Stranger& stranger_;
+    int station_;
+    std::vector<std::string> texts_;
+    int rate_;
+    std::atomic<bool> stop_{false};  // relaxed: a stop flag only
+    std::atomic<int> sent_{0};       // relaxed: a counter
+    std::mutex mutex_;
+    std::map<std::string, int> finals_;  // Call-ID -> first final status
+    std::thread thread_;
+};
+
+std::string FillTemplate(const std::string& templ, const std::map<std::string, std::string>& values)
+{
+    std::string text = ReadText(kPeers + "/" + templ);
+    for (const auto& kv : values)
+        for (size_t at; (at = text.find("@" + kv.first + "@")) != std::string::npos;)
+            text.replace(at, kv.first.size() + 2, kv.second);
+    return text;
+}
+
+// baresip as the studio: PCMU, a 1 kHz tone as its source, its console on a UDP port for /dial
+// and /hangup, its SIP trace in its log, what it decodes in snd/*-dec.wav.
+class Studio {
+public:
+    Studio(ScratchDir& d, std::string ip) : dir_(d), ip_(std::move(ip)) {}
+
+    bool Start()
+    {
+        for (int attempt = 0; attempt < 20 && sipPort_ == 0; ++attempt) {
+            const uint16_t p = PickFreePort(SOCK_DGRAM, ip_.c_str());
+            if (p != 0 && PortRangeIsFree(SOCK_STREAM, p, 1, ip_.c_str()))
+                sipPort_ = p;
+        }
+        const uint16_t rtpLo = PickFreePortRange(SOCK_DGRAM, 10);
+        consPort_ = PickFreePort(SOCK_DGRAM);
+        if (sipPort_ == 0 || rtpLo == 0 || consPort_ == 0) {
+            error = "no free ports for baresip";
+            return false;
+        }
+        ToneSpec tone;
+        tone.rate = 8000;
+        tone.channels = 1;
+        tone.dbfs = -12.0;
+        const std::string wav = dir_.File("studio-tone.wav");
+        if (!WriteWav16(wav, MakeTone16(tone, 8000 * 30), 8000, 1)) {
+            error = "cannot write " + wav;
+            return false;
+        }
+        mkdir(dir_.File("studio").c_str(), 0700);
+        mkdir(dir_.File("studio/snd").c_str(), 0700);
+        std::string config = FillTemplate("baresip/config.in",
+                                          {{"T", dir_.path()},
+                                           {"NAME", "studio"},
+                                           {"SIP_PORT", std::to_string(sipPort_)},
+                                           {"RTP_LO", std::to_string(rtpLo)},
+                                           {"RTP_HI", std::to_string(rtpLo + 9)}});
+        if (config.empty()) {
+            error = "template missing: baresip/config.in";
+            return false;
+        }
+        auto set = [&config](const std::string& key, const std::string& value) {
+            const size_t at = config.find("\n" + key);
+            const size_t end = config.find('\n', at + 1);
+            config.replace(at + 1, end - at - 1, key + "\t\t" + value);
+        };
+        set("sip_listen", ip_ + ":" + std::to_string(sipPort_));
+        set("audio_source", "aufile," + wav);
+        for (const char* key : {"ausrc_srate", "auplay_srate"})
+            set(key, "8000");
+        config +=
+            "module\t\t\tcons.so\ncons_listen\t\t127.0.0.1:" + std::to_string(consPort_) + "\n";
+        const std::string account = "<sip:studio@" + ip_ + ":" + std::to_string(sipPort_) +
+                                    ";transport=udp>;regint=0;audio_codecs=PCMU/8000/1";
+        if (!dir_.Write("studio/config", config) ||
+            !dir_.Write("studio/accounts", account + "\n") || !dir_.Write("studio/contacts", "")) {
+            error = "cannot write the baresip config";
+            return false;
+        }
+        peer = std::make_unique<PeerRunner>("baresip", dir_.File("studio.log"));
+        if (!peer->Start({"baresip", "-f", dir_.File("studio"), "-s", "-t", "120"}) ||
+            !peer->WaitForPort(SOCK_DGRAM, ip_, sipPort_, 30000) ||
+            !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", consPort_, 30000)) {
+            error = peer->error;
+            return false;
+        }
+        return true;
+    }
+
+    // A line to baresip's console ("/dial sip:...", "/hangup").
+    bool Command(const std::string& text) const
+    {
+        Stranger s;
+        s.Send(consPort_, text + "\n");
+        return true;
+    }
+
+    // The decoded dump of the newest call, "" when there is none.
+    std::string DecodedDump() const
+    {
+        std::string found;
+        if (DIR* d = opendir(dir_.File("studio/snd").c_str())) {
+            while (dirent* e = readdir(d)) {
+                const std::string name = e->d_name;
+                if (name.size() > 8 && name.compare(name.size() - 8, 8, "-dec.wav") == 0 &&
+                    dir_.File("studio/snd/" + name) > found)
+                    found = dir_.File("studio/snd/" + name);
+            }
+            closedir(d);
+        }
+        return found;
+    }
+
+    std::unique_ptr<PeerRunner> peer;
+    std::string error;
+
+private:
+    ScratchDir& dir_;
+    std::string ip_;
+    uint16_t sipPort_ = 0;
+    uint16_t consPort_ = 0;
+};
+
+// The station: the harness registered at a sipp registrar, waiting for calls for up to 120 s
+// (the test ends it by its PID). measure: the harness's measure argument ("+S" measures S s
+// after the call streams and hangs up), or "".
+class Station {
+public:
+    explicit Station(ScratchDir& d) : dir_(d), registrar_(d, "registrar") {}
+    ~Station()
+    {
+        if (registrar_.peer != nullptr)
+            registrar_.peer->Stop(5000);
+    }
+
+    bool Start(const std::string& measure = "")
+    {
+        if (!registrar_.Start("host-registrar.xml",
+                              {{"@STATUS@", "200 OK"}, {"@HOLD@", "120000"}},
+                              "",
+                              {"-m", "1"}) ||
+            !registrar_.peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", registrar_.port, 10000)) {
+            error = "registrar: " + registrar_.error;
+            return false;
+        }
+        const uint16_t rtp = PickFreePortRange(SOCK_DGRAM, 4);
+        std::vector<std::string> argv = {LIVE_CALL_HARNESS,
+                                         std::to_string(kProtocolSip),
+                                         std::to_string(kCodecG711U),
+                                         "waitforcall",
+                                         "0",
+                                         "1000",
+                                         "120"};
+        if (!measure.empty())
+            argv.push_back(measure);
+        harness = std::make_unique<PeerRunner>("harness", dir_.File("harness.log"));
+        if (!harness->Start(argv,
+                            {"QT_QPA_PLATFORM=offscreen",
+                             "ORVACAST_HARNESS_SIP=rtp=" + std::to_string(rtp) +
+                                 ",registrar=127.0.0.1:" + std::to_string(registrar_.port) +
+                                 ",user=station,password=secret,rate=8000,channels=1,"
+                                 "bitrate=64000,answer=follow"})) {
+            error = harness->error;
+            return false;
+        }
+        // The harness prints its SIP port once registered (state 3).
+        for (int round = 0; round < 300 && port == 0; ++round) {
+            const HarnessLog log = ReadHarnessLog(dir_.File("harness.log"));
+            if (const QJsonObject* line = log.First("sip_port"))
+                port = line->value(QLatin1String("sip_port")).toInt();
+            else if (!harness->Running())
+                break;
+            else
+                usleep(50000);
+        }
+        if (port == 0)
+            error = "the harness did not register\n" + harness->Log();
+        return port != 0;
+    }
+
+    void StopRegistrar()
+    {
+        if (registrar_.peer != nullptr)
+            registrar_.peer->Stop(5000);
+    }
+    // The harness's orderly end waits 3 s for the answer to its un-REGISTER, which the
+    // registrar's scenario never gives; nothing here looks at that end, so it is killed.
+    void Stop()
+    {
+        StopRegistrar();
+        if (harness->Running())
+            kill(harness->pid(), SIGKILL);
+        harness->WaitForExit(10000);
+    }
+
+    HarnessLog Log() const { return ReadHarnessLog(dir_.File("harness.log")); }
+    size_t Count(const char* text) const
+    {
+        const std::string log = harness->Log();
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    }
+    // Waits until text appears for the n-th time in the log; the time it was seen, or nothing.
+    bool WaitForCount(const char* text, size_t n, int boundMs, Clock::time_point* seen = nullptr)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(boundMs);
+        while (Clock::now() < end && harness->Running()) {
+            if (Count(text) >= n) {
+                if (seen != nullptr)
+                    *seen = Clock::now();
+                return true;
+            }
+            usleep(10000);
+        }
+        return Count(text) >= n;
+    }
+    std::string Dial() const { return "/dial sip:station@127.0.0.1:" + std::to_string(port); }
+
+    std::unique_ptr<PeerRunner> harness;
+    int port = 0;
+    std::string error;
+
+private:
+    ScratchDir& dir_;
+    SippRun registrar_;
+};
+
+// Messages of baresip's SIP trace (-s) whose text has all of the given parts.
+bool TraceHas(const std::string& log, const std::vector<std::string>& parts)
+{
+    size_t at = 0;
+    while ((at = log.find("SIP/2.0", at)) != std::string::npos) {
+        const size_t end = log.find("\n\n", at);
+        const std::string m = log.substr(at, end == std::string::npos ? end : end - at);
+        bool all = true;
+        for (const std::string& p : parts)
+            all = all && m.find(p) != std::string::npos;
+        if (all)
+            return true;
+        at += 7;
+    }
+    return false;
+}
+
+const char kStreaming[] = "{\"state\":10}";
+const char kWaiting[] = "{\"state\":3}";
+const char kRinging[] = "{\"code\":53,";
+
+}  // namespace
+
+// A stranger's OPTIONS fill the station's transactions at 40/s (each kept 32 s after its 200):
+// a call in the middle of it still ends cleanly, and the next call rings at once.
+TEST(SipLoad, OptionsFloodNeverBlocksTheHangUpOrTheNextCall)
+{
+    ASSERT_TRUE(RequirePeer("sipp"));
+    ASSERT_TRUE(RequirePeer("baresip"));
+    ScratchDir dir("sip-load-options");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    Station station(dir);
+    ASSERT_TRUE(station.Start()) << station.error;
+    Stranger stranger("127.0.0.1");
+    std::vector<std::string> texts;
+    for (int i = 0; i < 800; ++i)
+        texts.push_back(stranger.Request("OPTIONS", station.port, "opt" + std::to_string(i)));
+    Flood flood(stranger, station.port, texts, 40);
+    Studio studio(dir, "127.0.0.1");
+    ASSERT_TRUE(studio.Start()) << studio.error;
+    // The call starts once the stranger has sent 360 (9 s): far beyond what one address may
+    // keep; its hang-up comes after 13 s, when 512 answered OPTIONS (all the table) would be
+    // kept without that bound.
+    for (int i = 0; i < 1500 && flood.sent() < 360; ++i)
+        usleep(10000);
+    ASSERT_TRUE(studio.Command(station.Dial()));
+    ASSERT_TRUE(station.WaitForCount(kStreaming, 1, 10000)) << station.harness->Log();
+    sleep(4);
+    ASSERT_TRUE(studio.Command("/hangup"));
+    EXPECT_TRUE(station.WaitForCount(kWaiting, 2, 5000)) << "not back to state 3";
+    const Clock::time_point dialled = Clock::now();
+    ASSERT_TRUE(studio.Command(station.Dial()));
+    Clock::time_point rang;
+    const bool secondRang = station.WaitForCount(kRinging, 2, 10000, &rang);
+    const int sentByThen = flood.sent();
+    // The studio withdraws the call; once the station waits again it ends at once.
+    if (secondRang && studio.Command("/hangup"))
+        station.WaitForCount(kWaiting, 3, 5000);
+    flood.Stop();
+    const std::map<int, int> finals = flood.Finals();
+    station.Stop();
+    studio.peer->Stop(10000);
+
+    const std::string trace = studio.peer->Log();
+    SCOPED_TRACE("harness log:\n" + station.harness->Log().substr(0, 6000));
+    EXPECT_TRUE(TraceHas(trace, {"SIP/2.0 200", " BYE"})) << "the BYE got no 200";
+    EXPECT_FALSE(TraceHas(trace, {"SIP/2.0 503", " BYE"})) << "the BYE was refused";
+    ASSERT_TRUE(secondRang) << "the second call did not ring";
+    EXPECT_LE(rang - dialled, kRingBound);
+    std::printf("OPTIONS sent %d, answered 200: %d, 503: %d; second call rang %.0f ms after "
+                "its dial\n",
+                sentByThen,
+                finals.count(200) ? finals.at(200) : 0,
+                finals.count(503) ? finals.at(503) : 0,
+                Ms(rang - dialled).count());
+}
+
+// 200 INVITEs the station refuses for their SDP and 128 without Contact, from one address and
+// never acknowledged, each used to keep a call record and a transaction for 32 s: a call from
+// another address rings at once and carries audio both ways, and OPTIONS sent meanwhile are
+// answered without waiting behind the INVITEs.
+TEST(SipLoad, RefusedInvitesNeverKeepARealCallOut)
+{
+    ASSERT_TRUE(RequirePeer("sipp"));
+    ASSERT_TRUE(RequirePeer("baresip"));
+    ScratchDir dir("sip-load-invites");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    Station station(dir);
+    // The harness measures what it plays 3 s into the call, then hangs up.
+    ASSERT_TRUE(station.Start("+3")) << station.error;
+    Studio studio(dir, "127.0.0.2");
+    ASSERT_TRUE(studio.Start()) << studio.error;
+
+    Stranger stranger("127.0.0.1");
+    const std::string videoOnly =
+        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+        "m=video 40002 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n";
+    const std::string audio = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\n"
+                              "t=0 0\r\nm=audio 40000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
+    const std::string contact =
+        "Contact: <sip:scan@127.0.0.1:" + std::to_string(stranger.port) + ">\r\n";
+    std::vector<std::string> texts;
+    for (int i = 0; i < 200; ++i)
+        texts.push_back(stranger.Request(
+            "INVITE", station.port, "sdp" + std::to_string(i), contact, videoOnly));
+    for (int i = 0; i < 128; ++i)
+        texts.push_back(
+            stranger.Request("INVITE", station.port, "nc" + std::to_string(i), "", audio));
+    // OPTIONS from another socket while the INVITEs arrive: the slowest answer is the poll's
+    // delay behind them.
+    Stranger prober("127.0.0.3");
+    Flood invites(stranger, station.port, texts, 160);
+    Clock::duration slowest{};
+    int probes = 0, probesAnswered = 0;
+    while (invites.sent() < int(texts.size())) {
+        const std::string id = "probe" + std::to_string(probes++);
+        const Clock::time_point sent = Clock::now();
+        prober.Send(station.port, prober.Request("OPTIONS", station.port, id));
+        for (std::string m; Clock::now() - sent < std::chrono::seconds(5);) {
+            m = prober.Recv(10);
+            if (StatusOf(m) == 200 && HeaderOf(m, "Call-ID") == id) {
+                slowest = std::max(slowest, Clock::now() - sent);
+                ++probesAnswered;
+                break;
+            }
+        }
+        usleep(50000);
+    }
+    const Clock::time_point dialled = Clock::now();
+    ASSERT_TRUE(studio.Command(station.Dial()));
+    Clock::time_point rang;
+    const bool ringing = station.WaitForCount(kRinging, 1, 10000, &rang);
+    station.StopRegistrar();
+    // The harness hangs up 3 s into the call and ends.
+    const bool ended = station.harness->WaitForExit(30000);
+    invites.Stop();
+    const std::map<int, int> finals = invites.Finals();
+    studio.Command("/quit");
+    studio.peer->Stop(10000);
+
+    SCOPED_TRACE("harness log:\n" + station.harness->Log().substr(0, 6000));
+    ASSERT_TRUE(ringing) << "the call did not ring";
+    EXPECT_LE(rang - dialled, kRingBound);
+    EXPECT_TRUE(ended);
+    const HarnessLog log = station.Log();
+    EXPECT_TRUE(log.SawState(kStateStreaming));
+    // The studio's tone in what the station played, and the station's in what the studio decoded.
+    const std::vector<double> played = log.Values("played_hz");
+    ASSERT_FALSE(played.empty()) << "the harness measured nothing";
+    EXPECT_NEAR(1000.0, played.front(), 5.0) << "the studio's tone at the station";
+    WavData dec;
+    std::string error;
+    ASSERT_TRUE(ReadWav(studio.DecodedDump(), &dec, &error)) << error;
+    ASSERT_GT(dec.Frames(), size_t(dec.rate)) << "the studio decoded less than a second";
+    const std::vector<double> last(dec.samples.end() - long(dec.rate) * dec.channels,
+                                   dec.samples.end());
+    const std::vector<ToneMeasure> m = MeasureTone(last, dec.channels, dec.rate);
+    ASSERT_FALSE(m.empty());
+    EXPECT_NEAR(1000.0, m[0].hz, 5.0) << "the station's tone at the studio";
+    // A poll every 100 ms answers OPTIONS within 200 ms; the bound is 5 times that, which the
+    // station missed by far when each refused INVITE held a poll (3.3 s).
+    EXPECT_GT(probesAnswered, 0);
+    EXPECT_EQ(probes, probesAnswered);
+    EXPECT_LE(slowest, std::chrono::seconds(1));
+    std::printf("INVITEs answered 400: %d, 503: %d; OPTIONS while they arrived: %d, slowest "
+                "answer %.0f ms; the call rang %.0f ms after its dial\n",
+                finals.count(400) ? finals.at(400) : 0,
+                finals.count(503) ? finals.at(503) : 0,
+                probesAnswered,
+                Ms(slowest).count(),
+                Ms(rang - dialled).count());
+}
+
+// OPTIONS of 1,000 Via headers (54 kB each) used to keep their request, their 54 kB answer and
+// the parsed header lists for 32 s each: now every one is refused before anything is kept.
+TEST(SipLoad, HugeRequestsAreRefusedAndCostNoMemory)
+{
+    ASSERT_TRUE(RequirePeer("sipp"));
+    ScratchDir dir("sip-load-vias");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    Station station(dir);
+    ASSERT_TRUE(station.Start()) << station.error;
+    Stranger stranger("127.0.0.1");
+    std::string vias;
+    for (int k = 1; k < 1000; ++k)
+        vias += "Via: SIP/2.0/UDP 10.1." + std::to_string(k / 250) + "." +
+                std::to_string(k % 250 + 1) + ":5060;branch=z9hG4bK" + std::to_string(k) + "\r\n";
+    // The station's first answers (OPTIONS of normal size) are its baseline.
+    for (int i = 0; i < 5; ++i) {
+        stranger.Send(station.port,
+                      stranger.Request("OPTIONS", station.port, "warm" + std::to_string(i)));
+        stranger.Recv(1000);
+    }
+    const pid_t pid = station.harness->pid();
+    const long startKb = ProcStatusKb(pid, "VmRSS");
+    ASSERT_GT(startKb, 0);
+    long peakKb = startKb;
+    std::map<int, int> statuses;
+    constexpr int kRequests = 600;
+    for (int i = 0; i < kRequests; ++i) {
+        const std::string id = "v" + std::to_string(i);
+        std::string text = stranger.Request("OPTIONS", station.port, id);
+        text.insert(text.find("Max-Forwards"), vias);
+        // One at a time: the station's socket holds only a few such datagrams. A request whose
+        // answer does not come is sent again, as a client over UDP does.
+        int status = 0;
+        for (int attempt = 0; attempt < 10 && status == 0; ++attempt) {
+            stranger.Send(station.port, text);
+            const Clock::time_point sent = Clock::now();
+            while (status == 0 && Clock::now() - sent < std::chrono::milliseconds(500)) {
+                const std::string m = stranger.Recv(50);
+                if (HeaderOf(m, "Call-ID") == id)
+                    status = StatusOf(m);
+            }
+        }
+        ++statuses[status];
+        if (i % 50 == 0)
+            peakKb = std::max(peakKb, ProcStatusKb(pid, "VmRSS"));
+    }
+    peakKb = std::max(peakKb, ProcStatusKb(pid, "VmRSS"));
+    // What a 200 to a normal OPTIONS shows: the station answers as before.
+    stranger.Send(station.port, stranger.Request("OPTIONS", station.port, "after"));
+    std::string after;
+    for (int i = 0; i < 40 && StatusOf(after) != 200; ++i)
+        after = stranger.Recv(100);
+    const long endKb = ProcStatusKb(pid, "VmRSS");
+    station.Stop();
+
+    EXPECT_EQ(kRequests, statuses[400] + statuses[513]) << "each gets 400 or 513";
+    EXPECT_EQ(200, StatusOf(after));
+    EXPECT_LE(peakKb - startKb, 50 * 1024);
+    EXPECT_LE(endKb - startKb, 10 * 1024);
+    std::printf("resident memory [kB]: start %ld, peak %ld, end %ld; answers 513: %d, 400: %d\n",
+                startKb,
+                peakKb,
+                endKb,
+                statuses[513],
+                statuses[400]);
+}
