@@ -430,6 +430,7 @@ void SipSession::OnPresenceEvent(eXosip_event_t* ev)
         osip_message_t* answer = nullptr;
         if (eXosip_insubscription_build_answer(library, ev->tid, 403, &answer) == 0)
             eXosip_insubscription_send_answer(library, ev->tid, 403, answer);
+        EngineTrace(kTraceInfo, "presence: a watcher's SUBSCRIBE refused (403)");
         break;
     }
     default: break;
