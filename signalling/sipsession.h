@@ -317,7 +317,7 @@ private:
     void SetUpExtraAccount(SipAccount* a, const char* text);
     void BuildAccountTexts();
     void DetectNat(int32_t addressFamily);
-    NatType DetectNatTypeFrom(const StunAddress& server, uint16_t port);
+    NatType DetectNatTypeFrom(const StunAddress& server, uint16_t port, uint32_t interface);
     int SendUnregister();
     void AnswerBusy(int tid);
 

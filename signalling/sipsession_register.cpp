@@ -100,7 +100,8 @@ void SipSession::DetectNat(int32_t addressFamily)
                 stunServerText,
                 server.address,
                 int(server.port));
-    const NatType type = DetectNatTypeFrom(server, StunRandomPort(prng.Next()));
+    const uint32_t interface = ParseIpv4(localAddress);
+    const NatType type = DetectNatTypeFrom(server, StunRandomPort(prng.Next()), interface);
     if (type == kNatUnknown || type == kNatBlocked || type == kNatFailure) {
         EngineTrace(kTraceInfo, "Nat detection failure");
         return;
@@ -115,7 +116,7 @@ void SipSession::DetectNat(int32_t addressFamily)
         return;
     }
     StunAddress local;
-    local.address = ParseIpv4(localAddress);
+    local.address = interface;
     local.port = uint16_t(localPort);
     StunAddress mapped{};
     StunAddress changed{};
@@ -130,14 +131,30 @@ void SipSession::DetectNat(int32_t addressFamily)
     EngineTrace(kTraceInfo, "mapped.addr is %s,mapped.port=%d", text, int(mapped.port));
     AddressText(changed.address, text, sizeof(text));
     EngineTrace(kTraceInfo, "changed.addr is %s,changed.port=%d", text, int(changed.port));
+    // 5. A second media port gets a mapping of its own (the host never asks for one).
+    if (secondPort <= 0 || secondPort > 65535)
+        return;
+    const NatType second = DetectNatTypeFrom(server, StunRandomPort(prng.Next()), interface);
+    if (second < kNatFullCone || second > kNatSymmetricFirewall)
+        return;
+    StunAddress from;
+    from.address = local.address;
+    from.port = uint16_t(secondPort);
+    if (RunStunTest(server, 1, &from, &mapped, &changed) != 0) {
+        EngineTrace(kTraceWarning, "stun: the binding test of port %d failed", secondPort);
+        return;
+    }
+    AddressText(mapped.address, text, sizeof(text));
+    CopyBoundedString(localAddress, text);
+    secondPort = mapped.port;
 }
 
-NatType SipSession::DetectNatTypeFrom(const StunAddress& server, uint16_t port)
+NatType SipSession::DetectNatTypeFrom(const StunAddress& server, uint16_t port, uint32_t interface)
 {
     bool preservesPort = false;
     bool hairpin = false;
     StunAddress mapped;
-    mapped.address = ParseIpv4(localAddress);
+    mapped.address = interface;
     const NatType type = DetectNatType(server, &preservesPort, &hairpin, port, &mapped);
     EngineTrace(
         kTraceInfo, "NATtype,presPort=%d,hairpin=%d", preservesPort ? 1 : 0, hairpin ? 1 : 0);

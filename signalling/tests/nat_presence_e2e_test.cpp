@@ -271,6 +271,7 @@ namespace {
 // baresip with its presence module in dir/name: its account callee@127.0.0.1:sipPort and one
 // contact (may be empty), running at most seconds, with -e commands.
 struct BaresipPresence {
+    explicit BaresipPresence(ScratchDir& d) : dir(d) {}
     ScratchDir& dir;
     std::unique_ptr<PeerRunner> peer;
     uint16_t sipPort = 0;
@@ -344,7 +345,7 @@ TEST(Presence, BaresipNotifiesOpenClosedAndUnknownAndIsRefusedAsWatcher)
         // The first run also lists the station as a contact that baresip watches.
         const std::string contacts =
             index == 0 ? "\"station\" <sip:station@" + st.Target() + ">;presence=p2p\n" : "";
-        BaresipPresence bare{dir};
+        BaresipPresence bare(dir);
         std::vector<std::string> extra;
         if (run.command != nullptr)
             extra = {"-e", run.command};
