@@ -9,6 +9,13 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+// The program's icon lives in this library's resources, which a static library registers by
+// hand; registration runs before the main window would do it.
+static void InitAppResources()
+{
+    Q_INIT_RESOURCE(app);
+}
+
 const char kUrlSchemeEntryName[] = "orvacast-vk-removable.desktop";
 const char kUrlSchemeIconName[] = "orvacast-vk";
 
@@ -121,6 +128,7 @@ bool RegisterUrlScheme(const QString& program)
     }
     bool ok = true;
     // The icon, from the program's own image.
+    InitAppResources();
     const QImage icon(QStringLiteral(":/WindowsIcon"));
     if (icon.isNull()) {
         qWarning("orvacast-vk: the program icon is missing");
