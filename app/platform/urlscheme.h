@@ -13,7 +13,7 @@ extern const char kUrlSchemeEntryName[];  // "orvacast-vk-removable.desktop"
 // The icon's name in the hicolor theme.
 extern const char kUrlSchemeIconName[];  // "orvacast-vk"
 
-// The Exec value for program: the path, quoted as the Desktop Entry Specification asks only when
+// The Exec value for program: the path, quoted as the freedesktop desktop-entry format asks only when
 // it holds a reserved character, then " %u"; written as a desktop-entry string. Empty for a path
 // that no entry can carry (not absolute, or holding a control character).
 QString UrlSchemeExecLine(const QString& program);

@@ -243,7 +243,7 @@ TEST_F(UrlScheme, TheDesktopHandsALinkToTheRunningInstance)
     EXPECT_TRUE(first.Stop(kBoundMs));
 }
 
-TEST_F(UrlScheme, AMovedProgramIsRegisteredAgainQuotedWhereTheSpecificationAsks)
+TEST_F(UrlScheme, AMovedProgramIsRegisteredAgainQuotedWhereTheDesktopFormatAsks)
 {
     ASSERT_TRUE(RequirePeer("desktop-file-validate"));
     ASSERT_TRUE(RegisterUrlScheme(QStringLiteral(ORVACAST_BINARY)));
