@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include "clivelib.h"
 #include "phonebook_test_util.h"
 
 namespace {
@@ -370,4 +371,29 @@ TEST_F(RoomDocuments, BadDocumentsAddOnlyWhatTheyClearlyHold)
     const int count = cs->phonebookCount;
     cs->ParseVeskoJson(R"({"vesko":[{"name":"x"}]})", QStringLiteral("../escape.csv"), true);
     EXPECT_EQ(cs->phonebookCount, count);
+}
+
+// A refresh of the selected room hands the live operation the new record directly (its gate left
+// as it was) and announces it; a hidden room with a host code is shown again.
+TEST_F(RoomDocuments, ARefreshOfTheSelectedRoomReachesTheLiveOperation)
+{
+    qputenv("ORVACAST_TEST_AUDIO", "null:channels=1,bits=16");
+    CLiveLib lib;
+    cs->ParseVeskoJson(R"({"vesko":[{"name":"Sel","server":"old","port":1}]})",
+                       QStringLiteral("rooms.csv"),
+                       false);
+    const int room = Room();
+    cs->SelectStation(room, 0);
+    const bool gateOpen = !lib.engineBusy.busy.load();
+    int announced = 0;
+    QObject::connect(cs.get(), &choosestation::NewProfile, [&announced] { ++announced; });
+    cs->ParseVeskoJson(
+        R"({"vesko":[{"name":"Sel","server":"new","port":2,"admincode":"h","hidden":"yes"}]})",
+        QStringLiteral("rooms.csv"),
+        false);
+    ASSERT_EQ(announced, 1);
+    EXPECT_STREQ(cs->currentProfile.server, "new:2");
+    EXPECT_STREQ(lib.currentProfile.server, "new:2");
+    EXPECT_EQ(cs->phonebooks[room]->stations[0]->hidden, 0);
+    EXPECT_EQ(!lib.engineBusy.busy.load(), gateOpen);
 }
