@@ -20,16 +20,16 @@ struct LinkCase {
     QString uri;
     bool result;
     QString name;
-    QString server;
+    QString server = {};
     int protocol = 32;
     int codec = 3;
     int channels = 1;
     int rate = 48000;
     int bitrate = 32000;
     uint32_t jitter = 100;
-    QString user;
-    QString password;
-    QString seed;
+    QString user = {};
+    QString password = {};
+    QString seed = {};
 };
 
 QString Repeat(const char* unit, int times)
@@ -204,8 +204,9 @@ TEST_F(StationLinks, EachLinkStoresItsRecordOrNothing)
         EXPECT_EQ(cs->currentPhonebook, 1);
         EXPECT_EQ(QString::fromUtf8(cs->currentProfile.name), c.name);
         EXPECT_EQ(asked.count(), c.result ? 0 : 1);
-        if (!c.result && asked.count() == 1)
+        if (!c.result && asked.count() == 1) {
             EXPECT_EQ(asked[0][0].toString(), c.name);
+        }
     }
 }
 
