@@ -695,6 +695,11 @@ int Engine::ConnectOn()
     return 0;
 }
 
+int32_t Engine::StreamFailure() const
+{
+    return stream != nullptr ? stream->Failure() : 0;
+}
+
 void Engine::ConnectOff()
 {
     if (config == nullptr)
