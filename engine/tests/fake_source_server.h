@@ -157,4 +157,3 @@ private:
     std::string request_;
     std::string body_;
 };
-

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "encoder.h"
+#include "engine.h"
 #include "fake_source_server.h"
 #include "shoutstream.h"
 
@@ -337,6 +338,49 @@ TEST(ShoutStream, ResetMidStreamGivesASocketError)
     EXPECT_EQ(kStreamSocketError, s.Failure());
     s.Stop();
     EXPECT_FALSE(s.Connected());
+}
+
+// The whole engine on a server that stops reading: the encode worker keeps taking every frame
+// (none is dropped by its queue) until the stream fails as stalled; the connection then ends.
+TEST(ShoutStream, StalledServerNeverBacksUpTheEncodeWorker)
+{
+    FakeServer server(FakeServer::kStopReading);
+    Station st(kProtocolIcecast, kCodecMp2, Loopback(server.port));
+    st.config.bitrate = 384000;
+    st.config.blockMs = 10;
+    std::unique_ptr<Engine> engine(Engine::Create());
+    ASSERT_NE(nullptr, engine);
+    engine->workerThread = true;
+    ASSERT_EQ(0, engine->NewProfile(&st.config));
+    ASSERT_EQ(0, engine->ConnectOn());
+    const FrameQueue* q = engine->frameQueue;
+    std::vector<int32_t> block(2 * 480);
+    int64_t t = 0;
+    int blocks = 0;
+    for (; blocks < 100000 && engine->StreamFailure() == 0; ++blocks) {
+        for (size_t k = 0; k < 480; ++k, ++t)
+            block[2 * k] = block[2 * k + 1] =
+                int32_t(0.3 * std::sin(2 * M_PI * 1000.0 * double(t) / 48000.0) * 2147483647.0);
+        engine->AudioInputBuffer(block.data(), 480, 1);
+        if (blocks % 8 != 7)
+            continue;  // 80 ms at a time: well inside the queue's 300 ms
+        // Until the worker has taken the blocks; a worker stuck in a send makes no progress.
+        uint32_t seen = q->readIndex.load();
+        auto since = Clock::now();
+        while (q->readIndex.load() != q->writeIndex.load()) {
+            const uint32_t r = q->readIndex.load();
+            if (r != seen) {
+                seen = r;
+                since = Clock::now();
+            }
+            ASSERT_LT(Clock::now() - since, std::chrono::seconds(60)) << "the worker is stuck";
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    EXPECT_EQ(kStreamStalled, engine->StreamFailure());
+    EXPECT_EQ(0u, engine->FramesDropped());
+    std::printf("stream failed after %d blocks of 10 ms\n", blocks);
+    engine->ConnectOff();
 }
 
 }  // namespace
