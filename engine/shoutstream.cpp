@@ -201,6 +201,7 @@ ShoutStream::ShoutStream(EngineConfig* cfg) : config(cfg)
 ShoutStream::~ShoutStream()
 {
     Stop();
+    explicit_bzero(password_, sizeof password_);  // no copy of the secret outlives the stream
 }
 
 int ShoutStream::Connect()

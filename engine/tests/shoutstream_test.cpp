@@ -22,6 +22,7 @@
 
 #include "encoder.h"
 #include "engine.h"
+#include "engine_trace.h"
 #include "fake_source_server.h"
 #include "shoutstream.h"
 
@@ -59,6 +60,26 @@ struct Station {
     }
     EngineConfig config;
     std::string server, user, password = "pw", mount = "live", title = "Morning";
+};
+
+// The engine's traces of a test, joined by line ends.
+struct TraceLog {
+    TraceLog() { SetEngineTraceSink(&TraceLog::Add, this); }
+    ~TraceLog() { SetEngineTraceSink(nullptr, nullptr); }
+    static void Add(void* self, int, const char* text)
+    {
+        auto* log = static_cast<TraceLog*>(self);
+        std::lock_guard<std::mutex> g(log->lock);
+        log->text += text;
+        log->text += '\n';
+    }
+    std::string Text()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return text;
+    }
+    std::mutex lock;
+    std::string text;
 };
 
 std::string Loopback(uint16_t port)
@@ -222,6 +243,7 @@ TEST(ShoutStream, ServerGetsTheEncodersPayloadsExactly)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.codec);
+        TraceLog traces;
         FakeServer server(FakeServer::kRecord);
         Station st(kProtocolIcecast, r.codec, Loopback(server.port));
         const std::string expected = EncodedTone(&st.config, 300);
@@ -259,6 +281,10 @@ TEST(ShoutStream, ServerGetsTheEncodersPayloadsExactly)
         EXPECT_TRUE(server.StreamEnded());
         EXPECT_EQ(0, s.Failure());
         EXPECT_EQ(0u, s.DroppedBytes());
+        // Stop could shut the stream's socket down; the password is never traced.
+        EXPECT_EQ(std::string::npos, traces.Text().find("not found")) << traces.Text();
+        EXPECT_EQ(std::string::npos, traces.Text().find("pw")) << traces.Text();
+        EXPECT_NE(std::string::npos, traces.Text().find("Shout stopped")) << traces.Text();
     }
 }
 
