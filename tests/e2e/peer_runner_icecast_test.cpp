@@ -1,27 +1,17 @@
 // The peer runner on a real icecast2: started on free loopback ports from the checked-in template,
 // ready when its HTTP port accepts, answering its status page, and stopped by its PID: the runner
 // returns as soon as icecast has exited.
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <pwd.h>
 #include <signal.h>
-#include <sstream>
 #include <string>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
-#include "free_port.h"
 #include "icecast_peer.h"
 #include "peer_runner.h"
 
