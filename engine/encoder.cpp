@@ -8,6 +8,7 @@
 #include "engine_trace.h"
 #include "pcm.h"
 #include "rt/frame_queue.h"
+#include "shoutstream.h"
 #include "sipsession.h"
 
 static_assert(kMaxFrameSamples == static_cast<int32_t>(FrameQueue::kMaxSamples),
@@ -458,9 +459,12 @@ int Encoder::EncodeAt(const int32_t* frame, int32_t at)
         SendRtp(payload, n, samples, type);
     } else if (protocol >= kProtocolFirstRtp && protocol <= kProtocolSrtReceive) {
         SendRtp(payload, n, samples, -1);
+    } else if (IsStreamingProtocol(protocol)) {
+        // The stream source copies the coded frame into its ring; it never blocks.
+        if (stream != nullptr)
+            stream->Send(payload, n);
     }
-    // Below 32 the stream source takes the coded frames (ShoutStream); any other protocol (the
-    // renderer) sends nothing and reads the payload from Payload().
+    // Any other protocol (the renderer) sends nothing and reads the payload from Payload().
     return n;
 }
 

@@ -696,6 +696,11 @@ int Engine::ConnectOn()
     return 0;
 }
 
+int32_t Engine::StreamFailure() const
+{
+    return stream != nullptr ? stream->Failure() : 0;
+}
+
 void Engine::ConnectOff()
 {
     if (config == nullptr)

@@ -121,6 +121,9 @@ public:
     // worker or send path). Any thread; relaxed. The GUI thread's statistics poll
     // (GetStatistics) and the worker's stop trace what is new.
     uint32_t FramesDropped() const { return frameQueue->dropped.load(std::memory_order_relaxed); }
+    // The code of a source stream (protocols 0 and 2) that failed while on air, else 0. GUI
+    // thread.
+    int32_t StreamFailure() const;
 
     // GUI thread. Eight LED steps each (0 full scale .. 79 silence): levels = the reader's (0..3)
     // highest level since its last read; heldPeaks (may be null) = the held peaks, input side

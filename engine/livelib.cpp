@@ -158,6 +158,12 @@ uint32_t LiveLibFramesDropped(EngineHandle* handle)
     return e != nullptr ? e->FramesDropped() : 0;
 }
 
+int32_t LiveLibStreamFailure(EngineHandle* handle)
+{
+    Engine* e = Get(handle);
+    return e != nullptr ? e->StreamFailure() : 0;
+}
+
 void LiveLibReadInputMeters(EngineHandle* handle,
                             int32_t* heldPeaks,
                             int32_t* levels,

@@ -59,6 +59,10 @@ int32_t LiveLibTakeDecodeLog(EngineHandle* handle, char* line, int32_t bytes);
 // Frames the full encode queue dropped since the engine was made (Engine::FramesDropped); 0
 // without an engine. Any thread.
 uint32_t LiveLibFramesDropped(EngineHandle* handle);
+// The code of a stream (protocols 0 and 2) that failed while on air: kStreamSocketError and the
+// other libshout send errors - 10, or kStreamStalled when the server stopped taking the stream
+// (shoutstream.h). 0 while it streams, without a stream and without an engine. GUI thread.
+int32_t LiveLibStreamFailure(EngineHandle* handle);
 void LiveLibReadInputMeters(EngineHandle* handle,
                             int32_t* heldPeaks,
                             int32_t* levels,

@@ -1,24 +1,559 @@
-// ShoutStream: object life.
+// ShoutStream: the I/O thread, the byte ring and the bounded connect and stop.
+//
+// libshout's open and send block without bound on this platform (its non-blocking mode leaves
+// the socket blocking): open while a server's backlog is full or while a server that accepted
+// never answers, send once the socket buffer is full. They therefore run on the stream's own
+// thread. Connect waits for the outcome at most 40 polls of 50 ms; Stop (and a connect that ran
+// out of time) wakes the thread with a signal whose handler does nothing (installed without
+// SA_RESTART, so a blocked connect() or recv() returns EINTR) and shuts libshout's socket
+// down (a blocked send() returns), then joins it.
 #include "shoutstream.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <new>
+#include <shoutidjc/shout.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 #include "engine_trace.h"
 
-ShoutStream::ShoutStream(EngineConfig* cfg) : config(cfg) {}
+namespace {
+
+constexpr int kConnectPolls = 40;
+constexpr int kConnectPollMs = 50;
+constexpr int kRingSeconds = 10;
+constexpr size_t kMinRingBytes = 16384;
+constexpr size_t kMaxSendChunk = 16384;
+constexpr int kInterruptEveryMs = 20;
+const char kStationUrl[] = "https://orvacast.example/";
+const char kGenre[] = "Live Radio";
+const char kDefaultSong[] = "Orvacast";
+
+int InterruptSignal()
+{
+    return SIGRTMIN + 4;
+}
+
+void IgnoreInterrupt(int) {}
+
+// The no-op handler of the interrupt signal, installed once for the process. Without
+// SA_RESTART a blocked system call of the I/O thread returns EINTR when the signal arrives.
+void InstallInterruptHandler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action = {};
+        action.sa_handler = IgnoreInterrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;
+        sigaction(InterruptSignal(), &action, nullptr);
+    });
+}
+
+bool HasControlCharacter(const char* text)
+{
+    if (text == nullptr)
+        return false;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p)
+        if (*p < 0x20 || *p == 0x7F)
+            return true;
+    return false;
+}
+
+// A copy of at most 255 characters; a longer text is stored empty, a null text stays empty.
+void CopyText(char* to, const char* from)
+{
+    to[0] = '\0';
+    if (from == nullptr)
+        return;
+    const size_t n = strnlen(from, kStreamTextBytes);
+    if (n < kStreamTextBytes)
+        std::memcpy(to, from, n + 1);
+}
+
+bool ParsePort(const char* text, int* port)
+{
+    if (*text == '\0')
+        return false;
+    long value = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        value = value * 10 + (*p - '0');
+        if (value > 65535)
+            return false;
+    }
+    if (value < 1)
+        return false;
+    *port = static_cast<int>(value);
+    return true;
+}
+
+// The socket inodes of the process ("socket:[N]" links of /proc/self/fd), with their fds.
+int SocketFds(int* fds, unsigned long* inodes, int room)
+{
+    DIR* dir = opendir("/proc/self/fd");
+    if (dir == nullptr)
+        return 0;
+    const int own = dirfd(dir);
+    int n = 0;
+    while (dirent* e = readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(e->d_name, &end, 10);
+        if (end == e->d_name || *end != '\0' || fd == own)
+            continue;
+        char path[64];
+        char link[64];
+        std::snprintf(path, sizeof path, "/proc/self/fd/%ld", fd);
+        const ssize_t len = readlink(path, link, sizeof link - 1);
+        if (len <= 0)
+            continue;
+        link[len] = '\0';
+        unsigned long inode = 0;
+        if (std::sscanf(link, "socket:[%lu]", &inode) != 1)
+            continue;
+        if (n < room) {
+            fds[n] = static_cast<int>(fd);
+            inodes[n] = inode;
+            ++n;
+        }
+    }
+    closedir(dir);
+    return n;
+}
+
+int PeerPort(int fd)
+{
+    sockaddr_storage sa{};
+    socklen_t len = sizeof sa;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
+        return -1;
+    if (sa.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<sockaddr_in*>(&sa)->sin_port);
+    if (sa.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<sockaddr_in6*>(&sa)->sin6_port);
+    return -1;
+}
+
+constexpr int kMaxSockets = 256;
+
+}  // namespace
+
+bool ParseStreamServer(const char* text, char* host, size_t hostBytes, int* port)
+{
+    if (text == nullptr || text[0] == '\0' || hostBytes == 0)
+        return false;
+    const char* hostStart = text;
+    size_t hostLength = 0;
+    const char* portText = nullptr;
+    if (text[0] == '[') {
+        const char* close = std::strchr(text, ']');
+        if (close == nullptr)
+            return false;
+        hostStart = text + 1;
+        hostLength = static_cast<size_t>(close - hostStart);
+        if (close[1] == ':')
+            portText = close + 2;
+        else if (close[1] != '\0')
+            return false;
+    } else {
+        const char* colon = std::strrchr(text, ':');
+        hostLength = colon != nullptr ? static_cast<size_t>(colon - text) : std::strlen(text);
+        if (colon != nullptr)
+            portText = colon + 1;
+    }
+    if (hostLength == 0 || hostLength >= hostBytes)
+        return false;
+    int value = 8000;
+    if (portText != nullptr && !ParsePort(portText, &value))
+        return false;
+    std::memcpy(host, hostStart, hostLength);
+    host[hostLength] = '\0';
+    *port = value;
+    return true;
+}
+
+ShoutStream::ShoutStream(EngineConfig* cfg) : config(cfg)
+{
+    if (cfg == nullptr)
+        return;
+    const char* texts[] = {
+        cfg->server, cfg->user, cfg->password, cfg->mount, cfg->description, cfg->streamTitle};
+    char* copies[] = {server_, user_, password_, mount_, description_, title_};
+    for (int i = 0; i < 6; ++i) {
+        CopyText(copies[i], texts[i]);
+        if (HasControlCharacter(copies[i]))
+            textsOk_ = false;
+    }
+    codec_ = cfg->codec;
+    bitrate_ = cfg->bitrate > 0 ? cfg->bitrate : 64000;
+    protocol_ = cfg->protocol;
+}
 
 ShoutStream::~ShoutStream()
 {
     Stop();
+    explicit_bzero(password_, sizeof password_);  // no copy of the secret outlives the stream
 }
 
 int ShoutStream::Connect()
 {
-    connected = true;
-    return 0;
+    Stop();
+    failure_.store(0, std::memory_order_relaxed);
+    dropped_.store(0, std::memory_order_relaxed);
+    if (!textsOk_) {
+        EngineTrace(kTraceError, "stream: a connection text holds a control character");
+        return kStreamSetupFailed;
+    }
+    if (server_[0] == '\0') {
+        EngineTrace(kTraceError, "Please setup\nserver first.");
+        return kStreamSetupFailed;
+    }
+    if (!ParseStreamServer(server_, host_, sizeof host_, &port_)) {
+        EngineTrace(kTraceError, "stream: malformed server text \"%s\"", server_);
+        return kStreamBadServer;
+    }
+    const bool mpeg = codec_ == kCodecMp2;
+    const bool aac = codec_ == kCodecAacHe || codec_ == kCodecAacHeV2 ||
+                     (codec_ >= kCodecAacLc && codec_ <= kCodecAacEldV2);
+    if ((!mpeg && !aac) || (protocol_ != kProtocolIcecast && protocol_ != kProtocolShoutcast)) {
+        EngineTrace(kTraceError, "stream: codec %d cannot be streamed", codec_);
+        return kStreamUnsupported;
+    }
+
+    // About 10 s at the profile's bit rate, a power of two.
+    const size_t want = static_cast<size_t>(bitrate_) / 8 * kRingSeconds;
+    size_t bytes = kMinRingBytes;
+    while (bytes < want)
+        bytes <<= 1;
+    ring_ = new (std::nothrow) uint8_t[bytes];
+    if (ring_ == nullptr)
+        return -15;
+    ringBytes_ = bytes;
+    head_.store(0, std::memory_order_relaxed);
+    tail_.store(0, std::memory_order_relaxed);
+
+    InstallInterruptHandler();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        outcomeReady_ = false;
+        outcome_ = 0;
+        socket_ = -1;
+    }
+    closing_.store(false, std::memory_order_release);
+    exited_.store(false, std::memory_order_release);
+    if (pthread_create(&thread_, nullptr, &ShoutStream::IoMain, this) != 0) {
+        delete[] ring_;
+        ring_ = nullptr;
+        ringBytes_ = 0;
+        EngineTrace(kTraceError, "stream: no I/O thread");
+        return kStreamSetupFailed;
+    }
+    threadRunning_ = true;
+    EngineTrace(kTraceInfo, "stream: connecting to %s port %d mount \"%s\"", host_, port_, mount_);
+
+    int result = kStreamTimedOut;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(kConnectPolls * kConnectPollMs);
+        wake_.wait_until(lock, deadline, [this] { return outcomeReady_; });
+        if (outcomeReady_)
+            result = outcome_;
+        else
+            closing_.store(true, std::memory_order_release);  // the thread will not post now
+    }
+    if (result == 0) {
+        live_.store(true);
+        EngineTrace(kTraceInfo, "stream: on air");
+        return 0;
+    }
+    EngineTrace(kTraceError, "OrvaError:%d", result);
+    Stop();
+    return result;
+}
+
+void ShoutStream::Send(const uint8_t* bytes, int32_t length)
+{
+    if (bytes == nullptr || length <= 0)
+        return;
+    sendInside_.fetch_add(1);
+    if (live_.load()) {
+        const size_t n = static_cast<size_t>(length);
+        const uint64_t head = head_.load(std::memory_order_relaxed);
+        const uint64_t tail = tail_.load(std::memory_order_acquire);
+        if (failure_.load(std::memory_order_relaxed) != 0) {
+            dropped_.fetch_add(n, std::memory_order_relaxed);
+        } else if (ringBytes_ - static_cast<size_t>(head - tail) < n) {
+            // The server has not taken about 10 s of the stream: drop, count and fail.
+            dropped_.fetch_add(n, std::memory_order_relaxed);
+            Fail(kStreamStalled);
+        } else {
+            const size_t at = static_cast<size_t>(head) & (ringBytes_ - 1);
+            const size_t first = n < ringBytes_ - at ? n : ringBytes_ - at;
+            std::memcpy(ring_ + at, bytes, first);
+            std::memcpy(ring_, bytes + first, n - first);
+            head_.store(head + n, std::memory_order_release);
+        }
+    }
+    sendInside_.fetch_sub(1);
 }
 
 void ShoutStream::Stop()
 {
-    if (connected)
+    const bool wasLive = live_.exchange(false);
+    while (sendInside_.load() != 0)  // a Send in progress finishes its copy first
+        std::this_thread::yield();
+    if (threadRunning_) {
+        EngineTrace(kTraceDebug, "Shout stopping");
+        closing_.store(true, std::memory_order_release);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            wake_.notify_all();
+        }
+        while (!exited_.load(std::memory_order_acquire)) {
+            Interrupt();
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait_for(lock, std::chrono::milliseconds(kInterruptEveryMs), [this] {
+                return exited_.load(std::memory_order_acquire);
+            });
+        }
+        pthread_join(thread_, nullptr);
+        threadRunning_ = false;
+        EngineTrace(kTraceDebug, "Shout stopped");
+    } else if (wasLive) {
         EngineTrace(kTraceDebug, "stream: stopped");
-    connected = false;
+    }
+    delete[] ring_;
+    ring_ = nullptr;
+    ringBytes_ = 0;
+}
+
+void ShoutStream::Interrupt()
+{
+    {
+        // Under the mutex: the I/O thread clears socket_ before libshout closes the socket, so
+        // the descriptor cannot be another file by now.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (socket_ >= 0)
+            shutdown(socket_, SHUT_RDWR);
+    }
+    pthread_kill(thread_, InterruptSignal());
+}
+
+void ShoutStream::Fail(int32_t code)
+{
+    int32_t none = 0;
+    failure_.compare_exchange_strong(none, code, std::memory_order_acq_rel);
+}
+
+bool ShoutStream::WaitClosing(int ms)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return Closing(); });
+    return Closing();
+}
+
+void* ShoutStream::IoMain(void* self)
+{
+    static_cast<ShoutStream*>(self)->Io();
+    return nullptr;
+}
+
+void ShoutStream::Io()
+{
+    // A write after the server reset the connection returns EPIPE here instead of raising
+    // SIGPIPE, whatever the process does with that signal. The interrupt must get through.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    sigemptyset(&set);
+    sigaddset(&set, InterruptSignal());
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+
+    shout_init();
+    shout_t* shout = shout_new();
+    int result = 0;
+    if (shout == nullptr) {
+        std::printf("Could not allocate shout_t\n");
+        result = kStreamSetupFailed;
+    } else {
+        result = OpenOnIo(shout);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        outcomeReady_ = true;
+        outcome_ = result;
+        wake_.notify_all();
+    }
+    if (result == 0)
+        Drain(shout);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        socket_ = -1;
+    }
+    if (shout != nullptr) {
+        if (shout_get_connected(shout) == SHOUTERR_CONNECTED)
+            shout_close(shout);
+        shout_free(shout);
+    }
+    shout_shutdown();
+    std::lock_guard<std::mutex> lock(mutex_);
+    exited_.store(true, std::memory_order_release);
+    wake_.notify_all();
+}
+
+int ShoutStream::OpenOnIo(void* handle)
+{
+    shout_t* s = static_cast<shout_t*>(handle);
+    const bool aac = codec_ != kCodecMp2;
+    char kbits[16];
+    std::snprintf(kbits, sizeof kbits, "%d", bitrate_ / 1000);
+    struct Step {
+        int result;
+        const char* message;
+        bool toStdout;
+    };
+    // The Part's order; the name only when set. The password's error names the libshout error,
+    // never the password.
+    const Step steps[] = {
+        {shout_set_host(s, host_), "Error setting hostname: %s\n", false},
+        {shout_set_protocol(s, static_cast<unsigned>(protocol_)),
+         "Error setting protocol: %s\n",
+         false},
+        {shout_set_port(s, static_cast<unsigned short>(port_)), "Error setting port: %s\n", true},
+        {shout_set_password(s, password_), "Error setting password: %s\n", true},
+        {shout_set_mount(s, mount_), "Error setting mount: %s\n", false},
+        {shout_set_user(s, user_[0] != '\0' ? user_ : "source"), "Error setting user: %s\n", false},
+        {description_[0] != '\0' ? shout_set_name(s, description_) : SHOUTERR_SUCCESS,
+         "Error setting name: %s\n",
+         false},
+        {shout_set_content_format(
+             s, aac ? SHOUT_FORMAT_AACPLUS : SHOUT_FORMAT_MP3, SHOUT_USAGE_AUDIO, nullptr),
+         "Error setting format: %s\n",
+         false},
+        {shout_set_audio_info(s, SHOUT_AI_BITRATE, kbits), "Error setting bitrate: %s\n", false},
+        {shout_set_nonblocking(s, 1), "Error setting non-blocking mode: %s\n", false},
+    };
+    for (const Step& step : steps) {
+        if (step.result == SHOUTERR_SUCCESS)
+            continue;
+        if (step.toStdout)
+            std::printf(step.message, shout_get_error(s));
+        else
+            EngineTrace(kTraceError, step.message, shout_get_error(s));
+        return kStreamSetupFailed;
+    }
+    shout_set_url(s, kStationUrl);
+    shout_set_genre(s, kGenre);
+    if (Closing())
+        return kStreamTimedOut;
+
+    // The sockets before the open, so libshout's is the new one afterwards.
+    int before[kMaxSockets];
+    unsigned long beforeInodes[kMaxSockets];
+    const int beforeCount = SocketFds(before, beforeInodes, kMaxSockets);
+
+    int r = shout_open(s);
+    if (r == SHOUTERR_NOCONNECT)
+        return kStreamNoConnect;
+    if (r != SHOUTERR_SUCCESS && r != SHOUTERR_BUSY && r != SHOUTERR_RETRY)
+        return r - 10;
+    bool on = r == SHOUTERR_SUCCESS;
+    for (int poll = 0; !on && poll < kConnectPolls; ++poll) {
+        const int c = shout_get_connected(s);
+        if (c == SHOUTERR_CONNECTED) {
+            on = true;
+        } else if ((c <= SHOUTERR_INSANE && c >= SHOUTERR_METADATA) || c == SHOUTERR_UNCONNECTED ||
+                   c == SHOUTERR_UNSUPPORTED) {
+            return c - 10;
+        } else if (WaitClosing(kConnectPollMs)) {
+            return kStreamTimedOut;
+        }
+    }
+    if (!on)
+        return kStreamTimedOut;
+
+    int after[kMaxSockets];
+    unsigned long afterInodes[kMaxSockets];
+    const int afterCount = SocketFds(after, afterInodes, kMaxSockets);
+    int found = -1;
+    int matches = 0;
+    for (int i = 0; i < afterCount; ++i) {
+        bool old = false;
+        for (int j = 0; j < beforeCount && !old; ++j)
+            old = beforeInodes[j] == afterInodes[i];
+        if (!old && PeerPort(after[i]) == (protocol_ == kProtocolShoutcast ? port_ + 1 : port_)) {
+            found = after[i];
+            ++matches;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        socket_ = matches == 1 ? found : -1;
+    }
+    if (matches != 1)
+        EngineTrace(kTraceWarning, "stream: the stream's socket was not found");
+
+    shout_metadata_t* md = shout_metadata_new();
+    if (md != nullptr) {
+        shout_metadata_add(md, "song", title_[0] != '\0' ? title_ : kDefaultSong);
+        if (shout_set_metadata(s, md) != SHOUTERR_SUCCESS)
+            EngineTrace(kTraceWarning, "stream: metadata refused: %s", shout_get_error(s));
+        shout_metadata_free(md);
+    }
+    return 0;
+}
+
+void ShoutStream::Drain(void* handle)
+{
+    shout_t* s = static_cast<shout_t*>(handle);
+    const bool raw = codec_ >= kCodecAacLd && codec_ <= kCodecAacEldV2;
+    bool reported = false;
+    while (!Closing()) {
+        if (failure_.load(std::memory_order_acquire) != 0) {
+            if (!reported)
+                EngineTrace(kTraceError, "stream: failed on air: %d", Failure());
+            reported = true;
+            WaitClosing(kConnectPollMs);
+            continue;
+        }
+        const uint64_t tail = tail_.load(std::memory_order_relaxed);
+        const uint64_t head = head_.load(std::memory_order_acquire);
+        if (head == tail) {
+            WaitClosing(10);
+            continue;
+        }
+        const size_t at = static_cast<size_t>(tail) & (ringBytes_ - 1);
+        size_t n = static_cast<size_t>(head - tail);
+        if (n > ringBytes_ - at)
+            n = ringBytes_ - at;
+        if (n > kMaxSendChunk)
+            n = kMaxSendChunk;
+        if (raw) {
+            // LOAS (AAC-LD, ELD, ELDv2): libshout's AAC parser looks for ADTS frames and would
+            // mangle these, so they go out unparsed.
+            const ssize_t r = shout_send_raw(s, ring_ + at, n);
+            if (r < 0) {
+                if (!Closing())
+                    Fail(static_cast<int32_t>(r) - 10);
+            } else {
+                n = static_cast<size_t>(r);
+            }
+        } else {
+            const int r = shout_send(s, ring_ + at, n);
+            if (r != SHOUTERR_SUCCESS && r != SHOUTERR_BUSY && !Closing())
+                Fail(r - 10);
+        }
+        tail_.store(tail + n, std::memory_order_release);
+    }
 }

@@ -132,6 +132,9 @@ public:
     int ConnectFirstServer();
     void SetServerAddress();
     QString ConnectErrorText(int code, const QString& text);
+    // The text of a source stream (protocols 0 and 2) that failed on air: the station, the
+    // reason and the code.
+    QString StreamFailureText(int code, const QString& station);
     // The addresses a server text names; port (may be null) takes the text's port if any.
     QList<QHostAddress> ResolveServer(const QString& text, int* port);
     void UpdateLed(bool reset);
@@ -307,6 +310,7 @@ public:
     std::atomic<bool> playing{false};
     std::atomic<bool> recording{false};
     std::atomic<bool> decodeSeen{false};
+    bool streamFailureShown = false;  // GUI thread; cleared by each connect
     bool noAccount = false;
     // Read by the datagram worker and, callState, by the sending threads: relaxed, each stands
     // alone. The worker writes callState (a learned peer makes it 10).

@@ -14,6 +14,7 @@
 #include "clivelib.h"
 #include "qos/qos.h"
 #include "resolve.h"
+#include "shoutstream.h"
 #include "xplatform.h"
 
 namespace {
@@ -137,6 +138,7 @@ QString CLiveLib::ConnectOn()
     peerLearning.store(false, std::memory_order_relaxed);
     socketsWaiting.store(false, std::memory_order_relaxed);
     decodeSeen.store(false, std::memory_order_relaxed);
+    streamFailureShown = false;
     UpdateLed(true);
     localAddresses.clear();
     CloseUdpSockets();
@@ -620,6 +622,13 @@ QString CLiveLib::ConnectErrorText(int code, const QString& text)
     case -4: return tr("No answer.");
     default: return tr("Connect error: ") + number;
     }
+}
+
+QString CLiveLib::StreamFailureText(int code, const QString& station)
+{
+    const QString reason = code == kStreamStalled ? tr("the server stopped taking the stream")
+                                                  : tr("the server closed the connection");
+    return tr("The stream to %1 ended: %2.\nError nr:%3").arg(station, reason).arg(code);
 }
 
 // --- the receiver LED ---

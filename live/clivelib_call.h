@@ -51,6 +51,8 @@ enum CallStatusCode : int {
     kCodeCalling = 25,
     kCodeNoAudioClockMic = 40,      // no clock from a digital input: the microphone goes off
     kCodeNoAudioClockConnect = 41,  // the same, the connection goes off
+    kCodeStreamFailed = 42,         // the source stream failed on air: the text says why; the
+                                    // connection goes off
     kCodePeerAddressSet = 50,
     kCodeSocketsClosed = 51,
     kCodeReceiveFormatKnown = 52,

@@ -172,6 +172,14 @@ void CLiveLib::PollEngine()
         if (callCalls_->pollState(Handle(), first, second, third) == 0)
             emit UpdateCall(QString::fromUtf8(first, int(qstrnlen(first, kPollTextBytes))),
                             kCodeConnectButtonOff);
+    } else if ((p == kProtocolIcecast || p == kProtocolShoutcast) && HasEngine() &&
+               state != kStateIdle && !streamFailureShown && calls_->streamFailure != nullptr) {
+        // A stream that failed on air: the window shows why and switches the connection off.
+        const int32_t code = calls_->streamFailure(Handle());
+        if (code != 0) {
+            streamFailureShown = true;
+            emit UpdateCall(StreamFailureText(code, ProfileName()), kCodeStreamFailed);
+        }
     }
 }
 

@@ -18,6 +18,7 @@ const EngineCalls* RealEngineCalls()
         LiveLibSetPresence,
         LiveLibSetSubscriptions,
         LiveLibTakeDecodeLog,
+        LiveLibStreamFailure,
     };
     return &calls;
 }

@@ -23,6 +23,8 @@ struct EngineCalls {
     void (*setSubscriptions)(EngineHandle* handle, const char* const* names);
     // The decoder's failure log, drained by the poll (LiveLibTakeDecodeLog).
     int32_t (*takeDecodeLog)(EngineHandle* handle, char* line, int32_t bytes);
+    // The code of a source stream that failed while on air (LiveLibStreamFailure); may be null.
+    int32_t (*streamFailure)(EngineHandle* handle);
 };
 
 // The table of the real facade functions.

@@ -148,6 +148,10 @@ void LiveWindow::UpdateCall(QString callername, int state)
         break;
     case kCodeNoInputStream: warn(ui->MicButton, tr("Time out.\nNo input stream anymore.")); break;
     case kCodeConnectButtonOff: SetChecked(ui->ConnectButton, false); break;
+    case kCodeStreamFailed:
+        SetChecked(ui->ConnectButton, false);
+        showBox(QMessageBox::Critical, callername, Qt::PlainText);
+        break;
     case kCodeMicButtonOn: SetChecked(ui->MicButton, true); break;
     case kCodeMicButtonOff: SetChecked(ui->MicButton, false); break;
     case kCodeNoAudioClockMic:

@@ -15,6 +15,9 @@
 // waits for the peer to end the call. <seconds> then only bounds a call that never comes.
 // ORVACAST_TEST_AUDIO, when set, is the test device as the program would take it (tone, format,
 // out=PATH.wav for what is played), and the tone argument is not used.
+// Stream stations (protocol 0 or 2): <server> is the server text (host:port); the rest comes from
+// ORVACAST_HARNESS_STREAM, comma-separated, every key optional: mount=, user=, password=, title=,
+// rate=, channels=, bitrate=. A stream that fails on air (code 42) ends the run.
 // SIGTERM and SIGINT end the run as its time limit does: the call is hung up and the final
 // counters are printed.
 #include <csignal>
@@ -67,6 +70,36 @@ std::vector<double> Samples(const std::vector<uint8_t>& bytes, int bits)
     return out;
 }
 
+// The stream options of ORVACAST_HARNESS_STREAM (see above); false for an unknown key.
+bool ApplyStreamOptions(const char* text, StationProfile* p)
+{
+    if (text == nullptr)
+        return true;
+    const QStringList items = QString::fromUtf8(text).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& item : items) {
+        const int eq = item.indexOf(QLatin1Char('='));
+        const QString key = item.left(eq);
+        const QByteArray value = eq < 0 ? QByteArray() : item.mid(eq + 1).toUtf8();
+        if (key == QLatin1String("mount"))
+            CopyBoundedString(p->mount, value.constData());
+        else if (key == QLatin1String("user"))
+            CopyBoundedString(p->user, value.constData());
+        else if (key == QLatin1String("password"))
+            CopyBoundedString(p->password, value.constData());
+        else if (key == QLatin1String("title"))
+            CopyBoundedString(p->streamTitle, value.constData());
+        else if (key == QLatin1String("rate"))
+            p->sampleRate = value.toInt();
+        else if (key == QLatin1String("channels"))
+            p->channels = uint8_t(value.toInt());
+        else if (key == QLatin1String("bitrate"))
+            p->bitrate = value.toInt();
+        else
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -108,7 +141,13 @@ int main(int argc, char** argv)
     p.channels = 2;
     p.sampleRate = 48000;
     p.bitrate = 1536000;
+    if (IsStreamingProtocol(p.protocol) &&
+        !ApplyStreamOptions(std::getenv("ORVACAST_HARNESS_STREAM"), &p)) {
+        std::fprintf(stderr, "ORVACAST_HARNESS_STREAM: unknown key\n");
+        return 2;
+    }
 
+    std::function<void()> finish;
     SipHarness sip(&lib, Line);
     QObject::connect(
         &lib,
@@ -124,6 +163,8 @@ int main(int argc, char** argv)
                          .arg(lib.config.channels)
                          .arg(lib.config.networkRate));
             sip.OnCode(code);
+            if (code == kCodeStreamFailed)
+                finish();
         },
         Qt::QueuedConnection);
     QObject::connect(
@@ -173,7 +214,6 @@ int main(int argc, char** argv)
     const int measureDelayMs = afterUp ? int(std::atof(at.c_str() + 1) * 1000) : 0;
     bool measureScheduled = false;
     std::function<void()> measure;
-    std::function<void()> finish;
 
     int state = -1;
     QTimer poll;

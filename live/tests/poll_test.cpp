@@ -503,6 +503,59 @@ TEST_F(PollTest, SrtPollReportsTheConnectButtonOff)
     }
 }
 
+// A stream that failed on air: code 42 once, with the station, the reason and the code; the
+// engine is asked only for the stream protocols while a connection is up.
+int32_t g_streamFailure = 0;
+int g_failureAsks = 0;
+const EngineCalls* StreamFailureCalls()
+{
+    static EngineCalls calls = [] {
+        EngineCalls c = *RealEngineCalls();
+        c.streamFailure = [](EngineHandle*) -> int32_t {
+            ++g_failureAsks;
+            return g_streamFailure;
+        };
+        return c;
+    }();
+    return &calls;
+}
+
+TEST_F(PollTest, StreamFailureIsShownOnceAndEndsTheConnection)
+{
+    const struct {
+        int protocol;
+        int32_t state, failure;
+        int asks;
+        const char* reason;  // null: no code
+    } rows[] = {
+        {kProtocolIcecast, kStateConnected, -14, 1, "the server closed the connection"},
+        {kProtocolShoutcast, kStateConnected, -20, 1, "the server stopped taking the stream"},
+        {kProtocolIcecast, kStateConnected, 0, 2, nullptr},
+        {kProtocolIcecast, kStateIdle, -14, 0, nullptr},
+        {kProtocolRtp, kStateConnected, -14, 0, nullptr},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.protocol * 100 + r.failure);
+        Start(r.protocol, kCodecMp2, 2, StreamFailureCalls());
+        lib_->callState = r.state;
+        g_streamFailure = r.failure;
+        g_failureAsks = 0;
+        QSignalSpy calls(lib_.get(), &CLiveLib::UpdateCall);
+        lib_->PollEngine();
+        lib_->PollEngine();  // shown once, not on every poll
+        EXPECT_EQ(r.asks, g_failureAsks);
+        if (r.reason == nullptr) {
+            EXPECT_TRUE(Codes(calls).empty());
+            continue;
+        }
+        ASSERT_EQ(std::vector<int>{kCodeStreamFailed}, Codes(calls));
+        const QString text = calls.at(0).at(0).toString();
+        EXPECT_TRUE(text.contains(QLatin1String("Studio"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(r.reason))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::number(r.failure))) << text.toStdString();
+    }
+}
+
 // Every signal of CLiveLib in its order with its signature, and the slots that do nothing.
 TEST(PollSignals, SignalsInOrderAndEmptySlotsExist)
 {

@@ -136,7 +136,8 @@ const EngineCalls* RecordingEngineCalls()
                                       Reinit,
                                       Presence,
                                       Subscriptions,
-                                      NoDecodeLog};
+                                      NoDecodeLog,
+                                      nullptr};
     return &calls;
 }
 

@@ -1,0 +1,412 @@
+// The stream source against fake servers on loopback: what reaches a server that answers (the
+// encoder's payloads byte for byte, the source request's headers), and the servers that
+// misbehave: one that never answers, a full backlog, one that stops reading and one that resets
+// the connection. None may block Connect beyond its bound, Send at all, or Stop.
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "encoder.h"
+#include "engine.h"
+#include "engine_trace.h"
+#include "fake_source_server.h"
+#include "shoutstream.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int ThreadCount()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d))
+            n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
+struct Station {
+    Station(int protocol, int codec, const std::string& serverText)
+    {
+        ClearEngineConfig(&config);
+        server = serverText;
+        config.protocol = protocol;
+        config.codec = codec;
+        config.bitrate = 128000;
+        config.channels = 2;
+        config.networkRate = config.inputRate = config.outputRate = 48000;
+        config.outputChannels = 2;
+        config.server = server.c_str();
+        config.user = user.c_str();
+        config.password = password.c_str();
+        config.mount = mount.c_str();
+        config.streamTitle = title.c_str();
+    }
+    EngineConfig config;
+    std::string server, user, password = "pw", mount = "live", title = "Morning";
+};
+
+// The engine's traces of a test, joined by line ends.
+struct TraceLog {
+    TraceLog() { SetEngineTraceSink(&TraceLog::Add, this); }
+    ~TraceLog() { SetEngineTraceSink(nullptr, nullptr); }
+    static void Add(void* self, int, const char* text)
+    {
+        auto* log = static_cast<TraceLog*>(self);
+        std::lock_guard<std::mutex> g(log->lock);
+        log->text += text;
+        log->text += '\n';
+    }
+    std::string Text()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return text;
+    }
+    std::mutex lock;
+    std::string text;
+};
+
+std::string Loopback(uint16_t port)
+{
+    return "127.0.0.1:" + std::to_string(port);
+}
+
+// The encoder's coded tone: frames count frames of the station's codec, one after the other.
+std::string EncodedTone(EngineConfig* config, int frames)
+{
+    Encoder enc;
+    if (enc.Init(config) != 0)
+        return std::string();
+    const int32_t frame = config->frameSize;
+    std::vector<int32_t> tone(static_cast<size_t>(frame) * 2);
+    std::string out;
+    int64_t t = 0;
+    for (int i = 0; i < frames; ++i) {
+        for (int32_t k = 0; k < frame; ++k, ++t) {
+            const double v = 0.3 * std::sin(2 * M_PI * 1000.0 * double(t) / 48000.0);
+            tone[2 * size_t(k)] = tone[2 * size_t(k) + 1] = int32_t(v * 2147483647.0);
+        }
+        const int n = enc.Encode(tone.data());
+        out.append(reinterpret_cast<const char*>(enc.Payload()), size_t(n > 0 ? n : 0));
+    }
+    return out;
+}
+
+// Sends the coded tone again and again (libshout's parser passes only whole MPEG frames) in
+// slices of 4 KB, pausing 1 ms after every 16 KB (a pace the I/O thread keeps up with while the
+// server reads), until the stream fails; false after 256 MB.
+bool SendUntilFailure(ShoutStream* s, const std::string& coded, std::vector<double>* slowestMs)
+{
+    constexpr size_t kSlice = 4096;
+    size_t at = 0;
+    for (size_t sent = 0; sent < (256u << 20); sent += kSlice) {
+        const size_t n = std::min(kSlice, coded.size() - at);
+        const Clock::time_point t0 = Clock::now();
+        s->Send(reinterpret_cast<const uint8_t*>(coded.data() + at), static_cast<int32_t>(n));
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        if (slowestMs->empty() || ms > slowestMs->back())
+            slowestMs->push_back(ms);
+        at = at + n == coded.size() ? 0 : at + n;
+        if (s->Failure() != 0)
+            return true;
+        if (sent % (4 * kSlice) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+TEST(StreamServerText, HostAndPort)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        const char* host;
+        int port;
+    } rows[] = {
+        {"[::1]:8010", true, "::1", 8010},
+        {"[::1]", true, "::1", 8000},
+        {"host:8080", true, "host", 8080},
+        {"host", true, "host", 8000},
+        {"a:b:9000", true, "a:b", 9000},  // the last ":" separates the port
+        {"host:65535", true, "host", 65535},
+        {"[::1", false, "", 0},
+        {"[::1]x", false, "", 0},
+        {"[]:80", false, "", 0},
+        {"host:", false, "", 0},
+        {"host:0", false, "", 0},
+        {"host:99999", false, "", 0},
+        {"host:abc", false, "", 0},
+        {"host:80x", false, "", 0},
+        {":8000", false, "", 0},
+        {"", false, "", 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        char host[256] = "unchanged";
+        int port = -1;
+        EXPECT_EQ(r.ok, ParseStreamServer(r.text, host, sizeof host, &port));
+        if (r.ok) {
+            EXPECT_STREQ(r.host, host);
+            EXPECT_EQ(r.port, port);
+        }
+    }
+}
+
+// Texts refused before anything is connected: nothing reaches the server's port.
+TEST(ShoutStream, RefusesBadSettingsWithoutConnecting)
+{
+    FakeServer server(FakeServer::kRecord);
+    const std::string good = Loopback(server.port);
+    const struct {
+        const char* name;
+        std::string serverText;
+        int codec, protocol;
+        std::string user, password, mount, title;
+        int result;
+    } rows[] = {
+        {"empty server", "", kCodecMp2, 0, "", "pw", "/m", "t", kStreamSetupFailed},
+        {"256 characters",
+         std::string(250, 'h') + ":" + std::to_string(server.port),
+         kCodecMp2,
+         0,
+         "",
+         "pw",
+         "/m",
+         "t",
+         kStreamSetupFailed},
+        {"port zero", "127.0.0.1:0", kCodecMp2, 0, "", "pw", "/m", "t", kStreamBadServer},
+        {"open bracket", "[::1", kCodecMp2, 0, "", "pw", "/m", "t", kStreamBadServer},
+        {"CR LF in user",
+         good,
+         kCodecMp2,
+         0,
+         "a\r\nX-Evil: 1",
+         "pw",
+         "/m",
+         "t",
+         kStreamSetupFailed},
+        {"LF in password", good, kCodecMp2, 0, "", "p\nw", "/m", "t", kStreamSetupFailed},
+        {"CR in mount", good, kCodecMp2, 0, "", "pw", "/m\r", "t", kStreamSetupFailed},
+        {"LF in title", good, kCodecMp2, 0, "", "pw", "/m", "a\nb", kStreamSetupFailed},
+        {"L16", good, kCodecL16, 0, "", "pw", "/m", "t", kStreamUnsupported},
+        {"Opus", good, kCodecOpusAudio, 0, "", "pw", "/m", "t", kStreamUnsupported},
+        {"unused id 2", good, 2, 0, "", "pw", "/m", "t", kStreamUnsupported},
+        {"protocol 1", good, kCodecMp2, 1, "", "pw", "/m", "t", kStreamUnsupported},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Station st(r.protocol, r.codec, r.serverText);
+        st.user = r.user;
+        st.password = r.password;
+        st.mount = r.mount;
+        st.title = r.title;
+        st.config.user = st.user.c_str();
+        st.config.password = st.password.c_str();
+        st.config.mount = st.mount.c_str();
+        st.config.streamTitle = st.title.c_str();
+        ShoutStream s(&st.config);
+        EXPECT_EQ(r.result, s.Connect());
+        EXPECT_FALSE(s.Connected());
+        s.Stop();
+    }
+    EXPECT_EQ(0, server.Connections());
+}
+
+// The encoder's payloads reach the server byte for byte, announced with the codec's content type
+// and the station's texts; the stream ends on Stop.
+TEST(ShoutStream, ServerGetsTheEncodersPayloadsExactly)
+{
+    const struct {
+        int codec;
+        const char* type;
+    } rows[] = {
+        {kCodecMp2, "Content-Type: audio/mpeg\r\n"},
+        {kCodecAacLc, "Content-Type: audio/aacp\r\n"},
+        {kCodecAacHe, "Content-Type: audio/aacp\r\n"},
+        {kCodecAacLd, "Content-Type: audio/aacp\r\n"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.codec);
+        TraceLog traces;
+        FakeServer server(FakeServer::kRecord);
+        Station st(kProtocolIcecast, r.codec, Loopback(server.port));
+        const std::string expected = EncodedTone(&st.config, 300);
+        ShoutStream s(&st.config);
+        ASSERT_EQ(0, s.Connect());
+        EXPECT_TRUE(s.Connected());
+        // In slices of varied length, as the encoder hands them on.
+        for (size_t at = 0, k = 0; at < expected.size(); ++k) {
+            const size_t n = std::min(expected.size() - at, size_t(1 + (k * 331) % 1200));
+            s.Send(reinterpret_cast<const uint8_t*>(expected.data() + at), int32_t(n));
+            at += n;
+        }
+        ASSERT_GT(expected.size(), 10000u);
+        const Clock::time_point until = Clock::now() + std::chrono::seconds(60);
+        while (server.Body().size() < expected.size() && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        s.Stop();
+        const std::string body = server.Body();
+        size_t same = 0;
+        while (same < body.size() && same < expected.size() && body[same] == expected[same])
+            ++same;
+        EXPECT_TRUE(body == expected) << body.size() << " of " << expected.size() << ", equal for "
+                                      << same << ", dropped " << s.DroppedBytes();
+        const std::string request = server.StreamRequest();
+        EXPECT_EQ(0u, request.rfind("SOURCE /live HTTP/1.0\r\n", 0)) << request;
+        EXPECT_NE(std::string::npos, request.find(r.type)) << request;
+        // "source:pw": an empty user is "source".
+        EXPECT_NE(std::string::npos, request.find("Authorization: Basic c291cmNlOnB3\r\n"));
+        EXPECT_NE(std::string::npos, request.find("ice-audio-info: bitrate=128\r\n")) << request;
+        EXPECT_NE(std::string::npos, request.find("ice-genre: Live Radio\r\n")) << request;
+        EXPECT_EQ(std::string::npos, request.find("X-Evil"));
+        const Clock::time_point endBy = Clock::now() + std::chrono::seconds(10);
+        while (!server.StreamEnded() && Clock::now() < endBy)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(server.StreamEnded());
+        EXPECT_EQ(0, s.Failure());
+        EXPECT_EQ(0u, s.DroppedBytes());
+        // Stop could shut the stream's socket down; the password is never traced.
+        EXPECT_EQ(std::string::npos, traces.Text().find("not found")) << traces.Text();
+        EXPECT_EQ(std::string::npos, traces.Text().find("pw")) << traces.Text();
+        EXPECT_NE(std::string::npos, traces.Text().find("Shout stopped")) << traces.Text();
+    }
+}
+
+// A server that never answers and a full backlog: Connect gives up after about 2 s with -1 and
+// leaves no thread behind.
+TEST(ShoutStream, SilentServerAndFullBacklogTimeOut)
+{
+    for (FakeServer::Mode mode : {FakeServer::kSilent, FakeServer::kNoAccept}) {
+        SCOPED_TRACE(mode);
+        FakeServer server(mode);
+        Station st(kProtocolIcecast, kCodecMp2, Loopback(server.port));
+        const int threads = ThreadCount();
+        ShoutStream s(&st.config);
+        const Clock::time_point t0 = Clock::now();
+        EXPECT_EQ(kStreamTimedOut, s.Connect());
+        // The silent server's own handler thread is the only new one.
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        EXPECT_GE(seconds, 1.9);
+        EXPECT_LT(seconds, 10.0);  // 2 s, with room for a busy machine
+        EXPECT_EQ(threads + server.Connections(), ThreadCount());
+        std::vector<uint8_t> bytes(1000, 1);
+        s.Send(bytes.data(), 1000);  // not on air: dropped, harmless
+        EXPECT_FALSE(s.Connected());
+    }
+}
+
+// Nothing listening: -3 at once.
+TEST(ShoutStream, NothingListeningGivesMinus3)
+{
+    uint16_t port;
+    {
+        FakeServer gone(FakeServer::kRecord);
+        port = gone.port;
+    }
+    Station st(kProtocolIcecast, kCodecMp2, Loopback(port));
+    ShoutStream s(&st.config);
+    EXPECT_EQ(kStreamNoConnect, s.Connect());
+}
+
+// A server that stops reading: Send keeps returning at once, the ring overflows and the stream
+// fails as stalled; the dropped bytes are counted, the ring keeps its size, and Stop ends the
+// send that libshout blocked in.
+TEST(ShoutStream, StalledServerFailsTheStreamWithoutBlockingSend)
+{
+    FakeServer server(FakeServer::kStopReading);
+    Station st(kProtocolIcecast, kCodecMp2, Loopback(server.port));
+    st.config.bitrate = 256000;
+    ShoutStream s(&st.config);
+    ASSERT_EQ(0, s.Connect());
+    const size_t ring = s.RingBytes();
+    EXPECT_GE(ring, 320000u);  // 10 s at 256 kbit/s
+    std::vector<double> slowest;
+    ASSERT_TRUE(SendUntilFailure(&s, EncodedTone(&st.config, 500), &slowest));
+    EXPECT_EQ(kStreamStalled, s.Failure());
+    EXPECT_GT(s.DroppedBytes(), 0u);
+    EXPECT_EQ(ring, s.RingBytes());
+    std::vector<uint8_t> more(4096, 2);
+    const uint64_t dropped = s.DroppedBytes();
+    s.Send(more.data(), 4096);
+    EXPECT_EQ(dropped + 4096, s.DroppedBytes());
+    const int threads = ThreadCount();
+    s.Stop();
+    EXPECT_EQ(threads - 1, ThreadCount());
+    std::printf("slowest Send: %.3f ms\n", slowest.back());
+}
+
+// A server that resets the connection mid-stream: a socket error, and the process (which does
+// not ignore SIGPIPE) lives on.
+TEST(ShoutStream, ResetMidStreamGivesASocketError)
+{
+    FakeServer server(FakeServer::kReset);
+    Station st(kProtocolIcecast, kCodecMp2, Loopback(server.port));
+    ShoutStream s(&st.config);
+    ASSERT_EQ(0, s.Connect());
+    std::vector<double> slowest;
+    ASSERT_TRUE(SendUntilFailure(&s, EncodedTone(&st.config, 500), &slowest));
+    EXPECT_EQ(kStreamSocketError, s.Failure());
+    s.Stop();
+    EXPECT_FALSE(s.Connected());
+}
+
+// The whole engine on a server that stops reading: the encode worker keeps taking every frame
+// (none is dropped by its queue) until the stream fails as stalled; the connection then ends.
+TEST(ShoutStream, StalledServerNeverBacksUpTheEncodeWorker)
+{
+    FakeServer server(FakeServer::kStopReading);
+    Station st(kProtocolIcecast, kCodecMp2, Loopback(server.port));
+    st.config.bitrate = 384000;
+    st.config.blockMs = 10;
+    std::unique_ptr<Engine> engine(Engine::Create());
+    ASSERT_NE(nullptr, engine);
+    engine->workerThread = true;
+    ASSERT_EQ(0, engine->NewProfile(&st.config));
+    ASSERT_EQ(0, engine->ConnectOn());
+    const FrameQueue* q = engine->frameQueue;
+    std::vector<int32_t> block(2 * 480);
+    int64_t t = 0;
+    int blocks = 0;
+    for (; blocks < 100000 && engine->StreamFailure() == 0; ++blocks) {
+        for (size_t k = 0; k < 480; ++k, ++t)
+            block[2 * k] = block[2 * k + 1] =
+                int32_t(0.3 * std::sin(2 * M_PI * 1000.0 * double(t) / 48000.0) * 2147483647.0);
+        engine->AudioInputBuffer(block.data(), 480, 1);
+        if (blocks % 8 != 7)
+            continue;  // 80 ms at a time: well inside the queue's 300 ms
+        // Until the worker has taken the blocks; a worker stuck in a send makes no progress.
+        uint32_t seen = q->readIndex.load();
+        auto since = Clock::now();
+        while (q->readIndex.load() != q->writeIndex.load()) {
+            const uint32_t r = q->readIndex.load();
+            if (r != seen) {
+                seen = r;
+                since = Clock::now();
+            }
+            ASSERT_LT(Clock::now() - since, std::chrono::seconds(60)) << "the worker is stuck";
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    EXPECT_EQ(kStreamStalled, engine->StreamFailure());
+    EXPECT_EQ(0u, engine->FramesDropped());
+    std::printf("stream failed after %d blocks of 10 ms\n", blocks);
+    engine->ConnectOff();
+}
+
+}  // namespace

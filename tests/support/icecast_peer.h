@@ -1,0 +1,33 @@
+// A real icecast2 for the tests: started from the checked-in template (tests/e2e/peers/
+// icecast.xml.in) on free loopback ports in the test's scratch directory, ready when its HTTP
+// port accepts. Its source password is "sourcepw"; its ICY socket listens on icy + 1 with the
+// mount "/sc.mp3".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "peer_runner.h"
+
+class IcecastPeer {
+public:
+    // templatePath: icecast.xml.in; the log goes to dir's "ice.log".
+    IcecastPeer(const ScratchDir& dir, std::string templatePath);
+    // Picks the ports (once more when icecast lost a port to another program), starts icecast
+    // and waits for its HTTP port. false with error set.
+    bool Start();
+    bool Stop(int timeoutMs = 30000) { return runner.Stop(timeoutMs); }
+
+    uint16_t http = 0;
+    uint16_t icy = 0;  // the ICY socket takes icy + 1 as well
+    PeerRunner runner;
+    std::string error;
+
+private:
+    bool Prepare();
+    const ScratchDir& dir_;
+    std::string template_;
+};
+
+// One plain HTTP/1.0 GET on 127.0.0.1; the whole response, or "" when the connection fails.
+std::string HttpGet(uint16_t port, const std::string& path);
