@@ -795,7 +795,10 @@ void LayerWasapi::run()
                 break;
             }
             total += frames;
-            if (Failed(captureService->GetNextPacketSize(&packet)))
+            // One round takes at most one capture buffer, so that a device that always has
+            // data (an unpaced PCM) still gets its render step and sees a stop.
+            if (total >= captureBufferFrames || !running.load(std::memory_order_acquire) ||
+                Failed(captureService->GetNextPacketSize(&packet)))
                 packet = 0;
         }
         if (failed)
