@@ -321,10 +321,12 @@ std::string Formats(int n)
     return m + "\n" + a;
 }
 
+// As many attributes as fit in the library's 16 kB message limit with room to spare (about 13 kB);
+// larger messages get 513 before any session reads them (the library's own tests).
 std::string ManyAttributes()
 {
     std::string t = "m=audio 40000 RTP/AVP 0\n";
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 700; ++i)
         t += "a=x-attr" + std::to_string(i) + ":value\n";
     return t;
 }
@@ -383,7 +385,7 @@ const OfferCase kOfferCases[] = {
      kHead + "m=audio 40000 RTP/AVP 96\na=rtpmap:96 " + std::string(40, 'E') + "/48000\n",
      kEither},
     {"twelve_formats", kHead + Formats(12), kEither},
-    {"thousand_attributes", kHead + ManyAttributes(), kEither},
+    {"seven_hundred_attributes", kHead + ManyAttributes(), kEither},
     {"line_of_4k",
      kHead + "m=audio 40000 RTP/AVP 0\na=x:" + std::string(4096, 'x') + "\n",
      kEither},
