@@ -386,7 +386,8 @@ public:
         if (a < 0) {
             if (IsLostError(a) || Recover(static_cast<int>(a)) < 0)
                 return AUDCLNT_E_DEVICE_INVALIDATED;
-            a = 0;
+            // A recovered playback stream is empty; a capture stream has nothing yet.
+            a = flow_ == DataFlow::kRender ? static_cast<snd_pcm_sframes_t>(buffer_) : 0;
         }
         *avail = a;
         return kOk;
@@ -423,6 +424,7 @@ public:
         if (snd_pcm_state(pcm_) == SND_PCM_STATE_SETUP && snd_pcm_prepare(pcm_) < 0)
             return AUDCLNT_E_DEVICE_INVALIDATED;
         const int err = snd_pcm_start(pcm_);
+        started_ = true;
         return err < 0 && snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING
                    ? AUDCLNT_E_DEVICE_INVALIDATED
                    : kOk;
@@ -432,6 +434,7 @@ public:
     {
         if (pcm_ == nullptr)
             return AUDCLNT_E_NOT_INITIALIZED;
+        started_ = false;
         const int err = snd_pcm_drop(pcm_);
         return err < 0 && IsLostError(err) ? AUDCLNT_E_DEVICE_INVALIDATED : kOk;
     }
@@ -491,14 +494,15 @@ public:
         return err == -EAGAIN ? 0 : -1;
     }
 
-    // Capture: one period when it is ready.
+    // Capture: what is ready, at most one buffer.
     HRESULT NextPacket(uint32_t* frames)
     {
         snd_pcm_sframes_t a = 0;
         const HRESULT hr = Avail(&a);
         if (Failed(hr))
             return hr;
-        *frames = a >= static_cast<snd_pcm_sframes_t>(period_) ? period_ : 0;
+        *frames = static_cast<uint32_t>(std::min<snd_pcm_sframes_t>(a, buffer_));
+        packet_ = *frames;
         return kOk;
     }
 
@@ -507,7 +511,8 @@ public:
         *frames = 0;
         if (pcm_ == nullptr)
             return AUDCLNT_E_NOT_INITIALIZED;
-        snd_pcm_sframes_t r = snd_pcm_readi(pcm_, data_.data(), period_);
+        const uint32_t want = packet_ > 0 ? packet_ : period_;
+        snd_pcm_sframes_t r = snd_pcm_readi(pcm_, data_.data(), want);
         if (r < 0) {
             if (IsLostError(r) || Recover(static_cast<int>(r)) < 0)
                 return AUDCLNT_E_DEVICE_INVALIDATED;
@@ -539,7 +544,6 @@ public:
             return kOk;
         if ((flags & AUDCLNT_BUFFERFLAGS_SILENT) != 0)
             std::memset(data_.data(), 0, static_cast<size_t>(frames) * block_);
-        const bool running = snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING;
         snd_pcm_sframes_t w = snd_pcm_writei(pcm_, data_.data(), frames);
         if (w < 0) {
             if (IsLostError(w) || Recover(static_cast<int>(w)) < 0)
@@ -547,14 +551,13 @@ public:
             w = snd_pcm_writei(pcm_, data_.data(), frames);
             if (w < 0 && w != -EAGAIN)
                 return AUDCLNT_E_DEVICE_INVALIDATED;
-            if (snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED)
-                snd_pcm_start(pcm_);
-        } else if (!running && started_ && snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) {
-            snd_pcm_start(pcm_);
         }
+        // A stream that was started and then recovered from an underrun starts again with the
+        // data just written (its start threshold is never reached by itself).
+        if (started_ && snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED)
+            snd_pcm_start(pcm_);
         return kOk;
     }
-    void MarkStarted(bool s) { started_ = s; }
 
 private:
     HRESULT OpenProbe()
@@ -594,6 +597,7 @@ private:
     uint32_t period_ = 0, buffer_ = 0, block_ = 0;
     std::vector<uint8_t> data_;
     uint64_t position_ = 0;
+    uint32_t packet_ = 0;  // frames the last packet-size query found
     int pollCount_ = 0;
     bool started_ = false;
 };
