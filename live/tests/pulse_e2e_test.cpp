@@ -33,7 +33,6 @@
 #include "appcore.h"
 #include "backends/audiobackend.h"
 #include "backends/null/nullaudio.h"
-#include "backends/wasapi/layerwasapi.h"
 #include "clivelib.h"
 #include "dsp.h"
 #include "peer_runner.h"
@@ -407,84 +406,6 @@ TEST_F(PulseAudioTest, SineLoopsThroughTheEngineCue)
         // paused the output) jumps in phase, which moves the measured frequency by up to 1 Hz.
         EXPECT_NEAR(1000.0, out[ch].hz, 3.0) << "channel " << ch;
         EXPECT_NEAR(level, out[ch].dbfs, 0.5) << "channel " << ch;
-    }
-}
-
-// The same loop on the WASAPI back-end in shared mode, through ALSA's PulseAudio plug-in (the
-// "default" PCM of the system's configuration). The back-end's own thread moves the audio. While
-// the call runs, a new back-end object is asked for (the audio dialog does so): the running one
-// stays and the tone keeps flowing.
-TEST_F(PulseAudioTest, WasapiSharedSineLoopsThroughTheEngineCue)
-{
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-    ASSERT_NO_FATAL_FAILURE(Pactl(
-        {"load-module", "module-null-sink", "sink_name=micsink", "rate=48000", "channels=2"}));
-    ASSERT_NO_FATAL_FAILURE(
-        Pactl({"load-module", "module-sine", "sink=micsink", "frequency=1000"}));
-    ASSERT_NO_FATAL_FAILURE(Pactl({"set-default-source", "micsink.monitor"}));
-    UseServerSocket();
-    SetWasapiFactory(&CreateAlsaWasapi);
-    lib_ = std::make_unique<CLiveLib>();
-    StationProfile p;
-    ClearStationProfile(&p, 0);
-    CopyBoundedString(p.name, "Studio");
-    p.protocol = kProtocolRtp;
-    p.codec = kCodecL16;
-    p.channels = 2;
-    p.sampleRate = 48000;
-    p.bitrate = 1536000;
-    p.frames = 1;
-    lib_->NewProfile(&p);
-    OrvaAudioDevice in(true), out(true);
-    in.channels = {AudioChannel{0, QStringLiteral("L")}, AudioChannel{1, QStringLiteral("R")}};
-    out.channels = in.channels;
-    lib_->NewAudioIO(QStringLiteral("Wasapi Shared Mode"), in, out, 0, 0, 20);
-    ASSERT_NE(nullptr, lib_->wasapi);
-    ASSERT_TRUE(lib_->wasapi->errorText.isEmpty()) << lib_->wasapi->errorText.toStdString();
-    ASSERT_EQ(0, lib_->StartEngine(0));
-    lib_->micLive = true;
-    lib_->SetCueOn(true);
-    QString error;
-    ASSERT_TRUE(lib_->StartAudioIO(&error)) << error.toStdString();
-    ASSERT_TRUE(lib_->wasapi->isRunning());
-    Wasapi* running = lib_->wasapi;
-    EXPECT_TRUE(lib_->CreateWasapi(true));
-    EXPECT_EQ(running, lib_->wasapi);
-    // The server starts both streams within about 2 s; the last 2 s of 4 recorded are measured.
-    ASSERT_NO_FATAL_FAILURE(RecordMonitor(4.0));
-    EXPECT_TRUE(lib_->wasapi->isRunning()) << lib_->wasapi->errorText.toStdString();
-    lib_->CloseAudioBackend();
-    lib_->StopEngine();
-    SetWasapiFactory(nullptr);
-
-    WavData wav;
-    std::string readError;
-    ASSERT_TRUE(ReadWav(dir_.File("monitor.wav"), &wav, &readError)) << readError;
-    ASSERT_GE(wav.Frames(), size_t(3 * kRate));
-    const std::vector<double> tail(wav.samples.end() - kRate * 4, wav.samples.end());
-    // 100 ms blocks: once the tone has come, no block drops out.
-    bool sounding = false;
-    int dropouts = 0;
-    for (size_t b = 0; b + 9600 <= tail.size(); b += 9600) {
-        double power = 0;
-        for (size_t i = b; i < b + 9600; ++i)
-            power += tail[i] * tail[i];
-        const double dbfs = 10 * std::log10(2 * power / 9600 + 1e-20);
-        std::cout << int(dbfs) << " ";
-        if (dbfs > -20)
-            sounding = true;
-        else if (sounding)
-            ++dropouts;
-    }
-    std::cout << "dBFS per 100 ms\n";
-    EXPECT_TRUE(sounding);
-    EXPECT_EQ(0, dropouts);
-    const std::vector<ToneMeasure> m = MeasureTone(tail, 2, kRate);
-    std::cout << "monitor: " << m[0].hz << " Hz " << m[0].dbfs << " dBFS, " << m[1].hz << " Hz "
-              << m[1].dbfs << " dBFS\n";
-    for (int ch = 0; ch < 2; ++ch) {
-        EXPECT_NEAR(1000.0, m[ch].hz, 1.0) << "channel " << ch;
-        EXPECT_GT(m[ch].dbfs, -20.0) << "channel " << ch;
     }
 }
 

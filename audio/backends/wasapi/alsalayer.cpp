@@ -138,6 +138,7 @@ std::vector<EndpointInfo> ListEndpoints(DataFlow flow)
     void** hints = nullptr;
     if (snd_device_name_hint(-1, "pcm", &hints) < 0 || hints == nullptr)
         return list;
+    bool seenDefault = false;
     for (void** h = hints; *h != nullptr; ++h) {
         char* n = snd_device_name_get_hint(*h, "NAME");
         char* d = snd_device_name_get_hint(*h, "DESC");
@@ -146,19 +147,25 @@ std::vector<EndpointInfo> ListEndpoints(DataFlow flow)
             io == nullptr || (flow == DataFlow::kCapture ? std::strcmp(io, "Input") == 0
                                                          : std::strcmp(io, "Output") == 0);
         // Card-bound names (hw:, plughw:, front: ...) are the cards' own devices above.
-        if (n != nullptr && d != nullptr && directionOk && std::strchr(n, ':') == nullptr &&
-            !IsHelperType(PcmType(n)) && Opens(n, stream)) {
+        // "default" counts even without a description.
+        const bool isDefault = n != nullptr && std::strcmp(n, "default") == 0;
+        if (n != nullptr && (d != nullptr || isDefault) && directionOk &&
+            std::strchr(n, ':') == nullptr && !IsHelperType(PcmType(n)) && Opens(n, stream)) {
             EndpointInfo e;
-            e.name = std::strcmp(n, "default") == 0 && *d == 0 ? "Default" : OneLine(d);
+            e.name = d == nullptr || *d == 0 ? "Default" : OneLine(d);
             e.rawPcm = n;
             e.sharedPcm = std::string("plug:") + n;
             list.push_back(e);
         }
+        seenDefault = seenDefault || isDefault;
         free(n);
         free(d);
         free(io);
     }
     snd_device_name_free_hint(hints);
+    // A "default" without a hint is still the default endpoint.
+    if (!seenDefault && Opens("default", stream))
+        list.push_back(EndpointInfo{"Default", "default", "plug:default", false});
     return list;
 }
 
@@ -336,7 +343,9 @@ public:
         const unsigned rate = f.Format.nSamplesPerSec;
         snd_pcm_uframes_t period = std::max<snd_pcm_uframes_t>(
             16, static_cast<snd_pcm_uframes_t>(duration * rate / 10000000));
-        snd_pcm_uframes_t buffer = period * (flow_ == DataFlow::kCapture ? 4 : 3);
+        // Capture keeps room for a long delay of the thread (reading early adds no latency);
+        // playback holds three periods.
+        snd_pcm_uframes_t buffer = period * (flow_ == DataFlow::kCapture ? 10 : 3);
         int dir = 0;
         if (snd_pcm_hw_params_any(pcm_, hw) < 0 ||
             snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0 ||
@@ -364,6 +373,7 @@ public:
         buffer_ = static_cast<uint32_t>(buffer);
         block_ = f.Format.nBlockAlign;
         data_.assign(static_cast<size_t>(std::max(period_, buffer_)) * block_, 0);
+        zeros_.assign(static_cast<size_t>(buffer_) * block_, 0);
         return kOk;
     }
 
@@ -386,8 +396,15 @@ public:
         if (a < 0) {
             if (IsLostError(a) || Recover(static_cast<int>(a)) < 0)
                 return AUDCLNT_E_DEVICE_INVALIDATED;
-            // A recovered playback stream is empty; a capture stream has nothing yet.
-            a = flow_ == DataFlow::kRender ? static_cast<snd_pcm_sframes_t>(buffer_) : 0;
+            // A recovered capture stream has nothing yet; a recovered playback stream gets all
+            // but one period of silence back (see Write), so one period is free.
+            a = 0;
+            if (flow_ == DataFlow::kRender) {
+                const uint32_t fill = buffer_ > period_ ? buffer_ - period_ : 0;
+                if (fill > 0)
+                    snd_pcm_writei(pcm_, zeros_.data(), fill);
+                a = static_cast<snd_pcm_sframes_t>(buffer_ - fill);
+            }
         }
         *avail = a;
         return kOk;
@@ -482,6 +499,14 @@ public:
         return (revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)) != 0;
     }
 
+    bool Pending() override
+    {
+        if (pcm_ == nullptr)
+            return false;
+        const snd_pcm_sframes_t a = snd_pcm_avail_update(pcm_);
+        return a < 0 || a >= static_cast<snd_pcm_sframes_t>(period_);
+    }
+
     int Recover(int err)
     {
         if (err == -EPIPE || err == -ESTRPIPE) {
@@ -548,6 +573,11 @@ public:
         if (w < 0) {
             if (IsLostError(w) || Recover(static_cast<int>(w)) < 0)
                 return AUDCLNT_E_DEVICE_INVALIDATED;
+            // After an underrun the buffer is filled up with silence again, as at the start:
+            // the loop renders only what it captures, so a stream restarted nearly empty would
+            // run dry again at the next delay.
+            if (frames < buffer_)
+                snd_pcm_writei(pcm_, zeros_.data(), buffer_ - frames);
             w = snd_pcm_writei(pcm_, data_.data(), frames);
             if (w < 0 && w != -EAGAIN)
                 return AUDCLNT_E_DEVICE_INVALIDATED;
@@ -596,6 +626,7 @@ private:
     AudioEvent* event_ = nullptr;
     uint32_t period_ = 0, buffer_ = 0, block_ = 0;
     std::vector<uint8_t> data_;
+    std::vector<uint8_t> zeros_;  // silence of one buffer
     uint64_t position_ = 0;
     uint32_t packet_ = 0;  // frames the last packet-size query found
     int pollCount_ = 0;

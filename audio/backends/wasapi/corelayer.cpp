@@ -1,5 +1,6 @@
 #include "corelayer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -103,14 +104,19 @@ AudioEvent::WaitResult AudioEvent::Wait(int timeoutMs)
                               .count();
         if (left <= 0)
             return WaitResult::kTimeout;
-        const int r = poll(fds, static_cast<nfds_t>(1 + n), static_cast<int>(left));
+        constexpr long kLookMs = 10;
+        const int slice = static_cast<int>(source_ != nullptr ? std::min(left, kLookMs) : left);
+        const int r = poll(fds, static_cast<nfds_t>(1 + n), slice);
         if (r < 0) {
             if (errno == EINTR)
                 continue;
             return WaitResult::kFailed;
         }
-        if (r == 0)
+        if (r == 0) {
+            if (source_ != nullptr && source_->Pending())
+                return WaitResult::kSignalled;
             continue;  // the deadline check above ends it
+        }
         if (fds[0].revents != 0)
             Drain(fd_);
         if (n > 0 && source_->Ready(fds + 1, n))

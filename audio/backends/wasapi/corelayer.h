@@ -101,6 +101,9 @@ public:
     // Whether the polled descriptors mean "data ready". A failure also counts as ready, so the
     // caller's next call reports it.
     virtual bool Ready(pollfd* fds, int n) = 0;
+    // Whether data is ready without a wake-up of the descriptors. Some plug-ins (PulseAudio's)
+    // can miss a wake-up, so the wait also looks every few milliseconds.
+    virtual bool Pending() { return false; }
 };
 
 // An auto-reset event (initially clear) over an eventfd. Wait ends when the event is set (by Set
