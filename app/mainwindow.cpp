@@ -634,13 +634,24 @@ void MainWindow::CreateLiveWindow(bool pushOptions)
          aftUpload,
          SLOT(init(QString)),
          a);
-    // 9
+    // 9: the dialog's Call reaches the live window that exists when it is clicked, through
+    // CallAskedStation; the one connection of AskToCall is made again here, never twice.
+    if (askToCall != nullptr) {
+        disconnect(askToCall, SIGNAL(Call(bool)), this, SLOT(CallAskedStation(bool)));
+        wiring_.erase(std::remove_if(wiring_.begin(),
+                                     wiring_.end(),
+                                     [](const Wiring& w) {
+                                         return w.sender == QLatin1String("ask-to-call dialog") &&
+                                                w.signal == QLatin1String("Call(bool)");
+                                     }),
+                      wiring_.end());
+    }
     Wire(QStringLiteral("ask-to-call dialog"),
          askToCall,
          SIGNAL(Call(bool)),
-         lw,
-         live,
-         SLOT(StartStopMicConnect(bool)),
+         self,
+         this,
+         SLOT(CallAskedStation(bool)),
          a);
     // 10
     if (pushOptions)
@@ -663,6 +674,8 @@ void MainWindow::CompleteStartup()
     // 1: the default phonebook URL is reloaded once its dialog joins.
     if (chooseStation != nullptr)
         chooseStation->initPhonebooks(false);
+    // 2
+    OpenStationUri();
     // 3
     options->UpdateProtocolTabs();
     ApplyOptions();
@@ -705,24 +718,6 @@ void MainWindow::ActivateMainWindow()
 {
     if (audioEditor == nullptr)
         ActivateMe();
-}
-
-bool MainWindow::CheckCommandLine(QByteArrayList arguments)
-{
-    if (arguments.size() < 2)
-        return true;
-    const QString first = QString::fromLocal8Bit(arguments[1]);
-    if (first.startsWith(QLatin1String("orva"), Qt::CaseInsensitive))
-        pendingStationLink = first;
-    return false;
-}
-
-void MainWindow::receiveICPMessage()
-{
-    while (QLocalSocket* socket = localServer->nextPendingConnection()) {
-        socket->abort();
-        socket->deleteLater();
-    }
 }
 
 bool MainWindow::CheckStationPinCode(QString, QString, QString)
@@ -770,8 +765,6 @@ void MainWindow::hideEvent(QHideEvent* event)
 
 // ---- Slots whose bodies come with the windows and features they serve.
 
-void MainWindow::newURL(QString) {}
-void MainWindow::onReceiveIntentInfo(QString) {}
 void MainWindow::nightMode(int) {}
 void MainWindow::NewProfile(StationProfile*, int) {}
 void MainWindow::SettingsClicked(QRect) {}
@@ -798,4 +791,3 @@ void MainWindow::availableGeometryChanged(const QRect&) {}
 void MainWindow::CheckVideoInUpdate() {}
 void MainWindow::ShowVideoIn() {}
 void MainWindow::ShowVideoPlay() {}
-void MainWindow::openDropFile(QUrl) {}

@@ -207,11 +207,18 @@ public slots:
     void HostMixingConsole();
     void HostManager();
     void HostLogging();
-    // A second start's connection. Until station links are read from it, it is closed.
+    // Second starts: each connection is read until the sender closes it, 1000 ms pass or more
+    // than kSecondStartLimit bytes arrive (then it is dropped). Its bytes are a station link for
+    // CheckCommandLine; with or without one the window comes to the front. Never blocks.
     void receiveICPMessage();
-    // Keeps an "orva" station link (any case) of the command line as the pending link.
-    // Answers true when there is no argument beyond the program path.
+    // Keeps an "orva" station link (any case) of the command line as the pending link, and opens
+    // it at once once start-up has completed. Answers true when there is no argument beyond the
+    // program path.
     bool CheckCommandLine(QByteArrayList arguments);
+    // The ask-to-call dialog's Call: what is live is stopped (the recording, a streaming
+    // connection) and the selected station connected 1000 ms later; with nothing live it connects
+    // at once.
+    void CallAskedStation(bool on);
     void AskToCall(QString name);
     void HideAskToCall();
     void on_actionAvailable_triggered();
@@ -234,6 +241,13 @@ public slots:
     // Start-up completion: once, on the live window's first show; later shows only ActivateMe.
     void CompleteStartup();
 
+public:
+    // Adds the pending station link to the phonebook and offers to call it; a link never
+    // connects by itself. Without a phonebook window the link stays pending.
+    void OpenStationUri();
+    // A second start's message above this size is dropped.
+    static constexpr int kSecondStartLimit = 64 * 1024;
+
 protected:
     // Answers true for ShortcutOverride; the window is installed as nobody's filter.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -243,6 +257,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Checks the chosen presence action only and makes its code the own presence state.

@@ -226,13 +226,13 @@ void MainWindow::AskToCall(QString name)
     if (askToCall == nullptr) {
         askToCall = new asktocall(this);
         const QString dialog = QStringLiteral("ask-to-call dialog");
-        // The Call row goes with the live window: a new live window connects it again.
+        // Call connects the live window of the moment, after stopping what is live.
         Wire(dialog,
              askToCall,
              SIGNAL(Call(bool)),
-             QStringLiteral("live window"),
-             liveWindow,
-             SLOT(StartStopMicConnect(bool)),
+             QStringLiteral("main window"),
+             this,
+             SLOT(CallAskedStation(bool)),
              Qt::AutoConnection);
         Wire(dialog,
              askToCall,

@@ -86,6 +86,7 @@ void ClearEngineConfig(EngineConfig* c)
     c->qos = 0;
     c->framesPerPacket = 0;
     c->stunLocalPort = 0;
+    c->rtpPortSocket = -1;
     c->sdpExtra = c->sdpAttributes = c->displayName = nullptr;
     c->ptime = c->opusCbr = 0;
     c->inputRate = c->outputRate = 0;

@@ -110,16 +110,19 @@ struct EngineConfig {
     uint8_t qos;                    //
     uint8_t framesPerPacket;        // 0 and 1 mean one
     int32_t stunLocalPort;          // second local port to map; 0 = none
-    const char* sdpExtra;           // appended to an offer when set
-    const char* sdpAttributes;      // the profile's extra SDP attribute lines
-    const char* displayName;        // null when the profile names its own user
-    int32_t ptime;                  // [ms]
-    int32_t opusCbr;                // non-zero: Opus constant bit rate
-    int32_t inputRate;              // [Hz] of the captured audio
-    int32_t outputRate;             // [Hz] of the audio returned for playing
-    int32_t inputFold;              // 0 none, 1 left, 2 right, 3 left + right
-    int32_t outputChannels;         // at most 8
-    int32_t blockMs;  // [ms] of one device block; 0 also switches the monitor delay off
+    // A bound socket on the local RTP port (the host's probe socket) on which the NAT discovery
+    // makes its binding test (through a duplicate); -1 = none, the test binds the port itself.
+    int32_t rtpPortSocket;
+    const char* sdpExtra;       // appended to an offer when set
+    const char* sdpAttributes;  // the profile's extra SDP attribute lines
+    const char* displayName;    // null when the profile names its own user
+    int32_t ptime;              // [ms]
+    int32_t opusCbr;            // non-zero: Opus constant bit rate
+    int32_t inputRate;          // [Hz] of the captured audio
+    int32_t outputRate;         // [Hz] of the audio returned for playing
+    int32_t inputFold;          // 0 none, 1 left, 2 right, 3 left + right
+    int32_t outputChannels;     // at most 8
+    int32_t blockMs;            // [ms] of one device block; 0 also switches the monitor delay off
     SendPacketCallback sendPacket;  //
     void* sendPacketUser;           // for the host's callback; the engine never reads it
     AlarmCallback alarm;            // null = the receiver raises its own flag

@@ -313,6 +313,7 @@ QString CLiveLib::ConnectSip()
     // The local RTP port: the first free even port from localRtpPort. The probe socket stays
     // bound (no other process can take the port) until the media socket takes it over.
     sipPortHold_.reset();
+    config.rtpPortSocket = -1;
     int port = localRtpPort;
     for (; port >= 1 && port <= 65535; port += kSipPortStep) {
         auto probe = std::make_unique<net::UdpSocket>();
@@ -326,6 +327,9 @@ QString CLiveLib::ConnectSip()
     if (sipPortHold_ == nullptr)
         return tr("Can not open a local port");
     config.stunLocalPort = 0;
+    // The NAT discovery's binding test uses the probe socket: the port is ours, and nothing
+    // else reads the socket before the media socket takes the port over.
+    config.rtpPortSocket = sipPortHold_->fd();
     config.sdpExtra = nullptr;
     probePort = port;  // the port the media socket binds; the engine may overwrite sendPort
     config.sendPort.store(port, std::memory_order_relaxed);
@@ -388,6 +392,7 @@ QString CLiveLib::HangUp()
             off();
         }
         callState.store(kStateIdle, std::memory_order_relaxed);
+        config.rtpPortSocket = -1;
         sipPortHold_.reset();
         peerLearning.store(false, std::memory_order_relaxed);
         socketsWaiting.store(false, std::memory_order_relaxed);
@@ -584,6 +589,7 @@ void CLiveLib::SetServerAddress()
         peerAddress =
             QHostAddress(QString::fromLatin1(config.sendAddress ? config.sendAddress : ""));
         // The probe socket gives the port to the media socket (probePort).
+        config.rtpPortSocket = -1;
         sipPortHold_.reset();
         ReopenUdpSockets(true);
         PublishSendTable();

@@ -121,6 +121,16 @@ public:
     // The moment UpdateLastUsed stamps; tests replace it. The default is the local time now.
     static std::function<QDateTime()> lastUsedClock;
 
+    // ---- Station links and meeting-room documents ----
+
+    // Makes or refreshes the room phonebook of file name from a meeting-room list (JSON object
+    // with the array "vesko"); whole empties it first. Rooms are found again by their name. A
+    // document that is no object leaves an empty phonebook that is neither shown nor written.
+    // A name that is no plain file name is refused.
+    void ParseVeskoJson(QByteArray data, QString name, bool whole);
+    // The source of the phonebook being loaded; the room phonebook remembers it.
+    QString lastSource;
+
     // ---- The window ----
 
     // Rebuilds the tree from the store under the filter; resize fits column 0 to its contents,
@@ -179,6 +189,11 @@ public slots:
     void RemovePhonebook(int index);
     // Copies a phonebook file into the phonebook folder under a free name and loads it.
     void AddPhonebookFromFile(QString fn);
+    // Adds or replaces the station a link ("orva:", any case) describes in phonebook 1 and
+    // selects it. Answers true when the link asks to call at once ("Connect=1" or "connect=1"),
+    // otherwise emits AskToCall with the name. Adds nothing and answers false for a link without
+    // a server or a name, with a server of 200 bytes or more, or before phonebook 1 exists.
+    bool AddStationFromURI(QString uri);
     // Selects a station by name in one phonebook, or in the last phonebook holding it (-1).
     // Returns the station index, or -1.
     int selectProfilebyName(QString name, int currentphonebook = -1, bool saveit = false);

@@ -18,7 +18,7 @@ PEER_SET=(
     pulseaudio-utils libasound2-plugins jackd2 alsa-utils xvfb xauth fonts-dejavu-core fonts-liberation2
     x11-apps x11-utils imagemagick sox libsox-fmt-all
     twolame madplay mpg123 valgrind clang libclang-rt-14-dev libfuzzer-14-dev curl openssl iproute2 procps
-    debootstrap dbus espeak-ng libspandsp-dev dnsmasq-base tshark zip unzip
+    debootstrap dbus espeak-ng libspandsp-dev dnsmasq-base tshark zip unzip desktop-file-utils xdg-utils
 )
 
 if [ "$(id -u)" -eq 0 ]; then

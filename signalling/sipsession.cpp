@@ -420,15 +420,3 @@ int SipSession::BuildTarget()
     }
     return 0;
 }
-
-void SipSession::SetSubscriptions(const char* const* names)
-{
-    (void)names;
-}
-
-void SipSession::SetPresence(PresenceState own)
-{
-    ownPresence = own;
-    for (int i = 0; i < presenceCount; ++i)
-        presenceList[i].publishMark = -1;
-}

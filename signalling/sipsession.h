@@ -12,6 +12,7 @@
 #include <sys/time.h>
 
 #include "engine_config.h"
+#include "stun.h"
 
 namespace sipua {
 struct eXosip_t;
@@ -40,18 +41,35 @@ enum PresenceState : int32_t {
     kPresenceOffline = 0,
     kPresenceAvailable = 1,
     kPresenceBusy = 2,
+    kPresenceInTransit = 3,
     kPresenceAway = 4,
     kPresenceOnThePhone = 5,
+    kPresenceOutToLunch = 6,
+    kPresenceBusy2 = 7,
+    kPresenceAway2 = 8,
 };
 
-// One subscribed station's presence entry.
+// One watched station. The phonebook reads entity and state.
 struct presence {
-    char name[256];
-    int32_t state;
-    int32_t publishMark;  // -1 = publish again
+    const char* entity;         // "user@host", the session's copy; never null in a listed entry
+    int32_t dialogId;           // a watcher's subscription dialog the own state goes to; 0 none
+    int32_t publishMark;        // -1 = the own state is to be published to this entry
+    int32_t subscriptionId;     // dialog of the active own subscription; 0 none
+    int32_t requestId;          // the library's id of the own SUBSCRIBE; 0 none
+    int32_t subscriptionState;  // 0 none, 1 SUBSCRIBE sent, 2 active
+    int32_t state;              // PresenceState of the station
 };
 
 constexpr int kMaxPresence = 64;
+// "sip:" + entity + NUL in the 256-byte To URI.
+constexpr int kMaxPresenceEntity = 251;
+
+// The PIDF document of an own state (entity XML-escaped into it) into out; at most 999
+// characters. Returns the length, or -1 when it does not fit.
+int BuildPidf(int32_t ownState, const char* entity, char* out, size_t size);
+// The PresenceState a received PIDF body names, or -1 when it names none the system knows or the
+// body is not a plain PIDF document of at most 8 KiB (a DTD, an entity or a comment refuse it).
+int32_t ReadPidfState(const char* body, size_t length);
 
 // One payload format of an SDP media description.
 struct PayloadEntry {
@@ -253,6 +271,7 @@ public:
     int32_t registrationState = 0;  // 0 none, 1 REGISTER sent, 2 registered
     presence presenceList[kMaxPresence] = {};
     int32_t presenceCount = 0;
+    char presenceNames[kMaxPresence][kMaxPresenceEntity + 1] = {};  // what the entities point at
     PresenceState ownPresence = kPresenceAvailable;
     int32_t subscriptionExpiry = 300;  // [s]
     int32_t family = AF_INET;          // AF_INET or AF_INET6
@@ -264,6 +283,8 @@ public:
     char remoteName[256] = {};
     char remoteIdentity[256] = {};
     uint8_t natDone = 0;
+    uint32_t randomState = 0;         // seeds the STUN test ports
+    int32_t natType = 0;              // NatType of the last discovery; 0 none ran
     int32_t transport = IPPROTO_UDP;  // IPPROTO_UDP or IPPROTO_TCP
     int32_t secure = 0;               // TLS
     int32_t ipv6 = 0;
@@ -296,6 +317,7 @@ private:
     void SetUpExtraAccount(SipAccount* a, const char* text);
     void BuildAccountTexts();
     void DetectNat(int32_t addressFamily);
+    NatType DetectNatTypeFrom(const StunAddress& server, uint16_t port, uint32_t interface);
     int SendUnregister();
     void AnswerBusy(int tid);
 
@@ -346,4 +368,21 @@ private:
     // Presence steps of the poll and of the first registration (filled by the presence work).
     void SendSubscriptions();
     void PublishPresence();
+
+public:
+    // ---- presence list
+    // Sends the own state to the first marked entry and clears its mark. The index, or -1.
+    // Caller holds the library lock.
+    int PublishNext();
+    // Ends every active subscription (Expires 0) and removes the sent ones. Caller holds the
+    // library lock.
+    void StopAll();
+    // The entry with that requestId gets subscriptionState 0; its index, or -1.
+    int RemovePresence(int32_t requestId);
+
+private:
+    void SendPresence(presence* entry);
+    void EndSubscription(presence* entry);
+    // Library events of the presence: confirmations, NOTIFYs and watchers' SUBSCRIBEs.
+    void OnPresenceEvent(sipua::eXosip_event* ev);
 };

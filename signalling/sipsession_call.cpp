@@ -408,7 +408,18 @@ bool SipSession::SettlesAlone(const eXosip_event_t* ev) const
     // the library refuses it when its event is freed. None of them is worth a poll of the host,
     // so a flood of them never holds back a call behind it.
     case EXOSIP_MESSAGE_NEW:
-    case EXOSIP_CALL_MESSAGE_NEW:
+    case EXOSIP_CALL_MESSAGE_NEW: return true;
+    // Presence: confirmations, failures and NOTIFYs of the own subscriptions, and watchers'
+    // SUBSCRIBEs, are settled in the session's list; the host reads that list on every poll, and
+    // a NOTIFY flood never holds a call back.
+    case EXOSIP_SUBSCRIPTION_NOANSWER:
+    case EXOSIP_SUBSCRIPTION_PROCEEDING:
+    case EXOSIP_SUBSCRIPTION_ANSWERED:
+    case EXOSIP_SUBSCRIPTION_REDIRECTED:
+    case EXOSIP_SUBSCRIPTION_REQUESTFAILURE:
+    case EXOSIP_SUBSCRIPTION_SERVERFAILURE:
+    case EXOSIP_SUBSCRIPTION_GLOBALFAILURE:
+    case EXOSIP_SUBSCRIPTION_NOTIFY:
     case EXOSIP_IN_SUBSCRIPTION_NEW: return true;
     case EXOSIP_REGISTRATION_SUCCESS:
         // Only the first success moves the host's state; refreshes and the extra accounts'
@@ -446,6 +457,19 @@ int SipSession::HandleEvent(eXosip_event_t* ev, int status)
         if (status == 404)
             registrationState = 0;
         break;
+    case EXOSIP_SUBSCRIPTION_NOANSWER:
+    case EXOSIP_SUBSCRIPTION_PROCEEDING:
+    case EXOSIP_SUBSCRIPTION_ANSWERED:
+    case EXOSIP_SUBSCRIPTION_REDIRECTED:
+    case EXOSIP_SUBSCRIPTION_REQUESTFAILURE:
+    case EXOSIP_SUBSCRIPTION_SERVERFAILURE:
+    case EXOSIP_SUBSCRIPTION_GLOBALFAILURE:
+    case EXOSIP_SUBSCRIPTION_NOTIFY:
+    case EXOSIP_IN_SUBSCRIPTION_NEW: {
+        LibraryLock lock(library);
+        OnPresenceEvent(ev);
+        return -1;
+    }
     case EXOSIP_CALL_INVITE: return OnIncomingInvite(ev);
     case EXOSIP_CALL_REINVITE: return OnReinvite(ev);
     case EXOSIP_CALL_ANSWERED: return OnAnswered(ev, status);
@@ -665,11 +689,3 @@ void SipSession::EndCurrentCall()
     dialogId = -1;
     transactionId = -1;
 }
-
-// ---- presence
-
-// Own presence to the next marked watcher. Caller holds the library lock.
-void SipSession::PublishPresence() {}
-
-// One SUBSCRIBE per presence entry, after the first registration. Caller holds the library lock.
-void SipSession::SendSubscriptions() {}

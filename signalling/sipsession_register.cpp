@@ -3,13 +3,16 @@
 // state runs under its context lock (LibraryLock); event waits run outside it, since the
 // library's own thread needs the lock to deliver the events. eXosip_quit joins that thread and
 // so is never called under the lock either.
+#include <arpa/inet.h>
 #include <cstring>
 #include <strings.h>
 
 #include "engine_trace.h"
+#include "rt/prng.h"
 #include "sipsession.h"
 #include "sipsession_internal.h"
 #include "sipua.h"
+#include "stun.h"
 
 using namespace sipua;
 
@@ -33,17 +36,44 @@ int StatusOf(const eXosip_event_t* ev)
 
 }  // namespace
 
-// Step 5 of Init for a session without registrar: the address written into contacts and SDP,
-// and the local media port. The address is the configured one of the family, else the library's
-// guess of the address towards the default route. No STUN server is asked here.
+namespace {
+
+void AddressText(uint32_t address, char* out, size_t size)
+{
+    FormatBounded(out,
+                  size,
+                  "%d.%d.%d.%d",
+                  int((address >> 24) & 0xFF),
+                  int((address >> 16) & 0xFF),
+                  int((address >> 8) & 0xFF),
+                  int(address & 0xFF));
+}
+
+// Parses text as a dotted IPv4 address in host order; 0 when it is none.
+uint32_t ParseIpv4(const char* text)
+{
+    in_addr a{};
+    return inet_pton(AF_INET, text, &a) == 1 ? ntohl(a.s_addr) : 0;
+}
+
+}  // namespace
+
+// Once per session (Init without registrar, or the first registration success): the address
+// written into contacts and SDP and the local media port. With a STUN server, the NAT type is
+// found and, behind a NAT, the mapping of the RTP port replaces both. Blocks at most about 5 s
+// (the type) and 1 s (the binding test).
 void SipSession::DetectNat(int32_t addressFamily)
 {
     if (natDone != 0)
         return;
-    natDone = 1;
+    // 1.
     const int32_t localPort =
         config != nullptr ? config->sendPort.exchange(-1, std::memory_order_relaxed) : 0;
+    const int32_t portSocket = config != nullptr ? config->rtpPortSocket : -1;
+    natDone = 1;
     rtpPort = 5004;
+    secondPort = config != nullptr ? config->stunLocalPort : 0;
+    // 2.
     if (configuredAddress4[0] == '\0' && configuredAddress6[0] == '\0')
         localAddress[0] = '\0';
     else if (addressFamily == AF_INET6 && configuredAddress6[0] != '\0')
@@ -53,8 +83,83 @@ void SipSession::DetectNat(int32_t addressFamily)
     if (localAddress[0] == '\0' &&
         eXosip_guess_localip(library, addressFamily, localAddress, sizeof(localAddress)) != 0)
         localAddress[0] = '\0';
+    // The host's probed port stays for every result without a mapping.
     if (localPort > 0)
         rtpPort = localPort;
+    // 3.
+    StunAddress server;
+    if (addressFamily != AF_INET || stunServerText[0] == '\0' ||
+        !ParseStunServer(stunServerText, &server))
+        return;
+    if (randomState == 0)
+        randomState = uint32_t(Prng::FreshSeed()) | 1u;
+    Prng prng(randomState);
+    randomState = prng.Next() | 1u;
+    EngineTrace(kTraceInfo,
+                "Stunserver:%s ,Stun addr:0X%X , port:%d",
+                stunServerText,
+                server.address,
+                int(server.port));
+    const uint32_t interface = ParseIpv4(localAddress);
+    const NatType type = DetectNatTypeFrom(server, StunRandomPort(prng.Next()), interface);
+    if (type == kNatUnknown || type == kNatBlocked || type == kNatFailure) {
+        EngineTrace(kTraceInfo, "Nat detection failure");
+        return;
+    }
+    if (type == kNatOpen) {
+        EngineTrace(kTraceInfo, "No Nat detected");
+        return;
+    }
+    EngineTrace(kTraceInfo, "Nat detected, masquerading");
+    if (localPort <= 0 || localPort > 65535) {
+        EngineTrace(kTraceWarning, "stun: no local RTP port to map");
+        return;
+    }
+    StunAddress local;
+    local.address = interface;
+    local.port = uint16_t(localPort);
+    StunAddress mapped{};
+    StunAddress changed{};
+    if (RunStunTest(server, 1, &local, &mapped, &changed, portSocket) != 0) {
+        EngineTrace(kTraceWarning, "stun: the binding test of port %d failed", localPort);
+        return;
+    }
+    char text[32];
+    AddressText(mapped.address, text, sizeof(text));
+    CopyBoundedString(localAddress, text);
+    rtpPort = mapped.port;
+    EngineTrace(kTraceInfo, "mapped.addr is %s,mapped.port=%d", text, int(mapped.port));
+    AddressText(changed.address, text, sizeof(text));
+    EngineTrace(kTraceInfo, "changed.addr is %s,changed.port=%d", text, int(changed.port));
+    // 5. A second media port gets a mapping of its own (the host never asks for one).
+    if (secondPort <= 0 || secondPort > 65535)
+        return;
+    const NatType second = DetectNatTypeFrom(server, StunRandomPort(prng.Next()), interface);
+    if (second < kNatFullCone || second > kNatSymmetricFirewall)
+        return;
+    StunAddress from;
+    from.address = local.address;
+    from.port = uint16_t(secondPort);
+    if (RunStunTest(server, 1, &from, &mapped, &changed) != 0) {
+        EngineTrace(kTraceWarning, "stun: the binding test of port %d failed", secondPort);
+        return;
+    }
+    AddressText(mapped.address, text, sizeof(text));
+    CopyBoundedString(localAddress, text);
+    secondPort = mapped.port;
+}
+
+NatType SipSession::DetectNatTypeFrom(const StunAddress& server, uint16_t port, uint32_t interface)
+{
+    bool preservesPort = false;
+    bool hairpin = false;
+    StunAddress mapped;
+    mapped.address = interface;
+    const NatType type = DetectNatType(server, &preservesPort, &hairpin, port, &mapped);
+    EngineTrace(
+        kTraceInfo, "NATtype,presPort=%d,hairpin=%d", preservesPort ? 1 : 0, hairpin ? 1 : 0);
+    natType = type;
+    return type;
 }
 
 // Steps 6 to 9 of Init: callFrom and every account's From, registrar URI, Route and digest user.
@@ -299,6 +404,7 @@ int SipSession::ConnectOff()
     // 1.
     {
         LibraryLock lock(library);
+        StopAll();
         if (callId > 0) {
             const int status = eXosip_call_terminate(library, callId, dialogId);
             if (status == 0)

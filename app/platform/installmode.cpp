@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "startup.h"
+#include "urlscheme.h"
 
 const char kPortableMarker[] = "telvoportableinstall";
 
@@ -133,5 +134,8 @@ bool DetectInstallLocation()
     const InstallDecision d = DecideInstallLocation(probe);
     InstallLocation = d.kind;
     LocationKey = d.locationKey;
+    // 4: a copy on a removable drive becomes the handler of station links.
+    if (d.kind == kInstallUsb)
+        RegisterUrlScheme(probe.executablePath);
     return d.kind != kInstallDefault;
 }

@@ -38,8 +38,7 @@ InstallDecision DecideInstallLocation(const InstallProbe& probe);
 
 // Decides the mode of this process (the program file of the running application), stores it in
 // InstallLocation and LocationKey, and returns true in the portable and removable modes. The
-// removable mode would register the "orva" URL scheme for its location; that registration is
-// not part of this build yet.
+// removable mode registers this copy as the handler of "orva" links (RegisterUrlScheme).
 bool DetectInstallLocation();
 
 // A field of the mount table with its octal escapes (\040 for a space, \011, \012, \134)

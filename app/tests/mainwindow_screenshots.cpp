@@ -1,6 +1,8 @@
 // Renders the main window after start-up (the live window page), then with the File menu and
 // with the Tools menu open, both menus again while greyed for a live connection, the ask-to-call
-// dialog and three boxes (phonebook loaded, recording folder refused, restore question), into
+// dialog, three boxes (phonebook loaded, recording folder refused, restore question), the
+// phonebook window after two station links and the box for a dropped file that is no phonebook,
+// into
 // <folder>/mainwindow-*.png through ImageMagick's import (the boxes and the dialog by grabbing),
 // after xwininfo has confirmed the window's 320 x 480. Run under a virtual X server
 // (scripts/peers/with-xvfb.sh). Exits non-zero when the size differs or a picture is missing or
@@ -15,9 +17,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "asktocall.h"
+#include "choosestation.h"
 #include "mainwindow.h"
 #include "options.h"
 #include "screenshot_util.h"
@@ -132,6 +136,26 @@ int main(int argc, char** argv)
         window.options->hide();
         boxFile = QStringLiteral("/mainwindow-restore-question.png");
         window.doRestoreData(QStringLiteral("/home/reporter/orvacast-backup.zip"));
+
+        // Station links: the phonebook window with "Web links" open and the newest link, which
+        // carries a PIN (Seed), selected; then a dropped file that is no phonebook.
+        window.newURL(QStringLiteral("orva:studio.example.org:5004?Name=Studio%20Link"));
+        window.newURL(
+            QStringLiteral("orva:10.0.0.7:5004?Name=Remote%20Reporter&Seed=4711&Protocol=34"));
+        if (window.askToCall != nullptr)
+            window.askToCall->hide();
+        window.ChooseStations();
+        QTest::qWait(100);
+        files << SaveWindowShot(window.chooseStation,
+                                folder + QStringLiteral("/mainwindow-link-phonebook.png"));
+        window.chooseStation->hide();
+        QTemporaryDir drops;
+        QFile wav(drops.filePath(QStringLiteral("take.wav")));
+        wav.open(QIODevice::WriteOnly);
+        wav.write("RIFF");
+        wav.close();
+        boxFile = QStringLiteral("/mainwindow-link-load-file.png");
+        window.openDropFile(QUrl::fromLocalFile(wav.fileName()));
         SetMessageBoxHook(MessageBoxHook());
         status |= CheckScreenshots(files);
     }
