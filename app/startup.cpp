@@ -25,6 +25,7 @@
 #include <QStyleFactory>
 #include <QThread>
 
+#include "backends/wasapi/layerwasapi.h"
 #include "installmode.h"
 #include "mainwindow.h"
 #include "xplatform.h"
@@ -294,6 +295,7 @@ int RunOrvacast(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Orvacast-VK"));
     app.setStyleSheet(QStringLiteral("QWidget { font-family:\"Neo Sans\"; }"));
     InstallTerminationHandler(&app);
+    SetWasapiFactory(CreateAlsaWasapi);
 
     InstanceLock locationLock;
     if (DetectInstallLocation() && !runtime.isEmpty()) {

@@ -267,6 +267,12 @@ int CLiveLib::OpenAudioBackend()
         wasapiFinished();
         return 1;
     }
+    QVector<int> inputMap, outputMap;
+    for (const AudioChannel& c : input.channels)
+        inputMap.append(c.index);
+    for (const AudioChannel& c : output.channels)
+        outputMap.append(c.index);
+    wasapi->SetChannelMap(inputMap, outputMap);
     audioRunning.store(true, std::memory_order_relaxed);
     audioStartTime = TimeOfDayMicros();
     if (!wasapi->StartWasapi()) {
@@ -374,11 +380,17 @@ void CLiveLib::ResetWasapi()
 
 bool CLiveLib::CreateWasapi(bool forceNew)
 {
-    // 1.
+    // 1. A running object stays with its lists, so that opening the audio dialog during a call
+    // never stops the call's audio; it is made anew at the next call that finds audio stopped.
+    // Its destructor releases its clients.
     if ((forceNew || wasapiRecreate) && wasapi != nullptr) {
-        delete wasapi;
-        wasapi = nullptr;
-        wasapiRecreate = false;
+        if (audioRunning.load(std::memory_order_relaxed) || wasapi->isRunning()) {
+            wasapiRecreate = true;
+        } else {
+            delete wasapi;
+            wasapi = nullptr;
+            wasapiRecreate = false;
+        }
     }
     // 2.
     if (wasapi == nullptr) {
@@ -398,12 +410,15 @@ void CLiveLib::wasapiFinished()
 {
     if (wasapi == nullptr || wasapi->errorText.isEmpty())
         return;
-    QMessageBox box(
-        QMessageBox::Critical,
-        tr("Audio error"),
-        tr("<b>%1</b><br>Input: %2<br>Output: %3").arg(wasapi->errorText, input.name, output.name));
-    PrepareMessageBox(&box);
-    box.exec();
+    // Device names can be a PCM's configured description: every part is shown literally.
+    QMessageBox box(QMessageBox::Critical,
+                    tr("Audio error"),
+                    tr("<b>%1</b><br>Input: %2<br>Output: %3")
+                        .arg(wasapi->errorText.toHtmlEscaped(),
+                             input.name.toHtmlEscaped(),
+                             output.name.toHtmlEscaped()));
+    box.setTextFormat(Qt::RichText);
+    ExecMessageBox(&box);
 }
 
 void CLiveLib::OutStateChanged(QAudio::State state)

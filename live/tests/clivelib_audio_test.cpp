@@ -7,6 +7,7 @@
 #include <string>
 
 #include <QAudioInput>
+#include <QMessageBox>
 
 #include "appcore.h"
 #include "audioformats.h"
@@ -14,6 +15,7 @@
 #include "backends/null/nullaudio.h"
 #include "clivelib.h"
 #include "fake_backends.h"
+#include "windowhelpers.h"
 
 namespace {
 
@@ -352,6 +354,60 @@ TEST_F(AudioChoiceTest, WasapiChoiceReadsTheFormatsBack)
     EXPECT_TRUE(lib_->CreateWasapi(false));
     EXPECT_EQ(made + 2, FakeWasapi::made);
     EXPECT_FALSE(lib_->wasapiRecreate);
+}
+
+TEST_F(AudioChoiceTest, WasapiKeepsARunningObjectUntilAudioStops)
+{
+    SetWasapiFactory(&FakeWasapi::Make);
+    lib_->NewAudioIO(QStringLiteral("Wasapi Shared Mode"),
+                     DeviceWithChannels("Mic", 1),
+                     DeviceWithChannels("Speakers", 2),
+                     0,
+                     0,
+                     20);
+    ASSERT_EQ(0, lib_->OpenAudioBackend());
+    FakeWasapi* running = FakeWasapi::last;
+    const int made = FakeWasapi::made;
+    // The audio dialog asks for a new object during the call: the call's object stays.
+    EXPECT_TRUE(lib_->CreateWasapi(true));
+    EXPECT_EQ(made, FakeWasapi::made);
+    EXPECT_EQ(0, running->stopCalls);
+    EXPECT_TRUE(lib_->wasapiRecreate);
+    lib_->CloseAudioBackend();
+    EXPECT_TRUE(lib_->CreateWasapi(false));
+    EXPECT_EQ(made + 1, FakeWasapi::made);
+    EXPECT_FALSE(lib_->wasapiRecreate);
+}
+
+TEST_F(AudioChoiceTest, AudioErrorBoxShowsEveryTextLiterally)
+{
+    SetWasapiFactory(&FakeWasapi::Make);
+    lib_->NewAudioIO(QStringLiteral("Wasapi Shared Mode"),
+                     DeviceWithChannels("<i>Mic</i>", 1),
+                     DeviceWithChannels("A & B", 2),
+                     0,
+                     0,
+                     20);
+    ASSERT_TRUE(lib_->CreateWasapi(false));
+    QString title, text;
+    int boxes = 0;
+    SetMessageBoxHook([&](QMessageBox* box) {
+        ++boxes;
+        title = box->windowTitle();
+        text = box->text();
+        return int(QMessageBox::Ok);
+    });
+    lib_->wasapi->errorText.clear();
+    lib_->wasapiFinished();
+    EXPECT_EQ(0, boxes);  // no error: no box
+    lib_->wasapi->errorText = QStringLiteral("Wasapi::run: Capture device lost <now>");
+    lib_->wasapiFinished();
+    SetMessageBoxHook({});
+    EXPECT_EQ(1, boxes);
+    EXPECT_EQ(QStringLiteral("Audio error"), title);
+    EXPECT_EQ(QStringLiteral("<b>Wasapi::run: Capture device lost &lt;now&gt;</b><br>Input: "
+                             "&lt;i&gt;Mic&lt;/i&gt;<br>Output: A &amp; B"),
+              text);
 }
 
 // --- the environment's choice (this executable runs once without and once with it) ---

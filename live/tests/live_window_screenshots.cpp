@@ -20,6 +20,7 @@
 
 #include "appcore.h"
 #include "backends/null/nullaudio.h"
+#include "backends/wasapi/layerwasapi.h"
 #include "clivelib.h"
 #include "live_status_screenshots.h"
 #include "livewindow.h"
@@ -139,6 +140,27 @@ int main(int argc, char** argv)
     window.ConfirmClose();
     lib.micLive = false;
     lib.callState = kStateIdle;
+    // The WASAPI back-end's "Audio error": an HTML device name is shown literally.
+    SetMessageBoxHook([&](QMessageBox* box) {
+        box->show();
+        files << SaveWindowShot(box, folder + QStringLiteral("/live-audio-error.png"));
+        box->hide();
+        return int(QMessageBox::Ok);
+    });
+    {
+        const OrvaAudioDevice keptInput = lib.input, keptOutput = lib.output;
+        Wasapi* kept = lib.wasapi;
+        LayerWasapi failed(nullptr);
+        failed.errorText =
+            QStringLiteral("Wasapi::initCaptureDevice: Format unsupported (-2004287480)");
+        lib.wasapi = &failed;
+        lib.input.name = QStringLiteral("<b>Studio</b> & Mic");
+        lib.output.name = QStringLiteral("Test Speakers");
+        lib.wasapiFinished();
+        lib.wasapi = kept;
+        lib.input = keptInput;
+        lib.output = keptOutput;
+    }
     SetMessageBoxHook({});
 
     // The microphone fader stepped up: its value below the knob; dragged: above it.

@@ -11,6 +11,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVector>
+
+#include "corelayer.h"
 
 class QAudioFormat;
 
@@ -24,6 +27,8 @@ struct WasapiDevice {
     int mixChannels = 0;    // shared-mode mix format
     int mixRate = 0;        // [Hz]
     int exclusiveRate = 0;  // [Hz] of the format the exclusive probe settled on
+    coreaudio::WAVEFORMATEXTENSIBLE mixFormat{};        // the shared-mode mix format
+    coreaudio::WAVEFORMATEXTENSIBLE exclusiveFormat{};  // what the exclusive probe settled on
 };
 
 class Wasapi : public QObject {
@@ -45,6 +50,15 @@ public:
     virtual bool StartWasapi() = 0;
     // Stops and joins the thread; harmless when it does not run.
     virtual void stopThread() = 0;
+    // The chosen device channel of each stream channel (CLiveLib's input and output channel
+    // lists); used when a stream has more than 2 channels. GUI thread, while no thread runs.
+    virtual void SetChannelMap(const QVector<int>& input, const QVector<int>& output)
+    {
+        (void)input;
+        (void)output;
+    }
+    // Whether the thread moves audio now.
+    virtual bool isRunning() const { return false; }
 
     QString errorText;  // begins with "Wasapi::" and the operation; empty: no error
     QList<WasapiDevice> captureDevices;
