@@ -130,7 +130,11 @@ TEST_P(RtpReceiveE2e, ToneArrivesWithOneAlarmAndNoLoss)
     config.outputRate = 44100;
     config.outputChannels = c.channels;
     config.blockMs = 10;
-    config.jitterBuffer = 60;
+    // Half a second: the peers send in real time beside other tests (and a build) on two
+    // cores, and a sender or this thread held off the processor for more than the buffer
+    // starts a second buffering, which the test counts. Measured lateness of such a sender:
+    // up to about 120 ms.
+    config.jitterBuffer = 500;
     ASSERT_EQ(0, LiveLibNewProfile(&engine, &config));
 
     PeerRunner sender(c.program, t.File("sender.log"));
