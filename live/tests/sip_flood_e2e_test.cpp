@@ -1,6 +1,7 @@
 // A registered station (the call harness) under a stranger's burst: sipp sends 3,000 SUBSCRIBE
 // and MESSAGE requests at a bounded rate, each of which must get a final answer (405 or 489
-// from the SIP library, 503 while its queue or caps are full); then a call from sipp still
+// from the SIP library, 403 from the session for a presence watcher, 503 while its queue or caps
+// are full); then a call from sipp still
 // rings, is taken and ends with BYE, and the harness's resident memory is back within 5 MB of
 // what it was before the burst. The test itself is the registrar (one UDP socket answering
 // REGISTER 200), which also tells it the station's SIP port.

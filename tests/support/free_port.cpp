@@ -1,5 +1,6 @@
 #include "free_port.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstdio>
 #include <fcntl.h>
@@ -18,12 +19,14 @@
 //   process, by an flock on a file named after the port in a folder that all test processes
 //   share. The lock goes with the process however it ends, so nothing is ever left held;
 // - a socket some program binds to port 0, which the kernel serves from its ephemeral range:
-//   picks come from below that range (ip_local_port_range), where the kernel never goes by itself.
+//   picks come from below that range (ip_local_port_range), where the kernel never goes by itself,
+//   and below 16384: NAT discovery draws its own local ports at random from 16384-32767.
 
 namespace {
 
 constexpr int kAttempts = 200;
 constexpr uint16_t kLowestPick = 10000;
+constexpr uint16_t kHighestPick = 16383;  // StunRandomPort's range begins above
 constexpr const char* kLockFolder = "/tmp/orvacast-test-ports";
 
 // address: dotted IPv4, or IPv6 (it holds a ':').
@@ -64,7 +67,7 @@ uint16_t BindAndRead(int type, const std::string& address, uint16_t port)
     return result;
 }
 
-// The ports picks come from: [kLowestPick, first ephemeral port). Empty (first > last) when the
+// The ports picks come from: [kLowestPick, min(kHighestPick, first ephemeral port - 1)]. Empty (first > last) when the
 // ephemeral range leaves too little room below it; picks then fall back to port 0.
 struct PickRange {
     uint16_t first = 0, last = 0;
@@ -81,7 +84,7 @@ PickRange ReadPickRange()
     PickRange r;
     if (lo > kLowestPick + 1000u && lo <= 65536u) {
         r.first = kLowestPick;
-        r.last = static_cast<uint16_t>(lo - 1);
+        r.last = static_cast<uint16_t>(std::min(lo - 1, unsigned(kHighestPick)));
     }
     return r;
 }

@@ -111,6 +111,7 @@ TEST(FreePortShared, ProcessesNeverShareAPickAndStayBelowTheEphemeralRange)
         ASSERT_NE(0, p);
         EXPECT_EQ(0u, childPicks.count(p)) << "port " << p << " picked by both processes";
         EXPECT_LT(p, ephemeralLow) << "port " << p << " lies in the ephemeral range";
+        EXPECT_LT(p, 16384) << "port " << p << " lies where NAT discovery draws its ports";
     }
     ASSERT_EQ(1, write(release[1], "x", 1));
     int status = 0;
