@@ -21,7 +21,8 @@ void BM_CaptureSelect(benchmark::State& state)
         device[i] = uint8_t(i * 7);
     std::vector<uint8_t> scratch(LayerWasapi::kScratchBytes);
     for (auto _ : state) {
-        LayerWasapi::SelectChannels(device.data(), kFrames, kChannels, 4, kMap, kChannels, scratch.data());
+        LayerWasapi::SelectChannels(
+            device.data(), kFrames, kChannels, 4, kMap, kChannels, scratch.data());
         benchmark::DoNotOptimize(scratch.data());
         benchmark::ClobberMemory();
     }
@@ -36,7 +37,8 @@ void BM_RenderSpread(benchmark::State& state)
         scratch[i] = uint8_t(i * 5);
     std::vector<uint8_t> device(kFrames * kChannels * 4);
     for (auto _ : state) {
-        LayerWasapi::SpreadChannels(scratch.data(), kFrames, kChannels, 4, kMap, kChannels, device.data());
+        LayerWasapi::SpreadChannels(
+            scratch.data(), kFrames, kChannels, 4, kMap, kChannels, device.data());
         benchmark::DoNotOptimize(device.data());
         benchmark::ClobberMemory();
     }
