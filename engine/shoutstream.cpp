@@ -402,8 +402,9 @@ void ShoutStream::Io()
         socket_ = -1;
     }
     if (shout != nullptr) {
-        if (shout_get_connected(shout) == SHOUTERR_CONNECTED)
-            shout_close(shout);
+        // Closed whatever state the connection reached: shout_free refuses (and frees nothing)
+        // while a connection object exists, which a pending or failed open leaves behind.
+        shout_close(shout);
         shout_free(shout);
     }
     shout_shutdown();
