@@ -1,0 +1,448 @@
+// The WASAPI back-end over ALSA under CLiveLib, as a call uses it: the engine runs with the cue
+// on, and the back-end's own thread moves the audio between the ALSA PCMs and the hand-over.
+//
+// JACK: each test starts its own jackd (dummy driver) under a unique server name, and opens a
+// JACK client of its own in this process: a 1 kHz source that the ALSA "type jack" PCM of the
+// scratch home's .asoundrc captures from, and two inputs that the PCM plays into. Every JACK
+// client name on the machine must be unique (a client's notification socket is named after the
+// client alone), so this one carries the process id; the ALSA plug-in's own client names do too.
+//
+// PulseAudio: each test starts its own server, and the back-end reaches it through ALSA's
+// PulseAudio plug-in (the "pulse" PCM) in shared mode.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <jack/jack.h>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QTest>
+
+#include "appcore.h"
+#include "backends/audiobackend.h"
+#include "backends/wasapi/layerwasapi.h"
+#include "clivelib.h"
+#include "dsp.h"
+#include "peer_runner.h"
+#include "scratch_home.h"
+#include "tone.h"
+#include "windowhelpers.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+
+// Pumps events until done; false when the bound passes first. The bounds only catch a hang.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// A station whose engine takes the devices' 48 kHz stereo.
+void UseL16Station(CLiveLib* lib)
+{
+    StationProfile p;
+    ClearStationProfile(&p, 0);
+    CopyBoundedString(p.name, "Studio");
+    p.protocol = kProtocolRtp;
+    p.codec = kCodecL16;
+    p.channels = 2;
+    p.sampleRate = 48000;
+    p.bitrate = 1536000;
+    p.frames = 1;
+    lib->NewProfile(&p);
+}
+
+OrvaAudioDevice StereoDevice(const QString& name)
+{
+    OrvaAudioDevice d;
+    d.name = name;
+    d.channels = {AudioChannel{0, QStringLiteral("L")}, AudioChannel{1, QStringLiteral("R")}};
+    return d;
+}
+
+// The level the cue plays a source of sourceDbfs at: the input stage's make-up gain applies.
+double CueLevel(const CLiveLib& lib, double sourceDbfs)
+{
+    const int32_t q10 = InputGainQ10FromDb(0.0, lib.inputFilter.makeUpDb, true);
+    return sourceDbfs + 20.0 * std::log10(q10 / double(kUnityQ10));
+}
+
+// The hand-over of the host, with the captured frames counted on the way.
+struct CountingHandover {
+    CLiveLib* lib = nullptr;
+    int frameBytes = 8;  // 32-bit stereo
+    std::atomic<int64_t> inputFrames{0};
+    AudioHandover table{&Input, &Output, this};
+
+    static int Input(void* user, const char* data, int bytes, int64_t stamp)
+    {
+        auto* h = static_cast<CountingHandover*>(user);
+        h->inputFrames.fetch_add(bytes / h->frameBytes, std::memory_order_relaxed);
+        return h->lib->AudioInputBuffer(reinterpret_cast<const int*>(data), bytes, stamp);
+    }
+    static int Output(void* user, char* data, int bytes)
+    {
+        return static_cast<CountingHandover*>(user)->lib->AudioOutputBuffer(
+            reinterpret_cast<int*>(data), bytes);
+    }
+};
+
+class HookScope {
+public:
+    explicit HookScope(const AudioHandover* h) { InstallAudioHandoverHook(h); }
+    ~HookScope() { InstallAudioHandoverHook(nullptr); }
+};
+
+// The boxes CLiveLib shows, answered at once.
+class BoxRecorder {
+public:
+    BoxRecorder()
+    {
+        SetMessageBoxHook([this](QMessageBox* box) {
+            titles.push_back(box->windowTitle());
+            texts.push_back(box->text());
+            icons.push_back(box->icon());
+            return int(QMessageBox::Ok);
+        });
+    }
+    ~BoxRecorder() { SetMessageBoxHook(MessageBoxHook()); }
+    std::vector<QString> titles, texts;
+    std::vector<QMessageBox::Icon> icons;
+};
+
+// A JACK client of the test: "out" plays a 1 kHz sine at half full scale, and what arrives at
+// "in_1" and "in_2" is kept (interleaved) with the client's frame time of each cycle's start.
+class ToneClient {
+public:
+    static constexpr size_t kMaxFrames = size_t(kRate) * 60;
+
+    ~ToneClient() { Close(); }
+
+    bool Open(const std::string& name, std::string* error)
+    {
+        recorded_.assign(kMaxFrames * 2, 0.0f);
+        jack_status_t status{};
+        client_ = jack_client_open(name.c_str(), JackNoStartServer, &status);
+        if (client_ == nullptr) {
+            *error = "jack_client_open failed, status " + std::to_string(int(status));
+            return false;
+        }
+        if (int(jack_get_sample_rate(client_)) != kRate) {
+            *error = "the server runs at " + std::to_string(jack_get_sample_rate(client_));
+            return false;
+        }
+        out_ = jack_port_register(client_, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        in_[0] = jack_port_register(client_, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        in_[1] = jack_port_register(client_, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        if (out_ == nullptr || in_[0] == nullptr || in_[1] == nullptr) {
+            *error = "jack_port_register failed";
+            return false;
+        }
+        jack_set_process_callback(client_, &ToneClient::Process, this);
+        if (jack_activate(client_) != 0) {
+            *error = "jack_activate failed";
+            return false;
+        }
+        return true;
+    }
+
+    void Close()
+    {
+        if (client_ != nullptr)
+            jack_client_close(client_);
+        client_ = nullptr;
+    }
+
+    // The client's estimate of the current frame time (any thread).
+    jack_nframes_t FrameTime() const { return jack_frame_time(client_); }
+    // Frames kept so far.
+    size_t Frames() const { return frames_.load(std::memory_order_acquire); }
+    // Kept frames [from, from + frames), interleaved, scaled to full scale 1.0.
+    std::vector<double> Range(size_t from, size_t frames) const
+    {
+        const size_t end = std::min(Frames(), from + frames);
+        from = std::min(from, end);
+        return std::vector<double>(recorded_.begin() + long(from * 2),
+                                   recorded_.begin() + long(end * 2));
+    }
+
+private:
+    static int Process(jack_nframes_t n, void* arg)
+    {
+        auto* c = static_cast<ToneClient*>(arg);
+        auto* out = static_cast<float*>(jack_port_get_buffer(c->out_, n));
+        const auto* l = static_cast<const float*>(jack_port_get_buffer(c->in_[0], n));
+        const auto* r = static_cast<const float*>(jack_port_get_buffer(c->in_[1], n));
+        // 48 samples are one period of the tone: exact at every frame count.
+        for (jack_nframes_t i = 0; i < n; ++i) {
+            out[i] = float(0.5 * std::sin(2.0 * M_PI * double(c->phase_) / 48.0));
+            c->phase_ = (c->phase_ + 1) % 48;
+        }
+        size_t at = c->frames_.load(std::memory_order_relaxed);
+        for (jack_nframes_t i = 0; i < n && at < kMaxFrames; ++i, ++at) {
+            c->recorded_[at * 2] = l[i];
+            c->recorded_[at * 2 + 1] = r[i];
+        }
+        c->frames_.store(at, std::memory_order_release);
+        return 0;
+    }
+
+    jack_client_t* client_ = nullptr;
+    jack_port_t* out_ = nullptr;
+    jack_port_t* in_[2] = {nullptr, nullptr};
+    std::vector<float> recorded_;
+    std::atomic<size_t> frames_{0};
+    unsigned phase_ = 0;
+};
+
+// 10 ms blocks (ten periods of the tone, so a block's level does not depend on its phase) more
+// than 1 dB from level: dropouts.
+std::vector<size_t> BlocksOffTheLevel(const std::vector<double>& stereo, double level)
+{
+    constexpr size_t kBlock = kRate / 100 * 2;
+    std::vector<size_t> off;
+    for (size_t b = 0; (b + 1) * kBlock <= stereo.size(); ++b) {
+        double power = 0;
+        for (size_t i = b * kBlock; i < (b + 1) * kBlock; ++i)
+            power += stereo[i] * stereo[i];
+        const double dbfs = 10 * std::log10(2 * power / kBlock + 1e-20);
+        if (std::fabs(level - dbfs) > 1.0)
+            off.push_back(b);
+    }
+    return off;
+}
+
+std::string Milliseconds(const std::vector<size_t>& blocks)
+{
+    std::ostringstream s;
+    for (size_t b : blocks)
+        s << " " << b * 10 << " ms";
+    return s.str();
+}
+
+class WasapiJackTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(RequirePeer("jackd"));
+        ASSERT_TRUE(RequirePeer("jack_wait"));
+        ASSERT_TRUE(dir_.ok()) << dir_.error;
+        const std::string pid = std::to_string(getpid());
+        const std::string tone = "orvatone-" + pid;
+        // The PCM captures from the tone and plays into the test client's inputs.
+        const std::string rc = "pcm.tonejack {\n type jack\n"
+                               " playback_ports { 0 " +
+                               tone + ":in_1 1 " + tone +
+                               ":in_2 }\n"
+                               " capture_ports { 0 " +
+                               tone + ":out 1 " + tone +
+                               ":out }\n"
+                               " hint { show on description \"Test JACK\" }\n}\n";
+        QFile file(ScratchRoot() + QStringLiteral("/home/.asoundrc"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(rc.c_str());
+        file.close();
+        server_ = "wl-" + pid + "-" + testing::UnitTest::GetInstance()->current_test_info()->name();
+        setenv("JACK_DEFAULT_SERVER", server_.c_str(), 1);
+        setenv("JACK_NO_START_SERVER", "1", 1);
+        ASSERT_TRUE(jackd_.Start({"jackd",
+                                  "--no-realtime",
+                                  "-n",
+                                  server_,
+                                  "-d",
+                                  "dummy",
+                                  "-r",
+                                  "48000",
+                                  "-p",
+                                  "1024",
+                                  "-C",
+                                  "2",
+                                  "-P",
+                                  "2"},
+                                 {"JACK_NO_AUDIO_RESERVATION=1"}))
+            << jackd_.error;
+        std::string log;
+        ASSERT_TRUE(
+            RunToExit(dir_, {"jack_wait", "-n", "wait-" + pid, "-w", "-t", "60"}, &log, 70000))
+            << log;
+        std::string error;
+        ASSERT_TRUE(tone_.Open(tone, &error)) << error;
+        SetWasapiFactory(&CreateAlsaWasapi);
+        lib_ = std::make_unique<CLiveLib>();
+        UseL16Station(lib_.get());
+    }
+
+    void TearDown() override
+    {
+        if (lib_ != nullptr) {
+            lib_->CloseAudioBackend();
+            lib_->StopEngine();
+            lib_.reset();
+        }
+        SetWasapiFactory(nullptr);
+        tone_.Close();
+        if (jackd_.Running()) {
+            EXPECT_TRUE(jackd_.Stop(20000)) << jackd_.error;
+        }
+    }
+
+    // The call's audio on the JACK PCM: engine and cue on. jackd runs without real-time
+    // priority, so its clients (the PCM's among them) run late on a busy machine: a 1024-frame
+    // graph period and a latency of 50 ms let the loop ride that out without a gap.
+    void StartCall(const QString& driver)
+    {
+        lib_->NewAudioIO(driver, StereoDevice("Test JACK"), StereoDevice("Test JACK"), 0, 0, 50);
+        ASSERT_EQ(0, lib_->StartEngine(0));
+        lib_->micLive = true;
+        lib_->SetCueOn(true);
+    }
+
+    ScratchDir dir_{"orvacast-wasapi-jack"};
+    PeerRunner jackd_{"jackd", dir_.File("jackd.log")};
+    std::string server_;
+    ToneClient tone_;
+    ScopedSettingsStore store_;
+    std::unique_ptr<CLiveLib> lib_;
+};
+
+// The tone goes from the JACK graph through the capture PCM, the engine's cue and the render PCM
+// back to the graph, in time with the graph. While the call runs the audio dialog asks for a new
+// back-end object: the running one stays and the tone keeps flowing.
+TEST_F(WasapiJackTest, ToneLoopsThroughTheEngineCuePacedByTheGraph)
+{
+    const QList<OrvaAudioDevice> inputs =
+        lib_->GetAudioDevices(0, QStringLiteral("Wasapi Shared Mode"), QString());
+    QStringList names;
+    for (const OrvaAudioDevice& d : inputs)
+        names.append(d.name);
+    ASSERT_TRUE(names.contains(QStringLiteral("Test JACK"))) << names.join(", ").toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartCall(QStringLiteral("Wasapi Shared Mode")));
+    CountingHandover handover;
+    handover.lib = lib_.get();
+    HookScope hook(&handover.table);
+    BoxRecorder boxes;
+    QString error;
+    ASSERT_TRUE(lib_->StartAudioIO(&error)) << error.toStdString();
+    ASSERT_TRUE(lib_->wasapi->isRunning());
+
+    // The first second through: the streams have settled.
+    ASSERT_TRUE(PumpUntil([&] { return handover.inputFrames.load() >= kRate; }, 120000))
+        << "captured " << handover.inputFrames.load() << " frames";
+    Wasapi* running = lib_->wasapi;
+    EXPECT_TRUE(lib_->CreateWasapi(true));
+    EXPECT_EQ(running, lib_->wasapi);
+
+    // Pacing: over 3 s of the graph's frame time, the frames handed over grow by the same
+    // amount, give or take what the capture buffer holds back (an unpaced stream would hand
+    // over many times more).
+    auto* layer = dynamic_cast<LayerWasapi*>(lib_->wasapi);
+    ASSERT_NE(nullptr, layer);
+    const int64_t handed0 = handover.inputFrames.load();
+    const jack_nframes_t time0 = tone_.FrameTime();
+    ASSERT_TRUE(
+        PumpUntil([&] { return jack_nframes_t(tone_.FrameTime() - time0) >= 3u * kRate; }, 120000));
+    const int64_t handed = handover.inputFrames.load() - handed0;
+    const int64_t graph = int64_t(jack_nframes_t(tone_.FrameTime() - time0));
+    std::cout << "graph " << graph << " frames, handed over " << handed
+              << " frames, capture buffer " << layer->captureBufferFrames << " frames\n";
+    EXPECT_NEAR(double(graph), double(handed), double(layer->captureBufferFrames));
+
+    // Two more seconds of the loop reach the test client's inputs.
+    const size_t recorded0 = tone_.Frames();
+    ASSERT_TRUE(PumpUntil([&] { return tone_.Frames() >= recorded0 + 2 * kRate; }, 120000));
+    const std::vector<double> tail = tone_.Range(recorded0, 2 * kRate);
+    EXPECT_TRUE(lib_->wasapi->isRunning()) << lib_->wasapi->errorText.toStdString();
+    lib_->CloseAudioBackend();
+    lib_->StopEngine();
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front().toStdString();
+
+    const double level = CueLevel(*lib_, 20.0 * std::log10(0.5));
+    const std::vector<size_t> off = BlocksOffTheLevel(tail, level);
+    EXPECT_TRUE(off.empty()) << "blocks off the level at" << Milliseconds(off);
+    const std::vector<ToneMeasure> m = MeasureTone(tail, 2, kRate);
+    std::cout << "returned: " << m[0].hz << " Hz " << m[0].dbfs << " dBFS, " << m[1].hz << " Hz "
+              << m[1].dbfs << " dBFS; expected " << level << " dBFS\n";
+    for (int ch = 0; ch < 2; ++ch) {
+        EXPECT_NEAR(1000.0, m[ch].hz, 1.0) << "channel " << ch;
+        EXPECT_NEAR(level, m[ch].dbfs, 1.0) << "channel " << ch;
+    }
+}
+
+// The JACK PCM takes float samples only, and exclusive mode never converts: the call cannot
+// start, and the box says why.
+TEST_F(WasapiJackTest, FloatOnlyPcmInExclusiveModeShowsTheAudioErrorBox)
+{
+    BoxRecorder boxes;
+    ASSERT_NO_FATAL_FAILURE(StartCall(QStringLiteral("Wasapi Exclusive Mode")));
+    EXPECT_TRUE(boxes.texts.empty());  // the format set-up shows nothing
+    QString error;
+    EXPECT_FALSE(lib_->StartAudioIO(&error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Can not start audio I/O.")))
+        << error.toStdString();
+    EXPECT_FALSE(audioRunning.load());
+    ASSERT_EQ(1u, boxes.texts.size());
+    EXPECT_EQ(QStringLiteral("Audio error"), boxes.titles[0]);
+    EXPECT_EQ(QMessageBox::Critical, boxes.icons[0]);
+    EXPECT_EQ(QStringLiteral("<b>Wasapi::initCaptureDevice: Format unsupported (-2004287480)</b>"
+                             "<br>Input: Test JACK<br>Output: Test JACK"),
+              boxes.texts[0]);
+}
+
+// The server goes away during a call: after the thread's two capture waits it ends as a lost
+// device and the box comes; closing does not wait, and a new start fails with the set-up's text.
+TEST_F(WasapiJackTest, KilledServerEndsTheCallAudioWithTheAudioErrorBox)
+{
+    ASSERT_NO_FATAL_FAILURE(StartCall(QStringLiteral("Wasapi Shared Mode")));
+    CountingHandover handover;
+    handover.lib = lib_.get();
+    HookScope hook(&handover.table);
+    BoxRecorder boxes;
+    QString error;
+    ASSERT_TRUE(lib_->StartAudioIO(&error)) << error.toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return handover.inputFrames.load() >= kRate / 2; }, 120000));
+    tone_.Close();
+    ASSERT_TRUE(jackd_.Stop(20000)) << jackd_.error;
+
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.texts.empty(); }, 120000)) << "no box";
+    ASSERT_EQ(1u, boxes.texts.size());
+    EXPECT_EQ(QStringLiteral("Audio error"), boxes.titles[0]);
+    EXPECT_EQ(QStringLiteral("<b>Wasapi::run: Capture device lost</b><br>Input: Test JACK<br>"
+                             "Output: Test JACK"),
+              boxes.texts[0]);
+    // The thread has ended by itself, so closing has nothing to wait for.
+    EXPECT_FALSE(lib_->wasapi->isRunning());
+    EXPECT_EQ(0, lib_->CloseAudioBackend());
+    EXPECT_FALSE(audioRunning.load());
+
+    EXPECT_FALSE(lib_->StartAudioIO(&error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Can not start audio I/O.")))
+        << error.toStdString();
+    EXPECT_FALSE(audioRunning.load());
+    ASSERT_EQ(2u, boxes.texts.size());
+    EXPECT_TRUE(boxes.texts[1].startsWith(QStringLiteral("<b>Wasapi::")))
+        << boxes.texts[1].toStdString();
+    EXPECT_FALSE(boxes.texts[1].contains(QStringLiteral("Capture device lost")));
+}
+
+}  // namespace
