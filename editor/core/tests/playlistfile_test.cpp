@@ -406,6 +406,7 @@ TEST_F(PlaylistFileTest, DamagedFilesLoadNothingOrWhatTheySay)
 {
     const QString abs = Touch(QStringLiteral("../abs.wav"));
     Touch(QStringLiteral("../../top.wav"));
+    static const char kGarbage[] = "\x00\xff[size\x01]\nsize=\xfe\x00\n\x7f[item_0";
     const QString longName(1000, QLatin1Char('n'));
     struct Row {
         const char* name;
@@ -416,7 +417,7 @@ TEST_F(PlaylistFileTest, DamagedFilesLoadNothingOrWhatTheySay)
         {"size_minus_one", "[size]\nsize=-1\n[item_0]\nname=a.wav\n", 0},
         {"size_a_billion", "[size]\nsize=1000000000\n[item_0]\nname=a.wav\n", 0},
         {"size_not_a_number", "[size]\nsize=abc\n[item_0]\nname=a.wav\n", 0},
-        {"binary_garbage", QByteArray("\x00\xff[size\x01]\nsize=\xfe\x00\n\x7f[item_0", 28), 0},
+        {"binary_garbage", QByteArray(kGarbage, sizeof(kGarbage) - 1), 0},
         {"absolute_name", "[size]\nsize=1\n[item_0]\nname=" + abs.toUtf8() + "\n", 1},
         {"up_twice", "[size]\nsize=1\n[item_0]\nname=../../top.wav\n", 1},
         {"negative_total", "[size]\nsize=1\n[item_0]\nname=../abs.wav\ntotal=-5\n", 1},
