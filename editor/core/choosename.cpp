@@ -78,8 +78,9 @@ void ChooseName::showEvent(QShowEvent* event)
 {
     // The dialog's own size, so that a window frame does not make it grow on each first open.
     QRect centred = geometry();
+    // The parent's centre on the screen (for a top-level parent, the centre of its geometry).
     if (parentWidget() != nullptr)
-        centred.moveCenter(parentWidget()->geometry().center());
+        centred.moveCenter(parentWidget()->mapToGlobal(parentWidget()->rect().center()));
     windowRect = SettingsStore != nullptr
                      ? SettingsStore->value(QLatin1String(kGeometryKey), centred).toRect()
                      : centred;
