@@ -150,3 +150,13 @@ void PhonebookStore::WriteRows(const QString& path,
         args << locked;
     RunFixtures(args);
 }
+
+QImage ImageOf(const QIcon& icon)
+{
+    return icon.pixmap(24, 24).toImage();
+}
+
+QImage ResourceImage(const char* name)
+{
+    return ImageOf(QIcon(QString::fromLatin1(name)));
+}

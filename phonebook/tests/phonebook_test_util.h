@@ -7,6 +7,8 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QIcon>
+#include <QImage>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,9 @@ void WriteBytes(const QString& path, const QByteArray& bytes);
 QStringList ListTree(const QString& root);
 // A small PNG made by Qt.
 QByteArray MakePng(int width, int height);
+// An icon as drawn at 24 pixels, and a resource image drawn the same way, for comparing the two.
+QImage ImageOf(const QIcon& icon);
+QImage ResourceImage(const char* name);
 
 class PhonebookStore : public testing::Test {
 protected:
