@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -113,6 +114,21 @@ void PhonebookStore::TearDown()
     choosestation::runMessageBox = [](QMessageBox* box) { return box->exec(); };
     settings.reset();
     stationIconCache.clear();
+}
+
+void PinnedClockStore::SetUp()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    now = QDateTime(QDate(2024, 5, 14), QTime(9, 30));
+    choosestation::lastUsedClock = [this] { return now; };
+    PhonebookStore::SetUp();
+    cs->initPhonebooks();
+}
+
+void PinnedClockStore::TearDown()
+{
+    PhonebookStore::TearDown();
+    choosestation::lastUsedClock = [] { return QDateTime::currentDateTime(); };
 }
 
 void PhonebookStore::Recreate()

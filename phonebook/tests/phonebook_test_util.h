@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QIcon>
 #include <QImage>
 #include <QJsonObject>
@@ -62,4 +63,15 @@ protected:
     std::unique_ptr<ScopedSettingsStore> settings;
     std::unique_ptr<choosestation> cs;
     QStringList boxes;  // texts of the message boxes shown
+};
+
+// The store after the full load (local: "Echo server", "Call the Orva office", neither SIP, the
+// first selected; "Web links" empty), with last-used texts pinned: the default locale is en_US
+// and choosestation::lastUsedClock returns now.
+class PinnedClockStore : public PhonebookStore {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QDateTime now;
 };

@@ -43,23 +43,13 @@ presence Entry(const char* entity, int32_t state)
 
 }  // namespace
 
-class Presence : public PhonebookStore {
+class Presence : public PinnedClockStore {
 protected:
     void SetUp() override
     {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        now = QDateTime(QDate(2024, 5, 14), QTime(9, 30));
-        choosestation::lastUsedClock = [this] { return now; };
-        PhonebookStore::SetUp();
-        // Phonebook 0 holds the default stations (not SIP), and its first one is selected.
-        cs->initPhonebooks();
+        PinnedClockStore::SetUp();
         cs->setSipServer(QStringLiteral("pbx:5060"), QStringLiteral("reporter"));
         cs->setPresence(true, 0);
-    }
-    void TearDown() override
-    {
-        choosestation::lastUsedClock = [] { return QDateTime::currentDateTime(); };
-        PhonebookStore::TearDown();
     }
 
     // A phonebook straight into the store, each station with its last-used text.
@@ -90,8 +80,6 @@ protected:
         EXPECT_NE(nullptr, item);
         return item != nullptr ? ImageOf(item->icon(1)) : QImage();
     }
-
-    QDateTime now;
 };
 
 // ---- Addresses ----
