@@ -1,20 +1,16 @@
 // The WASAPI back-end over ALSA under CLiveLib, as a call uses it: the engine runs with the cue
 // on, and the back-end's own thread moves the audio between the ALSA PCMs and the hand-over.
 //
-// JACK: each test starts its own jackd (dummy driver) under a unique server name, and opens a
+// Each test starts its own jackd (dummy driver) under a server name of the test pool, and opens a
 // JACK client of its own in this process: a 1 kHz source that the ALSA "type jack" PCM of the
 // scratch home's .asoundrc captures from, and two inputs that the PCM plays into. Every JACK
 // client name on the machine must be unique (a client's notification socket is named after the
 // client alone), so this one carries the process id; the ALSA plug-in's own client names do too.
-//
-// PulseAudio: each test starts its own server, and the back-end reaches it through ALSA's
-// PulseAudio plug-in (the "pulse" PCM) in shared mode.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -22,12 +18,9 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QTest>
@@ -37,6 +30,8 @@
 #include "backends/wasapi/layerwasapi.h"
 #include "clivelib.h"
 #include "dsp.h"
+#include "jack_server_name.h"
+#include "l16_engine.h"
 #include "peer_runner.h"
 #include "scratch_home.h"
 #include "tone.h"
@@ -56,21 +51,6 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
         QTest::qWait(5);
     }
     return true;
-}
-
-// A station whose engine takes the devices' 48 kHz stereo.
-void UseL16Station(CLiveLib* lib)
-{
-    StationProfile p;
-    ClearStationProfile(&p, 0);
-    CopyBoundedString(p.name, "Studio");
-    p.protocol = kProtocolRtp;
-    p.codec = kCodecL16;
-    p.channels = 2;
-    p.sampleRate = 48000;
-    p.bitrate = 1536000;
-    p.frames = 1;
-    lib->NewProfile(&p);
 }
 
 OrvaAudioDevice StereoDevice(const QString& name)
@@ -106,12 +86,6 @@ struct CountingHandover {
         return static_cast<CountingHandover*>(user)->lib->AudioOutputBuffer(
             reinterpret_cast<int*>(data), bytes);
     }
-};
-
-class HookScope {
-public:
-    explicit HookScope(const AudioHandover* h) { InstallAudioHandoverHook(h); }
-    ~HookScope() { InstallAudioHandoverHook(nullptr); }
 };
 
 // The boxes CLiveLib shows, answered at once.
@@ -263,40 +237,19 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(rc.c_str());
         file.close();
-        server_ = "wl-" + pid + "-" + testing::UnitTest::GetInstance()->current_test_info()->name();
-        setenv("JACK_DEFAULT_SERVER", server_.c_str(), 1);
-        setenv("JACK_NO_START_SERVER", "1", 1);
-        ASSERT_TRUE(jackd_.Start({"jackd",
-                                  "--no-realtime",
-                                  "-n",
-                                  server_,
-                                  "-d",
-                                  "dummy",
-                                  "-r",
-                                  "48000",
-                                  "-p",
-                                  "1024",
-                                  "-C",
-                                  "2",
-                                  "-P",
-                                  "2"},
-                                 {"JACK_NO_AUDIO_RESERVATION=1"}))
-            << jackd_.error;
-        std::string log;
-        ASSERT_TRUE(
-            RunToExit(dir_, {"jack_wait", "-n", "wait-" + pid, "-w", "-t", "60"}, &log, 70000))
-            << log;
+        std::string why;
+        ASSERT_TRUE(StartTestJackd(dir_, &jackd_, 1024, &server_, &why)) << why;
         std::string error;
         ASSERT_TRUE(tone_.Open(tone, &error)) << error;
         SetWasapiFactory(&CreateAlsaWasapi);
         lib_ = std::make_unique<CLiveLib>();
-        UseL16Station(lib_.get());
     }
 
     void TearDown() override
     {
         if (lib_ != nullptr) {
             lib_->CloseAudioBackend();
+            InstallAudioHandoverHook(nullptr);
             lib_->StopEngine();
             lib_.reset();
         }
@@ -313,9 +266,12 @@ protected:
     void StartCall(const QString& driver)
     {
         lib_->NewAudioIO(driver, StereoDevice("Test JACK"), StereoDevice("Test JACK"), 0, 0, 50);
-        ASSERT_EQ(0, lib_->StartEngine(0));
+        StartL16Engine(lib_.get());
+        ASSERT_NE(nullptr, lib_->engineHandle.load());
         lib_->micLive = true;
         lib_->SetCueOn(true);
+        handover_.lib = lib_.get();
+        InstallAudioHandoverHook(&handover_.table);
     }
 
     ScratchDir dir_{"orvacast-wasapi-jack"};
@@ -324,6 +280,8 @@ protected:
     ToneClient tone_;
     ScopedSettingsStore store_;
     std::unique_ptr<CLiveLib> lib_;
+    CountingHandover handover_;
+    BoxRecorder boxes_;
 };
 
 // The tone goes from the JACK graph through the capture PCM, the engine's cue and the render PCM
@@ -338,17 +296,13 @@ TEST_F(WasapiJackTest, ToneLoopsThroughTheEngineCuePacedByTheGraph)
         names.append(d.name);
     ASSERT_TRUE(names.contains(QStringLiteral("Test JACK"))) << names.join(", ").toStdString();
     ASSERT_NO_FATAL_FAILURE(StartCall(QStringLiteral("Wasapi Shared Mode")));
-    CountingHandover handover;
-    handover.lib = lib_.get();
-    HookScope hook(&handover.table);
-    BoxRecorder boxes;
     QString error;
     ASSERT_TRUE(lib_->StartAudioIO(&error)) << error.toStdString();
     ASSERT_TRUE(lib_->wasapi->isRunning());
 
     // The first second through: the streams have settled.
-    ASSERT_TRUE(PumpUntil([&] { return handover.inputFrames.load() >= kRate; }, 120000))
-        << "captured " << handover.inputFrames.load() << " frames";
+    ASSERT_TRUE(PumpUntil([&] { return handover_.inputFrames.load() >= kRate; }, 120000))
+        << "captured " << handover_.inputFrames.load() << " frames";
     Wasapi* running = lib_->wasapi;
     EXPECT_TRUE(lib_->CreateWasapi(true));
     EXPECT_EQ(running, lib_->wasapi);
@@ -358,11 +312,11 @@ TEST_F(WasapiJackTest, ToneLoopsThroughTheEngineCuePacedByTheGraph)
     // over many times more).
     auto* layer = dynamic_cast<LayerWasapi*>(lib_->wasapi);
     ASSERT_NE(nullptr, layer);
-    const int64_t handed0 = handover.inputFrames.load();
+    const int64_t handed0 = handover_.inputFrames.load();
     const jack_nframes_t time0 = tone_.FrameTime();
     ASSERT_TRUE(
         PumpUntil([&] { return jack_nframes_t(tone_.FrameTime() - time0) >= 3u * kRate; }, 120000));
-    const int64_t handed = handover.inputFrames.load() - handed0;
+    const int64_t handed = handover_.inputFrames.load() - handed0;
     const int64_t graph = int64_t(jack_nframes_t(tone_.FrameTime() - time0));
     std::cout << "graph " << graph << " frames, handed over " << handed
               << " frames, capture buffer " << layer->captureBufferFrames << " frames\n";
@@ -375,7 +329,7 @@ TEST_F(WasapiJackTest, ToneLoopsThroughTheEngineCuePacedByTheGraph)
     EXPECT_TRUE(lib_->wasapi->isRunning()) << lib_->wasapi->errorText.toStdString();
     lib_->CloseAudioBackend();
     lib_->StopEngine();
-    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front().toStdString();
+    EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front().toStdString();
 
     const double level = CueLevel(*lib_, 20.0 * std::log10(0.5));
     const std::vector<size_t> off = BlocksOffTheLevel(tail, level);
@@ -393,20 +347,19 @@ TEST_F(WasapiJackTest, ToneLoopsThroughTheEngineCuePacedByTheGraph)
 // start, and the box says why.
 TEST_F(WasapiJackTest, FloatOnlyPcmInExclusiveModeShowsTheAudioErrorBox)
 {
-    BoxRecorder boxes;
     ASSERT_NO_FATAL_FAILURE(StartCall(QStringLiteral("Wasapi Exclusive Mode")));
-    EXPECT_TRUE(boxes.texts.empty());  // the format set-up shows nothing
+    EXPECT_TRUE(boxes_.texts.empty());  // the format set-up shows nothing
     QString error;
     EXPECT_FALSE(lib_->StartAudioIO(&error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Can not start audio I/O.")))
         << error.toStdString();
     EXPECT_FALSE(audioRunning.load());
-    ASSERT_EQ(1u, boxes.texts.size());
-    EXPECT_EQ(QStringLiteral("Audio error"), boxes.titles[0]);
-    EXPECT_EQ(QMessageBox::Critical, boxes.icons[0]);
+    ASSERT_EQ(1u, boxes_.texts.size());
+    EXPECT_EQ(QStringLiteral("Audio error"), boxes_.titles[0]);
+    EXPECT_EQ(QMessageBox::Critical, boxes_.icons[0]);
     EXPECT_EQ(QStringLiteral("<b>Wasapi::initCaptureDevice: Format unsupported (-2004287480)</b>"
                              "<br>Input: Test JACK<br>Output: Test JACK"),
-              boxes.texts[0]);
+              boxes_.texts[0]);
 }
 
 // The server goes away during a call: after the thread's two capture waits it ends as a lost
@@ -414,22 +367,18 @@ TEST_F(WasapiJackTest, FloatOnlyPcmInExclusiveModeShowsTheAudioErrorBox)
 TEST_F(WasapiJackTest, KilledServerEndsTheCallAudioWithTheAudioErrorBox)
 {
     ASSERT_NO_FATAL_FAILURE(StartCall(QStringLiteral("Wasapi Shared Mode")));
-    CountingHandover handover;
-    handover.lib = lib_.get();
-    HookScope hook(&handover.table);
-    BoxRecorder boxes;
     QString error;
     ASSERT_TRUE(lib_->StartAudioIO(&error)) << error.toStdString();
-    ASSERT_TRUE(PumpUntil([&] { return handover.inputFrames.load() >= kRate / 2; }, 120000));
+    ASSERT_TRUE(PumpUntil([&] { return handover_.inputFrames.load() >= kRate / 2; }, 120000));
     tone_.Close();
     ASSERT_TRUE(jackd_.Stop(20000)) << jackd_.error;
 
-    ASSERT_TRUE(PumpUntil([&] { return !boxes.texts.empty(); }, 120000)) << "no box";
-    ASSERT_EQ(1u, boxes.texts.size());
-    EXPECT_EQ(QStringLiteral("Audio error"), boxes.titles[0]);
+    ASSERT_TRUE(PumpUntil([&] { return !boxes_.texts.empty(); }, 120000)) << "no box";
+    ASSERT_EQ(1u, boxes_.texts.size());
+    EXPECT_EQ(QStringLiteral("Audio error"), boxes_.titles[0]);
     EXPECT_EQ(QStringLiteral("<b>Wasapi::run: Capture device lost</b><br>Input: Test JACK<br>"
                              "Output: Test JACK"),
-              boxes.texts[0]);
+              boxes_.texts[0]);
     // The thread has ended by itself, so closing has nothing to wait for.
     EXPECT_FALSE(lib_->wasapi->isRunning());
     EXPECT_EQ(0, lib_->CloseAudioBackend());
@@ -439,10 +388,10 @@ TEST_F(WasapiJackTest, KilledServerEndsTheCallAudioWithTheAudioErrorBox)
     EXPECT_TRUE(error.startsWith(QStringLiteral("Can not start audio I/O.")))
         << error.toStdString();
     EXPECT_FALSE(audioRunning.load());
-    ASSERT_EQ(2u, boxes.texts.size());
-    EXPECT_TRUE(boxes.texts[1].startsWith(QStringLiteral("<b>Wasapi::")))
-        << boxes.texts[1].toStdString();
-    EXPECT_FALSE(boxes.texts[1].contains(QStringLiteral("Capture device lost")));
+    ASSERT_EQ(2u, boxes_.texts.size());
+    EXPECT_TRUE(boxes_.texts[1].startsWith(QStringLiteral("<b>Wasapi::")))
+        << boxes_.texts[1].toStdString();
+    EXPECT_FALSE(boxes_.texts[1].contains(QStringLiteral("Capture device lost")));
 }
 
 }  // namespace
