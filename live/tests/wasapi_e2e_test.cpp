@@ -1,16 +1,20 @@
 // The WASAPI back-end over ALSA under CLiveLib, as a call uses it: the engine runs with the cue
 // on, and the back-end's own thread moves the audio between the ALSA PCMs and the hand-over.
 //
-// Each test starts its own jackd (dummy driver) under a server name of the test pool, and opens a
+// JACK: each test starts its own jackd (dummy driver) under a server name of the test pool, and opens a
 // JACK client of its own in this process: a 1 kHz source that the ALSA "type jack" PCM of the
 // scratch home's .asoundrc captures from, and two inputs that the PCM plays into. Every JACK
 // client name on the machine must be unique (a client's notification socket is named after the
 // client alone), so this one carries the process id; the ALSA plug-in's own client names do too.
+//
+// PulseAudio: each test starts its own server, and the back-end reaches it in shared mode through
+// ALSA's PulseAudio plug-in (the "pulse" PCM).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -18,6 +22,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -392,6 +397,139 @@ TEST_F(WasapiJackTest, KilledServerEndsTheCallAudioWithTheAudioErrorBox)
     EXPECT_TRUE(boxes_.texts[1].startsWith(QStringLiteral("<b>Wasapi::")))
         << boxes_.texts[1].toStdString();
     EXPECT_FALSE(boxes_.texts[1].contains(QStringLiteral("Capture device lost")));
+}
+
+}  // namespace
+namespace {
+
+class WasapiPulseTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(RequirePeer("pulseaudio"));
+        ASSERT_TRUE(dir_.ok()) << dir_.error;
+        ASSERT_EQ(0, ::mkdir(dir_.File("pa").c_str(), 0700));
+        socket_ = dir_.File("pa/native");
+        std::ifstream in(std::string(E2E_PEERS_DIR) + "/pulse.pa.in");
+        ASSERT_TRUE(in.good()) << "missing tests/e2e/peers/pulse.pa.in";
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string script = text.str();
+        for (size_t at; (at = script.find("@T@")) != std::string::npos;)
+            script.replace(at, 3, dir_.path());
+        // The tone plays into a second null sink at that sink's pace, and its monitor is the
+        // capture device: module-sine-source would hand out two seconds at a time.
+        script += "load-module module-null-sink sink_name=micsink rate=48000 channels=2\n"
+                  "load-module module-sine sink=micsink frequency=1000\n"
+                  "set-default-source micsink.monitor\n";
+        ASSERT_TRUE(dir_.Write("pulse.pa", script));
+        const std::string home = dir_.File("pa");
+        ASSERT_TRUE(pulse_.Start({"pulseaudio",
+                                  "-n",
+                                  "-F",
+                                  dir_.File("pulse.pa"),
+                                  "--exit-idle-time=-1",
+                                  "--daemonize=no",
+                                  "--log-target=stderr"},
+                                 {"XDG_RUNTIME_DIR=" + home, "HOME=" + home}))
+            << pulse_.error;
+        struct stat st;
+        ASSERT_TRUE(PumpUntil(
+            [&] { return ::stat(socket_.c_str(), &st) == 0 || !pulse_.Running(); }, 60000));
+        ASSERT_EQ(0, ::stat(socket_.c_str(), &st)) << "pulseaudio did not open its socket";
+        ::setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
+        SetWasapiFactory(&CreateAlsaWasapi);
+        lib_ = std::make_unique<CLiveLib>();
+    }
+
+    void TearDown() override
+    {
+        if (lib_ != nullptr) {
+            lib_->CloseAudioBackend();
+            InstallAudioHandoverHook(nullptr);
+            lib_->StopEngine();
+            lib_.reset();
+        }
+        SetWasapiFactory(nullptr);
+        if (pulse_.Running()) {
+            EXPECT_TRUE(pulse_.Stop(30000)) << pulse_.error;
+        }
+    }
+
+    // Records the null sink's monitor with parec into monitor.wav until `seconds` of it exist.
+    void RecordMonitor(double seconds)
+    {
+        const std::string monitor = dir_.File("monitor.wav");
+        PeerRunner parec("parec", dir_.File("parec.log"));
+        ASSERT_TRUE(parec.Start({"parec",
+                                 "-d",
+                                 "nullsink.monitor",
+                                 "--rate=48000",
+                                 "--channels=2",
+                                 "--format=s16le",
+                                 "--file-format=wav",
+                                 monitor},
+                                {"PULSE_SERVER=unix:" + socket_}))
+            << parec.error;
+        const long bytes = long(seconds * kRate * 4);
+        struct stat st;
+        EXPECT_TRUE(PumpUntil(
+            [&] { return ::stat(monitor.c_str(), &st) == 0 && long(st.st_size) > bytes; }, 60000));
+        EXPECT_TRUE(parec.Stop(30000)) << parec.error;
+    }
+
+    ScratchDir dir_{"orvacast-wasapi-pulse"};
+    std::string socket_;
+    PeerRunner pulse_{"pulseaudio", dir_.File("pulse.log")};
+    ScopedSettingsStore store_;
+    std::unique_ptr<CLiveLib> lib_;
+    CountingHandover handover_;
+    BoxRecorder boxes_;
+};
+
+// The sine of the server's capture device through the PulseAudio PCM in shared mode, the
+// engine's cue and the PulseAudio PCM again into the null sink, whose monitor parec records.
+TEST_F(WasapiPulseTest, SharedModeSineLoopsThroughTheEngineCue)
+{
+    const QString pcm = QStringLiteral("PulseAudio Sound Server");
+    lib_->NewAudioIO(
+        QStringLiteral("Wasapi Shared Mode"), StereoDevice(pcm), StereoDevice(pcm), 0, 0, 20);
+    ASSERT_NE(nullptr, lib_->wasapi);
+    ASSERT_TRUE(lib_->wasapi->errorText.isEmpty()) << lib_->wasapi->errorText.toStdString();
+    StartL16Engine(lib_.get());
+    lib_->micLive = true;
+    lib_->SetCueOn(true);
+    handover_.lib = lib_.get();
+    InstallAudioHandoverHook(&handover_.table);
+    QString error;
+    ASSERT_TRUE(lib_->StartAudioIO(&error)) << error.toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return handover_.inputFrames.load() >= kRate; }, 120000))
+        << "captured " << handover_.inputFrames.load() << " frames";
+    Wasapi* running = lib_->wasapi;
+    EXPECT_TRUE(lib_->CreateWasapi(true));
+    EXPECT_EQ(running, lib_->wasapi);
+    ASSERT_NO_FATAL_FAILURE(RecordMonitor(3.0));
+    EXPECT_TRUE(lib_->wasapi->isRunning()) << lib_->wasapi->errorText.toStdString();
+    lib_->CloseAudioBackend();
+    lib_->StopEngine();
+    EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front().toStdString();
+
+    WavData wav;
+    std::string readError;
+    ASSERT_TRUE(ReadWav(dir_.File("monitor.wav"), &wav, &readError)) << readError;
+    ASSERT_GE(wav.Frames(), size_t(2 * kRate));
+    const std::vector<double> tail(wav.samples.end() - kRate * 4, wav.samples.end());
+    const double level = CueLevel(*lib_, 20.0 * std::log10(0.5));
+    const std::vector<size_t> off = BlocksOffTheLevel(tail, level);
+    EXPECT_TRUE(off.empty()) << "blocks off the level at" << Milliseconds(off);
+    const std::vector<ToneMeasure> m = MeasureTone(tail, 2, kRate);
+    std::cout << "returned: " << m[0].hz << " Hz " << m[0].dbfs << " dBFS, " << m[1].hz << " Hz "
+              << m[1].dbfs << " dBFS; expected " << level << " dBFS; captured "
+              << handover_.inputFrames.load() << " frames\n";
+    for (int ch = 0; ch < 2; ++ch) {
+        EXPECT_NEAR(1000.0, m[ch].hz, 1.0) << "channel " << ch;
+        EXPECT_NEAR(level, m[ch].dbfs, 1.0) << "channel " << ch;
+    }
 }
 
 }  // namespace

@@ -343,9 +343,13 @@ public:
         const unsigned rate = f.Format.nSamplesPerSec;
         snd_pcm_uframes_t period = std::max<snd_pcm_uframes_t>(
             16, static_cast<snd_pcm_uframes_t>(duration * rate / 10000000));
-        // Capture keeps room for a long delay of the thread (reading early adds no latency);
-        // playback holds three periods.
-        snd_pcm_uframes_t buffer = period * (flow_ == DataFlow::kCapture ? 10 : 3);
+        // Both directions hold ten periods. Capture keeps room for a long delay of the thread
+        // (reading early adds no latency). Playback is primed with a whole buffer and then gets
+        // what capture delivered, so its buffer is what covers a late capture or a late server:
+        // PulseAudio's plug-in, with three periods, ran dry whenever the server was held up
+        // (always once while its capture stream started), and after such an underrun the server
+        // kept the stream silent, waiting for more than the buffer could queue.
+        snd_pcm_uframes_t buffer = period * 10;
         int dir = 0;
         if (snd_pcm_hw_params_any(pcm_, hw) < 0 ||
             snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0 ||
