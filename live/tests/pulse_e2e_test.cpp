@@ -36,6 +36,7 @@
 #include "clivelib.h"
 #include "dsp.h"
 #include "peer_runner.h"
+#include "pulse_server.h"
 #include "tone.h"
 #include "xplatform.h"
 
@@ -45,29 +46,6 @@ constexpr int kRate = 48000;
 constexpr int kFrameBytes = 8;  // 32-bit stereo
 // module-sine-source plays its sine at half full scale.
 const double kSineSourceDbfs = 20.0 * std::log10(0.5);
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
-bool FileExists(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-long FileSize(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? long(st.st_size) : 0;
-}
 
 // The hand-over as the test sees it: captured bytes are kept; output calls get a 1 kHz tone at
 // -6 dBFS in 32-bit stereo. Both run on the GUI thread (Qt audio).
@@ -130,27 +108,8 @@ protected:
 
     void StartServer()
     {
-        std::ifstream in(std::string(E2E_PEERS_DIR) + "/pulse.pa.in");
-        ASSERT_TRUE(in.good()) << "missing tests/e2e/peers/pulse.pa.in";
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string script = text.str();
-        for (size_t at; (at = script.find("@T@")) != std::string::npos;)
-            script.replace(at, 3, dir_.path());
-        ASSERT_TRUE(dir_.Write("pulse.pa", script));
         pulse_ = std::make_unique<PeerRunner>("pulseaudio", dir_.File("pulse.log"));
-        const std::string home = dir_.File("pa");
-        ASSERT_TRUE(pulse_->Start({"pulseaudio",
-                                   "-n",
-                                   "-F",
-                                   dir_.File("pulse.pa"),
-                                   "--exit-idle-time=-1",
-                                   "--daemonize=no",
-                                   "--log-target=stderr"},
-                                  {"XDG_RUNTIME_DIR=" + home, "HOME=" + home}))
-            << pulse_->error;
-        ASSERT_TRUE(PumpUntil([&] { return FileExists(socket_) || !pulse_->Running(); }, 60000));
-        ASSERT_TRUE(FileExists(socket_)) << "pulseaudio did not open its socket";
+        ASSERT_TRUE(StartPulseServer(dir_, pulse_.get()));
     }
 
     // Runs pactl with args against the test's server; it must succeed. It returns in tens of
@@ -189,29 +148,10 @@ protected:
                          -10);
     }
 
-    // Records the null sink's monitor of the test's own server with parec into monitor.wav until
-    // `seconds` of it exist.
+    // Records the null sink's monitor into monitor.wav until `seconds` of it exist.
     void RecordMonitor(double seconds, const std::function<bool()>& alsoDone = nullptr)
     {
-        const std::string monitor = dir_.File("monitor.wav");
-        ::unlink(monitor.c_str());  // an earlier recording's size must not count
-        PeerRunner parec("parec", dir_.File("parec.log"));
-        ASSERT_TRUE(parec.Start({"parec",
-                                 "-d",
-                                 "nullsink.monitor",
-                                 "--rate=48000",
-                                 "--channels=2",
-                                 "--format=s16le",
-                                 "--file-format=wav",
-                                 monitor},
-                                {"PULSE_SERVER=unix:" + socket_}))
-            << parec.error;
-        const long bytes = long(seconds * kRate * 4);
-        EXPECT_TRUE(PumpUntil(
-            [&] { return FileSize(monitor) > bytes && (alsoDone == nullptr || alsoDone()); },
-            60000))
-            << "monitor " << FileSize(monitor);
-        EXPECT_TRUE(parec.Stop(30000)) << parec.error;
+        EXPECT_TRUE(RecordSinkMonitor(dir_, seconds, alsoDone));
     }
 
     ScratchDir dir_{"orvacast-pulse"};

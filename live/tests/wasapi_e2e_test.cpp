@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -22,7 +21,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -38,6 +36,7 @@
 #include "jack_server_name.h"
 #include "l16_engine.h"
 #include "peer_runner.h"
+#include "pulse_server.h"
 #include "scratch_home.h"
 #include "tone.h"
 #include "windowhelpers.h"
@@ -45,18 +44,6 @@
 namespace {
 
 constexpr int kRate = 48000;
-
-// Pumps events until done; false when the bound passes first. The bounds only catch a hang.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 OrvaAudioDevice StereoDevice(const QString& name)
 {
@@ -220,7 +207,38 @@ std::string Milliseconds(const std::vector<size_t>& blocks)
     return s.str();
 }
 
-class WasapiJackTest : public testing::Test {
+// A call's audio on the WASAPI back-end over ALSA: CLiveLib with the hand-over counted and the
+// boxes recorded. EndCall stops it all.
+class WasapiCallTest : public testing::Test {
+protected:
+    void EndCall()
+    {
+        if (lib_ != nullptr) {
+            lib_->CloseAudioBackend();
+            InstallAudioHandoverHook(nullptr);
+            lib_->StopEngine();
+            lib_.reset();
+        }
+        SetWasapiFactory(nullptr);
+    }
+    // Engine and cue on, the hand-over counted.
+    void StartEngineWithCue()
+    {
+        StartL16Engine(lib_.get());
+        ASSERT_NE(nullptr, lib_->engineHandle.load());
+        lib_->micLive = true;
+        lib_->SetCueOn(true);
+        handover_.lib = lib_.get();
+        InstallAudioHandoverHook(&handover_.table);
+    }
+
+    ScopedSettingsStore store_;
+    std::unique_ptr<CLiveLib> lib_;
+    CountingHandover handover_;
+    BoxRecorder boxes_;
+};
+
+class WasapiJackTest : public WasapiCallTest {
 protected:
     void SetUp() override
     {
@@ -252,13 +270,7 @@ protected:
 
     void TearDown() override
     {
-        if (lib_ != nullptr) {
-            lib_->CloseAudioBackend();
-            InstallAudioHandoverHook(nullptr);
-            lib_->StopEngine();
-            lib_.reset();
-        }
-        SetWasapiFactory(nullptr);
+        EndCall();
         tone_.Close();
         if (jackd_.Running()) {
             EXPECT_TRUE(jackd_.Stop(20000)) << jackd_.error;
@@ -271,22 +283,13 @@ protected:
     void StartCall(const QString& driver)
     {
         lib_->NewAudioIO(driver, StereoDevice("Test JACK"), StereoDevice("Test JACK"), 0, 0, 50);
-        StartL16Engine(lib_.get());
-        ASSERT_NE(nullptr, lib_->engineHandle.load());
-        lib_->micLive = true;
-        lib_->SetCueOn(true);
-        handover_.lib = lib_.get();
-        InstallAudioHandoverHook(&handover_.table);
+        ASSERT_NO_FATAL_FAILURE(StartEngineWithCue());
     }
 
     ScratchDir dir_{"orvacast-wasapi-jack"};
     PeerRunner jackd_{"jackd", dir_.File("jackd.log")};
     std::string server_;
     ToneClient tone_;
-    ScopedSettingsStore store_;
-    std::unique_ptr<CLiveLib> lib_;
-    CountingHandover handover_;
-    BoxRecorder boxes_;
 };
 
 // The tone goes from the JACK graph through the capture PCM, the engine's cue and the render PCM
@@ -399,92 +402,35 @@ TEST_F(WasapiJackTest, KilledServerEndsTheCallAudioWithTheAudioErrorBox)
     EXPECT_FALSE(boxes_.texts[1].contains(QStringLiteral("Capture device lost")));
 }
 
-}  // namespace
-namespace {
-
-class WasapiPulseTest : public testing::Test {
+class WasapiPulseTest : public WasapiCallTest {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(RequirePeer("pulseaudio"));
         ASSERT_TRUE(dir_.ok()) << dir_.error;
-        ASSERT_EQ(0, ::mkdir(dir_.File("pa").c_str(), 0700));
-        socket_ = dir_.File("pa/native");
-        std::ifstream in(std::string(E2E_PEERS_DIR) + "/pulse.pa.in");
-        ASSERT_TRUE(in.good()) << "missing tests/e2e/peers/pulse.pa.in";
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string script = text.str();
-        for (size_t at; (at = script.find("@T@")) != std::string::npos;)
-            script.replace(at, 3, dir_.path());
         // The tone plays into a second null sink at that sink's pace, and its monitor is the
         // capture device: module-sine-source would hand out two seconds at a time.
-        script += "load-module module-null-sink sink_name=micsink rate=48000 channels=2\n"
-                  "load-module module-sine sink=micsink frequency=1000\n"
-                  "set-default-source micsink.monitor\n";
-        ASSERT_TRUE(dir_.Write("pulse.pa", script));
-        const std::string home = dir_.File("pa");
-        ASSERT_TRUE(pulse_.Start({"pulseaudio",
-                                  "-n",
-                                  "-F",
-                                  dir_.File("pulse.pa"),
-                                  "--exit-idle-time=-1",
-                                  "--daemonize=no",
-                                  "--log-target=stderr"},
-                                 {"XDG_RUNTIME_DIR=" + home, "HOME=" + home}))
-            << pulse_.error;
-        struct stat st;
-        ASSERT_TRUE(PumpUntil(
-            [&] { return ::stat(socket_.c_str(), &st) == 0 || !pulse_.Running(); }, 60000));
-        ASSERT_EQ(0, ::stat(socket_.c_str(), &st)) << "pulseaudio did not open its socket";
-        ::setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
+        ASSERT_TRUE(StartPulseServer(
+            dir_,
+            &pulse_,
+            "load-module module-null-sink sink_name=micsink rate=48000 channels=2\n"
+            "load-module module-sine sink=micsink frequency=1000\n"
+            "set-default-source micsink.monitor\n"));
+        ::setenv("PULSE_SERVER", ("unix:" + PulseSocket(dir_)).c_str(), 1);
         SetWasapiFactory(&CreateAlsaWasapi);
         lib_ = std::make_unique<CLiveLib>();
     }
 
     void TearDown() override
     {
-        if (lib_ != nullptr) {
-            lib_->CloseAudioBackend();
-            InstallAudioHandoverHook(nullptr);
-            lib_->StopEngine();
-            lib_.reset();
-        }
-        SetWasapiFactory(nullptr);
+        EndCall();
         if (pulse_.Running()) {
             EXPECT_TRUE(pulse_.Stop(30000)) << pulse_.error;
         }
     }
 
-    // Records the null sink's monitor with parec into monitor.wav until `seconds` of it exist.
-    void RecordMonitor(double seconds)
-    {
-        const std::string monitor = dir_.File("monitor.wav");
-        PeerRunner parec("parec", dir_.File("parec.log"));
-        ASSERT_TRUE(parec.Start({"parec",
-                                 "-d",
-                                 "nullsink.monitor",
-                                 "--rate=48000",
-                                 "--channels=2",
-                                 "--format=s16le",
-                                 "--file-format=wav",
-                                 monitor},
-                                {"PULSE_SERVER=unix:" + socket_}))
-            << parec.error;
-        const long bytes = long(seconds * kRate * 4);
-        struct stat st;
-        EXPECT_TRUE(PumpUntil(
-            [&] { return ::stat(monitor.c_str(), &st) == 0 && long(st.st_size) > bytes; }, 60000));
-        EXPECT_TRUE(parec.Stop(30000)) << parec.error;
-    }
-
     ScratchDir dir_{"orvacast-wasapi-pulse"};
-    std::string socket_;
     PeerRunner pulse_{"pulseaudio", dir_.File("pulse.log")};
-    ScopedSettingsStore store_;
-    std::unique_ptr<CLiveLib> lib_;
-    CountingHandover handover_;
-    BoxRecorder boxes_;
 };
 
 // The sine of the server's capture device through the PulseAudio PCM in shared mode, the
@@ -496,11 +442,7 @@ TEST_F(WasapiPulseTest, SharedModeSineLoopsThroughTheEngineCue)
         QStringLiteral("Wasapi Shared Mode"), StereoDevice(pcm), StereoDevice(pcm), 0, 0, 20);
     ASSERT_NE(nullptr, lib_->wasapi);
     ASSERT_TRUE(lib_->wasapi->errorText.isEmpty()) << lib_->wasapi->errorText.toStdString();
-    StartL16Engine(lib_.get());
-    lib_->micLive = true;
-    lib_->SetCueOn(true);
-    handover_.lib = lib_.get();
-    InstallAudioHandoverHook(&handover_.table);
+    ASSERT_NO_FATAL_FAILURE(StartEngineWithCue());
     QString error;
     ASSERT_TRUE(lib_->StartAudioIO(&error)) << error.toStdString();
     ASSERT_TRUE(PumpUntil([&] { return handover_.inputFrames.load() >= kRate; }, 120000))
@@ -508,7 +450,7 @@ TEST_F(WasapiPulseTest, SharedModeSineLoopsThroughTheEngineCue)
     Wasapi* running = lib_->wasapi;
     EXPECT_TRUE(lib_->CreateWasapi(true));
     EXPECT_EQ(running, lib_->wasapi);
-    ASSERT_NO_FATAL_FAILURE(RecordMonitor(3.0));
+    ASSERT_TRUE(RecordSinkMonitor(dir_, 3.0));
     EXPECT_TRUE(lib_->wasapi->isRunning()) << lib_->wasapi->errorText.toStdString();
     lib_->CloseAudioBackend();
     lib_->StopEngine();
