@@ -28,6 +28,7 @@
 
 #include "resampler.h"
 #include "rt/prng.h"
+#include "stationprofile.h"
 #include "wavfile.h"
 
 class Encoder;
