@@ -58,6 +58,19 @@ bool ValidRate(int32_t rate)
     return rate >= 8000 && rate <= 192000;
 }
 
+bool IsLayer2Rate(int32_t rate)
+{
+    switch (rate) {
+    case 16000:
+    case 22050:
+    case 24000:
+    case 32000:
+    case 44100:
+    case 48000: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 // ---- construction
@@ -207,6 +220,12 @@ bool Publisher::Construct(RenderJob* job)
         outputRate_ = job->outputRate;
     else
         outputRate_ = baseRate_ > 0 ? baseRate_ : 48000;
+    // The coders' own rates: Layer II from 16 to 48 kHz, AAC-HE at 44.1 or 48 kHz.
+    if (kind_ != kRenderParseOnly && codec_ == kCodecMp2 && !IsLayer2Rate(outputRate_))
+        outputRate_ = 48000;
+    if (kind_ != kRenderParseOnly && (codec_ == kCodecAacHe || codec_ == kCodecAacHeV2) &&
+        outputRate_ != 44100 && outputRate_ != 48000)
+        outputRate_ = 48000;
     if (kind_ == kRenderParseOnly)
         mixed_ = false;  // a parse-only total counts each file's own frames
     workRate_ = mixed_ ? outputRate_ : (baseRate_ > 0 ? baseRate_ : outputRate_);

@@ -623,8 +623,8 @@ TEST(BwfHeader, ByteFieldsOutOfRangeStayInsideTheirFields)
 
 TEST_F(PublisherTest, MixedRatesPlayEveryItemAtItsOwnSpeed)
 {
-    // Literally, the 48 kHz item would play as if it were 44.1 kHz: 92100 frames at the source
-    // rate, 100244 at 48 kHz, and the second tone at 1088 Hz.
+    // Counted at the first file's rate, the 48 kHz item would play as if it were 44.1 kHz: 92100
+    // frames at the source rate, 100244 at 48 kHz, and the second tone at 1088 Hz.
     Items items({Put("a.wav", ToneWav(44100, 1, 44100, 1000)),
                  Put("b.wav", ToneWav(48000, 2, 48000, 1000))});
     for (int32_t codec : {int32_t(kCodecL16), int32_t(kCodecRawFrames)}) {
