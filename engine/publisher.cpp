@@ -211,8 +211,8 @@ bool Publisher::Construct(RenderJob* job)
         codec_ = kCodecL16;
     channels_ = job->channels > 0 ? std::min(job->channels, WavFile::kMaxChannels)
                                   : std::max(1, maxChannels);
-    if (kind_ != kRenderParseOnly && (codec_ == kCodecMp2 || codec_ == kCodecAacHe ||
-                                      codec_ == kCodecAacHeV2))
+    if (kind_ != kRenderParseOnly &&
+        (codec_ == kCodecMp2 || codec_ == kCodecAacHe || codec_ == kCodecAacHeV2))
         channels_ = std::min(channels_, 2);  // the coders code one or two channels
     if (kind_ == kRenderBwf)
         outputRate_ = 48000;
@@ -361,7 +361,8 @@ bool Publisher::PrepareOutput()
         encoder_->prng.Seed(kDitherSeed);
         const int status = encoder_->Init(c);
         if (status != kEncoderOk || encoder_->InputFrameSamples() <= 0) {
-            EngineTrace(kTraceError, "publish: encoder set-up failed: %s", EncoderStatusText(status));
+            EngineTrace(
+                kTraceError, "publish: encoder set-up failed: %s", EncoderStatusText(status));
             job_.error = kWavEncoderFailed;
             return false;
         }
@@ -398,7 +399,8 @@ bool Publisher::PrepareOutput()
             return false;
         }
     }
-    BuildPcmHeader(pcmHeader_, channels_, outputRate_, uint32_t(std::max<int64_t>(declaredBytes_, 0)));
+    BuildPcmHeader(
+        pcmHeader_, channels_, outputRate_, uint32_t(std::max<int64_t>(declaredBytes_, 0)));
 
     work_ = static_cast<int32_t*>(std::malloc(kWorkBytes));
     tailMemory_ = static_cast<int32_t*>(std::malloc(kBlockBytes));
@@ -428,8 +430,7 @@ bool Publisher::PrepareOutput()
                 continue;
             maxTaps = std::max(maxTaps, probe.taps);
             coefficients = std::max(coefficients, SrcCoefficientsNeeded(rate, workRate_));
-            const int64_t fit =
-                (capacityFrames - 4 * int64_t(probe.taps) - 64) * rate / workRate_;
+            const int64_t fit = (capacityFrames - 4 * int64_t(probe.taps) - 64) * rate / workRate_;
             maxSourceFrames_ = int32_t(std::clamp<int64_t>(fit, 1, maxSourceFrames_));
         }
         if (coefficients > 0) {
@@ -442,9 +443,9 @@ bool Publisher::PrepareOutput()
         // The encoder's own converter makes more frames than it takes; 16-bit PCM must still fit
         // (two bytes a sample against the block's four), with a pending frame and two network
         // frames of slack.
-        const int64_t fit = (2 * capacityFrames - 4 * int64_t(encoder_->frameSize)) * workRate_ /
-                                outputRate_ -
-                            frameLength_;
+        const int64_t fit =
+            (2 * capacityFrames - 4 * int64_t(encoder_->frameSize)) * workRate_ / outputRate_ -
+            frameLength_;
         maxSourceFrames_ = int32_t(std::clamp<int64_t>(fit, 1, maxSourceFrames_));
     }
     return true;
@@ -856,9 +857,10 @@ const uint8_t* Publisher::Header(int32_t* length, char* extension, bool levl)
             n = kPcmHeaderBytes;
             if (levl && peakCount_ > 0 && !riffRaised_) {
                 // The levl chunk that follows the data is part of the RIFF.
-                const uint32_t riff = uint32_t(pcmHeader_[4] | pcmHeader_[5] << 8 |
-                                               pcmHeader_[6] << 16 | uint32_t(pcmHeader_[7]) << 24) +
-                                      uint32_t(peakCount_ * channels_ + kLevlBytes);
+                const uint32_t riff =
+                    uint32_t(pcmHeader_[4] | pcmHeader_[5] << 8 | pcmHeader_[6] << 16 |
+                             uint32_t(pcmHeader_[7]) << 24) +
+                    uint32_t(peakCount_ * channels_ + kLevlBytes);
                 pcmHeader_[4] = uint8_t(riff);
                 pcmHeader_[5] = uint8_t(riff >> 8);
                 pcmHeader_[6] = uint8_t(riff >> 16);
@@ -902,10 +904,10 @@ int32_t Publisher::WriteParts(const PlaylistItem* callerItems,
         int32_t result = kPartsUnchanged;
         const bool hasParts = mine.partCount > 0 && mine.parts != nullptr;
         const bool differs =
-            hasParts && (mine.partCount != stored.partCount || stored.parts == nullptr ||
-                         std::memcmp(mine.parts,
-                                     stored.parts,
-                                     sizeof(PlaylistPart) * size_t(mine.partCount)) != 0);
+            hasParts &&
+            (mine.partCount != stored.partCount || stored.parts == nullptr ||
+             std::memcmp(mine.parts, stored.parts, sizeof(PlaylistPart) * size_t(mine.partCount)) !=
+                 0);
         if (differs) {
             EngineTrace(kTraceDebug, "found diff");
             result = file_.WriteCues(&mine) ? kPartsWritten : kPartsFailed;
@@ -968,15 +970,14 @@ const PublishInfo* PublishGetInfo(Publisher** handle)
     return (*handle)->GetInfo();
 }
 
-int32_t PublishWriteParts(Publisher** handle,
-                          const PlaylistItem* items,
-                          int32_t count,
-                          int32_t* results)
+int32_t
+PublishWriteParts(Publisher** handle, const PlaylistItem* items, int32_t count, int32_t* results)
 {
     PublishDestroy(handle);
     if (items == nullptr || count <= 0)
         return 0;
-    PlaylistItem* copy = static_cast<PlaylistItem*>(std::malloc(sizeof(PlaylistItem) * size_t(count)));
+    PlaylistItem* copy =
+        static_cast<PlaylistItem*>(std::malloc(sizeof(PlaylistItem) * size_t(count)));
     if (copy == nullptr) {
         for (int32_t i = 0; results != nullptr && i < count; ++i)
             results[i] = kPartsFailed;

@@ -56,32 +56,32 @@ constexpr uint32_t MakeFade(uint32_t ms, uint8_t shape)
 // Publisher's construction. The caller owns the item array and the texts; they stay valid until
 // PublishDestroy.
 struct RenderJob {
-    int32_t kind = kRenderPlain;           // in: RenderKind
-    const char* originator = nullptr;      // in: BWF Originator, at most 30 characters, else empty
-    const char* description = nullptr;     // in: BWF Description, at most 254 characters
-    const char* countryCode = nullptr;     // in: its first 2 characters are used
-    const char* organisation = nullptr;    // in: its first 3 characters are used
-    char serial[12] = {};                  // in: the 12 serial characters of OriginatorReference
-    int32_t rate = 0;                      // in: the first item's rate; out: the output rate [Hz]
-    int32_t outputRate = 0;                // in: [Hz] of the output (kind 1: always 48000)
-    int32_t channels = 0;                  // in: 0 = the most among the items; out: used (>= 1)
-    int32_t totalFrames = 0;               // out: frames of the whole rendering; 0 = nothing
+    int32_t kind = kRenderPlain;         // in: RenderKind
+    const char* originator = nullptr;    // in: BWF Originator, at most 30 characters, else empty
+    const char* description = nullptr;   // in: BWF Description, at most 254 characters
+    const char* countryCode = nullptr;   // in: its first 2 characters are used
+    const char* organisation = nullptr;  // in: its first 3 characters are used
+    char serial[12] = {};                // in: the 12 serial characters of OriginatorReference
+    int32_t rate = 0;                    // in: the first item's rate; out: the output rate [Hz]
+    int32_t outputRate = 0;              // in: [Hz] of the output (kind 1: always 48000)
+    int32_t channels = 0;                // in: 0 = the most among the items; out: used (>= 1)
+    int32_t totalFrames = 0;             // out: frames of the whole rendering; 0 = nothing
     uint8_t hour = 0, minute = 0, second = 0;  // in: time of the rendering
     uint8_t year = 0, month = 0, day = 0;      // in: year - 2000, month, day
-    int32_t codec = 10;                    // in: CodecId of the output; 28 = raw 32-bit frames
-    int32_t bitrate = 0;                   // in: [bit/s] for the encoder
-    int32_t framesDone = 0;                // progress (PublishInfo)
-    int32_t startItem = -1;                // in: -1 = every item; else only this item plays
-    int32_t partFramesDone = 0;            // progress
-    int32_t partLength = 0;                // progress
-    int32_t partIndex = 0;                 // progress
-    int32_t partFramesDoneCopy = 0;        // progress
-    int32_t startPosition = -1;            // in: [ms] into the start item; -1 = its first part
-    uint32_t fadeIn = 0;                   // in: MakeFade(ms, shape); 0 = no fade
-    uint32_t fadeOut = 0;                  // in: likewise
-    int32_t itemCount = 0;                 // in: entries in items
-    PlaylistItem* items = nullptr;         // in: the list; the renderer fills what it reads
-    int32_t error = 0;                     // out: the first WavFileError met, else 0
+    int32_t codec = 10;                        // in: CodecId of the output; 28 = raw 32-bit frames
+    int32_t bitrate = 0;                       // in: [bit/s] for the encoder
+    int32_t framesDone = 0;                    // progress (PublishInfo)
+    int32_t startItem = -1;                    // in: -1 = every item; else only this item plays
+    int32_t partFramesDone = 0;                // progress
+    int32_t partLength = 0;                    // progress
+    int32_t partIndex = 0;                     // progress
+    int32_t partFramesDoneCopy = 0;            // progress
+    int32_t startPosition = -1;                // in: [ms] into the start item; -1 = its first part
+    uint32_t fadeIn = 0;                       // in: MakeFade(ms, shape); 0 = no fade
+    uint32_t fadeOut = 0;                      // in: likewise
+    int32_t itemCount = 0;                     // in: entries in items
+    PlaylistItem* items = nullptr;             // in: the list; the renderer fills what it reads
+    int32_t error = 0;                         // out: the first WavFileError met, else 0
 };
 
 // The Publisher's own copy of the job, with the progress refreshed once per block: frames done
@@ -138,14 +138,17 @@ int32_t ModifiedJulianDay(int32_t year, int32_t month, int32_t day);
 // Six BCD digits of mjd (mod 10^6), lowest pair first: 59579 gives 79 95 05.
 void PackMjdBcd(int32_t mjd, uint8_t out[3]);
 // The 44-byte PCM WAV header for dataBytes of 16-bit samples.
-void BuildPcmHeader(uint8_t out[kPcmHeaderBytes], int32_t channels, int32_t rate, uint32_t dataBytes);
+void BuildPcmHeader(uint8_t out[kPcmHeaderBytes],
+                    int32_t channels,
+                    int32_t rate,
+                    uint32_t dataBytes);
 
 // What the BWF header needs beyond the job's texts and date.
 struct BwfShape {
-    int32_t channels = 2;      // 1 or 2
-    int32_t fileRate = 48000;  // [Hz] of the start item's file (coding history, first line)
-    int32_t bitrate = 256000;  // [bit/s] of the Layer II frames
-    int64_t frames = 0;        // V, the Layer II frames of the data
+    int32_t channels = 2;       // 1 or 2
+    int32_t fileRate = 48000;   // [Hz] of the start item's file (coding history, first line)
+    int32_t bitrate = 256000;   // [bit/s] of the Layer II frames
+    int64_t frames = 0;         // V, the Layer II frames of the data
     uint8_t umidClock[2] = {};  // the two changing UMID bytes
 };
 // Writes the BWF header into out (at least kBwfFixedBytes + kBwfMaxHistoryBytes bytes) and
@@ -217,13 +220,13 @@ private:
     Prng prng_;
 
     // ---- the list
-    int32_t first_ = 0;         // the start item
+    int32_t first_ = 0;  // the start item
     bool playAll_ = true;
-    int64_t startFrame_ = -1;   // b: the start position in frames, -1 = from the first part
-    Segment startSegment_;      // the one segment the start item plays from b
-    int32_t baseRate_ = 0;      // [Hz] of the start item's file
-    int32_t workRate_ = 0;      // [Hz] the frames are counted in
-    int32_t outputRate_ = 0;    // [Hz]
+    int64_t startFrame_ = -1;  // b: the start position in frames, -1 = from the first part
+    Segment startSegment_;     // the one segment the start item plays from b
+    int32_t baseRate_ = 0;     // [Hz] of the start item's file
+    int32_t workRate_ = 0;     // [Hz] the frames are counted in
+    int32_t outputRate_ = 0;   // [Hz]
     int32_t channels_ = 1;
     int32_t codec_ = 10;
     int32_t kind_ = kRenderPlain;
@@ -233,7 +236,7 @@ private:
 
     // ---- reading
     bool positioned_ = false;
-    bool reading_ = false;     // a segment is open
+    bool reading_ = false;  // a segment is open
     int32_t item_ = 0;
     int32_t part_ = 0;
     int32_t partsToPlay_ = 0;
@@ -241,7 +244,7 @@ private:
     int64_t segmentDone_ = 0;  // [source frames] of the segment delivered
     int64_t delivered_ = 0;    // [work frames]
     int32_t itemsLeft_ = 0;
-    bool sourceEnded_ = false;  // the file ended before its part
+    bool sourceEnded_ = false;                         // the file ended before its part
     int32_t maxSourceFrames_ = WavFile::kBlockFrames;  // per block, so converted output fits
 
     // ---- conversion of an item of another rate to the work rate

@@ -75,7 +75,10 @@ void PackMjdBcd(int32_t mjd, uint8_t out[3])
     }
 }
 
-void BuildPcmHeader(uint8_t out[kPcmHeaderBytes], int32_t channels, int32_t rate, uint32_t dataBytes)
+void BuildPcmHeader(uint8_t out[kPcmHeaderBytes],
+                    int32_t channels,
+                    int32_t rate,
+                    uint32_t dataBytes)
 {
     std::memcpy(out, "RIFF", 4);
     Wr32(out + 4, dataBytes + 36);
@@ -110,7 +113,8 @@ int32_t BuildBwfHeader(uint8_t* out, const RenderJob& job, const BwfShape& shape
     const int32_t h = written & ~1;  // H: the text's length rounded down to even
     const uint64_t dataBytes = uint64_t(shape.frames) * uint64_t(frameBytes);
     const uint64_t samples = uint64_t(shape.frames) * kLayer2FrameFrames;
-    if (shape.frames < 0 || dataBytes + 704 + uint64_t(h) > 0xFFFFFFFFull || samples > 0xFFFFFFFFull)
+    if (shape.frames < 0 || dataBytes + 704 + uint64_t(h) > 0xFFFFFFFFull ||
+        samples > 0xFFFFFFFFull)
         return 0;
 
     const int32_t length = kBwfFixedBytes + h;

@@ -248,7 +248,9 @@ TEST_F(PublisherTest, StartPositionPlaysOnlyThePartThatHoldsIt)
     // 1500 ms (frame 66150 at 44.1 kHz) to the end of its part and nothing else.
     const std::string two =
         Put("two.wav", IndexWav(44100, 120000, {{0, 44100}, {44100, 100000}, {10000, 20000}}));
-    Items items({Put("a.wav", IndexWav(44100, 1000)), Put("b.wav", IndexWav(44100, 1000)), two,
+    Items items({Put("a.wav", IndexWav(44100, 1000)),
+                 Put("b.wav", IndexWav(44100, 1000)),
+                 two,
                  Put("c.wav", IndexWav(44100, 5000))});
     RenderJob job = JobFor(items, kCodecRawFrames, 44100);
     job.channels = 1;
@@ -272,9 +274,22 @@ TEST_F(PublisherTest, PartsPlayInOrderAndAZeroLengthPartPlaysOneFrame)
     RenderJob job = JobFor(items, kCodecRawFrames);
     job.channels = 1;
     const Rendered r = Render(job);
-    const std::vector<int32_t> want = {2000 << 8, 2001 << 8, 2002 << 8, 500 << 8, 10 << 8, 11 << 8,
-                                       0, 1 << 8, 2 << 8, 3 << 8, 4 << 8, 5 << 8, 6 << 8, 7 << 8,
-                                       8 << 8, 9 << 8};
+    const std::vector<int32_t> want = {2000 << 8,
+                                       2001 << 8,
+                                       2002 << 8,
+                                       500 << 8,
+                                       10 << 8,
+                                       11 << 8,
+                                       0,
+                                       1 << 8,
+                                       2 << 8,
+                                       3 << 8,
+                                       4 << 8,
+                                       5 << 8,
+                                       6 << 8,
+                                       7 << 8,
+                                       8 << 8,
+                                       9 << 8};
     EXPECT_EQ(r.job.totalFrames, int32_t(want.size()));
     EXPECT_EQ(r.frames, want);
     EXPECT_EQ(r.lastFramesDone, int32_t(want.size()));
@@ -325,25 +340,25 @@ const std::string kGood = IndexWav(8000, 100);
 INSTANTIATE_TEST_SUITE_P(
     Table,
     BadInput,
-    testing::Values(
-        BadCase{"missing_file", "", {}, 0, kWavOk},
-        BadCase{"not_wav", std::string(100, 'x'), {}, 0, kWavUnsupportedFormat},
-        BadCase{"extensible_unknown_subformat",
-                Riff(Chunk("fmt ",
-                           Le16(0xFFFE) + Le16(1) + Le32(8000) + Le32(16000) + Le16(2) + Le16(16) +
-                               Le16(22) + Le16(16) + Le32(0) + std::string(16, '\x07')) +
-                     Chunk("data", std::string(200, '\0'))),
-                {},
-                0,
-                kWavUnsupportedFormat},
-        BadCase{"part_ends_before_start", kGood, {{50, 10}}, 0, kWavOk},
-        BadCase{"part_beyond_file", kGood, {{90, 5000}}, 10, kWavOk},
-        BadCase{"part_before_file", kGood, {{-20, 5}}, 5, kWavOk},
-        BadCase{"data_longer_than_file",
-                Riff(Fmt(1, 1, 8000, 16) + Chunk("data", std::string(20, '\0'), 4000)),
-                {},
-                0,
-                kWavDataPastEnd}),
+    testing::Values(BadCase{"missing_file", "", {}, 0, kWavOk},
+                    BadCase{"not_wav", std::string(100, 'x'), {}, 0, kWavUnsupportedFormat},
+                    BadCase{"extensible_unknown_subformat",
+                            Riff(Chunk("fmt ",
+                                       Le16(0xFFFE) + Le16(1) + Le32(8000) + Le32(16000) + Le16(2) +
+                                           Le16(16) + Le16(22) + Le16(16) + Le32(0) +
+                                           std::string(16, '\x07')) +
+                                 Chunk("data", std::string(200, '\0'))),
+                            {},
+                            0,
+                            kWavUnsupportedFormat},
+                    BadCase{"part_ends_before_start", kGood, {{50, 10}}, 0, kWavOk},
+                    BadCase{"part_beyond_file", kGood, {{90, 5000}}, 10, kWavOk},
+                    BadCase{"part_before_file", kGood, {{-20, 5}}, 5, kWavOk},
+                    BadCase{"data_longer_than_file",
+                            Riff(Fmt(1, 1, 8000, 16) + Chunk("data", std::string(20, '\0'), 4000)),
+                            {},
+                            0,
+                            kWavDataPastEnd}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(PublisherTest, JobsWithoutItemsOrWithNegativeFieldsAreSafe)
@@ -533,9 +548,10 @@ TEST(BwfHeader, FieldsAndChunksLieWhereTheyBelong)
     EXPECT_EQ(Rd32(b, 358), reference);
     EXPECT_EQ(Rd32(b, 362), 0u);
     EXPECT_EQ(b.substr(366, 2), Le16(1));
-    EXPECT_EQ(b.substr(368, 16), std::string("\x06\x0A\x2B\x34\x01\x01\x01\x01\x01\x01\x09\x13\x33"
-                                             "\x01\x12\x34",
-                                             16));
+    EXPECT_EQ(b.substr(368, 16),
+              std::string("\x06\x0A\x2B\x34\x01\x01\x01\x01\x01\x01\x09\x13\x33"
+                          "\x01\x12\x34",
+                          16));
     EXPECT_EQ(Rd32(b, 384), reference);
     EXPECT_EQ(b.substr(388, 6), std::string("\x79\x95\x05\x80\xAB\xCD", 6));
     EXPECT_EQ(b.substr(420, 12), std::string("DE\0\0ORV\0ORV\0", 12));
@@ -551,7 +567,8 @@ TEST(BwfHeader, FieldsAndChunksLieWhereTheyBelong)
     EXPECT_EQ(Rd32(b, fmt + 28), 256000u);
     EXPECT_EQ(b.substr(fmt + 32, 8), Le16(1) + Le16(0) + Le16(0) + Le16(0x10));
     EXPECT_EQ(b.substr(672 + h, 12), "fact" + Le32(4) + Le32(11520));
-    EXPECT_EQ(b.substr(684 + h, 20), "mext" + Le32(12) + Le16(3) + Le16(768) + std::string(8, '\0'));
+    EXPECT_EQ(b.substr(684 + h, 20),
+              "mext" + Le32(12) + Le16(3) + Le16(768) + std::string(8, '\0'));
     EXPECT_EQ(b.substr(704 + h, 8), "data" + Le32(7680));
     EXPECT_EQ(BwfFor(job, 1)[378], '\x08');
 }

@@ -149,8 +149,9 @@ RenderJob Job(Items& items, int32_t kind, int32_t codec, int32_t bitrate)
 std::vector<double> Decode(const ScratchDir& dir, const std::string& file, int channels)
 {
     const std::string raw = file + ".raw";
-    RunTool(dir, {"ffmpeg", "-v", "error", "-y", "-i", file, "-f", "s16le", "-acodec",
-                  "pcm_s16le", raw});
+    RunTool(
+        dir,
+        {"ffmpeg", "-v", "error", "-y", "-i", file, "-f", "s16le", "-acodec", "pcm_s16le", raw});
     return FirstChannel(ReadText(raw), channels);
 }
 
@@ -166,9 +167,22 @@ protected:
     std::string Tone(const std::string& name, int rate, int channels, int bits, double seconds)
     {
         const std::string path = dir.File(name);
-        RunTool(dir, {"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels),
-                      "-b", std::to_string(bits), path, "synth", std::to_string(seconds), "sine",
-                      "1000", "vol", "0.5"});
+        RunTool(dir,
+                {"sox",
+                 "-n",
+                 "-r",
+                 std::to_string(rate),
+                 "-c",
+                 std::to_string(channels),
+                 "-b",
+                 std::to_string(bits),
+                 path,
+                 "synth",
+                 std::to_string(seconds),
+                 "sine",
+                 "1000",
+                 "vol",
+                 "0.5"});
         return path;
     }
     ScratchDir dir;
@@ -213,9 +227,15 @@ TEST_F(PublisherTools, Mp2DecodesInFfprobeAndMpg123AtItsLengthAndPitch)
     Items items({Tone("s.wav", 48000, 2, 16, 2)});
     const Output out = RenderToFile(dir, "out", Job(items, kRenderPlain, kCodecMp2, 256000), false);
     ASSERT_EQ(out.path.substr(out.path.size() - 4), ".mp2");
-    const std::string probe = RunTool(dir, {"ffprobe", "-v", "error", "-show_entries",
-                                            "stream=codec_name,sample_rate,channels,bit_rate",
-                                            "-of", "default=nw=1", out.path});
+    const std::string probe = RunTool(dir,
+                                      {"ffprobe",
+                                       "-v",
+                                       "error",
+                                       "-show_entries",
+                                       "stream=codec_name,sample_rate,channels,bit_rate",
+                                       "-of",
+                                       "default=nw=1",
+                                       out.path});
     EXPECT_NE(probe.find("codec_name=mp2"), std::string::npos) << probe;
     EXPECT_NE(probe.find("sample_rate=48000"), std::string::npos) << probe;
     EXPECT_NE(probe.find("channels=2"), std::string::npos) << probe;
@@ -239,9 +259,15 @@ TEST_F(PublisherTools, AacDecodesInFfprobeAndFfmpegAtItsPitch)
     const Output out =
         RenderToFile(dir, "out", Job(items, kRenderPlain, kCodecAacHe, 64000), false);
     ASSERT_EQ(out.path.substr(out.path.size() - 4), ".aac");
-    const std::string probe =
-        RunTool(dir, {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,channels",
-                      "-of", "default=nw=1", out.path});
+    const std::string probe = RunTool(dir,
+                                      {"ffprobe",
+                                       "-v",
+                                       "error",
+                                       "-show_entries",
+                                       "stream=codec_name,channels",
+                                       "-of",
+                                       "default=nw=1",
+                                       out.path});
     EXPECT_NE(probe.find("codec_name=aac"), std::string::npos) << probe;
     EXPECT_NE(probe.find("channels=2"), std::string::npos) << probe;
     EXPECT_NEAR(Frequency(Decode(dir, out.path, 2), 48000, 0.3, 1.7), 1000, 1);
@@ -266,10 +292,15 @@ TEST_F(PublisherTools, BwfShowsItsBextFieldsInFfprobeAndItsDataDecode)
     job.day = 15;
     const Output out = RenderToFile(dir, "out", job, false);
     ASSERT_EQ(out.path.substr(out.path.size() - 4), ".bwf");
-    const std::string probe = RunTool(
-        dir, {"ffprobe", "-v", "error", "-show_entries",
-              "stream=codec_name,sample_rate,channels:format_tags", "-of", "default=nw=1",
-              out.path});
+    const std::string probe = RunTool(dir,
+                                      {"ffprobe",
+                                       "-v",
+                                       "error",
+                                       "-show_entries",
+                                       "stream=codec_name,sample_rate,channels:format_tags",
+                                       "-of",
+                                       "default=nw=1",
+                                       out.path});
     EXPECT_NE(probe.find("codec_name=mp2"), std::string::npos) << probe;
     EXPECT_NE(probe.find("sample_rate=48000"), std::string::npos) << probe;
     EXPECT_NE(probe.find("channels=1"), std::string::npos) << probe;
@@ -288,7 +319,8 @@ TEST_F(PublisherTools, BwfShowsItsBextFieldsInFfprobeAndItsDataDecode)
         const std::string shown = "TAG:" + std::string(tag.first) + value;
         EXPECT_TRUE(probe.find("TAG:" + std::string(tag.second)) != std::string::npos ||
                     probe.find(shown) != std::string::npos)
-            << tag.first << "\n" << probe;
+            << tag.first << "\n"
+            << probe;
     }
     EXPECT_NE(probe.find("A=MPEG1L2,F=48000,B=192,M=mono,T=Orva by Halvorn"), std::string::npos)
         << probe;

@@ -66,8 +66,8 @@ const std::vector<std::string>& Files()
             if (i == kFiles - 1)
                 continue;  // missing
             FILE* f = std::fopen(paths.back().c_str(), "wb");
-            if (f == nullptr || std::fwrite(contents[i].data(), 1, contents[i].size(), f) !=
-                                    contents[i].size())
+            if (f == nullptr ||
+                std::fwrite(contents[i].data(), 1, contents[i].size(), f) != contents[i].size())
                 abort();
             std::fclose(f);
         }
@@ -125,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         item.partCount = parts % 5;
         if (item.partCount == 0)
             continue;
-        item.parts = static_cast<PlaylistPart*>(std::calloc(size_t(item.partCount), sizeof(PlaylistPart)));
+        item.parts =
+            static_cast<PlaylistPart*>(std::calloc(size_t(item.partCount), sizeof(PlaylistPart)));
         for (int32_t k = 0; k < item.partCount; ++k) {
             item.parts[k].start = in.Word16() * 8;
             item.parts[k].end = in.Word16() * 8;
