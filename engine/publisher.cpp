@@ -641,6 +641,21 @@ void Publisher::ApplyFades(int32_t* s, int32_t n, int64_t before)
     }
 }
 
+void Publisher::EndPeakFrame()
+{
+    if (++peakInGroup_ < kPeakGroupFrames)
+        return;
+    const int32_t ch = channels_;
+    if (peakGroup_ < peakCount_) {
+        uint8_t* p = peakBuffer_ + kLevlBytes + peakGroup_ * ch;
+        for (int32_t c = 0; c < ch; ++c)
+            p[c] = uint8_t(std::min<uint32_t>(peakMax_[c] >> 23, 255));
+    }
+    ++peakGroup_;
+    peakInGroup_ = 0;
+    std::fill(peakMax_, peakMax_ + ch, 0u);
+}
+
 void Publisher::TakePeaks(const int32_t* s, int32_t n)
 {
     if (peakBuffer_ == nullptr)
@@ -649,16 +664,7 @@ void Publisher::TakePeaks(const int32_t* s, int32_t n)
     for (int32_t i = 0; i < n; ++i) {
         for (int32_t c = 0; c < ch; ++c)
             peakMax_[c] = std::max(peakMax_[c], Magnitude(s[i * ch + c]));
-        if (++peakInGroup_ == kPeakGroupFrames) {
-            if (peakGroup_ < peakCount_) {
-                uint8_t* p = peakBuffer_ + kLevlBytes + peakGroup_ * ch;
-                for (int32_t c = 0; c < ch; ++c)
-                    p[c] = uint8_t(std::min<uint32_t>(peakMax_[c] >> 23, 255));
-            }
-            ++peakGroup_;
-            peakInGroup_ = 0;
-            std::fill(peakMax_, peakMax_ + ch, 0u);
-        }
+        EndPeakFrame();
     }
 }
 
@@ -673,16 +679,7 @@ void Publisher::TakePeaks16(const uint8_t* bytes, int32_t frames)
             const int32_t v = int16_t(uint16_t(p[0] | p[1] << 8));
             peakMax_[c] = std::max(peakMax_[c], uint32_t(v < 0 ? -v : v) << 16);
         }
-        if (++peakInGroup_ == kPeakGroupFrames) {
-            if (peakGroup_ < peakCount_) {
-                uint8_t* p = peakBuffer_ + kLevlBytes + peakGroup_ * ch;
-                for (int32_t c = 0; c < ch; ++c)
-                    p[c] = uint8_t(std::min<uint32_t>(peakMax_[c] >> 23, 255));
-            }
-            ++peakGroup_;
-            peakInGroup_ = 0;
-            std::fill(peakMax_, peakMax_ + ch, 0u);
-        }
+        EndPeakFrame();
     }
 }
 

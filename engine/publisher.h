@@ -206,6 +206,7 @@ private:
     int32_t ProduceFrames(AudioBlock** block);
     void ApplyFades(int32_t* s, int32_t n, int64_t before);
     void TakePeaks(const int32_t* s, int32_t n);
+    void EndPeakFrame();  // closes a group of 256 frames into its peak bytes
     void TakePeaks16(const uint8_t* bytes, int32_t frames);
     int32_t Convert(int32_t* samples, int32_t n);
     int32_t EncodeFrame(const int32_t* frame, uint8_t* out, int32_t room);

@@ -5,21 +5,9 @@
 #include <cstring>
 
 #include "publisher.h"
+#include "rtp_formats.h"
 
 namespace {
-
-void Wr16(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void Wr32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
 
 // A text of at most limit characters, else nothing: a cut text would name the wrong thing.
 void PutWholeText(uint8_t* field, const char* text, size_t limit)
@@ -81,17 +69,17 @@ void BuildPcmHeader(uint8_t out[kPcmHeaderBytes],
                     uint32_t dataBytes)
 {
     std::memcpy(out, "RIFF", 4);
-    Wr32(out + 4, dataBytes + 36);
+    PutLe32(out + 4, dataBytes + 36);
     std::memcpy(out + 8, "WAVEfmt ", 8);
-    Wr32(out + 16, 16);
-    Wr16(out + 20, 1);
-    Wr16(out + 22, uint32_t(channels));
-    Wr32(out + 24, uint32_t(rate));
-    Wr32(out + 28, uint32_t(rate) * 2u * uint32_t(channels));
-    Wr16(out + 32, 2u * uint32_t(channels));
-    Wr16(out + 34, 16);
+    PutLe32(out + 16, 16);
+    PutLe16(out + 20, 1);
+    PutLe16(out + 22, uint32_t(channels));
+    PutLe32(out + 24, uint32_t(rate));
+    PutLe32(out + 28, uint32_t(rate) * 2u * uint32_t(channels));
+    PutLe16(out + 32, 2u * uint32_t(channels));
+    PutLe16(out + 34, 16);
     std::memcpy(out + 36, "data", 4);
-    Wr32(out + 40, dataBytes);
+    PutLe32(out + 40, dataBytes);
 }
 
 int32_t BuildBwfHeader(uint8_t* out, const RenderJob& job, const BwfShape& shape)
@@ -120,9 +108,9 @@ int32_t BuildBwfHeader(uint8_t* out, const RenderJob& job, const BwfShape& shape
     const int32_t length = kBwfFixedBytes + h;
     std::memset(out, 0, size_t(length));
     std::memcpy(out, "RIFF", 4);
-    Wr32(out + 4, uint32_t(dataBytes + 704 + uint64_t(h)));
+    PutLe32(out + 4, uint32_t(dataBytes + 704 + uint64_t(h)));
     std::memcpy(out + 8, "WAVEbext", 8);
-    Wr32(out + 16, uint32_t(604 + h));
+    PutLe32(out + 16, uint32_t(604 + h));
     PutWholeText(out + 20, job.description, 254);
     PutWholeText(out + 276, job.originator, 30);
     PutPrefix(out + 308, job.countryCode, 2);
@@ -134,8 +122,8 @@ int32_t BuildBwfHeader(uint8_t* out, const RenderJob& job, const BwfShape& shape
     // The time reference counts 48 kHz samples since midnight whatever the output rate.
     const uint32_t timeReference =
         uint32_t((uint64_t(job.hour) * 3600 + uint64_t(job.minute) * 60 + job.second) * 48000u);
-    Wr32(out + 358, timeReference);
-    Wr16(out + 366, 1);  // version
+    PutLe32(out + 358, timeReference);
+    PutLe16(out + 366, 1);  // version
 
     // The extended UMID (64 bytes at 368): universal label, length, instance number, then the
     // source pack: time, date, and two bytes that vary between renderings.
@@ -147,7 +135,7 @@ int32_t BuildBwfHeader(uint8_t* out, const RenderJob& job, const BwfShape& shape
     out[381] = 0x01;
     out[382] = 0x12;
     out[383] = 0x34;
-    Wr32(out + 384, timeReference);
+    PutLe32(out + 384, timeReference);
     PackMjdBcd(ModifiedJulianDay(2000 + job.year, job.month, job.day), out + 388);
     out[391] = 0x80;
     out[392] = shape.umidClock[0];
@@ -159,32 +147,32 @@ int32_t BuildBwfHeader(uint8_t* out, const RenderJob& job, const BwfShape& shape
 
     uint8_t* p = out + 624 + h;
     std::memcpy(p, "fmt ", 4);
-    Wr32(p + 4, 40);
-    Wr16(p + 8, 0x0050);  // MPEG
-    Wr16(p + 10, uint32_t(shape.channels));
-    Wr32(p + 12, 48000);
-    Wr32(p + 16, uint32_t(shape.bitrate / 8));
-    Wr16(p + 20, uint32_t(frameBytes));
-    Wr16(p + 22, 0);   // bits per sample
-    Wr16(p + 24, 22);  // extra bytes
-    Wr16(p + 26, 2);   // head layer
-    Wr32(p + 28, uint32_t(shape.bitrate));
-    Wr16(p + 32, stereo ? 1 : 8);  // head mode: stereo or single channel
-    Wr16(p + 34, 0);               // mode extension
-    Wr16(p + 36, 0);               // emphasis
-    Wr16(p + 38, 0x0010);          // flags: MPEG-1
+    PutLe32(p + 4, 40);
+    PutLe16(p + 8, 0x0050);  // MPEG
+    PutLe16(p + 10, uint32_t(shape.channels));
+    PutLe32(p + 12, 48000);
+    PutLe32(p + 16, uint32_t(shape.bitrate / 8));
+    PutLe16(p + 20, uint32_t(frameBytes));
+    PutLe16(p + 22, 0);   // bits per sample
+    PutLe16(p + 24, 22);  // extra bytes
+    PutLe16(p + 26, 2);   // head layer
+    PutLe32(p + 28, uint32_t(shape.bitrate));
+    PutLe16(p + 32, stereo ? 1 : 8);  // head mode: stereo or single channel
+    PutLe16(p + 34, 0);               // mode extension
+    PutLe16(p + 36, 0);               // emphasis
+    PutLe16(p + 38, 0x0010);          // flags: MPEG-1
     // presentation time stamp low and high: zero
     p += 48;
     std::memcpy(p, "fact", 4);
-    Wr32(p + 4, 4);
-    Wr32(p + 8, uint32_t(samples));
+    PutLe32(p + 4, 4);
+    PutLe32(p + 8, uint32_t(samples));
     p += 12;
     std::memcpy(p, "mext", 4);
-    Wr32(p + 4, 12);
-    Wr16(p + 8, 3);  // sound information: homogeneous, no padding
-    Wr16(p + 10, uint32_t(frameBytes));
+    PutLe32(p + 4, 12);
+    PutLe16(p + 8, 3);  // sound information: homogeneous, no padding
+    PutLe16(p + 10, uint32_t(frameBytes));
     p += 20;
     std::memcpy(p, "data", 4);
-    Wr32(p + 4, uint32_t(dataBytes));
+    PutLe32(p + 4, uint32_t(dataBytes));
     return length;
 }

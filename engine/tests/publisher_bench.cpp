@@ -13,6 +13,7 @@
 
 #include "bench_budget.h"
 #include "publisher.h"
+#include "wav_builder.h"
 
 namespace {
 
@@ -35,20 +36,9 @@ std::string BenchFile()
            std::to_string(getpid()) + ".wav";
     FILE* f = std::fopen(path.c_str(), "wb");
     const uint32_t data = uint32_t(kFrames * 4);
-    auto le32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-    auto le16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-    std::fwrite("RIFF", 1, 4, f);
-    le32(data + 36);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    le32(16);
-    le16(1);
-    le16(2);
-    le32(48000);
-    le32(48000 * 4);
-    le16(4);
-    le16(16);
-    std::fwrite("data", 1, 4, f);
-    le32(data);
+    const std::string header = "RIFF" + wavtest::Le32(data + 36) + "WAVE" +
+                               wavtest::Fmt(1, 2, 48000, 16) + "data" + wavtest::Le32(data);
+    std::fwrite(header.data(), 1, header.size(), f);
     // One second of a 1 kHz tone on the left and 440 Hz on the right, repeated.
     std::vector<int16_t> second(48000 * 2);
     for (int i = 0; i < 48000; ++i) {
