@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     job.bitrate = 128000;
     job.description = "fuzz";
 
-    std::vector<PlaylistItem> items(size_t(count));
+    std::vector<PlaylistItem> items(static_cast<size_t>(count));
     for (PlaylistItem& item : items) {
         ClearPlaylistItem(&item);
         SetPlaylistItemPath(&item, files[in.Byte() % kFiles].c_str());
