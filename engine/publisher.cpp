@@ -182,7 +182,9 @@ bool Publisher::Construct(RenderJob* job)
         startFrame_ = b;
         startSegment_ = found;
     }
-    baseRate_ = 0;
+    // The rate of the start item's file (or of the first item that plays, when that one is
+    // missing), and whether any item that plays has another.
+    baseRate_ = first_ < itemCount_ ? std::max(items_[first_].sampleRate, 0) : 0;
     for (int32_t i = first_; i <= lastPlayed; ++i) {
         int64_t frames = 0;
         for (int32_t k = 0; k < PartsToPlay(i); ++k)
@@ -191,14 +193,7 @@ bool Publisher::Construct(RenderJob* job)
             continue;
         if (baseRate_ == 0)
             baseRate_ = items_[i].sampleRate;
-        else if (items_[i].sampleRate != baseRate_)
-            mixed_ = true;
-    }
-    if (first_ < itemCount_ && items_[first_].sampleRate > 0)
-        baseRate_ = items_[first_].sampleRate;
-    for (int32_t i = first_; i <= lastPlayed && baseRate_ > 0; ++i) {
-        if (items_[i].sampleRate > 0 && items_[i].sampleRate != baseRate_)
-            mixed_ = true;
+        mixed_ = mixed_ || items_[i].sampleRate != baseRate_;
     }
 
     // Output: Layer II in BWF always at 48 kHz; a plain output with a codec the renderer has no

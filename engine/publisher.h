@@ -65,7 +65,7 @@ struct RenderJob {
     int32_t rate = 0;                    // in: the first item's rate; out: the output rate [Hz]
     int32_t outputRate = 0;              // in: [Hz] of the output (kind 1: always 48000)
     int32_t channels = 0;                // in: 0 = the most among the items; out: used (>= 1)
-    int32_t totalFrames = 0;             // out: frames of the whole rendering; 0 = nothing
+    int32_t totalFrames = 0;             // out: frames of what plays; 0 = nothing
     uint8_t hour = 0, minute = 0, second = 0;  // in: time of the rendering
     uint8_t year = 0, month = 0, day = 0;      // in: year - 2000, month, day
     int32_t codec = 10;                        // in: CodecId of the output; 28 = raw 32-bit frames
