@@ -12,6 +12,7 @@
 #include "dsp.h"
 #include "encoder.h"
 #include "engine_trace.h"
+#include "sdp_numbers.h"
 
 namespace {
 
@@ -56,19 +57,6 @@ int32_t BlockChannels(int32_t fileChannels, int32_t wanted)
 bool ValidRate(int32_t rate)
 {
     return rate >= 8000 && rate <= 192000;
-}
-
-bool IsLayer2Rate(int32_t rate)
-{
-    switch (rate) {
-    case 16000:
-    case 22050:
-    case 24000:
-    case 32000:
-    case 44100:
-    case 48000: return true;
-    default: return false;
-    }
 }
 
 }  // namespace
@@ -216,8 +204,8 @@ bool Publisher::Construct(RenderJob* job)
     else
         outputRate_ = baseRate_ > 0 ? baseRate_ : 48000;
     // The coders' own rates: Layer II from 16 to 48 kHz, AAC-HE at 44.1 or 48 kHz.
-    if (kind_ != kRenderParseOnly && codec_ == kCodecMp2 && !IsLayer2Rate(outputRate_))
-        outputRate_ = 48000;
+    if (kind_ != kRenderParseOnly && codec_ == kCodecMp2)
+        outputRate_ = MpaRate(outputRate_);
     if (kind_ != kRenderParseOnly && (codec_ == kCodecAacHe || codec_ == kCodecAacHeV2) &&
         outputRate_ != 44100 && outputRate_ != 48000)
         outputRate_ = 48000;
