@@ -24,9 +24,9 @@ TEST(PublisherStress, ProgressIsReadWhileAnotherThreadRenders)
         for (size_t k = 0; k < s.size(); ++k)
             s[k] = int16_t(8000 * std::sin(0.03 * double(k / 2)));
         paths.push_back(dir.File("f" + std::to_string(i) + ".wav"));
-        ASSERT_TRUE(wavtest::WriteFile(
-            paths.back(),
-            wavtest::Riff(wavtest::Fmt(1, 2, rate, 16) + wavtest::Chunk("data", wavtest::Pcm16(s)))));
+        ASSERT_TRUE(wavtest::WriteFile(paths.back(),
+                                       wavtest::Riff(wavtest::Fmt(1, 2, rate, 16) +
+                                                     wavtest::Chunk("data", wavtest::Pcm16(s)))));
     }
     for (int round = 0; round < 20; ++round) {
         std::vector<PlaylistItem> items;
