@@ -102,10 +102,13 @@ void RenderTenMinutesToMp2(benchmark::State& state)
 BENCHMARK(RenderTenMinutesToWav)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(RenderTenMinutesToMp2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-int CleanUp = [] {
+namespace {
+// The file goes with the process (only when a benchmark made it).
+const int kRemoveBenchFile = [] {
     std::atexit([] {
         if (!BenchPath().empty())
             unlink(BenchPath().c_str());
     });
     return 0;
 }();
+}  // namespace
