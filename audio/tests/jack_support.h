@@ -5,7 +5,7 @@
 #pragma once
 
 #include <atomic>
-#include <csignal>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <string>
@@ -16,6 +16,24 @@
 
 class JackServer {
 public:
+    // A server that ended under a client leaves that client's semaphore in /dev/shm; the names
+    // carry this server's unique name, so its leftovers are removed here.
+    ~JackServer()
+    {
+        Stop();
+        if (name_.empty())
+            return;
+        DIR* d = opendir("/dev/shm");
+        if (d == nullptr)
+            return;
+        const std::string mark = "_" + name_ + "_";
+        while (dirent* e = readdir(d)) {
+            const std::string f = e->d_name;
+            if (f.rfind("jack_sem.", 0) == 0 && f.find(mark) != std::string::npos)
+                unlink(("/dev/shm/" + f).c_str());
+        }
+        closedir(d);
+    }
     // Starts jackd -d dummy with the given rate, period and port counts; waits until it runs.
     testing::AssertionResult Start(int rate, int period, int channels)
     {
@@ -54,13 +72,9 @@ public:
         return testing::AssertionSuccess();
     }
     bool Stop() { return !jackd_.Running() || jackd_.Stop(20000); }
-    // SIGKILL, as a crash would end it; true once it has gone.
-    bool Kill()
-    {
-        if (jackd_.pid() > 0)
-            ::kill(jackd_.pid(), SIGKILL);
-        return jackd_.WaitForExit(20000);
-    }
+    // Ends the server under its clients (SIGTERM: a server killed with SIGKILL keeps its slot
+    // in the machine's JACK server registry, and a few of those stop every jackd from starting).
+    bool Kill() { return jackd_.Stop(20000); }
     const std::string& name() const { return name_; }
 
 private:

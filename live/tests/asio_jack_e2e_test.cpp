@@ -132,7 +132,7 @@ TEST_P(AsioJackCall, ToneReturnsThroughTheCueAndAKilledServerStopsTheAudio)
     // The microphone off: what returns is the engine's silence, never the driver's input.
     lib_->micLive = false;
     const jack_nframes_t t1 = probe_.FrameTime();
-    ASSERT_TRUE(WaitUntil([&] { return probe_.FrameTime() - t1 >= jack_nframes_t(rate / 2); }));
+    ASSERT_TRUE(WaitUntil([&] { return probe_.FrameTime() - t1 >= jack_nframes_t(rate); }));
     probe_.Rewind();
     ASSERT_TRUE(WaitUntil([&] { return probe_.Recorded() >= size_t(rate / 4); }));
     for (int k = 0; k < 2; ++k)
