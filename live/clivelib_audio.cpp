@@ -440,12 +440,11 @@ void CLiveLib::asioFinished()
 void CLiveLib::ShowAudioError(const QString& text)
 {
     // Device names can be a PCM's configured description: every part is shown literally.
-    QMessageBox box(QMessageBox::Critical,
-                    tr("Audio error"),
-                    tr("<b>%1</b><br>Input: %2<br>Output: %3")
-                        .arg(text.toHtmlEscaped(),
-                             input.name.toHtmlEscaped(),
-                             output.name.toHtmlEscaped()));
+    QMessageBox box(
+        QMessageBox::Critical,
+        tr("Audio error"),
+        tr("<b>%1</b><br>Input: %2<br>Output: %3")
+            .arg(text.toHtmlEscaped(), input.name.toHtmlEscaped(), output.name.toHtmlEscaped()));
     box.setTextFormat(Qt::RichText);
     ExecMessageBox(&box);
 }

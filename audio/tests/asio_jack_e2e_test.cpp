@@ -110,10 +110,8 @@ protected:
     void Run(int n, int rate, int* opened)
     {
         host_.inChannels = host_.outChannels = n;
-        *opened = ::AsioOpen(QString::fromLatin1(kDriver),
-                             Choice("capture_", n),
-                             Choice("playback_", n),
-                             rate);
+        *opened = ::AsioOpen(
+            QString::fromLatin1(kDriver), Choice("capture_", n), Choice("playback_", n), rate);
         ASSERT_GE(*opened, 10);
         ASSERT_TRUE(ASIOStart());
         ASSERT_TRUE(probe_.ConnectDriver(n, n));
@@ -156,11 +154,10 @@ TEST_F(AsioJackTest, StereoListsProbesRunsAndCallsBackAtTheGraphsPace)
     ProgressWatchdog dog("asio jack start/stop cycles");
     for (int i = 0; i < 50; ++i) {
         const long before = host_.inCalls.load();
-        ASSERT_EQ(48000,
-                  ::AsioOpen(QString::fromLatin1(kDriver),
-                             Choice("capture_", 2),
-                             Choice("playback_", 2),
-                             48000))
+        ASSERT_EQ(
+            48000,
+            ::AsioOpen(
+                QString::fromLatin1(kDriver), Choice("capture_", 2), Choice("playback_", 2), 48000))
             << i;
         EXPECT_EQ(256, AsioBufferFrames());
         ASSERT_TRUE(ASIOStart()) << i;
@@ -239,11 +236,10 @@ TEST_F(AsioJackTest, AServerThatIsGoneIsNotListedAndDoesNotOpen)
     EXPECT_EQ(calls, host_.inCalls.load());
     SetAsioResetHandler(nullptr, nullptr);
     EXPECT_TRUE(ListAsioDriverNames().isEmpty());
-    EXPECT_EQ(2,
-              ::AsioOpen(QString::fromLatin1(kDriver),
-                         Choice("capture_", 2),
-                         Choice("playback_", 2),
-                         48000));
+    EXPECT_EQ(
+        2,
+        ::AsioOpen(
+            QString::fromLatin1(kDriver), Choice("capture_", 2), Choice("playback_", 2), 48000));
 }
 
 }  // namespace

@@ -4,11 +4,10 @@
 // 256 / 48000 = 5.33 ms; the switch must stay below 1 % of it (53 us).
 #include <benchmark/benchmark.h>
 
-#include "bench_budget.h"
-
 #include "backends/asio/asiolayer.h"
 #include "backends/asio/asiotestdriver.h"
 #include "backends/audiobackend.h"
+#include "bench_budget.h"
 
 namespace {
 

@@ -277,10 +277,10 @@ TEST_P(AsioFormat, ConvertsBothDirections)
     ASSERT_EQ(4, rec_.inSamples);
     EXPECT_EQ(c.hostIn, rec_.in[2]);
     EXPECT_EQ(0, rec_.in[0]);
-    EXPECT_EQ(c.driverOut, std::vector<uint8_t>(driver_->Half(1, 1) + 2 * b,
-                                                driver_->Half(1, 1) + 3 * b));
-    EXPECT_EQ(std::vector<uint8_t>(b, 0), std::vector<uint8_t>(driver_->Half(1, 1) + b,
-                                                               driver_->Half(1, 1) + 2 * b));
+    EXPECT_EQ(c.driverOut,
+              std::vector<uint8_t>(driver_->Half(1, 1) + 2 * b, driver_->Half(1, 1) + 3 * b));
+    EXPECT_EQ(std::vector<uint8_t>(b, 0),
+              std::vector<uint8_t>(driver_->Half(1, 1) + b, driver_->Half(1, 1) + 2 * b));
 }
 
 std::vector<uint8_t> FloatBytes(float f)
@@ -316,7 +316,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {0x7A, 0xBC, 0xDE, 0xF0}},
         FormatCase{"int16lsb", ASIOSTInt16LSB, {0x34, 0x12}, 0x12340000, -65536, {0xFF, 0xFF}},
         // The largest sample rounds to 32767, not past it; 32768 rounds up to 1; -1 gives 0.
-        FormatCase{"int16lsb_largest", ASIOSTInt16LSB, {0, 0x80}, INT32_MIN, INT32_MAX, {0xFF, 0x7F}},
+        FormatCase{
+            "int16lsb_largest", ASIOSTInt16LSB, {0, 0x80}, INT32_MIN, INT32_MAX, {0xFF, 0x7F}},
         FormatCase{"int16lsb_half_step", ASIOSTInt16LSB, {1, 0}, 65536, 32768, {1, 0}},
         FormatCase{"int16lsb_minus_one", ASIOSTInt16LSB, {0xFF, 0xFF}, -65536, -1, {0, 0}},
         FormatCase{"int24lsb",
@@ -344,21 +345,29 @@ INSTANTIATE_TEST_SUITE_P(
                    INT32_MIN,
                    {0x00, 0x00, 0x80, 0xFF}},
         // Floats are converted with saturation (NaN is silence).
-        FormatCase{"float32lsb", ASIOSTFloat32LSB, FloatBytes(0.5f), 0x40000000, INT32_MIN,
+        FormatCase{"float32lsb",
+                   ASIOSTFloat32LSB,
+                   FloatBytes(0.5f),
+                   0x40000000,
+                   INT32_MIN,
                    FloatBytes(-1.0f)},
-        FormatCase{"float32lsb_saturates", ASIOSTFloat32LSB, FloatBytes(3.0f), INT32_MAX,
-                   0x40000000, FloatBytes(0.5f)},
-        FormatCase{"float32lsb_nan", ASIOSTFloat32LSB, FloatBytes(std::nanf("")), 0, 0,
-                   FloatBytes(0.0f)},
-        FormatCase{"float64lsb", ASIOSTFloat64LSB, DoubleBytes(-2.0), INT32_MIN, 0x40000000,
+        FormatCase{"float32lsb_saturates",
+                   ASIOSTFloat32LSB,
+                   FloatBytes(3.0f),
+                   INT32_MAX,
+                   0x40000000,
+                   FloatBytes(0.5f)},
+        FormatCase{
+            "float32lsb_nan", ASIOSTFloat32LSB, FloatBytes(std::nanf("")), 0, 0, FloatBytes(0.0f)},
+        FormatCase{"float64lsb",
+                   ASIOSTFloat64LSB,
+                   DoubleBytes(-2.0),
+                   INT32_MIN,
+                   0x40000000,
                    DoubleBytes(0.5)},
         // Any other format is silence both ways, never what the buffers held before.
-        FormatCase{"int32lsb16_is_silence",
-                   ASIOSTInt32LSB16,
-                   {1, 2, 3, 4},
-                   0,
-                   0x12345678,
-                   {0, 0, 0, 0}},
+        FormatCase{
+            "int32lsb16_is_silence", ASIOSTInt32LSB16, {1, 2, 3, 4}, 0, 0x12345678, {0, 0, 0, 0}},
         FormatCase{"float32msb_is_silence",
                    ASIOSTFloat32MSB,
                    {0x3F, 0, 0, 0},
@@ -411,7 +420,8 @@ TEST_F(AsioHostTest, ChannelCountsAreClampedAndMissingChannelsAreSilent)
         driver_->Cycle(0);
         ASSERT_EQ(16 * c.inStride * 4, rec_.inBytes.at(0));
         for (int t = 0; t < c.inStride; ++t)
-            EXPECT_EQ(t < c.inBuffers ? 1000 * (t + 1) : 0, rec_.in[size_t(16 * c.inStride - c.inStride + t)])
+            EXPECT_EQ(t < c.inBuffers ? 1000 * (t + 1) : 0,
+                      rec_.in[size_t(16 * c.inStride - c.inStride + t)])
                 << t;
         for (int t = 0; t < s.outputBuffers; ++t) {
             int32_t v;
@@ -642,9 +652,9 @@ TEST(JackChannelNames, AreLatin1CutToThirtyOneBytes)
     };
     const Case cases[] = {
         {"capture_1", "capture_1"},
-        {"Eing\xC3\xA4nge", "Eing\xE4nge"},            // ä is Latin-1
+        {"Eing\xC3\xA4nge", "Eing\xE4nge"},                // ä is Latin-1
         {"\xE2\x82\xAC \xF0\x9F\x8E\xA4 mic", "? ? mic"},  // euro sign, microphone emoji
-        {"bad\xFF\xC3", "bad??"},                           // no UTF-8
+        {"bad\xFF\xC3", "bad??"},                          // no UTF-8
         {"a_port_name_much_longer_than_thirty_one_bytes", "a_port_name_much_longer_than_th"},
         {"", ""},
     };

@@ -41,18 +41,20 @@ protected:
         // A long interval: the test polls itself after the thread's first (learning) poll.
         w_ = std::make_unique<AudioDeviceNotifications>(
             600000, [this](DeviceSnapshot* s) { src_.Take(s); }, [this] { return qtNames_; });
-        QObject::connect(w_.get(),
-                         &AudioDeviceNotifications::DeviceChanged,
-                         w_.get(),
-                         [this](wchar_t* id, QString name, unsigned int state) {
-                             seen_.push_back(Seen{name, state, id == nullptr});
-                         },
-                         Qt::DirectConnection);
-        QObject::connect(w_.get(),
-                         &AudioDeviceNotifications::DefaultDeviceChanged,
-                         w_.get(),
-                         [this](QString flow, QString role) { defaults_.append(flow + "/" + role); },
-                         Qt::DirectConnection);
+        QObject::connect(
+            w_.get(),
+            &AudioDeviceNotifications::DeviceChanged,
+            w_.get(),
+            [this](wchar_t* id, QString name, unsigned int state) {
+                seen_.push_back(Seen{name, state, id == nullptr});
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            w_.get(),
+            &AudioDeviceNotifications::DefaultDeviceChanged,
+            w_.get(),
+            [this](QString flow, QString role) { defaults_.append(flow + "/" + role); },
+            Qt::DirectConnection);
         while (src_.polls.load() == 0)
             std::this_thread::yield();
     }
@@ -128,7 +130,8 @@ TEST(WatcherTexts, FlowsAndRolesAsTabled)
         const char* f;
         const char* r;
     };
-    AudioDeviceNotifications w(600000, [](DeviceSnapshot*) {}, [] { return QStringList(); });
+    AudioDeviceNotifications w(
+        600000, [](DeviceSnapshot*) {}, [] { return QStringList(); });
     QSignalSpy spy(&w, &AudioDeviceNotifications::DefaultDeviceChanged);
     const Case cases[] = {{0, 0, "eRender", "eConsole"},
                           {1, 2, "eCapture", "eCommunications"},
@@ -151,9 +154,7 @@ TEST(WatcherTeardown, JoinsAThreadThatIsPolling)
         std::atomic<int> polls{0};
         auto w = std::make_unique<AudioDeviceNotifications>(
             1,
-            [&polls](DeviceSnapshot* s) {
-                s->render = {polls.fetch_add(1) % 2 == 0 ? "A" : "B"};
-            },
+            [&polls](DeviceSnapshot* s) { s->render = {polls.fetch_add(1) % 2 == 0 ? "A" : "B"}; },
             [] { return QStringList(); });
         while (polls.load() < 3)
             std::this_thread::yield();

@@ -64,10 +64,8 @@ public:
             return testing::AssertionFailure() << jackd_.error;
         std::string log;
         const std::string waiter = "wait-" + std::to_string(getpid());
-        if (!RunToExit(dir_,
-                       {"jack_wait", "-s", name_, "-n", waiter, "-w", "-t", "60"},
-                       &log,
-                       70000))
+        if (!RunToExit(
+                dir_, {"jack_wait", "-s", name_, "-n", waiter, "-w", "-t", "60"}, &log, 70000))
             return testing::AssertionFailure() << log << jackd_.Log();
         return testing::AssertionSuccess();
     }

@@ -71,7 +71,8 @@ protected:
         SetAsioHostLayer(asio::AsioDriverLayer());
         ASSERT_TRUE(probe_.Open(jack_.name(), 2));
         lib_ = std::make_unique<CLiveLib>();
-        lib_->NewAudioIO(QStringLiteral("ASIO"), Choice("capture_"), Choice("playback_"), 0, 0, -10);
+        lib_->NewAudioIO(
+            QStringLiteral("ASIO"), Choice("capture_"), Choice("playback_"), 0, 0, -10);
         // The profile asks for 48 kHz whatever the server runs at.
         const StationProfile p = StereoL16(48000);
         lib_->NewProfile(&p);
@@ -158,7 +159,8 @@ TEST_P(AsioJackCall, ToneReturnsThroughTheCueAndAKilledServerStopsTheAudio)
     EXPECT_FALSE(audioRunning.load());
     QString error;
     EXPECT_FALSE(lib_->StartAudioIO(&error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Can not start audio I/O."))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Can not start audio I/O.")))
+        << error.toStdString();
     lib_->CloseAudioBackend();
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();

@@ -133,7 +133,8 @@ public:
     virtual ASIOError stop() = 0;
     virtual ASIOError getChannels(long* inputs, long* outputs) = 0;
     virtual ASIOError getLatencies(long* input, long* output) = 0;
-    virtual ASIOError getBufferSize(long* minSize, long* maxSize, long* preferred, long* granularity) = 0;
+    virtual ASIOError
+    getBufferSize(long* minSize, long* maxSize, long* preferred, long* granularity) = 0;
     virtual ASIOError canSampleRate(ASIOSampleRate rate) = 0;
     virtual ASIOError getSampleRate(ASIOSampleRate* rate) = 0;
     virtual ASIOError setSampleRate(ASIOSampleRate rate) = 0;

@@ -36,7 +36,8 @@ std::vector<AsioDriverEntry> ConfiguredAsioDrivers()
         for (int i = 0; i < stored && i < kMaxEntriesRead; ++i) {
             SettingsStore->setArrayIndex(i);
             AsioDriverEntry e;
-            e.name = SettingsStore->value(QStringLiteral("Name")).toString().toLatin1().toStdString();
+            e.name =
+                SettingsStore->value(QStringLiteral("Name")).toString().toLatin1().toStdString();
             e.kind = SettingsStore->value(QStringLiteral("Kind")).toString().toStdString();
             e.server = SettingsStore->value(QStringLiteral("Server")).toString().toStdString();
             if (e.name.empty() || e.name.find('\0') != std::string::npos || e.kind != "jack")
@@ -143,11 +144,11 @@ ASIOError ASIOExit()
     return ASE_OK;
 }
 
-#define ASIO_FORWARD(call)                                                                        \
-    do {                                                                                          \
-        if (g_driver == nullptr)                                                                  \
-            return ASE_NotPresent;                                                                \
-        return g_driver->call;                                                                    \
+#define ASIO_FORWARD(call)                                                                         \
+    do {                                                                                           \
+        if (g_driver == nullptr)                                                                   \
+            return ASE_NotPresent;                                                                 \
+        return g_driver->call;                                                                     \
     } while (0)
 
 ASIOError ASIOStart()

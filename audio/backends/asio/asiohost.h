@@ -35,7 +35,7 @@ struct AsioHostLayer {
     int (*bufferFrames)();  // [frames] of one driver buffer after open
     bool (*start)();
     void (*stop)();
-    void (*close)();  // disposes the buffers and unloads the driver
+    void (*close)();         // disposes the buffers and unloads the driver
     QString (*lastError)();  // the loaded driver's last error text; may be null
 };
 

@@ -320,9 +320,9 @@ void ConvertPart(const long index,
     const ASIOSampleType outType =
         outCount > 0 ? g_state.channelInfos[inCount + outCount - 1].type : 0;
     for (int t = 0; t < inStride; ++t) {
-        const uint8_t* b =
-            t < inCount ? static_cast<const uint8_t*>(g_state.bufferInfos[t].buffers[index])
-                        : nullptr;
+        const uint8_t* b = t < inCount
+                               ? static_cast<const uint8_t*>(g_state.bufferInfos[t].buffers[index])
+                               : nullptr;
         for (int f = 0; f < n; ++f)
             g_interleave[f * inStride + t] = b != nullptr ? ToHost(b, first + f, inType) : 0;
     }
@@ -399,10 +399,9 @@ int AsioOpen(const QString& driverName,
     SettleRate(rate);
     // 5.
     if (ASIOGetChannels(&g_state.inputChannels, &g_state.outputChannels) != ASE_OK ||
-        ASIOGetBufferSize(&g_state.minSize,
-                          &g_state.maxSize,
-                          &g_state.preferredSize,
-                          &g_state.granularity) != ASE_OK)
+        ASIOGetBufferSize(
+            &g_state.minSize, &g_state.maxSize, &g_state.preferredSize, &g_state.granularity) !=
+            ASE_OK)
         return FailAfterInit();
     // 6.
     if (ASIOGetSampleRate(&g_state.sampleRate) != ASE_OK)

@@ -44,7 +44,8 @@ public:
     ASIOError stop() override;
     ASIOError getChannels(long* inputs, long* outputs) override;
     ASIOError getLatencies(long* input, long* output) override;
-    ASIOError getBufferSize(long* minSize, long* maxSize, long* preferred, long* granularity) override;
+    ASIOError
+    getBufferSize(long* minSize, long* maxSize, long* preferred, long* granularity) override;
     ASIOError canSampleRate(ASIOSampleRate rate) override;
     ASIOError getSampleRate(ASIOSampleRate* rate) override;
     ASIOError setSampleRate(ASIOSampleRate rate) override;

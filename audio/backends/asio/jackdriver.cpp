@@ -167,7 +167,8 @@ public:
         *output = frames_;
         return ASE_OK;
     }
-    ASIOError getBufferSize(long* minSize, long* maxSize, long* preferred, long* granularity) override
+    ASIOError
+    getBufferSize(long* minSize, long* maxSize, long* preferred, long* granularity) override
     {
         if (client_ == nullptr)
             return ASE_NotPresent;
@@ -281,8 +282,7 @@ private:
     {
         auto* d = static_cast<JackAsioDriver*>(arg);
         const bool run = d->running_.load(std::memory_order_acquire) &&
-                         !d->dead_.load(std::memory_order_acquire) &&
-                         long(nframes) == d->frames_;
+                         !d->dead_.load(std::memory_order_acquire) && long(nframes) == d->frames_;
         const int h = d->half_;
         for (Port& p : d->ports_) {
             float* buf = static_cast<float*>(jack_port_get_buffer(p.port, nframes));
@@ -350,8 +350,7 @@ bool JackServerRuns(const std::string& server)
     return true;
 }
 
-std::unique_ptr<AsioDriver> CreateJackAsioDriver(const std::string& name,
-                                                 const std::string& server)
+std::unique_ptr<AsioDriver> CreateJackAsioDriver(const std::string& name, const std::string& server)
 {
     return std::make_unique<JackAsioDriver>(name, server);
 }
@@ -362,8 +361,11 @@ void JackChannelName(const char* utf8, char out[32])
     const auto* p = reinterpret_cast<const unsigned char*>(utf8 != nullptr ? utf8 : "");
     while (*p != 0 && n < 31) {
         unsigned c = *p;
-        int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2
-                                 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        int extra = c < 0x80             ? 0
+                    : (c & 0xE0) == 0xC0 ? 1
+                    : (c & 0xF0) == 0xE0 ? 2
+                    : (c & 0xF8) == 0xF0 ? 3
+                                         : -1;
         if (extra < 0) {
             out[n++] = '?';
             ++p;
