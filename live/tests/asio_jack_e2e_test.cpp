@@ -17,26 +17,13 @@
 #include "clivelib.h"
 #include "dsp.h"
 #include "jack_support.h"
+#include "l16_engine.h"
 #include "tone.h"
 #include "windowhelpers.h"
 
 namespace {
 
 const char kDriver[] = "JACK studio";
-
-StationProfile StereoL16(int rate)
-{
-    StationProfile p;
-    ClearStationProfile(&p, 0);
-    CopyBoundedString(p.name, "Studio");
-    p.protocol = kProtocolRtp;
-    p.codec = kCodecL16;
-    p.channels = 2;
-    p.sampleRate = rate;
-    p.bitrate = 1536000;
-    p.frames = 1;
-    return p;
-}
 
 OrvaAudioDevice Choice(const char* prefix)
 {
@@ -73,9 +60,6 @@ protected:
         lib_ = std::make_unique<CLiveLib>();
         lib_->NewAudioIO(
             QStringLiteral("ASIO"), Choice("capture_"), Choice("playback_"), 0, 0, -10);
-        // The profile asks for 48 kHz whatever the server runs at.
-        const StationProfile p = StereoL16(48000);
-        lib_->NewProfile(&p);
     }
     void TearDown() override
     {
@@ -95,7 +79,7 @@ protected:
 TEST_P(AsioJackCall, ToneReturnsThroughTheCueAndAKilledServerStopsTheAudio)
 {
     const int rate = GetParam();
-    ASSERT_EQ(0, lib_->StartEngine(0));
+    StartL16Engine(lib_.get());  // 48 kHz whatever the server runs at
     ASSERT_EQ(0, lib_->OpenAudioBackend());
     // A server at another rate: both device rates follow it.
     EXPECT_EQ(rate, lib_->config.inputRate);

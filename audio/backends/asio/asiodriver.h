@@ -54,6 +54,9 @@ enum : ASIOSampleType {
     ASIOSTInt32LSB24 = 27,
 };
 
+// Bytes of one sample of the type; 0 for a type this layer does not know.
+int AsioSampleBytes(ASIOSampleType type);
+
 // asioMessage selectors.
 enum : long {
     kAsioSelectorSupported = 1,

@@ -22,6 +22,31 @@ constexpr int kMaxEntriesRead = 256;
 
 }  // namespace
 
+int AsioSampleBytes(ASIOSampleType type)
+{
+    switch (type) {
+    case ASIOSTInt16MSB:
+    case ASIOSTInt16LSB: return 2;
+    case ASIOSTInt24MSB:
+    case ASIOSTInt24LSB: return 3;
+    case ASIOSTFloat64MSB:
+    case ASIOSTFloat64LSB: return 8;
+    case ASIOSTInt32MSB:
+    case ASIOSTFloat32MSB:
+    case ASIOSTInt32MSB16:
+    case ASIOSTInt32MSB18:
+    case ASIOSTInt32MSB20:
+    case ASIOSTInt32MSB24:
+    case ASIOSTInt32LSB:
+    case ASIOSTFloat32LSB:
+    case ASIOSTInt32LSB16:
+    case ASIOSTInt32LSB18:
+    case ASIOSTInt32LSB20:
+    case ASIOSTInt32LSB24: return 4;
+    default: return 0;
+    }
+}
+
 void SetAsioTestDriverHook(const AsioTestDriverHook* hook)
 {
     g_testHook = hook;

@@ -60,31 +60,6 @@ int StreamChannels(int chosen)
     return chosen < 1 ? 1 : chosen > kMaxStreamChannels ? kMaxStreamChannels : chosen;
 }
 
-int BytesPerSample(ASIOSampleType type, int previous)
-{
-    switch (type) {
-    case ASIOSTInt16MSB:
-    case ASIOSTInt16LSB: return 2;
-    case ASIOSTInt24MSB:
-    case ASIOSTInt24LSB: return 3;
-    case ASIOSTFloat64MSB:
-    case ASIOSTFloat64LSB: return 8;
-    case ASIOSTInt32MSB:
-    case ASIOSTFloat32MSB:
-    case ASIOSTInt32MSB16:
-    case ASIOSTInt32MSB18:
-    case ASIOSTInt32MSB20:
-    case ASIOSTInt32MSB24:
-    case ASIOSTInt32LSB:
-    case ASIOSTFloat32LSB:
-    case ASIOSTInt32LSB16:
-    case ASIOSTInt32LSB18:
-    case ASIOSTInt32LSB20:
-    case ASIOSTInt32LSB24: return 4;
-    default: return previous;
-    }
-}
-
 int32_t SaturateToInt32(double v)
 {
     // Full scale is 2^31; NaN carries nothing and becomes silence.
@@ -207,7 +182,7 @@ void FromHost(uint8_t* b, int i, ASIOSampleType type, int32_t v)
         return;
     }
     default: {
-        const int bytes = BytesPerSample(type, 0);
+        const int bytes = AsioSampleBytes(type);
         if (bytes > 0)
             std::memset(b + size_t(i) * size_t(bytes), 0, size_t(bytes));
         return;
@@ -465,7 +440,7 @@ ASIOError AsioCreateBuffers(const OrvaAudioDevice& input, const OrvaAudioDevice&
             ASIODisposeBuffers();
             return e;
         }
-        const int bytes = BytesPerSample(c.type, 0);
+        const int bytes = AsioSampleBytes(c.type);
         if (!c.isInput && bytes > 0)
             g_outputBufferBytes = g_bufferFrames * bytes;
     }

@@ -42,19 +42,6 @@ std::unique_ptr<AsioDriver> MakeOffered(const std::string&, void*)
     return std::make_unique<OfferedDriver>(*g_offer.config, g_offer.made);
 }
 
-int SampleBytes(ASIOSampleType t)
-{
-    switch (t) {
-    case ASIOSTInt16MSB:
-    case ASIOSTInt16LSB: return 2;
-    case ASIOSTInt24MSB:
-    case ASIOSTInt24LSB: return 3;
-    case ASIOSTFloat64MSB:
-    case ASIOSTFloat64LSB: return 8;
-    default: return 4;
-    }
-}
-
 }  // namespace
 
 AsioTestDriver::AsioTestDriver(const AsioTestDriverConfig& c) : config(c) {}
@@ -180,7 +167,8 @@ ASIOError AsioTestDriver::getChannelInfo(ASIOChannelInfo* info)
 
 int AsioTestDriver::BytesPerSample(bool input) const
 {
-    return SampleBytes(input ? config.inputType : config.outputType);
+    const int n = AsioSampleBytes(input ? config.inputType : config.outputType);
+    return n > 0 ? n : 4;  // an unknown type still gets buffers
 }
 
 ASIOError AsioTestDriver::createBuffers(ASIOBufferInfo* in,
