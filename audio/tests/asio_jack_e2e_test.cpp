@@ -170,16 +170,22 @@ TEST_F(AsioJackTest, StereoListsProbesRunsAndCallsBackAtTheGraphsPace)
     Run(2, 48000, &rate);
     ExpectValuesBothWays(2);
     // 48000 / 256 = 187.5 callbacks a second of the graph's own time.
-    // Never faster than the graph; slower only by the cycles the server dropped as late.
-    const long calls0 = host_.inCalls.load(std::memory_order_acquire);
+    // Never faster than the graph; slower only by the cycles the server dropped as late. The
+    // probe samples the count at the start of its cycles, which run before the driver's.
+    probe_.Watch(&host_.inCalls);
+    ASSERT_TRUE(WaitUntil([&] { return probe_.Sample() != 0; }));
+    const uint64_t s0 = probe_.Sample();
     const long xruns0 = probe_.Xruns();
-    const jack_nframes_t t0 = probe_.FrameTime();
-    ASSERT_TRUE(WaitUntil([&] { return probe_.FrameTime() - t0 >= 2 * 48000; }));
-    const long calls = host_.inCalls.load(std::memory_order_acquire) - calls0;
-    const double expected = double(probe_.FrameTime() - t0) / 256.0;
+    uint64_t s1 = s0;
+    ASSERT_TRUE(WaitUntil([&] {
+        s1 = probe_.Sample();
+        return uint32_t((s1 >> 32) - (s0 >> 32)) >= 2 * 48000;
+    }));
+    const long calls = long(uint32_t(s1) - uint32_t(s0));
+    const double expected = double(uint32_t((s1 >> 32) - (s0 >> 32))) / 256.0;
     const long dropped = probe_.Xruns() - xruns0;
-    EXPECT_LE(double(calls), expected + 2);
-    EXPECT_GE(double(calls), expected - 2 - 2 * double(dropped)) << dropped << " xruns";
+    EXPECT_LE(double(calls), expected + 1);
+    EXPECT_GE(double(calls), expected - 1 - 2 * double(dropped)) << dropped << " xruns";
     // The audio dialog opened during the call: listing and probing never stop the driver.
     EXPECT_EQ(QStringList{QString::fromLatin1(kDriver)}, ListAsioDriverNames());
     names = AsioChannelNames();

@@ -1,39 +1,21 @@
-// What the JACK tests share: a jackd with the dummy driver under a server name unique to the
-// test process, and a small JACK client of the test that plays given values into ports of its
-// own and records what reaches its own input ports. Every client name carries the process id:
-// libjack names a client's notification socket after the client name alone.
+// What the JACK tests share: a jackd with the dummy driver under a server name of the test
+// pool (jack_server_name.h), and a small JACK client of the test that plays given values into
+// ports of its own and records what reaches its own input ports. Every client name carries the
+// process id: libjack names a client's notification socket after the client name alone.
 #pragma once
 
 #include <atomic>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "jack_server_name.h"
 #include "peer_runner.h"
 
 class JackServer {
 public:
-    // A server that ended under a client leaves that client's semaphore in /dev/shm; the names
-    // carry this server's unique name, so its leftovers are removed here.
-    ~JackServer()
-    {
-        Stop();
-        if (name_.empty())
-            return;
-        DIR* d = opendir("/dev/shm");
-        if (d == nullptr)
-            return;
-        const std::string mark = "_" + name_ + "_";
-        while (dirent* e = readdir(d)) {
-            const std::string f = e->d_name;
-            if (f.rfind("jack_sem.", 0) == 0 && f.find(mark) != std::string::npos)
-                unlink(("/dev/shm/" + f).c_str());
-        }
-        closedir(d);
-    }
     // Starts jackd -d dummy with the given rate, period and port counts; waits until it runs.
     testing::AssertionResult Start(int rate, int period, int channels)
     {
@@ -41,11 +23,10 @@ public:
             return testing::AssertionFailure() << MissingPeer("jackd");
         if (!dir_.ok())
             return testing::AssertionFailure() << dir_.error;
-        name_ = "aj-" + std::to_string(getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name_)
-            if (c == '/')
-                c = '_';
+        std::string why;
+        name_ = HoldJackServerName(&why);
+        if (name_.empty())
+            return testing::AssertionFailure() << why;
         if (!jackd_.Start({"jackd",
                            "--no-realtime",
                            "-n",
@@ -70,8 +51,7 @@ public:
         return testing::AssertionSuccess();
     }
     bool Stop() { return !jackd_.Running() || jackd_.Stop(20000); }
-    // Ends the server under its clients (SIGTERM: a server killed with SIGKILL keeps its slot
-    // in the machine's JACK server registry, and a few of those stop every jackd from starting).
+    // Ends the server under its clients, as a user stopping it would (SIGTERM).
     bool Kill() { return jackd_.Stop(20000); }
     const std::string& name() const { return name_; }
 
@@ -151,6 +131,10 @@ public:
     // Cycles the server reported late (a client did not finish in time): on a busy machine
     // without real-time scheduling the graph drops such cycles.
     long Xruns() const { return xruns_.load(std::memory_order_relaxed); }
+    // A counter of the test's that the client samples at the start of each of its cycles, with
+    // that cycle's frame time: one word, frame time high, counter low, so the two agree.
+    void Watch(const std::atomic<long>* counter) { watched_.store(counter); }
+    uint64_t Sample() const { return sample_.load(std::memory_order_acquire); }
     // Frames recorded so far (stops at kRecordFrames).
     size_t Recorded() const { return recorded_.load(std::memory_order_acquire); }
     // Restarts the recording; returns once the client's next cycle has taken the restart, so
@@ -184,6 +168,10 @@ private:
     static int Process(jack_nframes_t n, void* arg)
     {
         auto* c = static_cast<JackProbeClient*>(arg);
+        if (const std::atomic<long>* w = c->watched_.load(std::memory_order_acquire))
+            c->sample_.store((uint64_t(jack_last_frame_time(c->client_)) << 32) |
+                                 uint32_t(w->load(std::memory_order_acquire)),
+                             std::memory_order_release);
         const bool rewind = c->rewind_.load(std::memory_order_acquire);
         size_t at = rewind ? 0 : c->recorded_.load(std::memory_order_relaxed);
         for (int k = 0; k < c->ports_; ++k) {
@@ -213,5 +201,7 @@ private:
     std::atomic<size_t> recorded_{0};
     std::atomic<bool> rewind_{false};
     std::atomic<long> xruns_{0};
+    std::atomic<const std::atomic<long>*> watched_{nullptr};
+    std::atomic<uint64_t> sample_{0};
     uint64_t played_ = 0;
 };
