@@ -1,14 +1,13 @@
 #include "jack_server_name.h"
 
+#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -74,7 +73,7 @@ std::string HoldJackServerName(std::string* error)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (error != nullptr)
-        *error = "no JACK server name of the test pool came free (" + std::string(kLockFolder) +
-                 ")";
+        *error =
+            "no JACK server name of the test pool came free (" + std::string(kLockFolder) + ")";
     return std::string();
 }
