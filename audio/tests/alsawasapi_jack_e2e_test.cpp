@@ -77,7 +77,32 @@ protected:
         rc.write(kAsoundRc);
         rc.close();
         std::string why;
-        ASSERT_TRUE(StartTestJackd(dir_, &jackd_, 256, &server_, &why)) << why;
+        server_ = HoldJackServerName(&why);
+        ASSERT_FALSE(server_.empty()) << why;
+        setenv("JACK_DEFAULT_SERVER", server_.c_str(), 1);
+        setenv("JACK_NO_START_SERVER", "1", 1);
+        ASSERT_TRUE(jackd_.Start({"jackd",
+                                  "--no-realtime",
+                                  "-n",
+                                  server_,
+                                  "-d",
+                                  "dummy",
+                                  "-r",
+                                  "48000",
+                                  "-p",
+                                  "256",
+                                  "-C",
+                                  "2",
+                                  "-P",
+                                  "2"},
+                                 {"JACK_NO_AUDIO_RESERVATION=1"}))
+            << jackd_.error;
+        // A client's notification socket is named after the client alone, not after its server,
+        // so jack_wait's fixed default name would collide between tests running side by side.
+        std::string log;
+        const std::string waiter = "wait-" + std::to_string(getpid());
+        ASSERT_TRUE(RunToExit(dir_, {"jack_wait", "-n", waiter, "-w", "-t", "60"}, &log, 70000))
+            << log;
         InstallAudioHandoverHook(&counter_.table);
     }
     void TearDown() override

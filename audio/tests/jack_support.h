@@ -127,6 +127,8 @@ public:
         return testing::AssertionSuccess();
     }
 
+    // The client's name on the server (its ports are "<name>:play_<k>" and "<name>:rec_<k>").
+    std::string Name() const { return client_ != nullptr ? jack_get_client_name(client_) : ""; }
     jack_nframes_t FrameTime() const { return jack_frame_time(client_); }
     // Cycles the server reported late (a client did not finish in time): on a busy machine
     // without real-time scheduling the graph drops such cycles.

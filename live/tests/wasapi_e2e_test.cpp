@@ -1,11 +1,9 @@
 // The WASAPI back-end over ALSA under CLiveLib, as a call uses it: the engine runs with the cue
 // on, and the back-end's own thread moves the audio between the ALSA PCMs and the hand-over.
 //
-// JACK: each test starts its own jackd (dummy driver) under a server name of the test pool, and opens a
-// JACK client of its own in this process: a 1 kHz source that the ALSA "type jack" PCM of the
-// scratch home's .asoundrc captures from, and two inputs that the PCM plays into. Every JACK
-// client name on the machine must be unique (a client's notification socket is named after the
-// client alone), so this one carries the process id; the ALSA plug-in's own client names do too.
+// JACK: each test starts its own jackd (dummy driver) and a probe client of its own in this
+// process (jack_support.h): its 1 kHz sine is what the ALSA "type jack" PCM of the scratch
+// home's .asoundrc captures, and its two inputs are where the PCM plays.
 //
 // PulseAudio: each test starts its own server, and the back-end reaches it in shared mode through
 // ALSA's PulseAudio plug-in (the "pulse" PCM).
@@ -17,7 +15,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
-#include <jack/jack.h>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -33,7 +30,7 @@
 #include "backends/wasapi/layerwasapi.h"
 #include "clivelib.h"
 #include "dsp.h"
-#include "jack_server_name.h"
+#include "jack_support.h"
 #include "l16_engine.h"
 #include "peer_runner.h"
 #include "pulse_server.h"
@@ -97,91 +94,6 @@ public:
     std::vector<QMessageBox::Icon> icons;
 };
 
-// A JACK client of the test: "out" plays a 1 kHz sine at half full scale, and what arrives at
-// "in_1" and "in_2" is kept (interleaved) with the client's frame time of each cycle's start.
-class ToneClient {
-public:
-    static constexpr size_t kMaxFrames = size_t(kRate) * 60;
-
-    ~ToneClient() { Close(); }
-
-    bool Open(const std::string& name, std::string* error)
-    {
-        recorded_.assign(kMaxFrames * 2, 0.0f);
-        jack_status_t status{};
-        client_ = jack_client_open(name.c_str(), JackNoStartServer, &status);
-        if (client_ == nullptr) {
-            *error = "jack_client_open failed, status " + std::to_string(int(status));
-            return false;
-        }
-        if (int(jack_get_sample_rate(client_)) != kRate) {
-            *error = "the server runs at " + std::to_string(jack_get_sample_rate(client_));
-            return false;
-        }
-        out_ = jack_port_register(client_, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-        in_[0] = jack_port_register(client_, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        in_[1] = jack_port_register(client_, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        if (out_ == nullptr || in_[0] == nullptr || in_[1] == nullptr) {
-            *error = "jack_port_register failed";
-            return false;
-        }
-        jack_set_process_callback(client_, &ToneClient::Process, this);
-        if (jack_activate(client_) != 0) {
-            *error = "jack_activate failed";
-            return false;
-        }
-        return true;
-    }
-
-    void Close()
-    {
-        if (client_ != nullptr)
-            jack_client_close(client_);
-        client_ = nullptr;
-    }
-
-    // The client's estimate of the current frame time (any thread).
-    jack_nframes_t FrameTime() const { return jack_frame_time(client_); }
-    // Frames kept so far.
-    size_t Frames() const { return frames_.load(std::memory_order_acquire); }
-    // Kept frames [from, from + frames), interleaved, scaled to full scale 1.0.
-    std::vector<double> Range(size_t from, size_t frames) const
-    {
-        const size_t end = std::min(Frames(), from + frames);
-        from = std::min(from, end);
-        return std::vector<double>(recorded_.begin() + long(from * 2),
-                                   recorded_.begin() + long(end * 2));
-    }
-
-private:
-    static int Process(jack_nframes_t n, void* arg)
-    {
-        auto* c = static_cast<ToneClient*>(arg);
-        auto* out = static_cast<float*>(jack_port_get_buffer(c->out_, n));
-        const auto* l = static_cast<const float*>(jack_port_get_buffer(c->in_[0], n));
-        const auto* r = static_cast<const float*>(jack_port_get_buffer(c->in_[1], n));
-        // 48 samples are one period of the tone: exact at every frame count.
-        for (jack_nframes_t i = 0; i < n; ++i) {
-            out[i] = float(0.5 * std::sin(2.0 * M_PI * double(c->phase_) / 48.0));
-            c->phase_ = (c->phase_ + 1) % 48;
-        }
-        size_t at = c->frames_.load(std::memory_order_relaxed);
-        for (jack_nframes_t i = 0; i < n && at < kMaxFrames; ++i, ++at) {
-            c->recorded_[at * 2] = l[i];
-            c->recorded_[at * 2 + 1] = r[i];
-        }
-        c->frames_.store(at, std::memory_order_release);
-        return 0;
-    }
-
-    jack_client_t* client_ = nullptr;
-    jack_port_t* out_ = nullptr;
-    jack_port_t* in_[2] = {nullptr, nullptr};
-    std::vector<float> recorded_;
-    std::atomic<size_t> frames_{0};
-    unsigned phase_ = 0;
-};
-
 // 10 ms blocks (ten periods of the tone, so a block's level does not depend on its phase) more
 // than 1 dB from level: dropouts.
 std::vector<size_t> BlocksOffTheLevel(const std::vector<double>& stereo, double level)
@@ -242,28 +154,27 @@ class WasapiJackTest : public WasapiCallTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(RequirePeer("jackd"));
-        ASSERT_TRUE(RequirePeer("jack_wait"));
-        ASSERT_TRUE(dir_.ok()) << dir_.error;
-        const std::string pid = std::to_string(getpid());
-        const std::string tone = "orvatone-" + pid;
-        // The PCM captures from the tone and plays into the test client's inputs.
+        ASSERT_TRUE(jack_.Start(kRate, 1024, 2));
+        setenv("JACK_DEFAULT_SERVER", jack_.name().c_str(), 1);
+        setenv("JACK_NO_START_SERVER", "1", 1);
+        // The probe plays the tone on play_1 and records rec_1 and rec_2.
+        probe_.hz[0] = 1000.0;
+        probe_.values[0] = 0.5f;
+        ASSERT_TRUE(probe_.Open(jack_.name(), 2));
+        const std::string probe = probe_.Name();
+        // The PCM captures the tone on both channels and plays into the probe's inputs.
         const std::string rc = "pcm.tonejack {\n type jack\n"
                                " playback_ports { 0 " +
-                               tone + ":in_1 1 " + tone +
-                               ":in_2 }\n"
+                               probe + ":rec_1 1 " + probe +
+                               ":rec_2 }\n"
                                " capture_ports { 0 " +
-                               tone + ":out 1 " + tone +
-                               ":out }\n"
+                               probe + ":play_1 1 " + probe +
+                               ":play_1 }\n"
                                " hint { show on description \"Test JACK\" }\n}\n";
         QFile file(ScratchRoot() + QStringLiteral("/home/.asoundrc"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(rc.c_str());
         file.close();
-        std::string why;
-        ASSERT_TRUE(StartTestJackd(dir_, &jackd_, 1024, &server_, &why)) << why;
-        std::string error;
-        ASSERT_TRUE(tone_.Open(tone, &error)) << error;
         SetWasapiFactory(&CreateAlsaWasapi);
         lib_ = std::make_unique<CLiveLib>();
     }
@@ -271,10 +182,8 @@ protected:
     void TearDown() override
     {
         EndCall();
-        tone_.Close();
-        if (jackd_.Running()) {
-            EXPECT_TRUE(jackd_.Stop(20000)) << jackd_.error;
-        }
+        probe_.Close();
+        EXPECT_TRUE(jack_.Stop());
     }
 
     // The call's audio on the JACK PCM: engine and cue on. jackd runs without real-time
@@ -286,10 +195,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartEngineWithCue());
     }
 
-    ScratchDir dir_{"orvacast-wasapi-jack"};
-    PeerRunner jackd_{"jackd", dir_.File("jackd.log")};
-    std::string server_;
-    ToneClient tone_;
+    JackServer jack_;
+    JackProbeClient probe_;
 };
 
 // The tone goes from the JACK graph through the capture PCM, the engine's cue and the render PCM
@@ -321,19 +228,23 @@ TEST_F(WasapiJackTest, ToneLoopsThroughTheEngineCuePacedByTheGraph)
     auto* layer = dynamic_cast<LayerWasapi*>(lib_->wasapi);
     ASSERT_NE(nullptr, layer);
     const int64_t handed0 = handover_.inputFrames.load();
-    const jack_nframes_t time0 = tone_.FrameTime();
-    ASSERT_TRUE(
-        PumpUntil([&] { return jack_nframes_t(tone_.FrameTime() - time0) >= 3u * kRate; }, 120000));
+    const jack_nframes_t time0 = probe_.FrameTime();
+    ASSERT_TRUE(PumpUntil([&] { return jack_nframes_t(probe_.FrameTime() - time0) >= 3u * kRate; },
+                          120000));
     const int64_t handed = handover_.inputFrames.load() - handed0;
-    const int64_t graph = int64_t(jack_nframes_t(tone_.FrameTime() - time0));
+    const int64_t graph = int64_t(jack_nframes_t(probe_.FrameTime() - time0));
     std::cout << "graph " << graph << " frames, handed over " << handed
               << " frames, capture buffer " << layer->captureBufferFrames << " frames\n";
     EXPECT_NEAR(double(graph), double(handed), double(layer->captureBufferFrames));
 
     // Two more seconds of the loop reach the test client's inputs.
-    const size_t recorded0 = tone_.Frames();
-    ASSERT_TRUE(PumpUntil([&] { return tone_.Frames() >= recorded0 + 2 * kRate; }, 120000));
-    const std::vector<double> tail = tone_.Range(recorded0, 2 * kRate);
+    probe_.Rewind();
+    ASSERT_TRUE(PumpUntil([&] { return probe_.Recorded() >= size_t(2 * kRate); }, 120000));
+    std::vector<double> tail(size_t(4 * kRate));
+    for (size_t i = 0; i < size_t(2 * kRate); ++i) {
+        tail[2 * i] = probe_.Record(0)[i];
+        tail[2 * i + 1] = probe_.Record(1)[i];
+    }
     EXPECT_TRUE(lib_->wasapi->isRunning()) << lib_->wasapi->errorText.toStdString();
     lib_->CloseAudioBackend();
     lib_->StopEngine();
@@ -378,8 +289,8 @@ TEST_F(WasapiJackTest, KilledServerEndsTheCallAudioWithTheAudioErrorBox)
     QString error;
     ASSERT_TRUE(lib_->StartAudioIO(&error)) << error.toStdString();
     ASSERT_TRUE(PumpUntil([&] { return handover_.inputFrames.load() >= kRate / 2; }, 120000));
-    tone_.Close();
-    ASSERT_TRUE(jackd_.Stop(20000)) << jackd_.error;
+    probe_.Close();
+    ASSERT_TRUE(jack_.Kill());
 
     ASSERT_TRUE(PumpUntil([&] { return !boxes_.texts.empty(); }, 120000)) << "no box";
     ASSERT_EQ(1u, boxes_.texts.size());

@@ -1,7 +1,6 @@
 #include "jack_server_name.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -9,8 +8,6 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-
-#include "peer_runner.h"
 
 namespace {
 
@@ -79,39 +76,4 @@ std::string HoldJackServerName(std::string* error)
         *error =
             "no JACK server name of the test pool came free (" + std::string(kLockFolder) + ")";
     return std::string();
-}
-
-bool StartTestJackd(const ScratchDir& dir,
-                    PeerRunner* jackd,
-                    int periodFrames,
-                    std::string* server,
-                    std::string* error)
-{
-    *server = HoldJackServerName(error);
-    if (server->empty())
-        return false;
-    setenv("JACK_DEFAULT_SERVER", server->c_str(), 1);
-    setenv("JACK_NO_START_SERVER", "1", 1);
-    if (!jackd->Start({"jackd",
-                       "--no-realtime",
-                       "-n",
-                       *server,
-                       "-d",
-                       "dummy",
-                       "-r",
-                       "48000",
-                       "-p",
-                       std::to_string(periodFrames),
-                       "-C",
-                       "2",
-                       "-P",
-                       "2"},
-                      {"JACK_NO_AUDIO_RESERVATION=1"})) {
-        *error = jackd->error;
-        return false;
-    }
-    // A client's notification socket is named after the client alone, not after its server,
-    // so jack_wait's fixed default name would collide between tests running side by side.
-    const std::string waiter = "wait-" + std::to_string(getpid());
-    return RunToExit(dir, {"jack_wait", "-n", waiter, "-w", "-t", "60"}, error, 70000);
 }

@@ -11,16 +11,3 @@
 // name); empty, with a reason in *error, when no name came free while waiting for one. What a
 // dead server of that name left in /dev/shm (semaphores) is removed first.
 std::string HoldJackServerName(std::string* error = nullptr);
-
-class PeerRunner;
-class ScratchDir;
-
-// Starts jackd with the dummy driver (48 kHz, two ports each way, `periodFrames` per cycle, no
-// real-time priority) as the child `jackd` under a held pool name, makes it the clients' default
-// server (JACK_DEFAULT_SERVER; JACK_NO_START_SERVER keeps clients from starting one) and waits
-// until it accepts clients. False with the reason in *error; *server gets the name.
-bool StartTestJackd(const ScratchDir& dir,
-                    PeerRunner* jackd,
-                    int periodFrames,
-                    std::string* server,
-                    std::string* error);
