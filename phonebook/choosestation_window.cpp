@@ -608,14 +608,3 @@ void choosestation::displayPresence(presence* ps, int count)
     Q_UNUSED(ps);
     Q_UNUSED(count);
 }
-
-bool choosestation::LoadPhonebook(QString path)
-{
-    Q_UNUSED(path);
-    return true;  // nothing loaded
-}
-
-void choosestation::updateWithJSON(QJsonObject json)
-{
-    Q_UNUSED(json);
-}
