@@ -383,10 +383,8 @@ private:
     void ShowDownloadError(const QString& title, const QString& text);
     bool FollowRedirect(QNetworkReply* reply);
     void EndLoad(int state);
-    bool StorePhonebook(const QByteArray& data,
-                        QString fileName,
-                        const QString& source,
-                        bool download);
+    bool
+    StorePhonebook(const QByteArray& data, QString fileName, const QString& source, bool download);
     void IconsAnswered(QNetworkReply* reply, const QByteArray& body);
     void DiscoveryAnswered(QNetworkReply* reply, DownloadKind kind, const QByteArray& body);
     bool CountsRecords(const QByteArray& data, const QString& name) const;
@@ -397,9 +395,9 @@ private:
     QHash<QString, QPointer<QNetworkReply>> iconsReplies;  // by phonebook file name
     QPointer<QNetworkReply> filterListReply;
     QPointer<QNetworkReply> userAgentReply;
-    quint64 loadSerial = 0;             // the current load; every request carries it
-    QEventLoop* waitLoop = nullptr;     // the running slice of the waiting load
-    QString loadPassword;               // kept out of error texts
+    quint64 loadSerial = 0;          // the current load; every request carries it
+    QEventLoop* waitLoop = nullptr;  // the running slice of the waiting load
+    QString loadPassword;            // kept out of error texts
     QNetworkRequest discoveryRequest;
     std::vector<PhonebookFilter> filterList;
     int32_t filterIndex = -1;

@@ -32,7 +32,7 @@ namespace {
 const auto kKindAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 0);  // DownloadKind
 const auto kLoadAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);  // quint64
 const auto kFileAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 2);  // file name
-const auto kSourceAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 3);  // source
+const auto kSourceAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 3);     // source
 const auto kRedirectsAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 4);  // count
 
 // Exit codes of one slice of a load's wait. QCoreApplication::exit ends every running event loop
@@ -141,8 +141,7 @@ QNetworkReply* choosestation::StartDownload(const QNetworkRequest& request,
     const auto progress = [reply, idle](qint64 done, qint64 total) {
         idle->start(downloadIdleLimitMs);
         if (done > kMaxDownloadBytes || total > kMaxDownloadBytes)
-            AbortFor(reply,
-                     tr("The answer is larger than %1 MiB.").arg(kMaxDownloadBytes >> 20));
+            AbortFor(reply, tr("The answer is larger than %1 MiB.").arg(kMaxDownloadBytes >> 20));
     };
     connect(reply, &QNetworkReply::downloadProgress, reply, progress);
     connect(reply, &QNetworkReply::uploadProgress, reply, [idle](qint64, qint64) {
@@ -210,9 +209,9 @@ bool choosestation::LoadPhonebook(QString path)
     since.start();
     while (downloadState > 0 && loadSerial == load) {
         if (since.elapsed() > downloadTimeLimitMs && !phonebookReply.isNull())
-            AbortFor(phonebookReply,
-                     tr("No complete answer within %1 s.")
-                         .arg(downloadTimeLimitMs / 1000.0, 0, 'g'));
+            AbortFor(
+                phonebookReply,
+                tr("No complete answer within %1 s.").arg(downloadTimeLimitMs / 1000.0, 0, 'g'));
         if (downloadState <= 0)
             break;
         QEventLoop slice;
@@ -254,7 +253,8 @@ void choosestation::ShowDownloadError(const QString& title, const QString& text)
 QString choosestation::DownloadErrorText(QString text, const QString& password)
 {
     // Qt's texts quote the URL, which may carry a user name and password.
-    static const QRegularExpression userInfo(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://)[^/?#@\\s]*@"));
+    static const QRegularExpression userInfo(
+        QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://)[^/?#@\\s]*@"));
     text.replace(userInfo, QStringLiteral("\\1"));
     // Too short a password would hide parts of ordinary words.
     if (password.size() >= 4)
@@ -322,13 +322,13 @@ void choosestation::replyFinished(QNetworkReply* reply)
                                    : tr("The download of %1 was ended. %2")
                                          .arg(reply->url().toString(QUrl::RemoveUserInfo), reason);
         if (reply->error() == QNetworkReply::SslHandshakeFailedError)
-            failure += QLatin1Char('\n') + sslErrorText + QStringLiteral("\nCheck SSL libs") +
-                       QStringLiteral("\nSupport SSL:  ") +
-                       (QSslSocket::supportsSsl() ? QStringLiteral("true")
-                                                  : QStringLiteral("false")) +
-                       QStringLiteral("\nLib Version: ") + QSslSocket::sslLibraryVersionString() +
-                       QStringLiteral("\nLib Build Version: ") +
-                       QSslSocket::sslLibraryBuildVersionString();
+            failure +=
+                QLatin1Char('\n') + sslErrorText + QStringLiteral("\nCheck SSL libs") +
+                QStringLiteral("\nSupport SSL:  ") +
+                (QSslSocket::supportsSsl() ? QStringLiteral("true") : QStringLiteral("false")) +
+                QStringLiteral("\nLib Version: ") + QSslSocket::sslLibraryVersionString() +
+                QStringLiteral("\nLib Build Version: ") +
+                QSslSocket::sslLibraryBuildVersionString();
     } else {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status >= 300 && status <= 399) {
@@ -412,7 +412,9 @@ bool choosestation::FollowRedirect(QNetworkReply* reply)
     QNetworkReply* followed = StartDownload(next);
     switch (DownloadKind(old.attribute(kKindAttribute).toInt())) {
     case kDownloadPhonebook: phonebookReply = followed; break;
-    case kDownloadIcons: iconsReplies.insert(old.attribute(kFileAttribute).toString(), followed); break;
+    case kDownloadIcons:
+        iconsReplies.insert(old.attribute(kFileAttribute).toString(), followed);
+        break;
     case kDownloadFilterList: filterListReply = followed; break;
     case kDownloadUserAgents: userAgentReply = followed; break;
     case kDownloadRoomList: break;
@@ -471,8 +473,8 @@ bool choosestation::StorePhonebook(const QByteArray& data,
         return false;
     }
     if (index < 0 && phonebookCount >= kMaxPhonebooks) {
-        ShowWarning(tr("The phonebook %1 was not added: the list of phonebooks is full.")
-                        .arg(fileName));
+        ShowWarning(
+            tr("The phonebook %1 was not added: the list of phonebooks is full.").arg(fileName));
         return false;
     }
     // Every phonebook of that file goes, its groups included, and the new content replaces it.
@@ -532,7 +534,8 @@ void choosestation::IconsAnswered(QNetworkReply* reply, const QByteArray& body)
     FillStationList(true);
     if (currentPhonebook >= 0 && currentPhonebook < phonebookCount &&
         currentStation < phonebooks[currentPhonebook]->count)
-        emit NewProfile(&currentProfile, phonebooks[currentPhonebook]->presenceState[currentStation]);
+        emit NewProfile(&currentProfile,
+                        phonebooks[currentPhonebook]->presenceState[currentStation]);
 }
 
 // ---- Start-up, reloads and remote configuration
@@ -579,8 +582,8 @@ QByteArray choosestation::DiscoveryFormBody(const QString& user,
     QByteArray body = "username=" + QUrl::toPercentEncoding(user) +
                       "&pwdhash=" + QUrl::toPercentEncoding(password);
     if (!extraName.isEmpty())
-        body += '&' + QUrl::toPercentEncoding(extraName) + '=' +
-                QUrl::toPercentEncoding(extraValue);
+        body +=
+            '&' + QUrl::toPercentEncoding(extraName) + '=' + QUrl::toPercentEncoding(extraValue);
     return body;
 }
 
@@ -589,10 +592,10 @@ QString choosestation::DiscoveryUser(QString* password)
     QString user;
     QString url;
     emit GetPhonebookCredentials(url, &user, password);
-    const QString server = SettingsStore != nullptr
-                               ? SettingsStore->value(QStringLiteral("Options/DefaultSipServer"))
-                                     .toString()
-                               : QString();
+    const QString server =
+        SettingsStore != nullptr
+            ? SettingsStore->value(QStringLiteral("Options/DefaultSipServer")).toString()
+            : QString();
     return user + QLatin1Char('@') + server;
 }
 
@@ -621,9 +624,8 @@ void choosestation::DiscoveryAnswered(QNetworkReply* reply,
         QFile::remove(phonebookFolder + listName);
         QString error;
         if (!WritePlainFile(listName, body, &error))
-            qWarning("phonebook: %s not written: %s",
-                     qUtf8Printable(listName),
-                     qUtf8Printable(error));
+            qWarning(
+                "phonebook: %s not written: %s", qUtf8Printable(listName), qUtf8Printable(error));
         filterList.clear();
         ParseFilterList(body.constData(), size_t(body.size()), &filterList);
         filterIndex = -1;
@@ -634,8 +636,8 @@ void choosestation::DiscoveryAnswered(QNetworkReply* reply,
         discoveryRequest.setAttribute(kLoadAttribute, loadSerial);
         done = filterList.empty() || RequestNextProfile();
     } else {
-        QString name = reply->request().attribute(kFileAttribute).toString() +
-                       QStringLiteral(".xml");
+        QString name =
+            reply->request().attribute(kFileAttribute).toString() + QStringLiteral(".xml");
         name.replace(QLatin1Char('/'), QLatin1Char('_'));
         SaveDownloadedXml(body, name);
         done = RequestNextProfile();
@@ -671,7 +673,6 @@ bool choosestation::RequestNextProfile()
     QNetworkRequest request = discoveryRequest;
     request.setAttribute(kFileAttribute, value);
     userAgentReply = StartDownload(
-        request,
-        DiscoveryFormBody(user, password, QString::fromStdString(filter.name), value));
+        request, DiscoveryFormBody(user, password, QString::fromStdString(filter.name), value));
     return false;
 }

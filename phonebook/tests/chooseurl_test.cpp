@@ -43,7 +43,8 @@ TEST_F(ChooseUrlDialog, FirstProposalIsTheLastUrlElseTheSettingsUrlElseNothing)
     EXPECT_EQ(Edit(*std::make_unique<ChooseURL>())->text(), QString());
     SettingsStore->setValue(QStringLiteral("Options/pbURL"), QStringLiteral("https://a/pb.csv"));
     EXPECT_EQ(Edit(*std::make_unique<ChooseURL>())->text(), QStringLiteral("https://a/pb.csv"));
-    SettingsStore->setValue(QStringLiteral("Last phonebook URL"), QStringLiteral("https://b/x.csv"));
+    SettingsStore->setValue(QStringLiteral("Last phonebook URL"),
+                            QStringLiteral("https://b/x.csv"));
     EXPECT_EQ(Edit(*std::make_unique<ChooseURL>())->text(), QStringLiteral("https://b/x.csv"));
 }
 

@@ -107,7 +107,8 @@ protected:
     // Rows of profile CSV with count stations named prefix0...
     QByteArray Rows(int count, const QString& prefix)
     {
-        const QString path = ScratchRoot() + QStringLiteral("/rows-") + prefix + QStringLiteral(".csv");
+        const QString path =
+            ScratchRoot() + QStringLiteral("/rows-") + prefix + QStringLiteral(".csv");
         WriteRows(path, count, prefix);
         return ReadBytes(path);
     }
@@ -135,10 +136,7 @@ protected:
         return Log(part);
     }
     // Runs the event loop until done() or a bound far above any answer on loopback.
-    static bool WaitFor(const std::function<bool()>& done)
-    {
-        return QTest::qWaitFor(done, 60000);
-    }
+    static bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 60000); }
     int Book(const QString& fileName) const
     {
         for (int pb = 0; pb < cs->phonebookCount; ++pb)
@@ -249,8 +247,9 @@ TEST_F(TrustedDownloads, OtherUrlOnTheSameServerGetsNoCredentials)
     Serve("/pb/other.csv", Rows(2, QStringLiteral("Other")));
     SetPbUrl(Url(true, "/pb/studio.csv"));
     EXPECT_TRUE(cs->LoadPhonebook(Url(true, "/pb/other.csv")));
-    EXPECT_EQ(LogOnce(QString(), 1), QStringList{QStringLiteral("-|%1|/pb/other.csv|401")
-                                     .arg(QString::fromLatin1(kAgent))});
+    EXPECT_EQ(
+        LogOnce(QString(), 1),
+        QStringList{QStringLiteral("-|%1|/pb/other.csv|401").arg(QString::fromLatin1(kAgent))});
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, QStringLiteral("Download error"));
     EXPECT_LT(Book(QStringLiteral("other.csv")), 0);
@@ -329,11 +328,13 @@ TEST_F(TrustedDownloads, WrongCredentialsShowPhonebookUrlAndNoPassword)
     EXPECT_TRUE(cs->LoadPhonebook(pbUrl));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, QStringLiteral("Download error"));
-    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("Phonebook URL"))) << qPrintable(shown[0].text);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("Phonebook URL")))
+        << qPrintable(shown[0].text);
     EXPECT_FALSE(shown[0].text.contains(QStringLiteral("Host"), Qt::CaseInsensitive));
     EXPECT_FALSE(shown[0].text.contains(password));
-    EXPECT_EQ(LogOnce(QString(), 1), QStringList{QStringLiteral("alice|%1|/pb/studio.csv|401")
-                                     .arg(QString::fromLatin1(kAgent))});
+    EXPECT_EQ(LogOnce(QString(), 1),
+              QStringList{
+                  QStringLiteral("alice|%1|/pb/studio.csv|401").arg(QString::fromLatin1(kAgent))});
 }
 
 TEST_F(TrustedDownloads, UserInformationOfTheUrlNeverReachesTheBox)
@@ -374,9 +375,8 @@ TEST_F(TrustedDownloads, SecondLoadDuringAWaitIsRefused)
     Serve("/slow/first.csv", Rows(20, QStringLiteral("First")));
     Serve("/open/second.csv", Rows(1, QStringLiteral("Second")));
     bool secondFailed = false;
-    QTimer::singleShot(0, cs.get(), [&] {
-        secondFailed = cs->LoadPhonebook(Url(false, "/open/second.csv"));
-    });
+    QTimer::singleShot(
+        0, cs.get(), [&] { secondFailed = cs->LoadPhonebook(Url(false, "/open/second.csv")); });
     EXPECT_FALSE(cs->LoadPhonebook(Url(false, "/slow/first.csv")));
     EXPECT_TRUE(secondFailed);
     ASSERT_EQ(shown.size(), 1u);
@@ -443,8 +443,9 @@ TEST_F(TrustedDownloads, LargeCsvKeepsTheWholeFile)
 
 TEST_F(TrustedDownloads, RoomListAnswerBecomesARoomPhonebook)
 {
-    Serve("/open/rooms.json",
-          R"({"vesko":[{"name":"Room A","code":"1234","server":"media.example.org","port":7000}]})");
+    Serve(
+        "/open/rooms.json",
+        R"({"vesko":[{"name":"Room A","code":"1234","server":"media.example.org","port":7000}]})");
     const QString source = Url(false, "/open/rooms.json");
     cs->network->get(cs->MakeDownloadRequest(QUrl(source + QStringLiteral("?all=1")),
                                              choosestation::kDownloadRoomList,
@@ -460,7 +461,8 @@ TEST_F(TrustedDownloads, DiscoveryStoresOnePlainProfilesPhonebookPerOption)
 {
     cs->show();
     cs->lastSource = Url(false, "/disc");
-    SettingsStore->setValue(QStringLiteral("Options/DefaultSipServer"), QStringLiteral("sip.example.org"));
+    SettingsStore->setValue(QStringLiteral("Options/DefaultSipServer"),
+                            QStringLiteral("sip.example.org"));
     cs->AddPhonebookFromTQDiscovery();
     ASSERT_TRUE(WaitFor([this] { return cs->downloadState == -1; }));
     EXPECT_TRUE(shown.empty());
@@ -480,7 +482,8 @@ TEST_F(Downloads, HandshakeWithoutTheTestCaListsTheTlsErrors)
     ASSERT_EQ(shown.size(), 1u);
     const QString text = shown[0].text;
     EXPECT_EQ(shown[0].title, QStringLiteral("Download error"));
-    EXPECT_TRUE(text.contains(QStringLiteral("\nCheck SSL libs\nSupport SSL:  true\nLib Version: ")))
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\nCheck SSL libs\nSupport SSL:  true\nLib Version: ")))
         << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("\nLib Build Version: ")));
     // At least one TLS error text between the error and the library lines.

@@ -54,8 +54,9 @@ TEST(DownloadErrorText, HostWordUserInformationAndPassword)
     EXPECT_EQ(choosestation::DownloadErrorText(QStringLiteral("HOST pb.example.org not found"), {}),
               QStringLiteral("Phonebook URL pb.example.org not found"));
     // Only the whole word.
-    EXPECT_EQ(choosestation::DownloadErrorText(QStringLiteral("Connection to localhost refused"), {}),
-              QStringLiteral("Connection to localhost refused"));
+    EXPECT_EQ(
+        choosestation::DownloadErrorText(QStringLiteral("Connection to localhost refused"), {}),
+        QStringLiteral("Connection to localhost refused"));
     EXPECT_EQ(choosestation::DownloadErrorText(
                   QStringLiteral("Error transferring https://anna:s3cret@pb.example.org/a.csv - "
                                  "server replied: Not Found"),

@@ -35,16 +35,55 @@ bool NginxPeer::MakeCertificates()
         return true;
     // EC keys: made at once, where RSA keys take a noticeable while on a busy machine.
     const std::vector<std::vector<std::string>> steps = {
-        {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-         "-nodes", "-days", "2", "-subj", "/CN=Orvacast test CA", "-addext",
-         "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign",
-         "-keyout", dir_.File("ca.key"), "-out", dir_.File("ca.pem")},
-        {"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-         "-subj", "/CN=127.0.0.1", "-keyout", dir_.File("key.pem"), "-out",
+        {"openssl",
+         "req",
+         "-x509",
+         "-newkey",
+         "ec",
+         "-pkeyopt",
+         "ec_paramgen_curve:prime256v1",
+         "-nodes",
+         "-days",
+         "2",
+         "-subj",
+         "/CN=Orvacast test CA",
+         "-addext",
+         "basicConstraints=critical,CA:TRUE",
+         "-addext",
+         "keyUsage=critical,keyCertSign,cRLSign",
+         "-keyout",
+         dir_.File("ca.key"),
+         "-out",
+         dir_.File("ca.pem")},
+        {"openssl",
+         "req",
+         "-newkey",
+         "ec",
+         "-pkeyopt",
+         "ec_paramgen_curve:prime256v1",
+         "-nodes",
+         "-subj",
+         "/CN=127.0.0.1",
+         "-keyout",
+         dir_.File("key.pem"),
+         "-out",
          dir_.File("server.csr")},
-        {"openssl", "x509", "-req", "-in", dir_.File("server.csr"), "-CA", dir_.File("ca.pem"),
-         "-CAkey", dir_.File("ca.key"), "-CAcreateserial", "-days", "2", "-extfile",
-         dir_.File("server.ext"), "-out", dir_.File("cert.pem")},
+        {"openssl",
+         "x509",
+         "-req",
+         "-in",
+         dir_.File("server.csr"),
+         "-CA",
+         dir_.File("ca.pem"),
+         "-CAkey",
+         dir_.File("ca.key"),
+         "-CAcreateserial",
+         "-days",
+         "2",
+         "-extfile",
+         dir_.File("server.ext"),
+         "-out",
+         dir_.File("cert.pem")},
     };
     if (!dir_.Write("server.ext",
                     "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
@@ -111,8 +150,15 @@ bool NginxPeer::Start(const std::string& locations)
         }
         if (!WriteConfig(locations))
             return false;
-        if (!runner.Start({"nginx", "-p", dir_.path() + "/", "-e", "stderr", "-c",
-                           dir_.File("nginx.conf"), "-g", "daemon off;"}))
+        if (!runner.Start({"nginx",
+                           "-p",
+                           dir_.path() + "/",
+                           "-e",
+                           "stderr",
+                           "-c",
+                           dir_.File("nginx.conf"),
+                           "-g",
+                           "daemon off;"}))
             return false;
         if (runner.WaitForPort(SOCK_STREAM, "127.0.0.1", http, 10000) &&
             runner.WaitForPort(SOCK_STREAM, "127.0.0.1", https, 10000))
@@ -137,8 +183,8 @@ bool NginxPeer::Serve(const std::string& path, const std::string& bytes) const
 
 std::string NginxPeer::Url(bool tls, const std::string& path) const
 {
-    return std::string(tls ? "https" : "http") + "://127.0.0.1:" +
-           std::to_string(tls ? https : http) + path;
+    return std::string(tls ? "https" : "http") +
+           "://127.0.0.1:" + std::to_string(tls ? https : http) + path;
 }
 
 std::vector<std::string> NginxPeer::AccessLog() const
