@@ -53,6 +53,22 @@ void AbortFor(QNetworkReply* reply, const QString& reason)
     reply->abort();
 }
 
+// A timer of the reply that ends it with reason after ms.
+QTimer* AbortTimer(QNetworkReply* reply, int ms, const QString& reason)
+{
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, reason] { AbortFor(reply, reason); });
+    timer->start(ms);
+    return timer;
+}
+
+QString OverallLimitText()
+{
+    return choosestation::tr("No complete answer within %1 s.")
+        .arg(choosestation::downloadTimeLimitMs / 1000.0, 0, 'g');
+}
+
 // The file name a phonebook from source is stored under: the part after the last "/", with "\"
 // made "_" (QSettings reads "\" in a key as a group separator).
 QString StoredName(const QString& source)
@@ -124,20 +140,11 @@ QNetworkReply* choosestation::StartDownload(const QNetworkRequest& request,
 {
     QNetworkReply* reply =
         postBody.isNull() ? network->get(request) : network->post(request, postBody);
-    auto* overall = new QTimer(reply);
-    overall->setSingleShot(true);
-    connect(overall, &QTimer::timeout, reply, [reply] {
-        AbortFor(reply,
-                 tr("No complete answer within %1 s.").arg(downloadTimeLimitMs / 1000.0, 0, 'g'));
-    });
-    overall->start(downloadTimeLimitMs);
-    auto* idle = new QTimer(reply);
-    idle->setSingleShot(true);
-    connect(idle, &QTimer::timeout, reply, [reply] {
-        AbortFor(reply,
-                 tr("The server sent nothing for %1 s.").arg(downloadIdleLimitMs / 1000.0, 0, 'g'));
-    });
-    idle->start(downloadIdleLimitMs);
+    AbortTimer(reply, downloadTimeLimitMs, OverallLimitText());
+    QTimer* idle = AbortTimer(
+        reply,
+        downloadIdleLimitMs,
+        tr("The server sent nothing for %1 s.").arg(downloadIdleLimitMs / 1000.0, 0, 'g'));
     const auto progress = [reply, idle](qint64 done, qint64 total) {
         idle->start(downloadIdleLimitMs);
         if (done > kMaxDownloadBytes || total > kMaxDownloadBytes)
@@ -209,9 +216,7 @@ bool choosestation::LoadPhonebook(QString path)
     since.start();
     while (downloadState > 0 && loadSerial == load) {
         if (since.elapsed() > downloadTimeLimitMs && !phonebookReply.isNull())
-            AbortFor(
-                phonebookReply,
-                tr("No complete answer within %1 s.").arg(downloadTimeLimitMs / 1000.0, 0, 'g'));
+            AbortFor(phonebookReply, OverallLimitText());
         if (downloadState <= 0)
             break;
         QEventLoop slice;

@@ -12,6 +12,9 @@
 
 #include "nginx_peer.h"
 
+// mainwindow_e2e_test.cpp
+std::vector<std::string> ProgramEnv(const ScratchDir& dir);
+
 namespace {
 
 constexpr int kBoundMs = 60000;  // ends a hang only; each step takes well under a second
@@ -33,17 +36,7 @@ TEST(PhonebookLoadAtStart, SigtermDuringTheWaitEndsThroughTheNormalShutdown)
                           "[Options]\npbURL=" + web.Url(false, "/crawl/start.csv") +
                               "\npbAutoLoad=true\n"));
     PeerRunner program("orvacast-vk", dir.File("program.log"));
-    ASSERT_TRUE(program.Start({ORVACAST_BINARY},
-                              {"HOME=" + dir.File("home"),
-                               "XDG_CONFIG_HOME=" + dir.File("config"),
-                               "XDG_DATA_HOME=" + dir.File("data"),
-                               "XDG_RUNTIME_DIR=" + dir.File("run"),
-                               "TMPDIR=" + dir.File("tmp"),
-                               "ORVACAST_TEST_AUDIO=null",
-                               "QT_QPA_PLATFORM=offscreen",
-                               "DBUS_SESSION_BUS_ADDRESS=",
-                               "ORVACAST_RESTARTED="}))
-        << program.error;
+    ASSERT_TRUE(program.Start({ORVACAST_BINARY}, ProgramEnv(dir))) << program.error;
     // The download's connection is up: the program waits inside the load.
     const std::string filter = "sport = :" + std::to_string(web.http);
     bool connected = false;

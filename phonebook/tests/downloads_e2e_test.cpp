@@ -33,7 +33,10 @@ location = /pb/down/keep.csv { return 302 http://127.0.0.1:@HTTP_PORT@/open/keep
 location = /pb/file/keep.csv { absolute_redirect off; return 302 file:///etc/keep.csv; }
 location = /pb/nolocation/keep.csv { return 302; }
 location = /pb/colons/keep.csv { absolute_redirect off; return 302 "::::"; }
-location = /pb/relative/keep.csv { absolute_redirect off; return 307 ../../open/keep.csv; }
+location = /pb/r301/keep.csv { absolute_redirect off; return 301 ../../open/keep.csv; }
+location = /pb/r303/keep.csv { absolute_redirect off; return 303 ../../open/keep.csv; }
+location = /pb/r307/keep.csv { absolute_redirect off; return 307 ../../open/keep.csv; }
+location = /pb/r308/keep.csv { absolute_redirect off; return 308 ../../open/keep.csv; }
 location /slow/ { limit_rate 4k; }
 location /slower/ { limit_rate 1k; }
 location /slowicons/ { limit_rate 2k; }
@@ -349,9 +352,32 @@ TEST_F(TrustedDownloads, UserInformationOfTheUrlNeverReachesTheBox)
 
 TEST_F(TrustedDownloads, RelativeRedirectsOfEveryKindAreFollowed)
 {
-    Serve("/open/keep.csv", Rows(2, QStringLiteral("Rel")));
-    EXPECT_FALSE(cs->LoadPhonebook(Url(true, "/pb/relative/keep.csv")));
-    EXPECT_GE(Book(QStringLiteral("keep.csv")), 0);
+    for (const char* code : {"301", "303", "307", "308"}) {
+        Serve("/open/keep.csv", Rows(2, QStringLiteral("R%1_").arg(QLatin1String(code))));
+        EXPECT_FALSE(cs->LoadPhonebook(Url(true, "/pb/r") + QLatin1String(code) +
+                                       QStringLiteral("/keep.csv")))
+            << code;
+        const int pb = Book(QStringLiteral("keep.csv"));
+        ASSERT_GE(pb, 0) << code;
+        EXPECT_EQ(Names(pb).value(0), QStringLiteral("R%1_0").arg(QLatin1String(code)));
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(TrustedDownloads, UrlWithSpacesAndAnIconsBombLoadWithoutIcons)
+{
+    Serve("/open/with space.csv", Rows(2, QStringLiteral("Space")));
+    // An archive that inflates to 100 MiB: served in full (it is small), never unpacked.
+    RunFixtures({QStringLiteral("zipzero"),
+                 QString::fromStdString(scratch.File("www/open/with space-icons.zip")),
+                 QStringLiteral("bomb.png"),
+                 QString::number(100 * 1024 * 1024)});
+    EXPECT_FALSE(cs->LoadPhonebook(Url(true, "/open/with space.csv")));
+    EXPECT_GE(Book(QStringLiteral("with space.csv")), 0);
+    ASSERT_EQ(LogOnce(QStringLiteral("icons.zip|200"), 1).size(), 1);
+    ASSERT_TRUE(
+        WaitFor([this] { return QFile::exists(PathOf(QStringLiteral("with space-icons.zip"))); }));
+    EXPECT_FALSE(stationIconCache.contains(QStringLiteral("bomb.png")));
     EXPECT_TRUE(shown.empty());
 }
 
