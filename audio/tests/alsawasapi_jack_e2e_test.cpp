@@ -95,8 +95,12 @@ protected:
                                   "2"},
                                  {"JACK_NO_AUDIO_RESERVATION=1"}))
             << jackd_.error;
+        // A client's notification socket is named after the client alone, not after its server,
+        // so jack_wait's fixed default name would collide between tests running side by side.
         std::string log;
-        ASSERT_TRUE(RunToExit(dir_, {"jack_wait", "-w", "-t", "60"}, &log, 70000)) << log;
+        const std::string waiter = "wait-" + std::to_string(getpid());
+        ASSERT_TRUE(RunToExit(dir_, {"jack_wait", "-n", waiter, "-w", "-t", "60"}, &log, 70000))
+            << log;
         InstallAudioHandoverHook(&counter_.table);
     }
     void TearDown() override
