@@ -107,13 +107,17 @@ protected:
     {
         ASSERT_TRUE(web.Serve(path, bytes.toStdString()));
     }
-    // Rows of profile CSV with count stations named prefix0...
-    QByteArray Rows(int count, const QString& prefix)
+    // Profile CSV of count stations named prefix0.. (written here: a python start per body
+    // would cost more than the download).
+    static QByteArray Rows(int count, const QString& prefix)
     {
-        const QString path =
-            ScratchRoot() + QStringLiteral("/rows-") + prefix + QStringLiteral(".csv");
-        WriteRows(path, count, prefix);
-        return ReadBytes(path);
+        QByteArray csv = "profile,Server,User,Password,Protocol\r\n";
+        for (int i = 0; i < count; ++i)
+            csv += QStringLiteral("%1%2,host%2.example:5004,user%2,pw%2,RTP\r\n")
+                       .arg(prefix)
+                       .arg(i)
+                       .toUtf8();
+        return csv;
     }
     void SetPbUrl(const QString& url)
     {
