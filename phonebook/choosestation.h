@@ -187,7 +187,7 @@ public:
     // A network error text as the user sees it: without any URL's user information or the
     // password, and with the word "Host" (a whole word, any case) read as "Phonebook URL".
     static QString DownloadErrorText(QString text, const QString& password);
-    // Loads every phonebook that came from a URL again, each file once. The form has no button
+    // Loads every phonebook shown that came from a URL again, each file once. The form has no button
     // for it, and a plain member keeps connectSlotsByName from looking for one.
     void on_Reload_clicked();
     // The one manager of the window (a child of it).

@@ -558,15 +558,20 @@ void choosestation::reloadDefaultUrl()
 void choosestation::on_Reload_clicked()
 {
     lastSource.clear();
-    // Each load rebuilds the tree: the count is taken again before every item.
+    // A reload puts its phonebooks at the end of the store, so walking the tree while loading
+    // would pass over the items that move up: the sources are taken first, in tree order, each
+    // file once.
+    QStringList sources;
     for (int i = 0; i < stationTree->topLevelItemCount(); ++i) {
         const int pb = DecodePhonebook(stationTree->topLevelItem(i));
         if (pb < 0)
             continue;
-        const QString source = phonebooks[pb]->source;
-        if (source.startsWith(QLatin1String("http")) && source != lastSource)
-            LoadPhonebook(source);
+        const QString& source = phonebooks[pb]->source;
+        if (source.startsWith(QLatin1String("http")) && !sources.contains(source))
+            sources << source;
     }
+    for (const QString& source : sources)
+        LoadPhonebook(source);
 }
 
 void choosestation::updateWithJSON(QJsonObject json)

@@ -109,13 +109,14 @@ protected:
     }
     // Profile CSV of count stations named prefix0.. (written here: a python start per body
     // would cost more than the download).
-    static QByteArray Rows(int count, const QString& prefix)
+    static QByteArray Rows(int count, const QString& prefix, const QStringList& groups = {})
     {
-        QByteArray csv = "profile,Server,User,Password,Protocol\r\n";
+        QByteArray csv = "profile,Server,User,Password,Protocol,Folder\r\n";
         for (int i = 0; i < count; ++i)
-            csv += QStringLiteral("%1%2,host%2.example:5004,user%2,pw%2,RTP\r\n")
+            csv += QStringLiteral("%1%2,host%2.example:5004,user%2,pw%2,RTP,%3\r\n")
                        .arg(prefix)
                        .arg(i)
+                       .arg(groups.isEmpty() ? QString() : groups[i % groups.size()])
                        .toUtf8();
         return csv;
     }
@@ -398,6 +399,23 @@ TEST_F(TrustedDownloads, UpdateWithJsonLoadsBothUrlsInOrder)
     EXPECT_TRUE(Log(QStringLiteral("/open/"))[1].contains(QStringLiteral("/open/b.txt|200")));
     EXPECT_GE(Book(QStringLiteral("a.txt")), 0);
     EXPECT_GE(Book(QStringLiteral("b.txt")), 0);
+}
+
+TEST_F(TrustedDownloads, ReloadFetchesEveryWebPhonebookOnceEachFile)
+{
+    Serve("/open/grouped.csv",
+          Rows(4, QStringLiteral("G"), {QStringLiteral("North"), QStringLiteral("South")}));
+    Serve("/open/plain.txt", Rows(2, QStringLiteral("P")));
+    EXPECT_FALSE(cs->LoadPhonebook(Url(false, "/open/grouped.csv")));
+    EXPECT_FALSE(cs->LoadPhonebook(Url(false, "/open/plain.txt")));
+    EXPECT_GE(BookNamed(QStringLiteral("North")), 0);
+    EXPECT_GE(BookNamed(QStringLiteral("South")), 0);
+    LogOnce(QStringLiteral("grouped-icons"), 1);
+    cs->on_Reload_clicked();
+    EXPECT_EQ(LogOnce(QStringLiteral("/open/grouped.csv|"), 2).size(), 2);
+    EXPECT_EQ(LogOnce(QStringLiteral("/open/plain.txt|"), 2).size(), 2);
+    EXPECT_GE(BookNamed(QStringLiteral("North")), 0);
+    EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(TrustedDownloads, SecondLoadDuringAWaitIsRefused)
