@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "appcore.h"
+#include "choosename.h"
 #include "clivelib.h"
 #include "micpopup.h"
 #include "timerthread.h"
@@ -98,6 +99,9 @@ LiveBase::~LiveBase()
     // The pop-up has the main window as parent: it goes with this window.
     delete popupGuard_.data();
     micPopup = nullptr;
+    // So does the record-name dialog (the pointer is cleared should its parent delete it first).
+    delete recordNameDialog;
+    recordNameDialog = nullptr;
 }
 
 void LiveBase::InitTimers()

@@ -22,8 +22,8 @@
 #include "micpopup.h"
 #include "stationprofile.h"
 
+class ChooseName;
 class QAbstractButton;
-class QDialog;
 class QLabel;
 class QSlider;
 class QTimer;
@@ -109,7 +109,7 @@ public:
     bool keepScreenOn = true;
     bool xTalkCompensation = false;
     int32_t faderMode = 0;
-    QDialog* recordNameDialog = nullptr;  // the open record-name dialog, or null
+    ChooseName* recordNameDialog = nullptr;  // the open record-name dialog, or null; owned
     MicPopup* micPopup = nullptr;
     QWidget* mainWindow = nullptr;
     QString micImagePrefix;

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "choosename.h"
 #include "clivelib.h"
 #include "livewindow.h"
 #include "ui_livewindow.h"
@@ -373,7 +374,19 @@ void LiveWindow::RecordFileClicked()
 {
     if ((liveFlags & kLiveRecording) != 0)
         return;
-    // The record-name dialog is opened here once the audio editor's name dialog exists.
+    // One dialog at a time: a second click replaces the first.
+    delete recordNameDialog;
+    recordNameDialog =
+        new ChooseName(mainWindow, liveLib != nullptr ? liveLib->recordName : QString(), QString());
+    connect(recordNameDialog, &QObject::destroyed, this, [this] { recordNameDialog = nullptr; });
+    recordNameDialog->SetStatusText(tr("Choose a name for your new recordings."));
+    // Queued: NewRecordName deletes the dialog, which is still inside its signal here.
+    connect(recordNameDialog,
+            &ChooseName::newText,
+            this,
+            &LiveBase::NewRecordName,
+            Qt::QueuedConnection);
+    recordNameDialog->show();
 }
 
 // ---- station and folder

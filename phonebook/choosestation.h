@@ -68,6 +68,10 @@ private:
     mutable QDateTime parsedDate;
 };
 
+// A last-used text read back as a date and time in the default locale's short format, as the
+// tree sorts it; invalid for an empty text or one that is no date.
+QDateTime LastUsedDateOf(const QString& text);
+
 // Names of the two own phonebook files.
 extern const char kLocalPhonebookFile[];  // "local.csv"
 extern const char kLinkPhonebookFile[];   // "URI.csv"
@@ -273,9 +277,17 @@ public slots:
     void UpdateLastUsed();
     // Selects "Warten auf Anruf" of the own phonebook ("local.csv") by names.
     void SwitchToPentrelApp(bool on);
-    // Not built yet: the presence subscriptions and reports, downloads and the remote
-    // configuration. Declared so that the main window connects them.
+    // Fills names with the presence addresses of the SIP stations (protocols 34 and 39), the
+    // most recently used first to stay when the list is cut to presenceMax (0: no limit); a
+    // station never used joins only without a limit. Every station's presenceState becomes -1
+    // with an address and -2 without. destination is the server text of the profile being
+    // started: its domain (after the first '@') decides which stations get an address. The list
+    // lives on the caller's stack, so the connection must be direct. A null list does nothing.
     void getSubscriptionNames(QStringList* names, QString destination);
+    // Takes the states the SIP session reports: each entry's state is stored at every station of
+    // every phonebook whose address is the entry's entity, its icon drawn where the station is
+    // shown, and setPresenceLiveWindow emitted for the selected station. count is cut to
+    // kMaxPresence; a null array or a count below 1 does nothing.
     void displayPresence(presence* ps, int count);
     // Loads a phonebook from a local path or an http(s) URL ending in ".csv" or ".txt"
     // (case-sensitive) and waits for a download in slices of at most 100 ms. Answers true when

@@ -28,13 +28,18 @@ constexpr int kItemData = Qt::UserRole;
 
 // ---- myTreeWidgetItem ----
 
+QDateTime LastUsedDateOf(const QString& text)
+{
+    return text.isEmpty() ? QDateTime() : QLocale().toDateTime(text, QLocale::ShortFormat);
+}
+
 const QDateTime& myTreeWidgetItem::DateOf(int column) const
 {
     const QString t = text(column);
     if (column != parsedColumn || t != parsedText) {
         parsedColumn = column;
         parsedText = t;
-        parsedDate = t.isEmpty() ? QDateTime() : QLocale().toDateTime(t, QLocale::ShortFormat);
+        parsedDate = LastUsedDateOf(t);
     }
     return parsedDate;
 }
@@ -47,9 +52,8 @@ bool myTreeWidgetItem::operator<(const QTreeWidgetItem& other) const
         return text(0) < other.text(0);
     const auto* item = dynamic_cast<const myTreeWidgetItem*>(&other);
     const QDateTime mine = DateOf(column);
-    const QDateTime theirs = item != nullptr
-                                 ? item->DateOf(column)
-                                 : QLocale().toDateTime(other.text(column), QLocale::ShortFormat);
+    const QDateTime theirs =
+        item != nullptr ? item->DateOf(column) : LastUsedDateOf(other.text(column));
     const bool ascending =
         tree == nullptr || tree->header()->sortIndicatorOrder() == Qt::AscendingOrder;
     // Stations without a date go last in both orders: descending order asks the other way round.
@@ -581,30 +585,4 @@ void choosestation::Retranslate()
     ui->retranslateUi(this);
     if (isVisible())
         ShowSteps();
-}
-
-// ---- Presence switch; parts built elsewhere ----
-
-void choosestation::setPresence(bool on, int max)
-{
-    presenceOn = on;
-    presenceMax = max;
-}
-
-void choosestation::setSipServer(QString srv, QString user)
-{
-    sipServer = srv;
-    sipUser = user;
-}
-
-void choosestation::getSubscriptionNames(QStringList* names, QString destination)
-{
-    Q_UNUSED(names);
-    Q_UNUSED(destination);
-}
-
-void choosestation::displayPresence(presence* ps, int count)
-{
-    Q_UNUSED(ps);
-    Q_UNUSED(count);
 }

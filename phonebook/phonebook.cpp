@@ -92,6 +92,37 @@ bool Phonebook::IsStationNamed(int index, const QString& name) const
     return index >= 0 && index < count && StationNameText(*stations[index]) == name;
 }
 
+QList<int> Phonebook::MatchPresence(const QString& entity, const QString& host, int32_t state)
+{
+    QList<int> matched;
+    if (!IsPresenceAddress(entity))
+        return matched;
+    for (int i = 0; i < count; ++i) {
+        if (!IsSipProtocol(stations[i]->protocol))
+            continue;
+        QString address = CutBeforePort(QString::fromUtf8(BoundedText(stations[i]->server)));
+        if (!address.contains(QLatin1Char('@')))
+            address += QLatin1Char('@') + host;
+        if (address == entity) {
+            presenceState[i] = state;
+            matched.append(i);
+        }
+    }
+    return matched;
+}
+
+QString CutBeforePort(const QString& text)
+{
+    const int colon = text.indexOf(QLatin1Char(':'));
+    return colon > 0 ? text.left(colon) : text;
+}
+
+bool IsPresenceAddress(const QString& text)
+{
+    const int at = text.indexOf(QLatin1Char('@'));
+    return at > 0 && at < text.size() - 1;
+}
+
 QString StationNameText(const StationProfile& station)
 {
     return QString::fromUtf8(BoundedText(station.name));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include <QList>
 #include <QString>
 
 #include "stationprofile.h"
@@ -42,6 +43,11 @@ public:
     // The station's name; empty when there is none at index.
     QString StationName(int index) const;
     bool IsStationNamed(int index, const QString& name) const;
+    // Stores state at every SIP station (protocols 34 and 39) whose presence address is entity
+    // (case-sensitive) and returns their indexes in order. A station's address is its server
+    // text cut before a ':' after the first character, with "@" + host added when it holds no
+    // '@'. An entity without a user or a domain ("", "alice@") matches nothing.
+    QList<int> MatchPresence(const QString& entity, const QString& host, int32_t state);
 
     QString source;       // local path or URL it came from; the own phonebooks' file name
     QString fileName;     // its file in the phonebook folder
@@ -59,3 +65,8 @@ public:
 
 // The station's 8-bit name as a QString (UTF-8).
 QString StationNameText(const StationProfile& station);
+// A server text without its port: the text before its first ':' when that ':' comes after the
+// first character, else the whole text (":5060" stays as it is).
+QString CutBeforePort(const QString& text);
+// Whether text can be a presence address: a user and a domain around its first '@'.
+bool IsPresenceAddress(const QString& text);

@@ -21,6 +21,7 @@
 
 #include "appcore.h"
 #include "asktocall.h"
+#include "choosename.h"
 #include "choosestation.h"
 #include "clivelib.h"
 #include "livewindow.h"
@@ -824,6 +825,17 @@ TEST_F(MainWindowActions, BackupAndRestoreBoxesAndTheRestart)
     EXPECT_EQ(boxes[1].text, QStringLiteral("All Data Restored\n\nApplication needs to restart"));
     EXPECT_EQ(restarts, 1);
     EXPECT_EQ(runs.last(), QStringLiteral("restore ") + file);
+}
+
+TEST_F(MainWindowActions, RecordingFileEntryOpensTheNameDialogOnce)
+{
+    // The entry is hidden in the menu; its action still reaches the live window.
+    Ui().actionChoose_file_for_recording->trigger();
+    Ui().actionChoose_file_for_recording->trigger();
+    const QList<ChooseName*> dialogs = w->findChildren<ChooseName*>();
+    ASSERT_EQ(1, dialogs.size());
+    EXPECT_EQ(live->recordNameDialog, dialogs[0]);
+    EXPECT_TRUE(dialogs[0]->isVisible());
 }
 
 TEST_F(MainWindowActions, ShowAndHideSlots)

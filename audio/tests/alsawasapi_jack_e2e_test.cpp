@@ -1,5 +1,5 @@
 // The WASAPI back-end over ALSA's JACK plug-in, against a jackd with the dummy driver that each
-// test starts as its own child under a unique server name. The scratch home's .asoundrc defines
+// test starts as its own child under a server name of the test pool. The scratch home's .asoundrc defines
 // the float-only "type jack" PCM and an integer PCM over it ("type lfloat").
 #include <atomic>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 
 #include "backends/audiobackend.h"
 #include "backends/wasapi/layerwasapi.h"
+#include "jack_server_name.h"
 #include "peer_runner.h"
 #include "scratch_home.h"
 
@@ -75,8 +76,9 @@ protected:
         ASSERT_TRUE(rc.open(QIODevice::WriteOnly | QIODevice::Truncate));
         rc.write(kAsoundRc);
         rc.close();
-        server_ = "w-" + std::to_string(getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string why;
+        server_ = HoldJackServerName(&why);
+        ASSERT_FALSE(server_.empty()) << why;
         setenv("JACK_DEFAULT_SERVER", server_.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
         ASSERT_TRUE(jackd_.Start({"jackd",

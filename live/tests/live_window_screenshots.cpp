@@ -2,10 +2,10 @@
 // whole window idle, the microphone button trying and on with the connection time shown, a
 // push-to-talk station with its talk-back button, the "Connect error", "Transmit warning" and
 // "Button Guard" boxes, the microphone fader moving with its value below and above the marker,
-// the locked fader, the cue button in its four images (as cue and as microphone mute), and the
-// microphone pop-up open at the window's bottom-right. The screen area of the main window is
-// grabbed, so the pop-up - a top-level window of its own - is in the picture. Run under a
-// virtual X server (QT_QPA_PLATFORM=xcb). Exits non-zero when a picture is missing or holds a
+// the locked fader, the cue button in its four images (as cue and as microphone mute), the
+// microphone pop-up open at the window's bottom-right, and the record-name dialog. The screen
+// area of the main window is grabbed, so the pop-up - a top-level window of its own - is in the
+// picture. Run under a virtual X server (QT_QPA_PLATFORM=xcb). Exits non-zero when a picture is missing or holds a
 // single colour.
 // Usage: live_window_screenshots <output folder>
 #include <QAbstractSlider>
@@ -21,6 +21,7 @@
 #include "appcore.h"
 #include "backends/null/nullaudio.h"
 #include "backends/wasapi/layerwasapi.h"
+#include "choosename_screenshots.h"
 #include "clivelib.h"
 #include "live_status_screenshots.h"
 #include "livewindow.h"
@@ -208,6 +209,8 @@ int main(int argc, char** argv)
     shot(&mainWindow, "popup");
     window.micPopup->hide();
 
+    lib.recordName = QStringLiteral("Morning show");
+    files << RecordNameShots(folder, &window);
     files << StatusDisplayShots(folder);
     return CheckScreenshots(files);
 }

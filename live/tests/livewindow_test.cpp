@@ -18,7 +18,9 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSettings>
@@ -31,6 +33,7 @@
 #include <QToolButton>
 
 #include "appcore.h"
+#include "choosename.h"
 #include "clivelib.h"
 #include "livewindow.h"
 #include "micpopup.h"
@@ -793,6 +796,65 @@ TEST_F(LiveWindowTest, NewRecordNamePreparesTheFileAndClearsThePlayFile)
     w->RecordFileIncremented(8);
     EXPECT_EQ(8, store_.settings()->value(QStringLiteral("Files/RecordNr")).toInt());
     EXPECT_TRUE(w->log.contains(QStringLiteral("play:Morning_007")));
+}
+
+TEST_F(LiveWindowTest, RecordButtonAsksForTheNameOneDialogAtATime)
+{
+    RecordingWindow* w = MakeWindow();
+    main_->show();
+    w->recordFolder = QStringLiteral("/rec");
+    lib_->recordName = QStringLiteral("Morning");
+    auto field = [](ChooseName* d) { return d->findChild<QLineEdit*>(QStringLiteral("name")); };
+    auto button = [](ChooseName* d, const char* name) {
+        return d->findChild<QPushButton*>(QLatin1String(name));
+    };
+
+    w->ui->RecordFile->click();
+    QPointer<ChooseName> first = w->recordNameDialog;
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(main_.get(), first->parentWidget());
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(QStringLiteral("Morning"), field(first)->text());
+    EXPECT_EQ(QString(), first->tag);
+    auto* status = first->findChild<QLabel*>(QStringLiteral("statustext"));
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(QStringLiteral("Choose a name for your new recordings."), status->text());
+
+    // The menu entry calls the same slot: the first dialog goes, a new one takes its place.
+    w->RecordFileClicked();
+    QPointer<ChooseName> second = w->recordNameDialog;
+    EXPECT_TRUE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    EXPECT_EQ(1, main_->findChildren<ChooseName*>().size());
+
+    // Cancel, and a name made only of removed characters: nothing changes.
+    button(second, "Cancel")->click();
+    WaitUntil([&] { return second.isNull(); });
+    EXPECT_EQ(nullptr, w->recordNameDialog);
+    w->RecordFileClicked();
+    QPointer<ChooseName> third = w->recordNameDialog;
+    field(third)->setText(QStringLiteral(":?*"));
+    button(third, "OK")->click();
+    WaitUntil([&] { return third.isNull(); });
+    EXPECT_TRUE(script_->setRecordCalls.isEmpty());
+
+    // OK hands the cleaned name on to the record file.
+    w->RecordFileClicked();
+    QPointer<ChooseName> fourth = w->recordNameDialog;
+    field(fourth)->setText(QStringLiteral(" Evening:  show? "));
+    button(fourth, "OK")->click();
+    WaitUntil([&] { return fourth.isNull(); });
+    EXPECT_EQ(QStringList({QStringLiteral("/rec|Evening show|-1|%b_%n")}), script_->setRecordCalls);
+
+    // While recording the button does nothing; a dialog left open goes with the window.
+    w->liveFlags = kLiveRecording;
+    w->RecordFileClicked();
+    EXPECT_EQ(nullptr, w->recordNameDialog);
+    w->liveFlags = 0;
+    w->RecordFileClicked();
+    QPointer<ChooseName> open = w->recordNameDialog;
+    window_.reset();
+    EXPECT_TRUE(open.isNull());
 }
 
 TEST_F(LiveWindowTest, SetRecordFolderMakesTheFolderAndMovesTheRecordFile)

@@ -2,10 +2,12 @@
 // (394 x 491, row order, texts, icons at 24 and 20 pixels, branch arrows): the own phonebook
 // expanded with a station selected; a phonebook whose stations carry their own icon, a PIN and
 // the unsupported-codec cross; "Last used" texts as UpdateLastUsed stamps them; a filter that
-// leaves one match; the lock of a live call with presence off; and a station's context menu
-// open. Run under a virtual X server (QT_QPA_PLATFORM=xcb). Exits non-zero when a picture is missing or holds a single colour.
+// leaves one match; the lock of a live call with presence off; a station's context menu open;
+// and SIP stations with reported presence states (0, 1, 2, 4, 5 and 7) and one awaiting a report. Run under a virtual X server (QT_QPA_PLATFORM=xcb). Exits non-zero when a picture is missing or holds a single colour.
 // Usage: choosestation_screenshots <output folder>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include <QBuffer>
 #include <QDateTime>
@@ -21,6 +23,7 @@
 #include "appcore.h"
 #include "choosestation.h"
 #include "screenshot_util.h"
+#include "sipsession.h"
 #include "stationicons.h"
 
 namespace {
@@ -132,6 +135,50 @@ int main(int argc, char** argv)
     const QRect area = cs.frameGeometry().united(menu.geometry());
     files << SaveScreenArea(&cs, area, folder + QStringLiteral("/choosestation-menu.png"));
     menu.hide();
+
+    // Presence: SIP stations of one phonebook subscribed through the default server, then the
+    // session's report. The first six draw offline, available, busy, away, on the phone and
+    // nothing (7); the last awaits a report (-1) and draws nothing either.
+    const int sip = cs.phonebookCount++;
+    cs.phonebooks[sip] =
+        new Phonebook(QStringLiteral("sip.csv"), QStringLiteral("sip.csv"), QStringLiteral("SIP"));
+    const struct {
+        const char* name;
+        const char* server;
+        int32_t state;
+    } reported[] = {{"Offline (0)", "off", kPresenceOffline},
+                    {"Available (1)", "avail", kPresenceAvailable},
+                    {"Busy (2)", "busy", kPresenceBusy},
+                    {"Away (4)", "away", kPresenceAway},
+                    {"On the phone (5)", "phone", kPresenceOnThePhone},
+                    {"Busy (7)", "busy2", kPresenceBusy2},
+                    {"No report (-1)", "quiet", kPresenceNoReport}};
+    QList<QByteArray> entities;
+    for (const auto& r : reported) {
+        StationProfile p = Station(r.name);
+        CopyBoundedString(p.server, r.server);
+        cs.phonebooks[sip]->Append(&p);
+        entities << QByteArray(r.server) + "@pbx";
+    }
+    cs.phonebooks[sip]->expanded = true;
+    cs.phonebooks[0]->expanded = false;
+    cs.phonebooks[pb]->expanded = false;
+    cs.setSipServer(QStringLiteral("pbx:5060"), QString());
+    cs.setPresence(true, 0);
+    QStringList names;
+    cs.getSubscriptionNames(&names, QStringLiteral("studio@pbx"));
+    // The tree animates a phonebook that opens; the picture is of where it ends.
+    tree->setAnimated(false);
+    cs.FillStationList(true);
+    std::vector<presence> report;
+    for (int i = 0; i + 1 < int(std::size(reported)); ++i) {
+        presence entry{};
+        entry.entity = entities[i].constData();
+        entry.state = reported[i].state;
+        report.push_back(entry);
+    }
+    cs.displayPresence(report.data(), int(report.size()));
+    shot(&cs, "presence");
 
     return CheckScreenshots(files);
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -115,6 +116,21 @@ void PhonebookStore::TearDown()
     stationIconCache.clear();
 }
 
+void PinnedClockStore::SetUp()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    now = QDateTime(QDate(2024, 5, 14), QTime(9, 30));
+    choosestation::lastUsedClock = [this] { return now; };
+    PhonebookStore::SetUp();
+    cs->initPhonebooks();
+}
+
+void PinnedClockStore::TearDown()
+{
+    PhonebookStore::TearDown();
+    choosestation::lastUsedClock = [] { return QDateTime::currentDateTime(); };
+}
+
 void PhonebookStore::Recreate()
 {
     cs.reset();
@@ -149,4 +165,14 @@ void PhonebookStore::WriteRows(const QString& path,
     if (!locked.isEmpty())
         args << locked;
     RunFixtures(args);
+}
+
+QImage ImageOf(const QIcon& icon)
+{
+    return icon.pixmap(24, 24).toImage();
+}
+
+QImage ResourceImage(const char* name)
+{
+    return ImageOf(QIcon(QString::fromLatin1(name)));
 }

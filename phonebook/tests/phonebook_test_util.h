@@ -7,6 +7,9 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QIcon>
+#include <QImage>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -32,6 +35,9 @@ void WriteBytes(const QString& path, const QByteArray& bytes);
 QStringList ListTree(const QString& root);
 // A small PNG made by Qt.
 QByteArray MakePng(int width, int height);
+// An icon as drawn at 24 pixels, and a resource image drawn the same way, for comparing the two.
+QImage ImageOf(const QIcon& icon);
+QImage ResourceImage(const char* name);
 
 class PhonebookStore : public testing::Test {
 protected:
@@ -57,4 +63,15 @@ protected:
     std::unique_ptr<ScopedSettingsStore> settings;
     std::unique_ptr<choosestation> cs;
     QStringList boxes;  // texts of the message boxes shown
+};
+
+// The store after the full load (local: "Echo server", "Call the Orva office", neither SIP, the
+// first selected; "Web links" empty), with last-used texts pinned: the default locale is en_US
+// and choosestation::lastUsedClock returns now.
+class PinnedClockStore : public PhonebookStore {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QDateTime now;
 };

@@ -47,24 +47,14 @@ QJsonObject ReadIniWithPython(const QString& path)
 
 }  // namespace
 
-class StationSelection : public PhonebookStore {
+class StationSelection : public PinnedClockStore {
 protected:
-    void SetUp() override
-    {
-        // Last-used texts are the default locale's short format: pinned.
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        now = QDateTime(QDate(2024, 5, 14), QTime(9, 30));
-        choosestation::lastUsedClock = [this] { return now; };
-        PhonebookStore::SetUp();
-        cs->initPhonebooks();  // local: "Echo server", "Call the Orva office"; "Web links" empty
-    }
     void TearDown() override
     {
         cs.reset();
         SettingsStore = settings->settings();
         reread.reset();
-        choosestation::lastUsedClock = [] { return QDateTime::currentDateTime(); };
-        PhonebookStore::TearDown();
+        PinnedClockStore::TearDown();
     }
 
     QSettings* S() const { return SettingsStore; }
@@ -121,7 +111,6 @@ protected:
         return cs->findChild<QPushButton*>(QLatin1String(name));
     }
 
-    QDateTime now;
     std::unique_ptr<QSettings> reread;
 };
 

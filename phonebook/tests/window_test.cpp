@@ -36,16 +36,6 @@ StationProfile Station(const QByteArray& name)
     return p;
 }
 
-QImage ImageOf(const QIcon& icon)
-{
-    return icon.pixmap(24, 24).toImage();
-}
-
-QImage ResourceImage(const char* name)
-{
-    return ImageOf(QIcon(QString::fromLatin1(name)));
-}
-
 // The texts of a menu's entries, a separator as "-", each with its entry number.
 QStringList Entries(const QMenu& menu)
 {

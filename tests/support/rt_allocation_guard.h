@@ -10,5 +10,6 @@ public:
     ~RtAllocationGuard();
     RtAllocationGuard(const RtAllocationGuard&) = delete;
     RtAllocationGuard& operator=(const RtAllocationGuard&) = delete;
-    long count() const;  // allocations since the guard opened
+    long count() const;    // allocations since the guard opened
+    long largest() const;  // [bytes] of the largest single request since the guard opened
 };
