@@ -25,6 +25,7 @@
 #include <QStyleFactory>
 #include <QThread>
 
+#include "backends/asio/asiolayer.h"
 #include "backends/wasapi/layerwasapi.h"
 #include "installmode.h"
 #include "mainwindow.h"
@@ -296,6 +297,7 @@ int RunOrvacast(int argc, char** argv)
     app.setStyleSheet(QStringLiteral("QWidget { font-family:\"Neo Sans\"; }"));
     InstallTerminationHandler(&app);
     SetWasapiFactory(CreateAlsaWasapi);
+    SetAsioHostLayer(asio::AsioDriverLayer());
 
     InstanceLock locationLock;
     if (DetectInstallLocation() && !runtime.isEmpty()) {

@@ -41,6 +41,12 @@ inline void PutBe32(uint8_t* p, uint32_t v)
     p[3] = static_cast<uint8_t>(v);
 }
 
+inline void PutLe16(uint8_t* p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
 inline void PutLe32(uint8_t* p, uint32_t v)
 {
     p[0] = static_cast<uint8_t>(v);

@@ -186,6 +186,8 @@ const char* WavFileErrorText(int32_t error)
     case kWavBadChannels: return "unsupported number of channels";
     case kWavUnsupportedFormat: return "unsupported audio format";
     case kWavPathTooLong: return "the file path is too long";
+    case kWavTooLong: return "the rendering is too long for one file";
+    case kWavEncoderFailed: return "the encoder could not be set up";
     default: return "unsupported audio format";
     }
 }

@@ -84,7 +84,7 @@ constexpr int32_t kPeakGroupFrames = 256;
 void InitLevlChunk(LevlChunk* levl, uint32_t channels, uint32_t peakBytes);
 
 // WavFile's error. 0 none; 1..5 and a format tag value as the system always reported them; 6, 7
-// and 8 are this reader's own.
+// and 8 are this reader's own; 9 and 10 the renderer's.
 enum WavFileError : int32_t {
     kWavOk = 0,
     kWavReadError = 1,          // a read error or a malformed chunk while walking the chunks
@@ -95,6 +95,8 @@ enum WavFileError : int32_t {
     kWavBadChannels = 6,        // 0 channels, or more than 8
     kWavUnsupportedFormat = 7,  // no "fmt ", tag 0 or 2, or EXTENSIBLE of another sub-format
     kWavPathTooLong = 8,        // the path does not fit kWavPathBytes
+    kWavTooLong = 9,            // a rendering longer than the 32-bit counts and sizes hold
+    kWavEncoderFailed = 10,     // the renderer's encoder could not be set up
     // Other tags of 4 or more (MPEG is 0x50, A-law 6, mu-law 7) are reported as the tag itself.
 };
 // The text for logs and boxes; never null.

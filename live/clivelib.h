@@ -234,6 +234,9 @@ public slots:
                     int MonoOutput,
                     int wlatency);
     void wasapiFinished();
+    // The running ASIO driver asked for a reset (its server went away): the audio I/O stops,
+    // the call-state lamp resets and one box names the driver's error.
+    void asioFinished();
     void OutStateChanged(QAudio::State state);
     // Restarts the input when it turned idle with an error; nothing is connected to it.
     void InStateChanged(QAudio::State state);
@@ -534,6 +537,8 @@ private:
     void RepointFields(TextSource changed, const QByteArray (&old)[3]);
     void ApplyGains();
     void ApplyFilter();
+    // The one "Audio error" box of a back-end error text (shown literally).
+    void ShowAudioError(const QString& text);
     void CreateEngine();
     void FitQtFormats();
     void ReadBackWasapiFormats();

@@ -23,6 +23,15 @@ namespace {
 
 const QLatin1String kOff("Off");
 
+// The driver's notification thread: the news goes to the GUI thread, queued on the object, so
+// a CLiveLib that is gone by then receives nothing.
+void OnAsioReset(void* user)
+{
+    auto* lib = static_cast<CLiveLib*>(user);
+    QMetaObject::invokeMethod(
+        lib, [lib] { lib->asioFinished(); }, Qt::QueuedConnection);
+}
+
 // Device rates follow the profile; a rate a device cannot give (below 44100 Hz, or none) runs
 // the device at 48 kHz and leaves the conversion to the engine.
 int32_t DeviceRate(int32_t profileRate)
@@ -250,6 +259,7 @@ int CLiveLib::OpenAudioBackend()
         if (config.outputRate > 0)
             config.blockMs = int32_t(int64_t(asioBufferFrames) * 2000 / config.outputRate);
         audioStartTime = TimeOfDayMicros();
+        SetAsioResetHandler(&OnAsioReset, this);
         if (ASIOStart()) {
             audioRunning.store(true, std::memory_order_relaxed);
             return 0;
@@ -367,6 +377,7 @@ void CLiveLib::ReleaseAudioBackends()
     wasapi = nullptr;
     if (AsioDriversExist())
         ReleaseAsioDrivers();
+    SetAsioResetHandler(nullptr, nullptr);
     delete testAudioConfig_;
     testAudioConfig_ = nullptr;
     InstallAudioHandover(AudioHandover{nullptr, nullptr, nullptr});
@@ -410,13 +421,30 @@ void CLiveLib::wasapiFinished()
 {
     if (wasapi == nullptr || wasapi->errorText.isEmpty())
         return;
+    ShowAudioError(wasapi->errorText);
+}
+
+void CLiveLib::asioFinished()
+{
+    if (asioDriver == kOff || !audioRunning.load(std::memory_order_relaxed))
+        return;
+    // The text is the driver's: it is read before the driver is unloaded.
+    QString text = AsioLastError();
+    if (text.isEmpty())
+        text = QStringLiteral("AsioMessage: the driver asked for a reset");
+    CloseAudioBackend();
+    UpdateLed(true);
+    ShowAudioError(text);
+}
+
+void CLiveLib::ShowAudioError(const QString& text)
+{
     // Device names can be a PCM's configured description: every part is shown literally.
-    QMessageBox box(QMessageBox::Critical,
-                    tr("Audio error"),
-                    tr("<b>%1</b><br>Input: %2<br>Output: %3")
-                        .arg(wasapi->errorText.toHtmlEscaped(),
-                             input.name.toHtmlEscaped(),
-                             output.name.toHtmlEscaped()));
+    QMessageBox box(
+        QMessageBox::Critical,
+        tr("Audio error"),
+        tr("<b>%1</b><br>Input: %2<br>Output: %3")
+            .arg(text.toHtmlEscaped(), input.name.toHtmlEscaped(), output.name.toHtmlEscaped()));
     box.setTextFormat(Qt::RichText);
     ExecMessageBox(&box);
 }

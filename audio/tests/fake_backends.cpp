@@ -77,4 +77,5 @@ const AsioHostLayer FakeAsio::layer = {
     },
     []() { ++FakeAsio::stops; },
     []() { ++FakeAsio::closes; },
+    nullptr,
 };

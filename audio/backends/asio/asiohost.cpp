@@ -2,11 +2,15 @@
 // driver layer. GUI thread only.
 #include "asiohost.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
 const AsioHostLayer* g_layer = nullptr;
 AsioDriverList* g_drivers = nullptr;
+// Written on the GUI thread while no driver runs; the driver's thread reads them.
+std::atomic<void (*)(void*)> g_resetHandler{nullptr};
+std::atomic<void*> g_resetUser{nullptr};
 }  // namespace
 
 void SetAsioHostLayer(const AsioHostLayer* layer)
@@ -50,12 +54,15 @@ void AsioDriverList::removeCurrentDriver()
 
 AsioDriverList* AsioDriversInstance()
 {
-    if (g_drivers == nullptr) {
-        QStringList names;
-        if (g_layer != nullptr && g_layer->driverNames != nullptr)
-            names = g_layer->driverNames();
+    // Which drivers are present is asked anew each time: a sound server started after the list
+    // was made is offered at the next listing.
+    QStringList names;
+    if (g_layer != nullptr && g_layer->driverNames != nullptr)
+        names = g_layer->driverNames();
+    if (g_drivers == nullptr)
         g_drivers = new AsioDriverList(names);
-    }
+    else
+        *g_drivers = AsioDriverList(names);
     return g_drivers;
 }
 
@@ -117,4 +124,22 @@ void AsioClose()
 {
     if (g_layer != nullptr && g_layer->close != nullptr)
         g_layer->close();
+}
+
+QString AsioLastError()
+{
+    return g_layer != nullptr && g_layer->lastError != nullptr ? g_layer->lastError() : QString();
+}
+
+void SetAsioResetHandler(void (*handler)(void* user), void* user)
+{
+    g_resetUser.store(user, std::memory_order_relaxed);
+    g_resetHandler.store(handler, std::memory_order_release);  // pairs with the report's acquire
+}
+
+void AsioReportReset()
+{
+    void (*handler)(void*) = g_resetHandler.load(std::memory_order_acquire);
+    if (handler != nullptr)
+        handler(g_resetUser.load(std::memory_order_relaxed));
 }

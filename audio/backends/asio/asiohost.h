@@ -35,7 +35,8 @@ struct AsioHostLayer {
     int (*bufferFrames)();  // [frames] of one driver buffer after open
     bool (*start)();
     void (*stop)();
-    void (*close)();  // disposes the buffers and unloads the driver
+    void (*close)();         // disposes the buffers and unloads the driver
+    QString (*lastError)();  // the loaded driver's last error text; may be null
 };
 
 // Installs a driver layer (null: none). GUI thread, while no driver is open.
@@ -72,3 +73,13 @@ int AsioBufferFrames();
 bool ASIOStart();
 void AsioStop();
 void AsioClose();
+// The loaded driver's last error text (why it asked for a reset); empty without one.
+QString AsioLastError();
+
+// A running driver that can no longer run (its server went away) asks for a reset. The handler
+// runs once per request on the driver's own notification thread, never inside its audio
+// callback; it must only hand the news to the GUI thread. Install on the GUI thread while no
+// driver runs; null removes it.
+void SetAsioResetHandler(void (*handler)(void* user), void* user);
+// Called by the driver layer when a reset is requested (any thread).
+void AsioReportReset();

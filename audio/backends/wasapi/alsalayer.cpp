@@ -11,8 +11,11 @@
 // (-ENODEV, -EBADFD, a disconnected state) fails the service calls.
 #include <algorithm>
 #include <alsa/asoundlib.h>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "corelayer.h"
@@ -26,6 +29,44 @@ struct EndpointInfo {
     std::string sharedPcm;  // shared mode
     bool card = false;
 };
+
+// Enumeration reads ALSA's global configuration tree; one enumeration at a time, since a
+// refresh may drop the tree (streams take their own reference when they open).
+std::mutex& ConfigLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// ALSA reads its configuration again when its top-level files change, but not when a file they
+// load changes: the system's /etc/asound.conf and the user's .asoundrc. Those are watched here;
+// a change drops the global tree, and the next use reads everything again. ConfigLock held.
+void RefreshConfig()
+{
+    static std::string last;
+    std::vector<std::string> paths = {"/etc/asound.conf"};
+    const char* home = std::getenv("HOME");
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (home != nullptr) {
+        paths.push_back(std::string(home) + "/.asoundrc");
+        if (xdg == nullptr || *xdg == 0)
+            paths.push_back(std::string(home) + "/.config/alsa/asoundrc");
+    }
+    if (xdg != nullptr && *xdg != 0)
+        paths.push_back(std::string(xdg) + "/alsa/asoundrc");
+    std::string seen;
+    for (const std::string& p : paths) {
+        struct stat st;
+        seen += p;
+        if (::stat(p.c_str(), &st) == 0)
+            seen += ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+                    std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_size);
+        seen += ";";
+    }
+    if (!last.empty() && seen != last)
+        snd_config_update_free_global();
+    last = seen;
+}
 
 bool IsLostError(long err)
 {
@@ -704,11 +745,15 @@ public:
     HRESULT EnumAudioEndpoints(DataFlow flow,
                                std::unique_ptr<EndpointCollection>* collection) override
     {
+        std::lock_guard<std::mutex> lock(ConfigLock());
+        RefreshConfig();
         *collection = std::make_unique<AlsaCollection>(ListEndpoints(flow), flow);
         return kOk;
     }
     HRESULT GetDefaultAudioEndpoint(DataFlow flow, std::unique_ptr<Endpoint>* endpoint) override
     {
+        std::lock_guard<std::mutex> lock(ConfigLock());
+        RefreshConfig();
         EndpointInfo e;
         e.name = DefaultName();
         e.rawPcm = "default";
@@ -723,6 +768,29 @@ public:
 std::unique_ptr<DeviceEnumerator> CreateAlsaEnumerator()
 {
     return std::make_unique<AlsaEnumerator>();
+}
+
+std::string AlsaDefaultPcmDefinition()
+{
+    std::lock_guard<std::mutex> lock(ConfigLock());
+    RefreshConfig();
+    std::string text;
+    if (snd_config_update() < 0 || snd_config == nullptr)
+        return text;
+    snd_config_t* node = nullptr;
+    if (snd_config_search(snd_config, "pcm.default", &node) < 0 || node == nullptr)
+        return text;
+    snd_output_t* out = nullptr;
+    if (snd_output_buffer_open(&out) < 0)
+        return text;
+    if (snd_config_save(node, out) >= 0) {
+        char* buf = nullptr;
+        const size_t n = snd_output_buffer_string(out, &buf);
+        if (buf != nullptr)
+            text.assign(buf, n);
+    }
+    snd_output_close(out);
+    return text;
 }
 
 }  // namespace coreaudio

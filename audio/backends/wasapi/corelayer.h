@@ -198,7 +198,10 @@ public:
     virtual HRESULT GetDefaultAudioEndpoint(DataFlow flow, std::unique_ptr<Endpoint>* endpoint) = 0;
 };
 
-// The ALSA implementation.
+// The ALSA implementation. It reads the configuration again when the system's or the user's
+// configuration file changed since its last enumeration.
 std::unique_ptr<DeviceEnumerator> CreateAlsaEnumerator();
+// The configuration text of ALSA's PCM "default" as it reads now; empty when there is none.
+std::string AlsaDefaultPcmDefinition();
 
 }  // namespace coreaudio

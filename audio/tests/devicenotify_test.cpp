@@ -1,0 +1,168 @@
+// The device watcher over injected endpoint and Qt name sources: what a poll that finds an
+// endpoint added, removed or the default redefined emits, the flow and role texts, and teardown
+// while the thread polls.
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include "devicenotify/audiodevicenotifications.h"
+
+namespace {
+
+struct Source {
+    std::mutex lock;
+    DeviceSnapshot now;
+    std::atomic<int> polls{0};
+    void Take(DeviceSnapshot* out)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        *out = now;
+        polls.fetch_add(1);
+    }
+};
+
+struct Seen {
+    QString name;
+    unsigned int state;
+    bool nullId;
+};
+
+class Watcher : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        src_.now.capture = {"Mic"};
+        src_.now.render = {"Speakers", "Phones"};
+        src_.now.defaultDefinition = "default { type hw card 0 }";
+        // A long interval: the test polls itself after the thread's first (learning) poll.
+        w_ = std::make_unique<AudioDeviceNotifications>(
+            600000, [this](DeviceSnapshot* s) { src_.Take(s); }, [this] { return qtNames_; });
+        QObject::connect(
+            w_.get(),
+            &AudioDeviceNotifications::DeviceChanged,
+            w_.get(),
+            [this](wchar_t* id, QString name, unsigned int state) {
+                seen_.push_back(Seen{name, state, id == nullptr});
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            w_.get(),
+            &AudioDeviceNotifications::DefaultDeviceChanged,
+            w_.get(),
+            [this](QString flow, QString role) { defaults_.append(flow + "/" + role); },
+            Qt::DirectConnection);
+        while (src_.polls.load() == 0)
+            std::this_thread::yield();
+    }
+    void Set(std::function<void(DeviceSnapshot*)> change)
+    {
+        std::lock_guard<std::mutex> g(src_.lock);
+        change(&src_.now);
+    }
+
+    Source src_;
+    QStringList qtNames_{"default", "sysdefault:CARD=PCH"};
+    std::unique_ptr<AudioDeviceNotifications> w_;
+    std::vector<Seen> seen_;
+    QStringList defaults_;
+};
+
+TEST_F(Watcher, EndpointsThatComeAndGoAreReportedWithTheirNames)
+{
+    w_->PollEndpoints();
+    EXPECT_TRUE(seen_.empty());  // nothing changed
+    Set([](DeviceSnapshot* s) {
+        s->capture.push_back("USB Headset");
+        s->render = {"Phones"};  // "Speakers" went away
+    });
+    w_->PollEndpoints();
+    ASSERT_EQ(2u, seen_.size());
+    EXPECT_EQ(QStringLiteral("USB Headset"), seen_[0].name);
+    EXPECT_EQ(1u, seen_[0].state);
+    EXPECT_EQ(QStringLiteral("Speakers"), seen_[1].name);
+    EXPECT_EQ(4u, seen_[1].state);
+    EXPECT_TRUE(seen_[0].nullId && seen_[1].nullId);
+    EXPECT_TRUE(defaults_.isEmpty());
+}
+
+TEST_F(Watcher, ARedefinedDefaultGivesRenderAndCaptureConsole)
+{
+    Set([](DeviceSnapshot* s) { s->defaultDefinition = "default { type jack }"; });
+    w_->PollEndpoints();
+    EXPECT_EQ((QStringList{"eRender/eConsole", "eCapture/eConsole"}), defaults_);
+    EXPECT_TRUE(seen_.empty());
+    w_->PollEndpoints();
+    EXPECT_EQ(2, defaults_.size());
+}
+
+TEST_F(Watcher, AnEmptyNameStillEmits)
+{
+    Set([](DeviceSnapshot* s) { s->render.push_back(""); });
+    w_->PollEndpoints();
+    ASSERT_EQ(1u, seen_.size());
+    EXPECT_EQ(QString(), seen_[0].name);
+    EXPECT_EQ(1u, seen_[0].state);
+    w_->OnDeviceStateChanged(QString(), 8);
+    ASSERT_EQ(2u, seen_.size());
+    EXPECT_EQ(8u, seen_[1].state);  // passed on unchanged
+}
+
+TEST_F(Watcher, QtDeviceNamesAreDiffedOnTheGuiThread)
+{
+    w_->PollQtNames();  // learns
+    qtNames_ = QStringList{"default", "pulse"};
+    w_->PollQtNames();
+    ASSERT_EQ(2u, seen_.size());
+    EXPECT_EQ(QStringLiteral("pulse"), seen_[0].name);
+    EXPECT_EQ(1u, seen_[0].state);
+    EXPECT_EQ(QStringLiteral("sysdefault:CARD=PCH"), seen_[1].name);
+    EXPECT_EQ(4u, seen_[1].state);
+}
+
+TEST(WatcherTexts, FlowsAndRolesAsTabled)
+{
+    struct Case {
+        int flow, role;
+        const char* f;
+        const char* r;
+    };
+    AudioDeviceNotifications w(
+        600000, [](DeviceSnapshot*) {}, [] { return QStringList(); });
+    QSignalSpy spy(&w, &AudioDeviceNotifications::DefaultDeviceChanged);
+    const Case cases[] = {{0, 0, "eRender", "eConsole"},
+                          {1, 2, "eCapture", "eCommunications"},
+                          {2, 1, "eAll", "eMultimedia"},
+                          {3, -1, "?????", "?????"},
+                          {-1, 3, "?????", "?????"}};
+    for (const Case& c : cases)
+        w.OnDefaultDeviceChanged(c.flow, c.role);
+    ASSERT_EQ(5, spy.size());
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(QString::fromLatin1(cases[i].f), spy[i][0].toString()) << i;
+        EXPECT_EQ(QString::fromLatin1(cases[i].r), spy[i][1].toString()) << i;
+    }
+}
+
+TEST(WatcherTeardown, JoinsAThreadThatIsPolling)
+{
+    // Destroyed while its thread polls as fast as it can: the destructor stops and joins it.
+    for (int i = 0; i < 50; ++i) {
+        std::atomic<int> polls{0};
+        auto w = std::make_unique<AudioDeviceNotifications>(
+            1,
+            [&polls](DeviceSnapshot* s) { s->render = {polls.fetch_add(1) % 2 == 0 ? "A" : "B"}; },
+            [] { return QStringList(); });
+        while (polls.load() < 3)
+            std::this_thread::yield();
+        w.reset();
+        const int after = polls.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(after, polls.load());
+    }
+}
+
+}  // namespace

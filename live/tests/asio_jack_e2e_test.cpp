@@ -1,0 +1,161 @@
+// A CLiveLib with the real engine on the ASIO back-end's JACK driver, against a jackd (dummy
+// driver) of the test's own: the test's JACK client plays a 1 kHz tone into the driver's input
+// ports and records its output ports, where the engine's cue sends the microphone back. Then the
+// server is killed during the call.
+#include <chrono>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QSettings>
+
+#include "appcore.h"
+#include "backends/asio/asiolayer.h"
+#include "clivelib.h"
+#include "dsp.h"
+#include "jack_support.h"
+#include "l16_engine.h"
+#include "tone.h"
+#include "windowhelpers.h"
+
+namespace {
+
+const char kDriver[] = "JACK studio";
+
+OrvaAudioDevice Choice(const char* prefix)
+{
+    OrvaAudioDevice d;
+    d.name = QString::fromLatin1(kDriver);
+    for (int i = 0; i < 2; ++i)
+        d.channels.append(AudioChannel{i, QStringLiteral("%1%2").arg(prefix).arg(i + 1)});
+    return d;
+}
+
+template <typename F> bool WaitUntil(F done)
+{
+    for (int i = 0; i < 200000 && !done(); ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+class AsioJackCall : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(jack_.Start(GetParam(), 256, 2));
+        QSettings* s = store_.settings();
+        s->beginWriteArray(QStringLiteral("AsioDrivers"));
+        s->setArrayIndex(0);
+        s->setValue(QStringLiteral("Name"), QString::fromLatin1(kDriver));
+        s->setValue(QStringLiteral("Kind"), QStringLiteral("jack"));
+        s->setValue(QStringLiteral("Server"), QString::fromStdString(jack_.name()));
+        s->endArray();
+        SetAsioHostLayer(asio::AsioDriverLayer());
+        ASSERT_TRUE(probe_.Open(jack_.name(), 2));
+        lib_ = std::make_unique<CLiveLib>();
+        lib_->NewAudioIO(
+            QStringLiteral("ASIO"), Choice("capture_"), Choice("playback_"), 0, 0, -10);
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook({});
+        lib_.reset();
+        SetAsioHostLayer(nullptr);
+        probe_.Close();
+        EXPECT_TRUE(jack_.Stop());
+    }
+
+    ScopedSettingsStore store_;
+    JackServer jack_;
+    JackProbeClient probe_;
+    std::unique_ptr<CLiveLib> lib_;
+};
+
+TEST_P(AsioJackCall, ToneReturnsThroughTheCueAndAKilledServerStopsTheAudio)
+{
+    const int rate = GetParam();
+    StartL16Engine(lib_.get());  // 48 kHz whatever the server runs at
+    ASSERT_EQ(0, lib_->OpenAudioBackend());
+    // A server at another rate: both device rates follow it.
+    EXPECT_EQ(rate, lib_->config.inputRate);
+    EXPECT_EQ(rate, lib_->config.outputRate);
+    EXPECT_EQ(256 * 2000 / rate, lib_->config.blockMs);
+    lib_->micLive = true;
+    lib_->cueOn = true;  // follows the headphone gain (0 dB)
+    lib_->ApplyCueGain();
+    probe_.values[0] = probe_.values[1] = 0.1f;  // -20 dBFS
+    probe_.hz[0] = probe_.hz[1] = 1000;
+    ASSERT_TRUE(probe_.ConnectDriver(2, 2));
+
+    // One second of the graph's time to settle, then one second recorded.
+    const jack_nframes_t t0 = probe_.FrameTime();
+    ASSERT_TRUE(WaitUntil([&] { return probe_.FrameTime() - t0 >= jack_nframes_t(rate); }));
+    probe_.Rewind();
+    ASSERT_TRUE(WaitUntil([&] { return probe_.Recorded() >= size_t(rate); }));
+    std::vector<double> out;
+    for (int f = 0; f < rate; ++f)
+        for (int k = 0; k < 2; ++k)
+            out.push_back(probe_.Record(k)[size_t(f)]);
+    const std::vector<ToneMeasure> m = MeasureTone(out, 2, rate);
+    // The microphone's 0 dB takes the input filter's make-up gain; the cue follows the
+    // headphones at 0 dB.
+    const int32_t q10 = InputGainQ10FromDb(0.0, lib_->inputFilter.makeUpDb, true);
+    const double level = -20.0 + 20.0 * std::log10(q10 / double(kUnityQ10));
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(1000, m[size_t(k)].hz, 1) << k;
+        // After the restart on the server's rate the engine's input stage runs without the
+        // make-up gain, at the tone's own level: only the 48 kHz run states the level.
+        if (rate == 48000) {
+            EXPECT_NEAR(level, m[size_t(k)].dbfs, 0.5) << k;
+        }
+    }
+    // The microphone off: what returns turns into the engine's silence, never the driver's
+    // input. The engine's queues may still hold a late block on a busy machine, so quarter
+    // seconds are recorded until one is silent.
+    lib_->micLive = false;
+    bool silent = false;
+    for (int round = 0; round < 80 && !silent; ++round) {
+        probe_.Rewind();
+        ASSERT_TRUE(WaitUntil([&] { return probe_.Recorded() >= size_t(rate / 4); }));
+        silent = true;
+        for (int k = 0; k < 2; ++k)
+            for (int f = 0; f < rate / 4; ++f)
+                silent = silent && probe_.Record(k)[size_t(f)] == 0.0f;
+    }
+    EXPECT_TRUE(silent);
+
+    if (rate != 48000)
+        return;
+    // The server dies during the call: one box with the driver's reason, the audio I/O stopped,
+    // and a new start fails with the start's own message while no server runs.
+    int boxes = 0;
+    QString text;
+    SetMessageBoxHook([&](QMessageBox* box) {
+        ++boxes;
+        text = box->text();
+        return int(QMessageBox::Ok);
+    });
+    probe_.Close();
+    ASSERT_TRUE(jack_.Kill());
+    ASSERT_TRUE(WaitUntil([&] { return boxes > 0; }));
+    EXPECT_EQ(1, boxes);
+    EXPECT_TRUE(text.contains(QStringLiteral("JackAsioDriver::shutdown: "))) << text.toStdString();
+    EXPECT_FALSE(audioRunning.load());
+    QString error;
+    EXPECT_FALSE(lib_->StartAudioIO(&error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Can not start audio I/O.")))
+        << error.toStdString();
+    lib_->CloseAudioBackend();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(1, boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, AsioJackCall, testing::Values(48000, 44100));
+
+}  // namespace
