@@ -671,9 +671,11 @@ void MainWindow::CompleteStartup()
         ActivateMe();
         return;
     }
-    // 1: the default phonebook URL is reloaded once its dialog joins.
-    if (chooseStation != nullptr)
+    // 1
+    if (chooseStation != nullptr) {
         chooseStation->initPhonebooks(false);
+        chooseStation->reloadDefaultUrl();
+    }
     // 2
     OpenStationUri();
     // 3

@@ -93,7 +93,7 @@ public:
     // the window or service is absent: its menu entries and slots then do nothing (a failing
     // backup or restore). Tests hand in stand-ins.
     // The phonebook URL dialog: signals NewURL(QString) and hideme(); slots ShowWithUrl(QString)
-    // and RememberUrl(bool) (true: the load failed, the dialog stays open).
+    // and RememberUrl(bool) (true: the load failed, the dialog stays open). Null: ChooseURL.
     static std::function<QWidget*(QWidget* parent)> urlDialogFactory;
     // The FTP upload window: signals hideme() and GetUploadCredentials(QString*,QString*); slot
     // init(QString).

@@ -8,6 +8,7 @@
 
 #include "asktocall.h"
 #include "choosestation.h"
+#include "chooseurl.h"
 #include "clivelib.h"
 #include "livewindow.h"
 #include "mainwindow.h"
@@ -262,8 +263,8 @@ void MainWindow::PhonebookFromFile()
 
 void MainWindow::PhonebookFromInternet(QString url)
 {
-    if (urlDialog == nullptr && urlDialogFactory) {
-        urlDialog = urlDialogFactory(this);
+    if (urlDialog == nullptr) {
+        urlDialog = urlDialogFactory ? urlDialogFactory(this) : new ChooseURL(this);
         const QString self = QStringLiteral("main window");
         Wire(kUrlDialog,
              urlDialog,

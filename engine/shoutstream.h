@@ -54,6 +54,12 @@ public:
     bool Connected() const { return live_.load(std::memory_order_acquire); }
     uint64_t DroppedBytes() const { return dropped_.load(std::memory_order_relaxed); }
     size_t RingBytes() const { return ringBytes_; }
+    // Bytes handed to Send and not yet taken by the I/O thread. Any thread.
+    size_t QueuedBytes() const
+    {
+        const uint64_t tail = tail_.load(std::memory_order_acquire);
+        return static_cast<size_t>(head_.load(std::memory_order_acquire) - tail);
+    }
 
     EngineConfig* config;
 

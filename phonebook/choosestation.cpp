@@ -66,11 +66,14 @@ choosestation::choosestation(QWidget* parent)
     if (windowRect.top() < 20)
         windowRect.setTop(20);
 
+    SetupNetwork();
     initPhonebooks(true);
 }
 
 choosestation::~choosestation()
 {
+    // No answer may arrive into a store being destroyed.
+    AbortDownloads();
     // The tree's items point at nothing of the store, but its signals must not reach a store
     // being destroyed.
     ui->StationList->blockSignals(true);

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -22,20 +23,28 @@
 #include <QHash>
 #include <QIcon>
 #include <QJsonObject>
+#include <QList>
+#include <QNetworkRequest>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSet>
+#include <QSslError>
 #include <QString>
 #include <QStringList>
 #include <QTreeWidgetItem>
 
 #include "phonebook.h"
+#include "profiles_xml.h"
 #include "stationprofile.h"
 #include "windowhelpers.h"
 
 class QAction;
+class QEventLoop;
 class QMenu;
 class QMessageBox;
+class QNetworkAccessManager;
+class QNetworkReply;
 class QTreeWidget;
 struct presence;
 
@@ -135,6 +144,63 @@ public:
     // The source of the phonebook being loaded; the room phonebook remembers it.
     QString lastSource;
 
+    // ---- Downloads ----
+    // Every request of the window goes through one network manager and names its kind, its load
+    // and the phonebook file it belongs to in request attributes, which a redirect keeps.
+    // Requests follow at most kMaxRedirects redirects, only to http and https, never from https
+    // down to http; no credentials travel on a redirect. Bodies over kMaxDownloadBytes, answers
+    // slower than the overall limit or idle for longer than the idle limit end with an error.
+
+    enum DownloadKind : int {
+        kDownloadPhonebook = 1,
+        kDownloadIcons = 2,
+        kDownloadFilterList = 3,
+        kDownloadUserAgents = 4,
+        kDownloadRoomList = 5,
+    };
+    static constexpr int kMaxRedirects = 5;
+    static constexpr qint64 kMaxDownloadBytes = 16 * 1024 * 1024;
+    // [ms] Per load and per request, and without a byte received; tests shorten them.
+    static int downloadTimeLimitMs;
+    static int downloadIdleLimitMs;
+
+    // A request of that kind for url on behalf of the phonebook file fileName (loaded from
+    // source), carrying "User-Agent", the manual redirect policy and the current load.
+    QNetworkRequest MakeDownloadRequest(const QUrl& url,
+                                        DownloadKind kind,
+                                        const QString& fileName,
+                                        const QString& source) const;
+    // Sends a request made by MakeDownloadRequest and watches its size and time.
+    QNetworkReply* StartDownload(const QNetworkRequest& request,
+                                 const QByteArray& postBody = QByteArray());
+    // Stores a downloaded (or read) phonebook under fileName from lastSource. Its records are
+    // counted first: a body without any replaces nothing, and the user is told. Answers whether
+    // the phonebook was stored; only then are its icons asked for.
+    bool SaveDownloadedPhonebook(QByteArray data, QString fileName);
+    // The same for a discovered profiles XML, stored plain under its own name, without the
+    // confirmation and without icons.
+    bool SaveDownloadedXml(QByteArray data, QString fileName);
+    // Asks for the icons archive of the phonebook loaded from source; nothing waits for it.
+    void RequestStationIcons(QString source);
+    // The form body of a discovery request: every value percent-encoded, so that no value adds
+    // a field. extraName empty: only user name and password.
+    static QByteArray DiscoveryFormBody(const QString& user,
+                                        const QString& password,
+                                        const QString& extraName = QString(),
+                                        const QString& extraValue = QString());
+    // A network error text as the user sees it: without any URL's user information or the
+    // password, and with the word "Host" (a whole word, any case) read as "Phonebook URL".
+    static QString DownloadErrorText(QString text, const QString& password);
+    // Loads every phonebook shown that came from a URL again, each file once. The form has no button
+    // for it, and a plain member keeps connectSlotsByName from looking for one.
+    void on_Reload_clicked();
+    // The one manager of the window (a child of it).
+    QNetworkAccessManager* network = nullptr;
+    // 1 while a load waits; 0 after its phonebook was taken; -1 after a failure.
+    int32_t downloadState = 0;
+    // The TLS errors reported during the current load, each followed by "\n".
+    QString sslErrorText;
+
     // ---- The window ----
 
     // Rebuilds the tree from the store under the filter; resize fits column 0 to its contents,
@@ -223,10 +289,21 @@ public slots:
     // shown, and setPresenceLiveWindow emitted for the selected station. count is cut to
     // kMaxPresence; a null array or a count below 1 does nothing.
     void displayPresence(presence* ps, int count);
-    // Not built yet: downloads and the remote configuration. Declared so that the main window
-    // connects them.
+    // Loads a phonebook from a local path or an http(s) URL ending in ".csv" or ".txt"
+    // (case-sensitive) and waits for a download in slices of at most 100 ms. Answers true when
+    // the load failed, also when another load is waiting or the program is asked to quit.
     bool LoadPhonebook(QString path);
+    // Loads "pb_url", then "pb_sorn_url" of a remote configuration document.
     void updateWithJSON(QJsonObject json);
+    void replyFinished(QNetworkReply* reply);
+    void sslErrors(QNetworkReply* reply, QList<QSslError> errors);
+    // "Options/pbURL" when "Options/pbAutoLoad" is set.
+    void reloadDefaultUrl();
+    // Asks the phonebook server at lastSource for its filter list, then for one profiles XML
+    // per filter option while the window is visible. Nothing in the program starts it.
+    void AddPhonebookFromTQDiscovery();
+    // Sends the next option's request; true when nothing is left to ask.
+    bool RequestNextProfile();
 
     // The form's slots, connected by name.
     void on_Sort_clicked(bool checked);
@@ -311,6 +388,32 @@ private:
     void RemoveFileStations(const QString& name);
     void DropStation(int phonebook, int station);
     void ShowWarning(const QString& text);
+
+    // Downloads.
+    void SetupNetwork();
+    void AbortDownloads();
+    void ShowDownloadError(const QString& title, const QString& text);
+    bool FollowRedirect(QNetworkReply* reply);
+    void EndLoad(int state);
+    bool
+    StorePhonebook(const QByteArray& data, QString fileName, const QString& source, bool download);
+    void IconsAnswered(QNetworkReply* reply, const QByteArray& body);
+    void DiscoveryAnswered(QNetworkReply* reply, DownloadKind kind, const QByteArray& body);
+    bool CountsRecords(const QByteArray& data, const QString& name) const;
+    QString DiscoveryUser(QString* password);
+    bool WritePlainFile(const QString& name, const QByteArray& data, QString* error);
+
+    QPointer<QNetworkReply> phonebookReply;
+    QHash<QString, QPointer<QNetworkReply>> iconsReplies;  // by phonebook file name
+    QPointer<QNetworkReply> filterListReply;
+    QPointer<QNetworkReply> userAgentReply;
+    quint64 loadSerial = 0;          // the current load; every request carries it
+    QEventLoop* waitLoop = nullptr;  // the running slice of the waiting load
+    QString loadPassword;            // kept out of error texts
+    QNetworkRequest discoveryRequest;
+    std::vector<PhonebookFilter> filterList;
+    int32_t filterIndex = -1;
+    int32_t optionIndex = 0;
 
     // Source of each file read or written since the last full load (file name -> source).
     QHash<QString, QString> fileSources;

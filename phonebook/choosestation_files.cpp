@@ -91,7 +91,40 @@ void EnsureFolder(const QString& folder)
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// The records of a phonebook text: profile CSV; under a name ending ".xml" profiles XML when it
+// begins with markup or yields no CSV record. Returns the number read.
+int ReadRecords(const QByteArray& data,
+                const QString& name,
+                int32_t lockByDefault,
+                std::vector<StationProfile>* records)
+{
+    // One record per line at most: reserved once, so the records are not copied while the table
+    // grows.
+    records->reserve(size_t(std::min(data.count('\n') + 1, kMaxImportedProfiles)));
+    const bool xmlName = name.endsWith(QLatin1String(".xml"));
+    int n = 0;
+    if (!xmlName || !BeginsWithMarkup(data))
+        n = ImportProfilesCsv(
+            data.constData(), size_t(data.size()), records, kDeviceTypeDefault, lockByDefault);
+    // An ".xml" text that is no CSV either is read as XML, as it always was.
+    if (xmlName && n <= 0)
+        n = ImportProfilesXml(data.constData(), size_t(data.size()), records, lockByDefault);
+    return n;
+}
+
 }  // namespace
+
+bool choosestation::CountsRecords(const QByteArray& data, const QString& name) const
+{
+    std::vector<StationProfile> records;
+    return ReadRecords(data, name, 1, &records) > 0;
+}
+
+bool choosestation::WritePlainFile(const QString& name, const QByteArray& data, QString* error)
+{
+    EnsureFolder(phonebookFolder);
+    return WriteFileAside(phonebookFolder + name, data, error);
+}
 
 int choosestation::ReadPhonebookFile(const QString& name, const QString& source)
 {
@@ -126,18 +159,8 @@ int choosestation::ParsePhonebook(const QByteArray& data,
     }
     // Every file after the own two locks its stations unless a row says otherwise.
     const int32_t lockByDefault = phonebookCount > 1 ? 1 : 0;
-    // One record per line at most: reserved once, so the records are not copied while the table
-    // grows.
     std::vector<StationProfile> records;
-    records.reserve(size_t(std::min(data.count('\n') + 1, kMaxImportedProfiles)));
-    const bool xmlName = name.endsWith(QLatin1String(".xml"));
-    int n = 0;
-    if (!xmlName || !BeginsWithMarkup(data))
-        n = ImportProfilesCsv(
-            data.constData(), size_t(data.size()), &records, kDeviceTypeDefault, lockByDefault);
-    // An ".xml" text that is no CSV either is read as XML, as it always was.
-    if (xmlName && n <= 0)
-        n = ImportProfilesXml(data.constData(), size_t(data.size()), &records, lockByDefault);
+    const int n = ReadRecords(data, name, lockByDefault, &records);
     if (n <= 0)
         return 0;
     if (n >= kMaxImportedProfiles)

@@ -586,16 +586,3 @@ void choosestation::Retranslate()
     if (isVisible())
         ShowSteps();
 }
-
-// ---- Parts built elsewhere ----
-
-bool choosestation::LoadPhonebook(QString path)
-{
-    Q_UNUSED(path);
-    return true;  // nothing loaded
-}
-
-void choosestation::updateWithJSON(QJsonObject json)
-{
-    Q_UNUSED(json);
-}

@@ -647,6 +647,38 @@ TEST_F(MainWindowActions, PhonebookUrlLoadConfirmsOnlyASuccessfulLoad)
     EXPECT_EQ(loads.size(), 3);
 }
 
+// Without a factory the real dialog is made: it stays open with the text after a failed load,
+// and once a load succeeded it goes, and the next one proposes that address.
+TEST_F(MainWindowActions, RealUrlDialogStaysOpenAfterAFailureAndRemembersASuccess)
+{
+    bool fail = true;
+    MainWindow::phonebookLoader = [&](choosestation*, const QString&) { return fail; };
+    SettingsStore->setValue(QStringLiteral("Options/pbURL"), QStringLiteral("https://a/pb.csv"));
+    w->PhonebookFromInternetMenu();
+    QWidget* dialog = w->urlDialog;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("lineEdit"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QStringLiteral("https://a/pb.csv"));
+    edit->setText(QStringLiteral("https://b/typed.csv"));
+    auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("OK"));
+    ok->click();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->urlDialog, dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(edit->text(), QStringLiteral("https://b/typed.csv"));
+
+    fail = false;
+    ok->click();
+    QTRY_VERIFY(w->urlDialog == nullptr);
+    w->PhonebookFromInternetMenu();
+    ASSERT_NE(w->urlDialog, nullptr);
+    EXPECT_EQ(w->urlDialog->findChild<QLineEdit*>(QStringLiteral("lineEdit"))->text(),
+              QStringLiteral("https://b/typed.csv"));
+}
+
 TEST_F(MainWindowActions, AskToCallShowsTheNameOnceMadeAndCallsThroughTheLiveWindow)
 {
     w->AskToCall(QStringLiteral("Studio <b>A</b>"));

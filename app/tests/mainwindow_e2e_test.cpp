@@ -16,11 +16,8 @@
 
 #include "peer_runner.h"
 
-namespace {
-
-constexpr int kBoundMs = 60000;  // a start takes well under a second; this only ends a hang
-
-// The program's environment on the throw-away folders home, config, data, run and tmp of dir.
+// The program's environment on the throw-away folders home, config, data, run and tmp of dir
+// (shared with the other program tests of this executable).
 std::vector<std::string> ProgramEnv(const ScratchDir& dir)
 {
     return {"HOME=" + dir.File("home"),
@@ -33,6 +30,10 @@ std::vector<std::string> ProgramEnv(const ScratchDir& dir)
             "DBUS_SESSION_BUS_ADDRESS=",
             "ORVACAST_RESTARTED="};
 }
+
+namespace {
+
+constexpr int kBoundMs = 60000;  // a start takes well under a second; this only ends a hang
 
 struct Case {
     const char* name;

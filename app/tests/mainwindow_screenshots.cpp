@@ -36,7 +36,8 @@ bool WindowInfo(QString* id, QSize* size)
 {
     QProcess p;
     p.start(QStringLiteral("xwininfo"), {QStringLiteral("-name"), QStringLiteral("ORVACAST VK")});
-    if (!p.waitForFinished(30000))
+    p.closeWriteChannel();
+    if (!p.waitForFinished(-1))
         return false;
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
     const auto idMatch = QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)")).match(out);

@@ -359,8 +359,26 @@ TEST(ShoutStream, ResetMidStreamGivesASocketError)
     Station st(kProtocolIcecast, kCodecMp2, Loopback(server.port));
     ShoutStream s(&st.config);
     ASSERT_EQ(0, s.Connect());
-    std::vector<double> slowest;
-    ASSERT_TRUE(SendUntilFailure(&s, EncodedTone(&st.config, 500), &slowest));
+    // The ring never runs full here, however late the I/O thread gets the processor: each slice
+    // waits until the thread has taken the ring below half. Only the reset can end the stream.
+    const std::string coded = EncodedTone(&st.config, 500);
+    constexpr size_t kSlice = 4096;
+    size_t at = 0;
+    for (size_t sent = 0; sent < (256u << 20) && s.Failure() == 0; sent += kSlice) {
+        size_t queued = s.QueuedBytes();
+        Clock::time_point since = Clock::now();
+        while (queued > s.RingBytes() / 2 && s.Failure() == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const size_t now = s.QueuedBytes();
+            if (now < queued)
+                since = Clock::now();
+            queued = now;
+            ASSERT_LT(Clock::now() - since, std::chrono::seconds(60)) << "the I/O thread is stuck";
+        }
+        const size_t n = std::min(kSlice, coded.size() - at);
+        s.Send(reinterpret_cast<const uint8_t*>(coded.data() + at), static_cast<int32_t>(n));
+        at = at + n == coded.size() ? 0 : at + n;
+    }
     EXPECT_EQ(kStreamSocketError, s.Failure());
     s.Stop();
     EXPECT_FALSE(s.Connected());

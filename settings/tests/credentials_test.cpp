@@ -22,7 +22,10 @@ QByteArray RunLayoutScript(const QStringList& args)
     EXPECT_FALSE(python.isEmpty()) << MissingPeer("python3");
     QProcess p;
     p.start(python, QStringList{QStringLiteral(SCRAMBLED_LAYOUT_PY)} + args);
-    EXPECT_TRUE(p.waitForFinished(10000));
+    p.closeWriteChannel();
+    // The script reads nothing and always ends; a busy machine may take long to start python,
+    // and ctest's own time-out ends a run that never comes back.
+    EXPECT_TRUE(p.waitForFinished(-1)) << p.errorString().toStdString();
     if (p.exitCode() != 0)
         return QByteArray();
     return p.readAllStandardOutput().trimmed();
