@@ -253,6 +253,10 @@ int CLiveLib::OpenAudioBackend()
             if (HasEngine()) {
                 EngineGateScope gate(&engineBusy, true);
                 calls_->restartAudio(Handle());
+                // The restart sets the encoder up again with the input filter off and every gain
+                // at 0 dB: the user's filter and gains go back in, as after every other restart.
+                ApplyFilter();
+                ApplyGains();
             }
         }
         asioBufferFrames = AsioBufferFrames();

@@ -108,11 +108,9 @@ TEST_P(AsioJackCall, ToneReturnsThroughTheCueAndAKilledServerStopsTheAudio)
     const double level = -20.0 + 20.0 * std::log10(q10 / double(kUnityQ10));
     for (int k = 0; k < 2; ++k) {
         EXPECT_NEAR(1000, m[size_t(k)].hz, 1) << k;
-        // After the restart on the server's rate the engine's input stage runs without the
-        // make-up gain, at the tone's own level: only the 48 kHz run states the level.
-        if (rate == 48000) {
-            EXPECT_NEAR(level, m[size_t(k)].dbfs, 0.5) << k;
-        }
+        // At 44.1 kHz the engine restarted on the server's rate: the filter's make-up gain
+        // must still be there.
+        EXPECT_NEAR(level, m[size_t(k)].dbfs, 0.5) << k;
     }
     // The microphone off: what returns turns into the engine's silence, never the driver's
     // input. The engine's queues may still hold a late block on a busy machine, so quarter
