@@ -14,7 +14,7 @@
 
 #include "backends/audiobackend.h"
 #include "backends/wasapi/layerwasapi.h"
-#include "jack_server_name.h"
+#include "jack_support.h"
 #include "peer_runner.h"
 #include "scratch_home.h"
 
@@ -69,53 +69,22 @@ class JackWasapiTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(RequirePeer("jackd"));
-        ASSERT_TRUE(RequirePeer("jack_wait"));
-        ASSERT_TRUE(dir_.ok()) << dir_.error;
         QFile rc(ScratchRoot() + QStringLiteral("/home/.asoundrc"));
         ASSERT_TRUE(rc.open(QIODevice::WriteOnly | QIODevice::Truncate));
         rc.write(kAsoundRc);
         rc.close();
-        std::string why;
-        server_ = HoldJackServerName(&why);
-        ASSERT_FALSE(server_.empty()) << why;
-        setenv("JACK_DEFAULT_SERVER", server_.c_str(), 1);
+        ASSERT_TRUE(jack_.Start(48000, 256, 2));
+        setenv("JACK_DEFAULT_SERVER", jack_.name().c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
-        ASSERT_TRUE(jackd_.Start({"jackd",
-                                  "--no-realtime",
-                                  "-n",
-                                  server_,
-                                  "-d",
-                                  "dummy",
-                                  "-r",
-                                  "48000",
-                                  "-p",
-                                  "256",
-                                  "-C",
-                                  "2",
-                                  "-P",
-                                  "2"},
-                                 {"JACK_NO_AUDIO_RESERVATION=1"}))
-            << jackd_.error;
-        // A client's notification socket is named after the client alone, not after its server,
-        // so jack_wait's fixed default name would collide between tests running side by side.
-        std::string log;
-        const std::string waiter = "wait-" + std::to_string(getpid());
-        ASSERT_TRUE(RunToExit(dir_, {"jack_wait", "-n", waiter, "-w", "-t", "60"}, &log, 70000))
-            << log;
         InstallAudioHandoverHook(&counter_.table);
     }
     void TearDown() override
     {
         InstallAudioHandoverHook(nullptr);
-        if (jackd_.Running()) {
-            EXPECT_TRUE(jackd_.Stop(20000)) << jackd_.error;
-        }
+        EXPECT_TRUE(jack_.Stop());
     }
 
-    ScratchDir dir_{"orvacast-jack"};
-    PeerRunner jackd_{"jackd", dir_.File("jackd.log")};
-    std::string server_;
+    JackServer jack_;
     Counter counter_;
     QAudioFormat in_ = Pcm16(), out_ = Pcm16();
 };
@@ -193,7 +162,7 @@ TEST_F(JackWasapiTest, KilledServerEndsTheThreadAsALostDevice)
         << w.errorText.toStdString();
     ASSERT_TRUE(w.StartWasapi());
     ASSERT_TRUE(WaitFor([&] { return counter_.in.load() > 48000; }));
-    ASSERT_TRUE(jackd_.Stop(20000)) << jackd_.error;
+    ASSERT_TRUE(jack_.Kill());
     // Two 3000 ms waits, then the thread ends.
     ASSERT_TRUE(WaitFor([&] { return !seen.isEmpty(); }, 120000));
     EXPECT_EQ(QStringLiteral("Wasapi::run: Capture device lost"), seen);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <string>
