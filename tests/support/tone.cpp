@@ -53,28 +53,41 @@ double Magnitude(const std::vector<double>& x, double hz, int rate)
     return std::abs(sum);
 }
 
-// Rising zero crossings with hysteresis and linear interpolation: cycles / seconds between the
-// first and the last crossing.
+// Rising zero crossings with hysteresis and linear interpolation: cycles / seconds over the
+// periods between successive crossings that lie within a quarter of the median period. A
+// dropout in the window (cycles lost to silence, a phase jump after it) leaves periods far off
+// the median; they are left out instead of pulling the estimate off.
 double ZeroCrossingHz(const std::vector<double>& x, int rate, double hysteresis)
 {
     bool armed = false;
-    double first = -1.0, last = -1.0;
-    long crossings = 0;
+    double last = -1.0;
+    std::vector<double> periods;
     for (size_t i = 1; i < x.size(); ++i) {
         if (x[i] < -hysteresis)
             armed = true;
         if (armed && x[i - 1] < 0.0 && x[i] >= 0.0) {
             const double t = static_cast<double>(i - 1) + (-x[i - 1]) / (x[i] - x[i - 1]);
-            if (first < 0.0)
-                first = t;
+            if (last >= 0.0 && t > last)
+                periods.push_back(t - last);
             last = t;
-            ++crossings;
             armed = false;
         }
     }
-    if (crossings < 2 || last <= first)
+    if (periods.empty())
         return 0.0;
-    return static_cast<double>(crossings - 1) * rate / (last - first);
+    std::vector<double> sorted = periods;
+    const auto mid = sorted.begin() + static_cast<long>(sorted.size() / 2);
+    std::nth_element(sorted.begin(), mid, sorted.end());
+    const double median = *mid;
+    double sum = 0.0;
+    long cycles = 0;
+    for (const double p : periods) {
+        if (std::abs(p - median) <= 0.25 * median) {
+            sum += p;
+            ++cycles;
+        }
+    }
+    return static_cast<double>(cycles) * rate / sum;
 }
 
 std::vector<double> Scale(const int32_t* s, size_t n)

@@ -71,6 +71,31 @@ TEST(ToneMeasureTest, FullScaleInt32ClipsWithoutWrapping)
     EXPECT_NEAR(MeasureTone(t, 1, 48000)[0].dbfs, 0.0, 0.01);
 }
 
+// A receiver's hiccup in the measured second: a stretch of silence (a concealed packet, latency
+// control's dummies) after which the tone goes on with another phase. The lost cycles must not
+// pull the frequency off: the tone is still 1000 Hz.
+TEST(ToneMeasureTest, DropoutInTheWindowKeepsTheFrequency)
+{
+    const int rate = 48000;
+    for (const int gapMs : {5, 20, 60}) {
+        for (const double jump : {0.0, 1.0, 2.5}) {
+            ToneSpec before;
+            before.channels = 1;
+            before.dbfs = -12.0;
+            ToneSpec after = before;
+            const size_t head = size_t(rate) * 4 / 10;
+            const size_t gap = size_t(rate) * size_t(gapMs) / 1000;
+            after.phase = 2.0 * M_PI * 1000.0 * double(head + gap) / rate + jump;
+            std::vector<int32_t> s = MakeToneInt32(before, head);
+            s.resize(head + gap, 0);
+            const std::vector<int32_t> tail = MakeToneInt32(after, size_t(rate) - head - gap);
+            s.insert(s.end(), tail.begin(), tail.end());
+            EXPECT_NEAR(1000.0, MeasureTone(s, 1, rate)[0].hz, 1.0)
+                << gapMs << " ms of silence, phase jump " << jump;
+        }
+    }
+}
+
 // A little WAV writer for the reader's cases: header fields as sox, ffmpeg and GStreamer write.
 std::vector<uint8_t> Wav(int format,
                          int bits,
