@@ -29,6 +29,7 @@
 #include "installmode.h"
 #include "livewindow.h"
 #include "options.h"
+#include "remoteconfig.h"
 #include "settingsfile.h"
 #include "startup.h"
 #include "ui_mainwindow.h"
@@ -103,8 +104,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     // 13
     SystemProxyList = QNetworkProxyFactory::systemProxyForQuery(
         QNetworkProxyQuery(QUrl(QLatin1String(kProxyQueryUrl))));
-    // 14 to 16: the about window, the audio I/O dialog and the remote configuration receiver
-    // join with their classes.
+    // 14 and 15: the about window and the audio I/O dialog join with their classes.
+    // 16
+    remoteConfig = new RemoteConfig();
     // 17
     options = new Options(this);
     ApplyOptions();

@@ -30,6 +30,7 @@ class QSettings;
 class QShortcut;
 class QStackedWidget;
 class QTranslator;
+class RemoteConfig;
 class addstation;
 class asktocall;
 class choosestation;
@@ -113,7 +114,7 @@ public:
     QRect windowRect;
 
     LiveWindow* liveWindow = nullptr;
-    QObject* remoteConfig = nullptr;  // RemoteConfig
+    RemoteConfig* remoteConfig = nullptr;
     QWidget* aboutWindow = nullptr;   // about
     choosestation* chooseStation = nullptr;
     QWidget* audioIODialog = nullptr;  // chooseaudioio

@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QJsonObject>
 #include <QList>
 #include <QNetworkInterface>
 #include <QRect>
@@ -245,6 +246,18 @@ public slots:
     void on_autoloadrec_clicked(bool checked);
     void on_autoplayfile_clicked(bool checked);
 
+    // A remote configuration document (see remote_config_fields.h for how fields read). Each
+    // layout sets the members, widgets and keys its fields name, runs EnforcePruning again and
+    // emits NewOptions; the auto-answer and upload switches stay off whatever the document says.
+    // The flat layout, connected to RemoteConfig: an empty document only sets the label
+    // "No configuration available". Credentials are stored through WriteCredential; nothing of
+    // a document is logged.
+    void updateWithJSON(QJsonObject json);
+    // A nested layout ("SIP", "FTP", "recordLength"); not connected.
+    void updateWithJSON_GlobalData(QJsonObject json);
+    // A customer layout with a fixed upload server list ("TQ_FTP"); not connected.
+    void updateWithJSON_TQ(QJsonObject json);
+
     // Stored credentials in plain text. GetPhonebookCredentials fills user and pw only when url
     // is empty or the phonebook URL (connect it directly, so the values are there when the
     // signal returns). GetFTPUploadCredentials accepts null pointers: a non-empty text (a scrambled
@@ -300,6 +313,11 @@ private:
     void TestRecordingFolder();
     void ShowServer(int index);
     void SetRowsVisible(std::initializer_list<QWidget*> rows, bool visible);
+
+    // Parts of the document layouts (options_remote.cpp).
+    void ApplyRecordingFolderText(const QString& text);
+    void StampConfigLoaded();
+    void ReloadListsIfVisible();
 
     void LoadSettings();
     void ChooseDefaultRecordingFolder();

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonDocument>
 #include <QMenuBar>
 #include <QSettings>
 #include <QShortcut>
@@ -15,7 +16,10 @@
 #include "appcore.h"
 #include "choosestation.h"
 #include "livewindow.h"
+#include "clivelib.h"
 #include "mainwindow.h"
+#include "options.h"
+#include "remoteconfig.h"
 #include "startup.h"
 #include "ui_mainwindow.h"
 #include "xplatform.h"
@@ -237,9 +241,29 @@ TEST_F(MainWindowTest, ConnectionsMatchTheTables)
         {"phonebook window", "AddFromFile()", "main window", "PhonebookFromFile()", A},
         {"phonebook window", "hideme()", "main window", "HideChooseStation()", Q},
         {"live window", "UpdateLastUsed()", "phonebook window", "UpdateLastUsed()", A},
+        {"settings dialog", "reloadConfig()", "RemoteConfig", "requestConfig()", Q},
     };
-    // The phonebook window's NewProfile goes to both the main window and the live window.
+    // Signals with more than one receiver: the phonebook window's NewProfile goes to both the main
+    // window and the live window, the remote configuration to every window that applies it.
     const Row newProfile[] = {
+        {"RemoteConfig",
+         "updateWithJSON(QJsonObject)",
+         "settings dialog",
+         "updateWithJSON(QJsonObject)",
+         D},
+        {"RemoteConfig",
+         "updateWithJSON(QJsonObject)",
+         "phonebook window",
+         "updateWithJSON(QJsonObject)",
+         D},
+        {"RemoteConfig", "updateWithJSON(QJsonObject)", "live window", "updateWithJSON(QJsonObject)", D},
+        {"RemoteConfig", "SwitchToPentrelApp(bool)", "main window", "SwitchToPentrelApp(bool)", D},
+        {"RemoteConfig",
+         "SwitchToPentrelApp(bool)",
+         "phonebook window",
+         "SwitchToPentrelApp(bool)",
+         D},
+        {"RemoteConfig", "SwitchToPentrelApp(bool)", "live window", "SwitchToPentrelApp(bool)", D},
         {"phonebook window",
          "NewProfile(StationProfile*,int)",
          "main window",
@@ -275,7 +299,8 @@ TEST_F(MainWindowTest, ConnectionsMatchTheTables)
         for (const Row& row : newProfile) {
             SCOPED_TRACE(std::string(row.receiver) + " " + row.slot);
             const auto it = std::find_if(made.begin(), made.end(), [&](const auto& m) {
-                return m.signal == QLatin1String(row.signal) &&
+                return m.sender == QLatin1String(row.sender) &&
+                       m.signal == QLatin1String(row.signal) &&
                        m.receiver == QLatin1String(row.receiver);
             });
             ASSERT_NE(it, made.end());
@@ -319,6 +344,35 @@ TEST_F(MainWindowTest, ConnectionsMatchTheTables)
         emit w.stationEditor->hideme();
         QCoreApplication::processEvents();
         EXPECT_TRUE(w.stationEditor->isHidden());
+    }
+    DestroyGlobalXplatform();
+}
+
+// A document from the main window's receiver reaches the settings holder and, through
+// NewOptions, CLiveLib before the emit returns; auto-answer and the uploads stay off, and the
+// settings dialog's reload asks for nothing.
+TEST_F(MainWindowTest, RemoteDocumentLeavesAutoAnswerAndUploadsOff)
+{
+    CreateGlobalXplatform();
+    {
+        MainWindow w;
+        ASSERT_NE(nullptr, w.remoteConfig);
+        EXPECT_EQ(nullptr, w.remoteConfig->parent());
+        liveLib->autoAnswer = true;
+        emit w.remoteConfig->updateWithJSON(QJsonDocument::fromJson(R"({
+            "sip_autoanswer": 1, "aft_on": 1, "aft_user": "u", "aft_pw": "p",
+            "opt_fwd_off": "+49777"})")
+                                                .object());
+        EXPECT_FALSE(liveLib->autoAnswer);
+        EXPECT_FALSE(w.options->autoAnswer);
+        EXPECT_FALSE(w.options->aftOn);
+        EXPECT_EQ(QStringLiteral("+49777"), liveLib->callForwardOffNumber);
+        EXPECT_FALSE(w.ui->actionAFT->isVisible());
+
+        emit w.options->reloadConfig();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(nullptr, w.remoteConfig->PendingConfigReply());
+        EXPECT_TRUE(w.remoteConfig->StatusText().isEmpty());
     }
     DestroyGlobalXplatform();
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <QJsonObject>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QWidget>
@@ -421,6 +422,22 @@ TEST_F(SipPollTest, AutoAnswerInTheSettingsFileStillRings)
     SettingsStore->setValue(QStringLiteral("Options/AutoAnswer"), true);
     QWidget parent;
     Options options(&parent);
+    lib_->autoAnswer = options.autoAnswer;
+    SetState(kStateRegistered);
+    Push(2, -1, kPeer.toStdString());
+    Poll();
+    EXPECT_EQ((std::vector<Code>{{1, kPeer}, {53, kPeer}}), Codes());
+    EXPECT_EQ(std::vector<std::string>{kNotify1}, g_calls);
+    EXPECT_FALSE(lib_->micLive.load());
+}
+
+// Nor can a remote configuration document switch it on: the holder ignores the field, and the
+// call rings and is announced; the microphone stays closed (no code 19).
+TEST_F(SipPollTest, AutoAnswerFromARemoteDocumentStillRings)
+{
+    QWidget parent;
+    Options options(&parent);
+    options.updateWithJSON(QJsonObject{{QStringLiteral("sip_autoanswer"), 1}});
     lib_->autoAnswer = options.autoAnswer;
     SetState(kStateRegistered);
     Push(2, -1, kPeer.toStdString());

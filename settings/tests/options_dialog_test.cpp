@@ -33,6 +33,7 @@
 #include "options.h"
 #include "peer_runner.h"
 #include "scratch_home.h"
+#include "settings_test_util.h"
 #include "windowhelpers.h"
 
 namespace {
@@ -43,43 +44,6 @@ int FileMode(const QString& path)
     if (stat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return int(st.st_mode & 07777);
-}
-
-// The ini file as python's configparser reads it: "Section/Key/Sub" -> value, quotes removed.
-QJsonObject ReadIniWithConfigParser(const QString& file)
-{
-    const QString python = FindPython3();
-    EXPECT_FALSE(python.isEmpty()) << MissingPeer("python3");
-    const QString script =
-        QStringLiteral("import configparser, json, sys, urllib.parse\n"
-                       "cp = configparser.ConfigParser(interpolation=None, strict=False)\n"
-                       "cp.optionxform = str\n"
-                       "cp.read(sys.argv[1], encoding='utf-8')\n"
-                       "out = {}\n"
-                       "for s in cp.sections():\n"
-                       "    for k, v in cp[s].items():\n"
-                       "        name = urllib.parse.unquote(k.replace('\\\\', '/'))\n"
-                       "        out[name if s == 'General' else s + '/' + name] = v.strip('\"')\n"
-                       "print(json.dumps(out))\n");
-    QProcess p;
-    p.start(python, {QStringLiteral("-c"), script, file});
-    EXPECT_TRUE(p.waitForFinished(-1));
-    EXPECT_EQ(0, p.exitCode()) << p.readAllStandardError().constData();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
-
-// The plain text of a stored credential, read by the independent implementation.
-QString UnscrambleOutside(const QString& stored)
-{
-    QProcess layout;
-    layout.start(FindPython3(),
-                 {QStringLiteral(SCRAMBLED_LAYOUT_PY),
-                  QStringLiteral("unscramble"),
-                  QString::fromLatin1(CredentialScrambleKey().toBase64()),
-                  stored});
-    EXPECT_TRUE(layout.waitForFinished(-1));
-    EXPECT_EQ(0, layout.exitCode()) << qPrintable(stored);
-    return QString::fromUtf8(QByteArray::fromHex(layout.readAllStandardOutput().trimmed()));
 }
 
 // What the scripted CLiveLib file calls saw.

@@ -1,6 +1,7 @@
 // Renders the settings dialog into PNG files for a person to compare with the intended form:
 // each of the five tabs on an empty store, then General and SIP on a seeded store, then the
-// General tab with the network interface list open. Run under a
+// General tab with the network interface list open, then General and SIP of an open dialog after a
+// remote configuration document arrived. Run under a
 // virtual X server (QT_QPA_PLATFORM=xcb). Exits non-zero when a picture is missing or holds a
 // single colour. Usage: options_screenshots <output folder>
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 #include <QStyleFactory>
 #include <QTabWidget>
@@ -80,6 +83,33 @@ QString RenderInterfaceList(const QString& folder)
     return file;
 }
 
+// The open dialog takes a remote configuration document: the fields change in place.
+QStringList RenderAfterDocument(const QString& folder)
+{
+    QWidget parent;
+    parent.setGeometry(100, 50, 900, 800);
+    Options dialog(&parent);
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        std::fprintf(stderr, "options_screenshots: the dialog was not exposed; drawing anyway\n");
+    dialog.updateWithJSON(QJsonDocument::fromJson(R"({
+        "sip_srv": "sip.remote.example", "sip_uri": "remote7", "sip_pw": "secret",
+        "sip_rtp_port": 5006, "sip_autoanswer": 1, "pb_url": "https://pb.remote.example/",
+        "pb_user": "pbuser", "opt_disp_jitter": 0, "opt_rec_returnstream": 2,
+        "opt_rec_location": "Remote/Recordings"})")
+                              .object());
+    QStringList written;
+    for (int index : {0, 2}) {
+        dialog.SetCurrentTab(index);
+        QApplication::processEvents();
+        const QString file = QStringLiteral("%1/options-remote-%2.png").arg(folder).arg(index);
+        QFile::remove(file);
+        dialog.grab().save(file);
+        written << file;
+    }
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -111,6 +141,10 @@ int main(int argc, char** argv)
     {
         ScopedSettingsStore empty;
         files << RenderInterfaceList(folder);
+    }
+    {
+        ScopedSettingsStore empty;
+        files += RenderAfterDocument(folder);
     }
 
     const int result = CheckScreenshots(files);

@@ -26,6 +26,7 @@
 #include "options.h"
 #include "peer_runner.h"
 #include "scratch_home.h"
+#include "settings_test_util.h"
 
 namespace {
 
@@ -75,77 +76,6 @@ public:
     QWidget parent_;
     std::unique_ptr<Options> options_;
 };
-
-// The members and widgets that this build always prunes, whatever the store or a later document
-// held. Reused wherever members are set wholesale.
-void ExpectPruned(Options& o)
-{
-    EXPECT_FALSE(o.aftOn);
-    EXPECT_FALSE(o.ftpOn);
-    EXPECT_FALSE(o.diraOn);
-    EXPECT_FALSE(o.ftOn);
-    EXPECT_FALSE(o.storyOn);
-    EXPECT_FALSE(o.autoConnectAtStartup);
-    EXPECT_FALSE(o.showStatusLight);
-    EXPECT_FALSE(o.enablePhoneUi);
-    EXPECT_FALSE(o.upnp);
-    EXPECT_FALSE(o.presenceOn);
-    EXPECT_FALSE(o.autoAnswer);
-    EXPECT_FALSE(o.autoRecordOn);
-    EXPECT_EQ(0, o.extraIdsOn);
-    EXPECT_EQ(0, o.presenceMax);
-    EXPECT_EQ(0, o.loggingLevel);
-    EXPECT_EQ(-1, o.RecordingTabIndex());
-
-    auto* tabs = o.findChild<QTabWidget*>(QStringLiteral("tabWidget"));
-    ASSERT_NE(nullptr, tabs);
-    QStringList names, titles;
-    for (int i = 0; i < tabs->count(); ++i) {
-        names << tabs->widget(i)->objectName();
-        titles << tabs->tabText(i);
-    }
-    EXPECT_EQ(QStringList({"tab_general", "tab_config", "tab_SIP", "tab_ORVA", "tab_ember"}),
-              names);
-    EXPECT_EQ(QStringList({"General", "Config", "SIP", "ORVA", "Ember+"}), titles);
-
-    for (const char* name : {"orva_password",
-                             "orva_password_label",
-                             "orva_server",
-                             "orva_server_label",
-                             "AutoCallForward",
-                             "FTP_exportgroup",
-                             "STORY_FTP_on",
-                             "STORY_FTP_dest",
-                             "FT_group",
-                             "STORY_group",
-                             "extra_id_on_frame",
-                             "pushTestPort",
-                             "DIRA_exportgroup",
-                             "AutoConnect_frame",
-                             "AFT_exportgroup",
-                             "presenceframe",
-                             "callforwardframe",
-                             "autoanswer",
-                             "configframe",
-                             "frameLogging",
-                             "statuslight_frame",
-                             "autoplayfile",
-                             "rtp_timeout_label",
-                             "rtp_timeout",
-                             "autoRecord",
-                             "phoneui_frame",
-                             "frameTAVOCNTRL",
-                             "DIRA_URL",
-                             "DIRA_id_label",
-                             "FTP_uploadURL",
-                             "servers"}) {
-        auto* w = o.findChild<QWidget*>(QLatin1String(name));
-        ASSERT_NE(nullptr, w) << name;
-        EXPECT_TRUE(w->isHidden()) << name;
-    }
-    for (const char* name : {"FTP", "DIRA_on", "presence"})
-        EXPECT_FALSE(o.findChild<QCheckBox*>(QLatin1String(name))->isChecked()) << name;
-}
 
 TEST_F(OptionsTest, EmptyStoreGivesDefaultsAndWritesNothing)
 {

@@ -1,0 +1,333 @@
+// The settings holder's side of a remote configuration document: the flat layout that
+// RemoteConfig delivers, and the nested and customer layouts that nothing connects. Fields read
+// through remote_config_fields.h. GUI thread only.
+//
+// What a document cannot do in this build: switch auto-answer on (an incoming call would open
+// the microphone unannounced) or switch an upload on. Both are forced off before their keys are
+// written, and EnforcePruning runs again before NewOptions. An applied document is on disk
+// (synced) by the time NewOptions is emitted.
+#include <algorithm>
+
+#include <QDateTime>
+#include <QDir>
+#include <QJsonArray>
+#include <QLocale>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include "appcore.h"
+#include "credential_store.h"
+#include "credentials.h"
+#include "options.h"
+#include "remote_config_fields.h"
+#include "ui_options.h"
+#include "xplatform.h"
+
+using remoteconfig::Present;
+using remoteconfig::TakeNumber;
+using remoteconfig::TakeSwitch;
+using remoteconfig::TakeText;
+
+namespace {
+
+QSettings* Store()
+{
+    return SettingsStore;
+}
+
+void Put(const char* key, const QVariant& value)
+{
+    Store()->setValue(QLatin1String(key), value);
+}
+
+void PutCredential(const char* key, const QString& plain)
+{
+    WriteCredential(Store(), QLatin1String(key), plain);
+}
+
+// The RTP port of a document, when it gives an acceptable one.
+void TakeRtpPort(const QJsonObject& json, int* rtpPort)
+{
+    int candidate = 0;
+    TakeNumber(json, "sip_rtp_port", &candidate);
+    if (remoteconfig::AcceptedRtpPort(candidate))
+        *rtpPort = candidate;
+}
+
+}  // namespace
+
+void Options::StampConfigLoaded()
+{
+    configLoaded = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    ui->config_lastloaded->setText(tr("Last loaded: ") + configLoaded);
+    Put("Options/ConfigLoaded", configLoaded);
+}
+
+void Options::ReloadListsIfVisible()
+{
+    if (!isVisible())
+        return;
+    LoadExtraIdentities();
+    FillFtpServers();
+}
+
+void Options::ApplyRecordingFolderText(const QString& text)
+{
+    const QString folder = remoteconfig::RecordingFolderBelow(
+        QStandardPaths::writableLocation(QStandardPaths::MusicLocation), text);
+    if (folder.isEmpty())
+        return;
+    // Made here first: a folder that cannot be made is no recording folder, and xplatform::Path
+    // would name it in the log.
+    if (!QDir().mkpath(folder))
+        return;
+    QString relative = text;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    recordingFolder = xplatform::Path(xplatform::kPathMusic, relative);
+    ui->recordinglocation->setText(recordingFolder);
+    Put("Options/DefaultRecordingFolder", recordingFolder);
+}
+
+void Options::updateWithJSON(QJsonObject json)
+{
+    // 1
+    if (json.isEmpty()) {
+        ui->config_lastloaded->setText(tr("No configuration available"));
+        return;
+    }
+    // 2: the switch is read but stays off, as every upload does in this build.
+    TakeText(json, "aft_url", &aftUrl);
+    TakeText(json, "aft_user", &aftUser);
+    TakeText(json, "aft_pw", &aftPassword);
+    TakeText(json, "aft_author", &reporter);
+    TakeText(json, "aft_kennziffer", &organisation);
+    aftOn = false;
+    ui->uploadURL->setText(aftUrl);
+    ui->reporter->setText(reporter);
+    ui->organisation->setText(organisation);
+    ui->uploadUser->setText(aftUser);
+    ui->uploadPassword->setText(aftPassword);
+    ui->AFT->setChecked(aftOn);
+    Put("Upload/URL", aftUrl);
+    PutCredential("Upload/euser", aftUser);
+    PutCredential("Upload/epassword", aftPassword);
+    Put("Options/AFT", aftOn);
+    Put("Options/Reporter", reporter);
+    Put("Options/Organisation", organisation);
+    // 3
+    ftOn = false;
+    ftPassword.clear();
+    ui->FT->setChecked(false);
+    // 4: "sip_autoanswer" is ignored; every incoming call is announced.
+    TakeText(json, "sip_srv", &sipServer);
+    TakeText(json, "sip_uri", &sipUser);
+    TakeText(json, "sip_pw", &sipPassword);
+    TakeRtpPort(json, &rtpPort);
+    autoAnswer = false;
+    ui->Password->setText(sipPassword);
+    ui->User->setText(sipUser);
+    ui->sipserveredit->setText(sipServer);
+    ui->rtpportedit->setText(QString::number(rtpPort));
+    ui->autoanswer->setChecked(autoAnswer);
+    PutCredential("Options/eDefaultUser", sipUser);
+    PutCredential("Options/eDefaultPassword", sipPassword);
+    Put("Options/DefaultSipServer", sipServer);
+    Put("Options/RTPPort", rtpPort);
+    Put("Options/AutoAnswer", autoAnswer);
+    // 5
+    TakeText(json, "pb_url", &pbUrl);
+    TakeText(json, "pb_user", &pbUser);
+    TakeText(json, "pb_pw", &pbPassword);
+    ui->pbURL->setText(pbUrl);
+    ui->pbuser->setText(pbUser);
+    ui->pbpassword->setText(pbPassword);
+    Put("Options/pbURL", pbUrl);
+    PutCredential("Options/epbUser", pbUser);
+    PutCredential("Options/epbPassword", pbPassword);
+    // 6: a portable copy keeps its recordings beside itself.
+    if (InstallLocation != kInstallPortable && Present(json, "opt_rec_location"))
+        ApplyRecordingFolderText(remoteconfig::Text(json.value(QLatin1String("opt_rec_location"))));
+    // 7
+    TakeSwitch(json, "opt_disp_jitter", &showConnectionQuality);
+    ui->connectionquality->setChecked(showConnectionQuality);
+    Put("Options/ShowConnectionQuality", showConnectionQuality);
+    // 8: a mode no item carries (or a combo never filled) shows no selection; the number is
+    // stored as given.
+    TakeNumber(json, "opt_rec_returnstream", &returnStreamRecording);
+    ui->comboRecord->setCurrentIndex(ui->comboRecord->findData(returnStreamRecording));
+    Put("Options/ReturnStreamRecording", returnStreamRecording);
+    // 9
+    TakeSwitch(json, "opt_fwd_auto", &autoCallForward);
+    TakeText(json, "opt_fwd_on", &cfNumber);
+    TakeText(json, "opt_fwd_off", &cfNumberOff);
+    if (cfNumber == QLatin1String("0")) {
+        cfNumber.clear();
+        autoCallForward = false;
+    }
+    ui->AutoCallForward->setChecked(autoCallForward);
+    ui->number->setText(cfNumber);
+    ui->numberoff->setText(cfNumberOff);
+    on_AutoCallForward_toggled(autoCallForward);
+    Put("Options/AutoCallForward", autoCallForward);
+    Put("Options/CFNumber", cfNumber);
+    Put("Options/CFNumberOff", cfNumberOff);
+    // 10
+    static const struct {
+        const char* field;
+        const char* key;
+    } destination[] = {{"aft_dst_tab", "Upload/table"},
+                       {"aft_informat", "Upload/informat"},
+                       {"aft_lang", "Upload/language"},
+                       {"aft_src", "Upload/source"}};
+    for (const auto& d : destination)
+        if (Present(json, d.field))
+            Put(d.key, remoteconfig::Text(json.value(QLatin1String(d.field))));
+    // 11
+    StampConfigLoaded();
+    // 12
+    EnforcePruning();
+    Store()->sync();
+    emit NewOptions();
+}
+
+void Options::updateWithJSON_GlobalData(QJsonObject json)
+{
+    // 1
+    if (json.isEmpty())
+        return;
+    // 2
+    const QJsonValue sip = json.value(QLatin1String("SIP"));
+    if (sip.isObject() && !sip.toObject().isEmpty()) {
+        const QJsonObject account = sip.toObject();
+        TakeText(account, "Server", &sipServer);
+        TakeText(account, "User", &sipUser);
+        ui->User->setText(sipUser);
+        ui->sipserveredit->setText(sipServer);
+    }
+    PutCredential("Options/eDefaultUser", sipUser);
+    Put("Options/DefaultSipServer", sipServer);
+    // 3: a later element overrides an earlier one field by field; an element that is no object
+    // has no fields.
+    const QJsonValue ftp = json.value(QLatin1String("FTP"));
+    if (ftp.isArray()) {
+        for (const QJsonValue element : ftp.toArray()) {
+            const QJsonObject server = element.toObject();
+            TakeText(server, "Server", &ftpUrl);
+            TakeText(server, "Username", &ftpUser);
+            TakeText(server, "Path", &ftpDirectory);
+        }
+    }
+    PutCredential("Upload/FTP/User", ftpUser);
+    Put("Upload/FTP/Directory", ftpDirectory);
+    Put("Upload/FTP/URL", ftpUrl);
+    // 4: nothing reads it.
+    const QJsonValue length = json.value(QLatin1String("recordLength"));
+    Put("Options/recordLength", length.isDouble() ? remoteconfig::Number(length) : 20);
+    // 5
+    ReloadListsIfVisible();
+    // 6
+    EnforcePruning();
+    Store()->sync();
+    emit NewOptions();
+}
+
+void Options::updateWithJSON_TQ(QJsonObject json)
+{
+    // 1
+    if (json.isEmpty()) {
+        ui->config_lastloaded->setText(tr("No configuration available"));
+        return;
+    }
+    // 2
+    TakeText(json, "sip_srv", &sipServer);
+    TakeText(json, "sip_uri", &sipUser);
+    TakeText(json, "sip_pw", &sipPassword);
+    TakeText(json, "sip_displayname", &sipDisplayName);
+    TakeRtpPort(json, &rtpPort);
+    ui->Password->setText(sipPassword);
+    ui->User->setText(sipUser);
+    ui->sipdisplayname->setText(sipDisplayName);
+    ui->sipserveredit->setText(sipServer);
+    ui->rtpportedit->setText(QString::number(rtpPort));
+    PutCredential("Options/eDefaultUser", sipUser);
+    PutCredential("Options/eDefaultPassword", sipPassword);
+    Put("Options/DefaultSipServer", sipServer);
+    Put("Options/SipDisplayname", sipDisplayName);
+    Put("Options/RTPPort", rtpPort);
+    // 3: the phonebook uses the SIP account.
+    TakeText(json, "pb_url", &pbUrl);
+    pbUser = sipUser;
+    pbPassword = sipPassword;
+    ui->pbURL->setText(pbUrl);
+    ui->pbuser->setText(pbUser);
+    ui->pbpassword->setText(pbPassword);
+    Put("Options/pbURL", pbUrl);
+    PutCredential("Options/epbUser", pbUser);
+    PutCredential("Options/epbPassword", pbPassword);
+    // 4: a loaded recording is never also played into the return stream at auto answer.
+    TakeSwitch(json, "opt_disp_jitter", &showConnectionQuality);
+    ui->connectionquality->setChecked(showConnectionQuality);
+    Put("Options/ShowConnectionQuality", showConnectionQuality);
+    TakeSwitch(json, "opt_autoload_rec", &autoLoadRecording);
+    if (autoLoadRecording)
+        autoPlayFile = false;
+    Put("Options/AutoLoadRecording", autoLoadRecording);
+    // 5: stored as given; "Options/SipDscp" and "Options/RtpDscp" are checked where they are
+    // used.
+    TakeNumber(json, "sip_dscp", &sipDscp);
+    TakeNumber(json, "rtp_dscp", &rtpDscp);
+    TakeNumber(json, "rtp_time_out", &rtpTimeOut);
+    TakeNumber(json, "sip_transport", &sipTransport);
+    TakeNumber(json, "sip_sessiontimer", &sipSessionTimer);
+    Put("Options/SipDscp", sipDscp);
+    Put("Options/RtpDscp", rtpDscp);
+    Put("Options/RtpTimeOut", rtpTimeOut);
+    Put("Options/SipTransport", sipTransport);
+    Put("Options/SipSessiontimer", sipSessionTimer);
+    // 6
+    TakeText(json, "TQ_departments", &ftpDepartments);
+    TakeText(json, "TQ_defdep", &ftpDepartment);
+    TakeText(json, "TQ_userid", &ftpReporter);
+    Put("Upload/FTP/Departments", ftpDepartments);
+    Put("Upload/FTP/Department", ftpDepartment);
+    Put("Upload/FTP/Reporter", ftpReporter);
+    ui->FTP_reporter->setText(ftpReporter);
+    // 7
+    TakeText(json, "TQ_FTP_URL", &ftpUrl);
+    TakeText(json, "TQ_FTP_user", &ftpUser);
+    TakeText(json, "TQ_FTP_pw", &ftpPassword);
+    // 8: the fixed server list. An entry joins its fields with ",", so an element whose name or
+    // address holds one is skipped; the entries written are numbered without gaps, and no more
+    // are read than a stored list may hold.
+    const QJsonArray servers = json.value(QLatin1String("TQ_FTP")).toArray();
+    const int read = std::min(int(servers.size()), kMaxListEntries);
+    int written = 0;
+    for (int i = 0; i < read; ++i) {
+        const QJsonObject server = servers.at(i).toObject();
+        const QString name = remoteconfig::Text(server.value(QLatin1String("name")));
+        const QString url = remoteconfig::Text(server.value(QLatin1String("URL")));
+        if (!remoteconfig::UsableListField(name) || !remoteconfig::UsableListField(url))
+            continue;
+        const QString user = remoteconfig::Text(server.value(QLatin1String("user")));
+        const QString password = remoteconfig::Text(server.value(QLatin1String("pw")));
+        const QString entry = name + QLatin1Char(',') + url + QStringLiteral(",,") +
+                              ScrambleCredential(user) + QLatin1Char(',') +
+                              ScrambleCredential(password);
+        Store()->setValue(QStringLiteral("Upload/FTP/Server%1").arg(written), entry);
+        ++written;
+        Put("Upload/FTP/NrServers", written);
+        Put("Upload/FTP/ServersFixed", true);
+    }
+    // 9: the list holds scrambled credentials too, so the file is made private here as well.
+    PutCredential("Upload/FTP/User", ftpUser);
+    PutCredential("Upload/FTP/Password", ftpPassword);
+    Put("Upload/FTP/Directory", ftpDirectory);
+    Put("Upload/FTP/URL", ftpUrl);
+    // 10
+    ReloadListsIfVisible();
+    // 11
+    StampConfigLoaded();
+    EnforcePruning();
+    Store()->sync();
+    emit NewOptions();
+}
