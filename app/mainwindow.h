@@ -115,7 +115,7 @@ public:
 
     LiveWindow* liveWindow = nullptr;
     RemoteConfig* remoteConfig = nullptr;
-    QWidget* aboutWindow = nullptr;   // about
+    QWidget* aboutWindow = nullptr;  // about
     choosestation* chooseStation = nullptr;
     QWidget* audioIODialog = nullptr;  // chooseaudioio
     QWidget* videoIODialog = nullptr;  // never created

@@ -75,8 +75,7 @@ QString RecordingFolderBelow(const QString& musicFolder, const QString& text)
         return QString();
     const QStringList segments = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString& segment : segments) {
-        if (segment == QLatin1String("..") ||
-            segment.toUtf8().size() > kMaxFolderSegmentBytes)
+        if (segment == QLatin1String("..") || segment.toUtf8().size() > kMaxFolderSegmentBytes)
             return QString();
     }
     const QString music = QDir::cleanPath(musicFolder);

@@ -15,8 +15,8 @@
 #include "addstation.h"
 #include "appcore.h"
 #include "choosestation.h"
-#include "livewindow.h"
 #include "clivelib.h"
+#include "livewindow.h"
 #include "mainwindow.h"
 #include "options.h"
 #include "remoteconfig.h"
@@ -256,7 +256,11 @@ TEST_F(MainWindowTest, ConnectionsMatchTheTables)
          "phonebook window",
          "updateWithJSON(QJsonObject)",
          D},
-        {"RemoteConfig", "updateWithJSON(QJsonObject)", "live window", "updateWithJSON(QJsonObject)", D},
+        {"RemoteConfig",
+         "updateWithJSON(QJsonObject)",
+         "live window",
+         "updateWithJSON(QJsonObject)",
+         D},
         {"RemoteConfig", "SwitchToPentrelApp(bool)", "main window", "SwitchToPentrelApp(bool)", D},
         {"RemoteConfig",
          "SwitchToPentrelApp(bool)",

@@ -39,7 +39,8 @@ protected:
         ASSERT_TRUE(web.Start()) << web.error;
         LoadCredentialScrambleKey(nullptr);
         options = std::make_unique<Options>(&parent);
-        QObject::connect(&rc, &RemoteConfig::updateWithJSON, options.get(), &Options::updateWithJSON);
+        QObject::connect(
+            &rc, &RemoteConfig::updateWithJSON, options.get(), &Options::updateWithJSON);
         QObject::connect(options.get(), &Options::NewOptions, [this] { ++newOptions; });
         store.settings()->sync();
     }
@@ -60,8 +61,7 @@ protected:
         QNetworkRequest request{QUrl(url)};
         if (trustCa) {
             QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-            tls.setCaCertificates(
-                QSslCertificate::fromPath(QString::fromStdString(web.CaPath())));
+            tls.setCaCertificates(QSslCertificate::fromPath(QString::fromStdString(web.CaPath())));
             request.setSslConfiguration(tls);
         }
         // A connection kept from an earlier request would keep that request's trust.
@@ -123,9 +123,8 @@ TEST_F(RemoteConfigE2e, NonObjectsAndErrorsClearThePendingReply)
     QSignalSpy spy(&rc, &RemoteConfig::updateWithJSON);
     const QString refused =
         QStringLiteral("http://127.0.0.1:%1/open/config.json").arg(PickFreePort(SOCK_STREAM));
-    for (const QString& url : {Url(true, "/open/array.json"),
-                               Url(true, "/open/missing.json"),
-                               refused}) {
+    for (const QString& url :
+         {Url(true, "/open/array.json"), Url(true, "/open/missing.json"), refused}) {
         SCOPED_TRACE(url.toStdString());
         // The common handler emits nothing and keeps the status; the other emits an empty object.
         const QString status = rc.StatusText();

@@ -229,10 +229,7 @@ public:
         s()->sync();
         return QSettings(store_.fileName(), QSettings::IniFormat).value(QLatin1String(key));
     }
-    QString StoredCredential(const char* key)
-    {
-        return ReadCredential(s(), QLatin1String(key));
-    }
+    QString StoredCredential(const char* key) { return ReadCredential(s(), QLatin1String(key)); }
     template <class T> T* W(const char* name)
     {
         T* w = options_->findChild<T*>(QLatin1String(name));
@@ -258,8 +255,7 @@ TEST_F(RemoteDocument, EmptyDocumentChangesOnlyTheLabel)
         return f.readAll();
     }();
     o.updateWithJSON(QJsonObject());
-    EXPECT_EQ(QStringLiteral("No configuration available"),
-              W<QLabel>("config_lastloaded")->text());
+    EXPECT_EQ(QStringLiteral("No configuration available"), W<QLabel>("config_lastloaded")->text());
     EXPECT_EQ(QStringLiteral("Not yet loaded"), o.configLoaded);
     EXPECT_EQ(5010, o.rtpPort);
     s()->sync();
@@ -401,7 +397,8 @@ TEST_F(RemoteDocument, FullDocumentAsOtherProgramsReadIt)
     EXPECT_EQ(QStringLiteral("5006"), ini.value("Options/RTPPort").toString());
     EXPECT_EQ(QStringLiteral("5"), ini.value("Options/ReturnStreamRecording").toString());
     EXPECT_EQ(QStringLiteral("T"), ini.value("Upload/table").toString());
-    EXPECT_EQ(MusicFolder() + "/Rec/Remote", ini.value("Options/DefaultRecordingFolder").toString());
+    EXPECT_EQ(MusicFolder() + "/Rec/Remote",
+              ini.value("Options/DefaultRecordingFolder").toString());
     EXPECT_TRUE(QFileInfo(MusicFolder() + "/Rec/Remote").isDir());
     EXPECT_EQ(0600, FileMode(store_.fileName()));
 
@@ -727,8 +724,7 @@ TEST_F(RemoteDocument, TqLayout)
     o.autoPlayFile = true;
     o.ftpDirectory = QStringLiteral("/dir");
     o.updateWithJSON_TQ(QJsonObject());
-    EXPECT_EQ(QStringLiteral("No configuration available"),
-              W<QLabel>("config_lastloaded")->text());
+    EXPECT_EQ(QStringLiteral("No configuration available"), W<QLabel>("config_lastloaded")->text());
     EXPECT_TRUE(Keys().isEmpty());
     EXPECT_EQ(0, newOptions_);
 

@@ -64,10 +64,9 @@ QStringList Landscape()
 
 bool Pruned(const Options& o)
 {
-    return !o.aftOn && !o.ftpOn && !o.diraOn && !o.ftOn && !o.storyOn &&
-           !o.autoConnectAtStartup && !o.showStatusLight && !o.enablePhoneUi && !o.upnp &&
-           !o.presenceOn && !o.autoAnswer && !o.autoRecordOn && o.extraIdsOn == 0 &&
-           o.presenceMax == 0 && o.loggingLevel == 0;
+    return !o.aftOn && !o.ftpOn && !o.diraOn && !o.ftOn && !o.storyOn && !o.autoConnectAtStartup &&
+           !o.showStatusLight && !o.enablePhoneUi && !o.upnp && !o.presenceOn && !o.autoAnswer &&
+           !o.autoRecordOn && o.extraIdsOn == 0 && o.presenceMax == 0 && o.loggingLevel == 0;
 }
 
 }  // namespace
@@ -88,8 +87,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     setenv("TMPDIR", (home + "/tmp").constData(), 1);
     QDir().mkpath(QFile::decodeName(home + "/tmp"));
     QDir().mkpath(QFile::decodeName(home + "/run"));
-    QFile::setPermissions(QFile::decodeName(home + "/run"), QFile::ReadOwner | QFile::WriteOwner |
-                                                                QFile::ExeOwner);
+    QFile::setPermissions(QFile::decodeName(home + "/run"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // user-dirs.dirs is not read for a fresh home: the music folder is $HOME/Music.
     world->app = std::make_unique<QApplication>(*argc, *argv);
@@ -98,8 +97,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     world->parent = std::make_unique<QWidget>();
     world->options = new Options(world->parent.get());
     world->tabs = world->options->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
-    world->music =
-        QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
+    world->music = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
     if (world->tabs == nullptr || !world->music.startsWith(world->home->path()))
         abort();
     world->ignored = {world->music,
