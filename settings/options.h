@@ -315,7 +315,10 @@ private:
     void SetRowsVisible(std::initializer_list<QWidget*> rows, bool visible);
 
     // Parts of the document layouts (options_remote.cpp).
+    bool ReportedEmpty(const QJsonObject& json);
+    void ApplySipAccount(const QJsonObject& json);
     void ApplyRecordingFolderText(const QString& text);
+    void FinishDocument();
     void StampConfigLoaded();
     void ReloadListsIfVisible();
 

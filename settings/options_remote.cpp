@@ -45,16 +45,43 @@ void PutCredential(const char* key, const QString& plain)
     WriteCredential(Store(), QLatin1String(key), plain);
 }
 
-// The RTP port of a document, when it gives an acceptable one.
-void TakeRtpPort(const QJsonObject& json, int* rtpPort)
+}  // namespace
+
+bool Options::ReportedEmpty(const QJsonObject& json)
 {
-    int candidate = 0;
-    TakeNumber(json, "sip_rtp_port", &candidate);
-    if (remoteconfig::AcceptedRtpPort(candidate))
-        *rtpPort = candidate;
+    if (!json.isEmpty())
+        return false;
+    ui->config_lastloaded->setText(tr("No configuration available"));
+    return true;
 }
 
-}  // namespace
+// Server, user and password; the RTP port only from an acceptable port, so an absent field, 0, a
+// non-number or a port outside 1 to 65535 keeps the current one.
+void Options::ApplySipAccount(const QJsonObject& json)
+{
+    TakeText(json, "sip_srv", &sipServer);
+    TakeText(json, "sip_uri", &sipUser);
+    TakeText(json, "sip_pw", &sipPassword);
+    int port = 0;
+    TakeNumber(json, "sip_rtp_port", &port);
+    if (remoteconfig::AcceptedRtpPort(port))
+        rtpPort = port;
+    ui->Password->setText(sipPassword);
+    ui->User->setText(sipUser);
+    ui->sipserveredit->setText(sipServer);
+    ui->rtpportedit->setText(QString::number(rtpPort));
+    PutCredential("Options/eDefaultUser", sipUser);
+    PutCredential("Options/eDefaultPassword", sipPassword);
+    Put("Options/DefaultSipServer", sipServer);
+    Put("Options/RTPPort", rtpPort);
+}
+
+void Options::FinishDocument()
+{
+    EnforcePruning();
+    Store()->sync();
+    emit NewOptions();
+}
 
 void Options::StampConfigLoaded()
 {
@@ -91,10 +118,8 @@ void Options::ApplyRecordingFolderText(const QString& text)
 void Options::updateWithJSON(QJsonObject json)
 {
     // 1
-    if (json.isEmpty()) {
-        ui->config_lastloaded->setText(tr("No configuration available"));
+    if (ReportedEmpty(json))
         return;
-    }
     // 2: the switch is read but stays off, as every upload does in this build.
     TakeText(json, "aft_url", &aftUrl);
     TakeText(json, "aft_user", &aftUser);
@@ -119,20 +144,9 @@ void Options::updateWithJSON(QJsonObject json)
     ftPassword.clear();
     ui->FT->setChecked(false);
     // 4: "sip_autoanswer" is ignored; every incoming call is announced.
-    TakeText(json, "sip_srv", &sipServer);
-    TakeText(json, "sip_uri", &sipUser);
-    TakeText(json, "sip_pw", &sipPassword);
-    TakeRtpPort(json, &rtpPort);
+    ApplySipAccount(json);
     autoAnswer = false;
-    ui->Password->setText(sipPassword);
-    ui->User->setText(sipUser);
-    ui->sipserveredit->setText(sipServer);
-    ui->rtpportedit->setText(QString::number(rtpPort));
     ui->autoanswer->setChecked(autoAnswer);
-    PutCredential("Options/eDefaultUser", sipUser);
-    PutCredential("Options/eDefaultPassword", sipPassword);
-    Put("Options/DefaultSipServer", sipServer);
-    Put("Options/RTPPort", rtpPort);
     Put("Options/AutoAnswer", autoAnswer);
     // 5
     TakeText(json, "pb_url", &pbUrl);
@@ -185,9 +199,7 @@ void Options::updateWithJSON(QJsonObject json)
     // 11
     StampConfigLoaded();
     // 12
-    EnforcePruning();
-    Store()->sync();
-    emit NewOptions();
+    FinishDocument();
 }
 
 void Options::updateWithJSON_GlobalData(QJsonObject json)
@@ -226,34 +238,19 @@ void Options::updateWithJSON_GlobalData(QJsonObject json)
     // 5
     ReloadListsIfVisible();
     // 6
-    EnforcePruning();
-    Store()->sync();
-    emit NewOptions();
+    FinishDocument();
 }
 
 void Options::updateWithJSON_TQ(QJsonObject json)
 {
     // 1
-    if (json.isEmpty()) {
-        ui->config_lastloaded->setText(tr("No configuration available"));
+    if (ReportedEmpty(json))
         return;
-    }
     // 2
-    TakeText(json, "sip_srv", &sipServer);
-    TakeText(json, "sip_uri", &sipUser);
-    TakeText(json, "sip_pw", &sipPassword);
+    ApplySipAccount(json);
     TakeText(json, "sip_displayname", &sipDisplayName);
-    TakeRtpPort(json, &rtpPort);
-    ui->Password->setText(sipPassword);
-    ui->User->setText(sipUser);
     ui->sipdisplayname->setText(sipDisplayName);
-    ui->sipserveredit->setText(sipServer);
-    ui->rtpportedit->setText(QString::number(rtpPort));
-    PutCredential("Options/eDefaultUser", sipUser);
-    PutCredential("Options/eDefaultPassword", sipPassword);
-    Put("Options/DefaultSipServer", sipServer);
     Put("Options/SipDisplayname", sipDisplayName);
-    Put("Options/RTPPort", rtpPort);
     // 3: the phonebook uses the SIP account.
     TakeText(json, "pb_url", &pbUrl);
     pbUser = sipUser;
@@ -327,7 +324,5 @@ void Options::updateWithJSON_TQ(QJsonObject json)
     ReloadListsIfVisible();
     // 11
     StampConfigLoaded();
-    EnforcePruning();
-    Store()->sync();
-    emit NewOptions();
+    FinishDocument();
 }

@@ -81,6 +81,8 @@ using Code = std::pair<int, QString>;
 
 class SipPollTest : public testing::Test {
 protected:
+    // A call arrives while registered: it rings and is announced, and the microphone stays closed.
+    void ExpectAnnouncedCall();
     void SetUp() override
     {
         g_poll.clear();
@@ -415,6 +417,16 @@ TEST_F(SipPollTest, AutoAnswerEmitsPeerFoundAndNoNotification)
     EXPECT_TRUE(g_calls.empty());
 }
 
+void SipPollTest::ExpectAnnouncedCall()
+{
+    SetState(kStateRegistered);
+    Push(2, -1, kPeer.toStdString());
+    Poll();
+    EXPECT_EQ((std::vector<Code>{{1, kPeer}, {53, kPeer}}), Codes());
+    EXPECT_EQ(std::vector<std::string>{kNotify1}, g_calls);
+    EXPECT_FALSE(lib_->micLive.load());
+}
+
 // The settings holder forces auto-answer off whatever the file says, and what the main window
 // pushes into CLiveLib comes from the holder: every call rings.
 TEST_F(SipPollTest, AutoAnswerInTheSettingsFileStillRings)
@@ -423,12 +435,7 @@ TEST_F(SipPollTest, AutoAnswerInTheSettingsFileStillRings)
     QWidget parent;
     Options options(&parent);
     lib_->autoAnswer = options.autoAnswer;
-    SetState(kStateRegistered);
-    Push(2, -1, kPeer.toStdString());
-    Poll();
-    EXPECT_EQ((std::vector<Code>{{1, kPeer}, {53, kPeer}}), Codes());
-    EXPECT_EQ(std::vector<std::string>{kNotify1}, g_calls);
-    EXPECT_FALSE(lib_->micLive.load());
+    ExpectAnnouncedCall();
 }
 
 // Nor can a remote configuration document switch it on: the holder ignores the field, and the
@@ -439,12 +446,7 @@ TEST_F(SipPollTest, AutoAnswerFromARemoteDocumentStillRings)
     Options options(&parent);
     options.updateWithJSON(QJsonObject{{QStringLiteral("sip_autoanswer"), 1}});
     lib_->autoAnswer = options.autoAnswer;
-    SetState(kStateRegistered);
-    Push(2, -1, kPeer.toStdString());
-    Poll();
-    EXPECT_EQ((std::vector<Code>{{1, kPeer}, {53, kPeer}}), Codes());
-    EXPECT_EQ(std::vector<std::string>{kNotify1}, g_calls);
-    EXPECT_FALSE(lib_->micLive.load());
+    ExpectAnnouncedCall();
 }
 
 TEST_F(SipPollTest, PresenceListHandedOnOnlyWhenNotEmpty)

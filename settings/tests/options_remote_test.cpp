@@ -489,42 +489,6 @@ const FieldCase kFieldCases[] = {
          EXPECT_TRUE(t.W<QCheckBox>("autoanswer")->isHidden());
          EXPECT_FALSE(t.Stored("Options/AutoAnswer").toBool());
      }},
-    {"rtp_port_absent",
-     R"({"sip_srv": "s"})",
-     false,
-     [](RemoteDocument& t, Options& o) { ExpectPort(t, o, 5010); }},
-    {"rtp_port_zero",
-     R"({"sip_rtp_port": 0})",
-     false,
-     [](RemoteDocument& t, Options& o) { ExpectPort(t, o, 5010); }},
-    {"rtp_port_string",
-     R"({"sip_rtp_port": "5006"})",
-     false,
-     [](RemoteDocument& t, Options& o) { ExpectPort(t, o, 5010); }},
-    {"rtp_port_70000",
-     R"({"sip_rtp_port": 70000})",
-     false,
-     [](RemoteDocument& t, Options& o) { ExpectPort(t, o, 5010); }},
-    {"rtp_port_negative",
-     R"({"sip_rtp_port": -1})",
-     false,
-     [](RemoteDocument& t, Options& o) { ExpectPort(t, o, 5010); }},
-    {"rtp_port_fraction",
-     R"({"sip_rtp_port": 5006.5})",
-     false,
-     [](RemoteDocument& t, Options& o) { ExpectPort(t, o, 5010); }},
-    {"rtp_port_huge",
-     R"({"sip_rtp_port": 1e300})",
-     false,
-     [](RemoteDocument& t, Options& o) { ExpectPort(t, o, 5010); }},
-    {"rtp_port_5006",
-     R"({"sip_rtp_port": 5006})",
-     false,
-     [](RemoteDocument& t, Options& o) { ExpectPort(t, o, 5006); }},
-    {"rtp_port_5006_with_point",
-     R"({"sip_rtp_port": 5006.0})",
-     true,
-     [](RemoteDocument& t, Options& o) { ExpectPort(t, o, 5006); }},
     {"forward_number_zero_switches_forwarding_off",
      R"({"opt_fwd_auto": 1, "opt_fwd_on": "0", "opt_fwd_off": "333"})",
      true,
@@ -584,6 +548,39 @@ TEST_P(FlatField, AppliesByTheRules)
 INSTANTIATE_TEST_SUITE_P(Table, FlatField, testing::ValuesIn(kFieldCases), [](const auto& i) {
     return std::string(i.param.name);
 });
+
+// The port changes only for a whole number in 1 to 65535, and the field shows it; one holder in
+// sequence, each step starting from the port the one before left.
+TEST_F(RemoteDocument, RtpPortOnlyFromAnAcceptablePort)
+{
+    Options& o = Make();
+    const struct {
+        const char* json;
+        int port;
+    } steps[] = {
+        {R"({"sip_srv": "s"})", 5010},
+        {R"({"sip_rtp_port": 0})", 5010},
+        {R"({"sip_rtp_port": "5006"})", 5010},
+        {R"({"sip_rtp_port": 5006.5})", 5010},
+        {R"({"sip_rtp_port": 5006})", 5006},
+        {R"({"sip_rtp_port": 70000})", 5006},
+        {R"({"sip_rtp_port": -1})", 5006},
+        {R"({"sip_rtp_port": 1e300})", 5006},
+        {R"({"sip_rtp_port": null})", 5006},
+        {R"({"sip_rtp_port": 65535.0})", 65535},
+        {R"({"sip_rtp_port": 1})", 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.json);
+        o.updateWithJSON(Doc(step.json));
+        ExpectPort(*this, o, step.port);
+    }
+    o.show();
+    o.updateWithJSON_TQ(Doc(R"({"sip_rtp_port": 5008})"));
+    ExpectPort(*this, o, 5008);
+    o.updateWithJSON_TQ(Doc(R"({"sip_rtp_port": 65536})"));
+    ExpectPort(*this, o, 5008);
+}
 
 // Every path below the scratch root and below "/", except the music folder's and the store's.
 QStringList Landscape(const QString& store)
