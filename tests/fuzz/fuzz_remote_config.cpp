@@ -100,10 +100,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     world->music = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
     if (world->tabs == nullptr || !world->music.startsWith(world->home->path()))
         abort();
-    world->ignored = {world->music,
-                      world->store->folder(),
-                      QFile::decodeName(home + "/XDG_CACHE_HOME"),
-                      QFile::decodeName(home + "/run")};
+    world->ignored << world->music << world->store->folder()
+                   << QFile::decodeName(home + "/XDG_CACHE_HOME")
+                   << QFile::decodeName(home + "/run");
     world->landscape = Landscape();
     return 0;
 }
