@@ -1,9 +1,10 @@
 // MainWindow: the program's one top-level window (fixed 320 x 480, "ORVACAST VK") and the owner of
 // every other window. Its constructor creates CLiveLib, the user agent, the local server for
 // second starts, the settings store and data folder, the form, the base font, the saved geometry,
-// the system proxy answer, the settings dialog and the stacked central widget with the live window
-// as its page 0, and connects them. Start-up completes once, the first time the live window is
-// shown. The destructor deletes the windows in a fixed order; CLiveLib, a child, goes last.
+// the system proxy answer, the remote configuration receiver (no parent), the settings dialog and
+// the stacked central widget with the live window as its page 0, and connects them. Start-up
+// completes once, the first time the live window is shown. The destructor deletes the windows in a
+// fixed order; CLiveLib, a child, goes last.
 //
 // Windows whose classes are not part of this build yet are kept as null pointers of their base
 // type; every connection to them is made in the place that creates them.

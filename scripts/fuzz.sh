@@ -42,6 +42,7 @@ declare -A kFlags=(
     [profiles_xml]="-close_fd_mask=3 -max_len=16384"
     [zip_reader]="-max_len=16384"
     [zip_writer]="-max_len=8192"
+    [remote_config]="-close_fd_mask=2 -max_len=8192"
 )
 kDefaultFlags="-max_len=4096"
 

@@ -7,12 +7,15 @@
 // appeared in the scratch home outside the music folder, nor at the top of the file system.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -35,7 +38,16 @@ struct World {
     QStringList ignored;  // folders others write to: music, store, font cache, runtime
     QStringList landscape;
 };
+// Kept to the end: QApplication must not be destroyed by the exit handlers, after Qt's own
+// globals. The scratch home is removed by RemoveHome at exit.
 World* world = nullptr;
+std::string* homePath = nullptr;
+
+void RemoveHome()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(*homePath, ignored);
+}
 
 bool Ignored(const QString& path)
 {
@@ -75,10 +87,18 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     world = new World;
     // The scratch home holds the settings store's folder too (TMPDIR), so that it stays out of
-    // the user's own folders and the landscape sees everything a document could make.
-    world->home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/fuzz-remote-XXXXXX");
+    // the user's own folders and the landscape sees everything a document could make. In memory
+    // where possible: QSettings syncs through QSaveFile, which waits for the disk (fsync) a few
+    // dozen times per document.
+    const QString shm = QStringLiteral("/dev/shm");
+    const QFileInfo shmInfo(shm);
+    const QString base = shmInfo.isDir() && shmInfo.isWritable() ? shm : QDir::tempPath();
+    world->home = std::make_unique<QTemporaryDir>(base + "/fuzz-remote-XXXXXX");
     if (!world->home->isValid())
         abort();
+    world->home->setAutoRemove(false);
+    homePath = new std::string(QFile::encodeName(world->home->path()).toStdString());
+    std::atexit(RemoveHome);
     const QByteArray home = QFile::encodeName(world->home->path());
     setenv("HOME", home.constData(), 1);
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
