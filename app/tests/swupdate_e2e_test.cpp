@@ -11,14 +11,13 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QSettings>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTest>
 #include <QTextEdit>
 
 #include "appcore.h"
 #include "nginx_peer.h"
 #include "swupdate.h"
+#include "test_ca.h"
 
 namespace {
 
@@ -64,14 +63,6 @@ protected:
         swupdate::deadlineMs = 30000;
         swupdate::openUrl = nullptr;
     }
-    static void TrustTestCa(const std::string& caPath)
-    {
-        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-        QList<QSslCertificate> cas = c.caCertificates();
-        cas << QSslCertificate::fromPath(QString::fromStdString(caPath));
-        c.setCaCertificates(cas);
-        QSslConfiguration::setDefaultConfiguration(c);
-    }
     void ServeList(const std::string& folder, const std::string& body)
     {
         ASSERT_TRUE(web.Serve("/" + folder + "/versions/OrvacastVK_Linux_versions.txt", body));
@@ -84,7 +75,7 @@ protected:
     // The dialog's request runs to its end (bounded far above any answer on loopback).
     static bool Finished(swupdate& d)
     {
-        return QTest::qWaitFor([&] { return d.PendingReply() == nullptr; }, 120000);
+        return QTest::qWaitFor([&] { return d.PendingReply() == nullptr; }, 60000);
     }
     // The group "Update check" as python's configparser reads the settings file.
     QJsonObject StoredGroup()
