@@ -242,6 +242,9 @@ TEST_F(MainWindowTest, ConnectionsMatchTheTables)
         {"phonebook window", "hideme()", "main window", "HideChooseStation()", Q},
         {"live window", "UpdateLastUsed()", "phonebook window", "UpdateLastUsed()", A},
         {"settings dialog", "reloadConfig()", "RemoteConfig", "requestConfig()", Q},
+        {"update dialog", "hideme()", "main window", "HideSWUpdate()", Q},
+        {"update dialog", "quitmain()", "main window", "close()", A},
+        {"settings dialog", "CheckForUpdates()", "update dialog", "CheckForUpdates()", A},
     };
     // Signals with more than one receiver: the phonebook window's NewProfile goes to both the main
     // window and the live window, the remote configuration to every window that applies it.
