@@ -265,6 +265,28 @@ TEST_F(RemoteDocument, EmptyDocumentChangesOnlyTheLabel)
     EXPECT_EQ(0, newOptions_);
 }
 
+// The keys every non-empty flat document writes, sorted.
+const QStringList kFlatKeys = {"Options/AFT",
+                               "Options/AutoAnswer",
+                               "Options/AutoCallForward",
+                               "Options/CFNumber",
+                               "Options/CFNumberOff",
+                               "Options/ConfigLoaded",
+                               "Options/DefaultSipServer",
+                               "Options/Organisation",
+                               "Options/RTPPort",
+                               "Options/Reporter",
+                               "Options/ReturnStreamRecording",
+                               "Options/ShowConnectionQuality",
+                               "Options/eDefaultPassword",
+                               "Options/eDefaultUser",
+                               "Options/epbPassword",
+                               "Options/epbUser",
+                               "Options/pbURL",
+                               "Upload/URL",
+                               "Upload/epassword",
+                               "Upload/euser"};
+
 // Steps 2 to 9 write their keys from the values in memory whether or not the document names
 // them; the destination keys of step 10 and the folder only when given.
 TEST_F(RemoteDocument, PbUrlAloneRewritesTheListedKeysFromMemory)
@@ -277,27 +299,7 @@ TEST_F(RemoteDocument, PbUrlAloneRewritesTheListedKeysFromMemory)
     o.updateWithJSON(Doc(R"({"pb_url": "https://pb.example/new.csv"})"));
     const QDateTime after = QDateTime::currentDateTime();
 
-    EXPECT_EQ(QStringList({"Options/AFT",
-                           "Options/AutoAnswer",
-                           "Options/AutoCallForward",
-                           "Options/CFNumber",
-                           "Options/CFNumberOff",
-                           "Options/ConfigLoaded",
-                           "Options/DefaultSipServer",
-                           "Options/Organisation",
-                           "Options/RTPPort",
-                           "Options/Reporter",
-                           "Options/ReturnStreamRecording",
-                           "Options/ShowConnectionQuality",
-                           "Options/eDefaultPassword",
-                           "Options/eDefaultUser",
-                           "Options/epbPassword",
-                           "Options/epbUser",
-                           "Options/pbURL",
-                           "Upload/URL",
-                           "Upload/epassword",
-                           "Upload/euser"}),
-              Keys());
+    EXPECT_EQ(kFlatKeys, Keys());
     EXPECT_EQ(5010, Stored("Options/RTPPort").toInt());
     EXPECT_EQ(QStringLiteral("Rita"), Stored("Options/Reporter").toString());
     EXPECT_EQ(QStringLiteral("https://aft.example/"), Stored("Upload/URL").toString());
@@ -351,32 +353,14 @@ TEST_F(RemoteDocument, FullDocumentAsOtherProgramsReadIt)
     const QJsonObject ini = ReadIniWithConfigParser(store_.fileName());
     QStringList keys = ini.keys();
     keys.sort();
-    EXPECT_EQ(QStringList({"Options/AFT",
-                           "Options/AutoAnswer",
-                           "Options/AutoCallForward",
-                           "Options/CFNumber",
-                           "Options/CFNumberOff",
-                           "Options/ConfigLoaded",
-                           "Options/DefaultRecordingFolder",
-                           "Options/DefaultSipServer",
-                           "Options/Organisation",
-                           "Options/RTPPort",
-                           "Options/Reporter",
-                           "Options/ReturnStreamRecording",
-                           "Options/ShowConnectionQuality",
-                           "Options/eDefaultPassword",
-                           "Options/eDefaultUser",
-                           "Options/epbPassword",
-                           "Options/epbUser",
-                           "Options/pbURL",
-                           "Upload/URL",
-                           "Upload/epassword",
-                           "Upload/euser",
-                           "Upload/informat",
-                           "Upload/language",
-                           "Upload/source",
-                           "Upload/table"}),
-              keys);
+    QStringList expected = kFlatKeys;
+    expected << "Options/DefaultRecordingFolder"
+             << "Upload/informat"
+             << "Upload/language"
+             << "Upload/source"
+             << "Upload/table";
+    expected.sort();
+    EXPECT_EQ(expected, keys);
     const struct {
         const char* key;
         const char* plain;
