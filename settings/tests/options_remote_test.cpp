@@ -640,10 +640,20 @@ TEST_F(RemoteDocument, PruningHoldsAfterEveryLayout)
         "opt_autoload_rec": 1, "opt_fwd_auto": 1, "opt_fwd_on": "1",
         "SIP": {"Server": "s", "User": "u"}, "FTP": [{"Server": "f"}],
         "TQ_FTP": [{"name": "n", "URL": "ftp://x"}]})");
-    o.updateWithJSON(hostile);
-    o.updateWithJSON_GlobalData(hostile);
-    o.updateWithJSON_TQ(hostile);
-    EXPECT_EQ(3, newOptions_);
+    // Wrong shapes everywhere, a 1 MiB text and a deeply nested array.
+    QJsonObject shapes = Doc(R"({
+        "SIP": ["s"], "FTP": {"Server": "f"}, "TQ_FTP": "x", "sip_uri": {"a": 1},
+        "opt_rec_location": [[[[[[[[[[[[[[[[[[[[["deep"]]]]]]]]]]]]]]]]]]]]],
+        "sip_rtp_port": "5006", "opt_rec_returnstream": true})");
+    shapes.insert(QStringLiteral("aft_url"), QString(1 << 20, QLatin1Char('u')));
+    for (const QJsonObject& doc : {hostile, shapes}) {
+        o.updateWithJSON(doc);
+        o.updateWithJSON_GlobalData(doc);
+        o.updateWithJSON_TQ(doc);
+    }
+    EXPECT_EQ(6, newOptions_);
+    EXPECT_EQ(1 << 20, o.aftUrl.size());
+    EXPECT_TRUE(o.sipUser.isEmpty());
     ExpectPruned(o);
     EXPECT_FALSE(W<QCheckBox>("AFT")->isChecked());
     EXPECT_FALSE(W<QCheckBox>("autoanswer")->isChecked());
