@@ -1,6 +1,6 @@
-// What the theme, language and about tests share: an environment variable set for a scope, and
-// a fixture with a main window on a cleared settings store, boxes answered and recorded, no
-// session bus, and the application's palette, sheet and theme put back afterwards.
+// What the theme, language and about tests share: a fixture with a main window on a cleared
+// settings store, boxes answered and recorded, no session bus, and the application's palette,
+// sheet and theme put back afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,35 +15,9 @@
 
 #include "appcore.h"
 #include "mainwindow.h"
+#include "scoped_env.h"
 #include "theme.h"
 #include "windowhelpers.h"
-
-class ScopedEnv {
-public:
-    // value null: the variable is removed for the scope.
-    ScopedEnv(const char* name, const char* value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 
 struct RecordedBox {
     QString title;
