@@ -175,8 +175,10 @@ void MainWindow::LoadLanguage(int language)
     if (known && translator->load(QStringLiteral(":/translation_%1.qm").arg(name))) {
         QCoreApplication::installTranslator(translator);
     } else {
-        // Qt answers "Unknown" for an id outside its table.
-        const QString english = QLocale::languageToString(QLocale::Language(language));
+        // Qt names every id past its table "Unknown"; the first of them stands for all, so no
+        // value outside the enumeration's range is ever made.
+        const QString english = QLocale::languageToString(
+            known ? QLocale::Language(language) : QLocale::Language(QLocale::LastLanguage + 1));
         qWarning("orvacast-vk: no translation for language %d (%s)", language, qPrintable(english));
         if (currentLanguage != 0) {
             QMessageBox box(QMessageBox::Warning,
