@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 
+#include "about.h"
 #include "addstation.h"
 #include "appcore.h"
 #include "appfonts.h"
@@ -103,8 +104,17 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     // 13
     SystemProxyList = QNetworkProxyFactory::systemProxyForQuery(
         QNetworkProxyQuery(QUrl(QLatin1String(kProxyQueryUrl))));
-    // 14 to 16: the about window, the audio I/O dialog and the remote configuration receiver
-    // join with their classes.
+    // 14
+    aboutWindow = new about();
+    Wire(QStringLiteral("about window"),
+         aboutWindow,
+         SIGNAL(SwitchToLive()),
+         QStringLiteral("main window"),
+         this,
+         SLOT(ShowLiveWindow()),
+         Qt::AutoConnection);
+    // 15 and 16: the audio I/O dialog and the remote configuration receiver join with their
+    // classes.
     // 17
     options = new Options(this);
     ApplyOptions();
@@ -701,6 +711,9 @@ void MainWindow::CompleteStartup()
     // 4
     ui->menuPresence->menuAction()->setVisible(options->presenceOn);
     SetUploadEntries();
+    // 5
+    if (aboutWindow != nullptr && aboutWindow->isVisible())
+        QMetaObject::invokeMethod(aboutWindow, "UpdateTexts");
     // 6
     ui->actionSelect_video_I_O->setVisible(false);
     // 7
@@ -784,7 +797,6 @@ void MainWindow::hideEvent(QHideEvent* event)
 
 // ---- Slots whose bodies come with the windows and features they serve.
 
-void MainWindow::nightMode(int) {}
 void MainWindow::NewProfile(StationProfile*, int) {}
 void MainWindow::SettingsClicked(QRect) {}
 void MainWindow::LiveShortcut() {}
