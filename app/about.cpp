@@ -1,6 +1,8 @@
 // The about window: texts, the two hidden gestures and Close.
 #include "about.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QSysInfo>
 #include <QVersionNumber>
 
@@ -66,6 +68,23 @@ void about::UpdateTexts()
         ui->VersionNr->setText(tr("ORVACAST VK Build %1").arg(QLatin1String(kBuildNumber)));
     else
         ui->VersionNr->setText(tr("ORVACAST Varnok V %1").arg(QLatin1String(kUserAgentVersion)));
+    FitVersionLine();
+}
+
+// The version line is 30 px high where its font allows; a wider font (the brand font is not
+// installed everywhere, and a translation may be longer) gets the largest size that still shows
+// the whole line in the label's width.
+void about::FitVersionLine()
+{
+    QLabel* label = ui->VersionNr;
+    int px = kVersionLinePx;
+    for (; px > kVersionLineMinPx; --px) {
+        QFont f = label->font();
+        f.setPixelSize(px);
+        if (QFontMetrics(f).horizontalAdvance(label->text()) <= label->width())
+            break;
+    }
+    label->setStyleSheet(QStringLiteral("QLabel {\nfont: %1px; min-height: 1.0em;\n}").arg(px));
 }
 
 void about::on_OrvaLogo_clicked()

@@ -40,4 +40,9 @@ public slots:
     void on_OrvaLogo_clicked();
     void on_HLVLogo_clicked();
     void on_Close_clicked();
+
+private:
+    static constexpr int kVersionLinePx = 30;
+    static constexpr int kVersionLineMinPx = 12;
+    void FitVersionLine();
 };

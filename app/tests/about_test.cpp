@@ -4,6 +4,7 @@
 #include <sys/utsname.h>
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -21,6 +22,29 @@ namespace {
 
 const QString kVersionLine = QStringLiteral("ORVACAST Varnok V 4.9.3");
 const QString kBuildLine = QStringLiteral("ORVACAST VK Build 506");
+
+// The version line is 30 px high where the font allows and never wider than its label: a wider
+// font gets the largest size that shows the whole line.
+void ExpectVersionLineFits(const about& a)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^QLabel \\{\nfont: (\\d+)px; min-height: 1.0em;\n\\}$"))
+            .match(a.ui->VersionNr->styleSheet());
+    ASSERT_TRUE(m.hasMatch()) << qPrintable(a.ui->VersionNr->styleSheet());
+    const int px = m.captured(1).toInt();
+    EXPECT_LE(px, 30);
+    EXPECT_GE(px, 12);
+    QFont f = a.ui->VersionNr->font();
+    f.setPixelSize(px);
+    EXPECT_LE(QFontMetrics(f).horizontalAdvance(a.ui->VersionNr->text()), a.ui->VersionNr->width())
+        << px << " px";
+    if (px < 30) {
+        f.setPixelSize(px + 1);
+        EXPECT_GT(QFontMetrics(f).horizontalAdvance(a.ui->VersionNr->text()),
+                  a.ui->VersionNr->width())
+            << "a size larger would fit too";
+    }
+}
 
 TEST(About, FormAsTabled)
 {
@@ -54,8 +78,7 @@ TEST(About, FormAsTabled)
     }
     EXPECT_TRUE(a.ui->OrvaLogo->styleSheet().contains(QStringLiteral("url(:/ButtonAbout)")));
     EXPECT_TRUE(a.ui->HLVLogo->styleSheet().contains(QStringLiteral("url(:/LogoHLV)")));
-    EXPECT_EQ(a.ui->VersionNr->styleSheet(),
-              QStringLiteral("QLabel {\nfont: 30px; min-height: 1.0em;\n}"));
+    ExpectVersionLineFits(a);
     EXPECT_EQ(a.ui->Close->text(), QStringLiteral("Close"));
     EXPECT_EQ(a.ui->VersionNr->text(), kVersionLine);
     // The maker line is rich text with this year.
@@ -73,6 +96,7 @@ TEST(About, ProductLogoTogglesTheBuildLineAndCloseResetsItFirst)
     about a;
     QTest::mouseClick(a.ui->OrvaLogo, Qt::LeftButton);
     EXPECT_EQ(a.ui->VersionNr->text(), kBuildLine);
+    ExpectVersionLineFits(a);
     QTest::mouseClick(a.ui->OrvaLogo, Qt::LeftButton);
     EXPECT_EQ(a.ui->VersionNr->text(), kVersionLine);
 
