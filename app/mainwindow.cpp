@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 
+#include "about.h"
 #include "addstation.h"
 #include "appcore.h"
 #include "appfonts.h"
@@ -104,7 +105,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     // 13
     SystemProxyList = QNetworkProxyFactory::systemProxyForQuery(
         QNetworkProxyQuery(QUrl(QLatin1String(kProxyQueryUrl))));
-    // 14 and 15: the about window and the audio I/O dialog join with their classes.
+    // 14
+    aboutWindow = new about();
+    Wire(QStringLiteral("about window"),
+         aboutWindow,
+         SIGNAL(SwitchToLive()),
+         QStringLiteral("main window"),
+         this,
+         SLOT(ShowLiveWindow()),
+         Qt::AutoConnection);
+    // 15: the audio I/O dialog joins with its class.
     // 16
     remoteConfig = new RemoteConfig();
     // 17
@@ -703,6 +713,9 @@ void MainWindow::CompleteStartup()
     // 4
     ui->menuPresence->menuAction()->setVisible(options->presenceOn);
     SetUploadEntries();
+    // 5
+    if (aboutWindow != nullptr && aboutWindow->isVisible())
+        QMetaObject::invokeMethod(aboutWindow, "UpdateTexts");
     // 6
     ui->actionSelect_video_I_O->setVisible(false);
     // 7
@@ -786,7 +799,6 @@ void MainWindow::hideEvent(QHideEvent* event)
 
 // ---- Slots whose bodies come with the windows and features they serve.
 
-void MainWindow::nightMode(int) {}
 void MainWindow::NewProfile(StationProfile*, int) {}
 void MainWindow::SettingsClicked(QRect) {}
 void MainWindow::LiveShortcut() {}

@@ -245,6 +245,7 @@ TEST_F(MainWindowTest, ConnectionsMatchTheTables)
         {"update dialog", "hideme()", "main window", "HideSWUpdate()", Q},
         {"update dialog", "quitmain()", "main window", "close()", A},
         {"settings dialog", "CheckForUpdates()", "update dialog", "CheckForUpdates()", A},
+        {"about window", "SwitchToLive()", "main window", "ShowLiveWindow()", A},
     };
     // Signals with more than one receiver: the phonebook window's NewProfile goes to both the main
     // window and the live window, the remote configuration to every window that applies it.
