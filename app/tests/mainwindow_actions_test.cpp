@@ -838,6 +838,24 @@ TEST_F(MainWindowActions, BackupAndRestoreRunOnTheDataFolder)
     QTemporaryDir out;
     const QString local = DataRoot + QStringLiteral("Phonebooks/local.csv");
     QDir().mkpath(DataRoot + QStringLiteral("Phonebooks"));
+    // The data folder is shared by every test of this executable: its phonebook is put back.
+    struct PutBack {
+        QString path;
+        QByteArray bytes;
+        bool existed;
+        ~PutBack()
+        {
+            QFile::remove(path);
+            QFile f(path);
+            if (existed && f.open(QIODevice::WriteOnly))
+                f.write(bytes);
+        }
+    } putBack{local, QByteArray(), QFile::exists(local)};
+    if (putBack.existed) {
+        QFile old(local);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        putBack.bytes = old.readAll();
+    }
     QFile f(local);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("Name,Server\r\nDesk,studio.example.org\r\n");
