@@ -61,6 +61,22 @@ bool MakeFolders(const QString& path)
     return ::mkdir(clean.toLocal8Bit().constData(), 0700) == 0 || QFileInfo(clean).isDir();
 }
 
+// The sub-folders in the order the file system lists them. Linked folders are not followed: a
+// link back up the tree would never end.
+QStringList SubFolders(const QDir& dir)
+{
+    return dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
+}
+
+// Runs step on each name while every step so far succeeded; true when all did.
+template <typename Step> bool WhileOk(const QStringList& names, Step step)
+{
+    for (const QString& name : names)
+        if (!step(name))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 SettingsBackup::SettingsBackup(const QString& filters)
@@ -155,27 +171,19 @@ bool SettingsBackup::AddFolder(const QString& folder, ZipHandle* zip)
     QDir dir(folder);
     if (!dir.exists())
         return true;
-    bool ok = true;
-    // Linked folders are not followed: a link back up the tree would never end.
-    const QStringList folders =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
-    for (const QString& name : folders) {
-        if (!ok)
-            break;
-        ok = AddFolder(JoinPath(folder + name, QLatin1Char('/')), zip);
-    }
     const bool atRoot = QDir::cleanPath(folder) == QDir::cleanPath(dataFolder);
-    const QStringList files = dir.entryList(nameFilters, QDir::Files, QDir::Unsorted);
-    for (const QString& name : files) {
-        if (!ok)
-            break;
-        const QString path = folder + name;
-        // A settings copy left at the root by an older restore would collide with the new one.
-        if (LeftOut(path) || (atRoot && name == QLatin1String(kSettingsEntry)))
-            continue;
-        ok = AddFile(path, dataDir.relativeFilePath(path), zip);
-    }
-    return ok;
+    return WhileOk(SubFolders(dir),
+                   [&](const QString& name) {
+                       return AddFolder(JoinPath(folder + name, QLatin1Char('/')), zip);
+                   }) &&
+           WhileOk(dir.entryList(nameFilters, QDir::Files, QDir::Unsorted),
+                   [&](const QString& name) {
+                       const QString path = folder + name;
+                       // An old settings copy at the root would collide with the new one.
+                       if (LeftOut(path) || (atRoot && name == QLatin1String(kSettingsEntry)))
+                           return true;
+                       return AddFile(path, dataDir.relativeFilePath(path), zip);
+                   });
 }
 
 bool SettingsBackup::AddFile(const QString& source, const QString& name, ZipHandle* zip)
@@ -344,22 +352,15 @@ bool SettingsBackup::CopyFolder(const QString& source, const QString& target)
         return made;
     if (!made)
         return false;
-    bool ok = true;
-    const QStringList folders =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
-    for (const QString& name : folders) {
-        if (!ok)
-            break;
-        ok = CopyFolder(JoinPath(JoinPath(source, QLatin1Char('/')) + name, QLatin1Char('/')),
-                        JoinPath(JoinPath(target, QLatin1Char('/')) + name, QLatin1Char('/')));
-    }
-    const QStringList files = dir.entryList(nameFilters, QDir::Files, QDir::Unsorted);
-    for (const QString& name : files) {
-        if (!ok)
-            break;
-        ok = CopyFile(dir.filePath(name), QDir(target).filePath(name));
-    }
-    return ok;
+    const QString from = JoinPath(source, QLatin1Char('/'));
+    const QString to = JoinPath(target, QLatin1Char('/'));
+    return WhileOk(SubFolders(dir),
+                   [&](const QString& name) {
+                       return CopyFolder(JoinPath(from + name, QLatin1Char('/')),
+                                         JoinPath(to + name, QLatin1Char('/')));
+                   }) &&
+           WhileOk(dir.entryList(nameFilters, QDir::Files, QDir::Unsorted),
+                   [&](const QString& name) { return CopyFile(from + name, to + name); });
 }
 
 bool SettingsBackup::CopyFile(const QString& source, const QString& target)
