@@ -328,8 +328,16 @@ bool SettingsBackup::CopyStagedFiles(const QString& staging)
         const QString target = QDir::cleanPath(root + QLatin1Char('/') + name);
         if (!Below(target, root) || !MakeFolders(QFileInfo(target).absolutePath()))
             return false;
-        // A file new to the data folder is created for its user only, as the phonebooks are.
-        if (!QFileInfo::exists(target)) {
+        // A file keeps the mode of the one it replaces; a new one is for its user only, as the
+        // phonebooks are. Beside the data folder the staged file moves in with one rename; a
+        // staging folder on another file system is copied.
+        const QFileInfo existing(target);
+        QFile::setPermissions(source,
+                              existing.exists() ? existing.permissions()
+                                                : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (std::rename(NativePath(source).constData(), NativePath(target).constData()) == 0)
+            continue;
+        if (!existing.exists()) {
             const int fd = ::open(NativePath(target).constData(), O_WRONLY | O_CREAT, 0600);
             if (fd >= 0)
                 ::close(fd);

@@ -6,6 +6,7 @@
 // throughput), and each side's throughput in MB/s of data-folder bytes.
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <memory>
 
 #include <QDir>
 #include <QFile>

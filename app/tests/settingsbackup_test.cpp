@@ -148,9 +148,13 @@ TEST_F(Backup, RestoreOverwritesAndRemovesAnOldSettingsCopy)
     const QString archive = Out(QStringLiteral("b.zip"));
     ASSERT_TRUE(Make().Backup(archive));
     WriteFile(data + QStringLiteral("Phonebooks/local.csv"), "changed");
+    QFile::setPermissions(data + QStringLiteral("Phonebooks/local.csv"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ReadGroup);
     WriteFile(data + QStringLiteral("settings.ini.bak"), "[General]\nold=1\n");
     ASSERT_TRUE(Make().Restore(archive));
     EXPECT_EQ(ReadBytes(data + QStringLiteral("Phonebooks/local.csv")).left(4), QByteArray("Name"));
+    EXPECT_EQ(Mode(data + QStringLiteral("Phonebooks/local.csv")), QStringLiteral("640"));
     EXPECT_FALSE(QFile::exists(data + QStringLiteral("settings.ini.bak")));
     // The user's file outside the filters stays.
     EXPECT_EQ(ReadBytes(data + QStringLiteral("notes.txt")), QByteArray("not backed up"));
