@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include <QDir>
 #include <QFile>
@@ -86,38 +87,58 @@ bool Run(const QString& program, const QStringList& args, const QString& folder)
     return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-void BM_BackupAgainstZip(benchmark::State& state)
+// Each iteration runs ours, then the tool; both on the wall clock. Sets the throughput of each
+// side, x_<tool> (the tool's time over ours) and its goal of 0.7.
+template <typename Ours, typename Theirs>
+void Race(benchmark::State& state, const Tree& t, const std::string& tool, Ours ours, Theirs theirs)
 {
-    Tree t;
-    const QString ours = t.dir.filePath(QStringLiteral("ours.zip"));
-    const QString theirs = t.dir.filePath(QStringLiteral("zip.zip"));
     double oursS = 0, theirsS = 0;
     for (auto _ : state) {
-        auto a = std::chrono::steady_clock::now();
-        SettingsBackup b(QStringLiteral("*.ini;*.csv;"));
-        b.SetDataFolder(t.data);
-        b.SetSettingsStore(t.store.get());
-        if (!b.Backup(ours))
-            state.SkipWithError("backup failed");
-        auto m = std::chrono::steady_clock::now();
-        QFile::remove(theirs);
-        if (!Run(QStringLiteral("zip"),
-                 {QStringLiteral("-r"),
-                  QStringLiteral("-8"),
-                  QStringLiteral("-q"),
-                  theirs,
-                  QStringLiteral(".")},
-                 t.data))
-            state.SkipWithError("zip failed");
-        auto e = std::chrono::steady_clock::now();
+        const auto a = std::chrono::steady_clock::now();
+        if (!ours())
+            state.SkipWithError("ours failed");
+        const auto m = std::chrono::steady_clock::now();
+        if (!theirs())
+            state.SkipWithError((tool + " failed").c_str());
+        const auto e = std::chrono::steady_clock::now();
         oursS += Seconds(m - a);
         theirsS += Seconds(e - m);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["ours_MBps"] = t.bytes * n / oursS / 1e6;
-    state.counters["zip_MBps"] = t.bytes * n / theirsS / 1e6;
-    state.counters["x_zip"] = theirsS / oursS;
-    state.counters["budget_x_zip"] = 0.7;
+    state.counters[tool + "_MBps"] = t.bytes * n / theirsS / 1e6;
+    state.counters["x_" + tool] = theirsS / oursS;
+    state.counters["budget_x_" + tool] = 0.7;
+}
+
+bool RunBackup(const Tree& t, const QString& data, const QString& archive, bool restore)
+{
+    SettingsBackup b(QStringLiteral("*.ini;*.csv;"));
+    b.SetDataFolder(data);
+    b.SetSettingsStore(t.store.get());
+    return restore ? b.Restore(archive) : b.Backup(archive);
+}
+
+void BM_BackupAgainstZip(benchmark::State& state)
+{
+    Tree t;
+    const QString ours = t.dir.filePath(QStringLiteral("ours.zip"));
+    const QString theirs = t.dir.filePath(QStringLiteral("zip.zip"));
+    Race(
+        state,
+        t,
+        "zip",
+        [&] { return RunBackup(t, t.data, ours, false); },
+        [&] {
+            QFile::remove(theirs);
+            return Run(QStringLiteral("zip"),
+                       {QStringLiteral("-r"),
+                        QStringLiteral("-8"),
+                        QStringLiteral("-q"),
+                        theirs,
+                        QStringLiteral(".")},
+                       t.data);
+        });
     state.counters["ours_bytes"] = static_cast<double>(QFile(ours).size());
     state.counters["zip_bytes"] = static_cast<double>(QFile(theirs).size());
 }
@@ -127,40 +148,23 @@ void BM_RestoreAgainstUnzip(benchmark::State& state)
 {
     Tree t;
     const QString archive = t.dir.filePath(QStringLiteral("backup.zip"));
-    {
-        SettingsBackup b(QStringLiteral("*.ini;*.csv;"));
-        b.SetDataFolder(t.data);
-        b.SetSettingsStore(t.store.get());
-        if (!b.Backup(archive)) {
-            state.SkipWithError("backup failed");
-            return;
-        }
+    if (!RunBackup(t, t.data, archive, false)) {
+        state.SkipWithError("backup failed");
+        return;
     }
     const QString target = t.dir.filePath(QStringLiteral("restored/"));
     const QString unzipped = t.dir.filePath(QStringLiteral("unzipped"));
     QDir().mkpath(unzipped);
-    double oursS = 0, theirsS = 0;
-    for (auto _ : state) {
-        auto a = std::chrono::steady_clock::now();
-        SettingsBackup r(QStringLiteral("*.ini;*.csv;"));
-        r.SetDataFolder(target);
-        r.SetSettingsStore(t.store.get());
-        if (!r.Restore(archive))
-            state.SkipWithError("restore failed");
-        auto m = std::chrono::steady_clock::now();
-        if (!Run(QStringLiteral("unzip"),
-                 {QStringLiteral("-q"), QStringLiteral("-o"), archive},
-                 unzipped))
-            state.SkipWithError("unzip failed");
-        auto e = std::chrono::steady_clock::now();
-        oursS += Seconds(m - a);
-        theirsS += Seconds(e - m);
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ours_MBps"] = t.bytes * n / oursS / 1e6;
-    state.counters["unzip_MBps"] = t.bytes * n / theirsS / 1e6;
-    state.counters["x_unzip"] = theirsS / oursS;
-    state.counters["budget_x_unzip"] = 0.7;
+    Race(
+        state,
+        t,
+        "unzip",
+        [&] { return RunBackup(t, target, archive, true); },
+        [&] {
+            return Run(QStringLiteral("unzip"),
+                       {QStringLiteral("-q"), QStringLiteral("-o"), archive},
+                       unzipped);
+        });
 }
 BENCHMARK(BM_RestoreAgainstUnzip)->Unit(benchmark::kMillisecond)->Iterations(5);
 
