@@ -1,7 +1,8 @@
 // The main window's menus and slots offscreen: what the menus show at each moment of the start,
 // the settings pushed into CLiveLib and the windows, the language change, the own presence, the
 // phonebook URL load, the ask-to-call dialog, the recording-folder box, the FTP upload and the
-// backup boxes. Boxes are answered through the message-box hook; the engine calls are recorded.
+// backup boxes, with stand-ins and with the real backup. Boxes are answered through the
+// message-box hook; the engine calls are recorded.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -833,6 +834,75 @@ TEST_F(MainWindowActions, BackupAndRestoreBoxesAndTheRestart)
     EXPECT_EQ(boxes[1].text, QStringLiteral("All Data Restored\n\nApplication needs to restart"));
     EXPECT_EQ(restarts, 1);
     EXPECT_EQ(runs.last(), QStringLiteral("restore ") + file);
+}
+
+// Without stand-ins the slots run the settings backup on the data folder and the store.
+TEST_F(MainWindowActions, BackupAndRestoreRunOnTheDataFolder)
+{
+    int restarts = 0;
+    MainWindow::restartProgram = [&] { ++restarts; };
+    ASSERT_NE(SettingsStore, nullptr);
+    ASSERT_FALSE(DataRoot.isEmpty());
+    QTemporaryDir out;
+    const QString local = DataRoot + QStringLiteral("Phonebooks/local.csv");
+    QDir().mkpath(DataRoot + QStringLiteral("Phonebooks"));
+    // The data folder is shared by every test of this executable: its phonebook is put back.
+    struct PutBack {
+        QString path;
+        QByteArray bytes;
+        bool existed;
+        ~PutBack()
+        {
+            QFile::remove(path);
+            QFile f(path);
+            if (existed && f.open(QIODevice::WriteOnly))
+                f.write(bytes);
+        }
+    } putBack{local, QByteArray(), QFile::exists(local)};
+    if (putBack.existed) {
+        QFile old(local);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        putBack.bytes = old.readAll();
+    }
+    QFile f(local);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("Name,Server\r\nDesk,studio.example.org\r\n");
+    f.close();
+    SettingsStore->setValue(QStringLiteral("Options/RTPPort"), 6004);
+    SettingsStore->sync();
+
+    const QString archive = out.filePath(QStringLiteral("OrvacastVK-Backup-1.zip"));
+    w->doBackupData(archive);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Backup data done")) << qPrintable(boxes[0].text);
+    EXPECT_TRUE(QFile::exists(archive));
+
+    boxes.clear();
+    ASSERT_TRUE(QFile::remove(local));
+    SettingsStore->setValue(QStringLiteral("Options/RTPPort"), 7000);
+    answer = QMessageBox::Yes;
+    w->doRestoreData(archive);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].title, QStringLiteral("Restore data done")) << qPrintable(boxes[1].text);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_TRUE(QFile::exists(local));
+    EXPECT_EQ(SettingsStore->value(QStringLiteral("Options/RTPPort")).toInt(), 6004);
+    EXPECT_FALSE(QFile::exists(DataRoot + QStringLiteral("settings.ini.bak")));
+
+    // A zip of something else.
+    boxes.clear();
+    const QString foreign = out.filePath(QStringLiteral("foreign.zip"));
+    QFile z(foreign);
+    ASSERT_TRUE(z.open(QIODevice::WriteOnly));
+    z.write("PK\x05\x06", 4);
+    z.write(QByteArray(18, '\0'));
+    z.close();
+    w->doRestoreData(foreign);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes[1].title, QStringLiteral("Restore data error"));
+    EXPECT_EQ(boxes[1].text, QStringLiteral("Not a orva backup archive !"));
+    EXPECT_EQ(restarts, 1);
 }
 
 TEST_F(MainWindowActions, RecordingFileEntryOpensTheNameDialogOnce)
