@@ -32,6 +32,7 @@ class QStackedWidget;
 class QTranslator;
 class addstation;
 class asktocall;
+class chooseaudioio;
 class choosestation;
 
 namespace Ui {
@@ -116,7 +117,7 @@ public:
     QObject* remoteConfig = nullptr;  // RemoteConfig
     QWidget* aboutWindow = nullptr;   // about
     choosestation* chooseStation = nullptr;
-    QWidget* audioIODialog = nullptr;  // chooseaudioio
+    chooseaudioio* audioIODialog = nullptr;
     QWidget* videoIODialog = nullptr;  // never created
     addstation* stationEditor = nullptr;
     QWidget* urlDialog = nullptr;  // ChooseURL

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 
 #include "asktocall.h"
+#include "chooseaudioio.h"
 #include "choosestation.h"
 #include "chooseurl.h"
 #include "clivelib.h"

@@ -13,6 +13,7 @@
 
 #include "addstation.h"
 #include "appcore.h"
+#include "chooseaudioio.h"
 #include "choosestation.h"
 #include "livewindow.h"
 #include "mainwindow.h"
@@ -237,6 +238,8 @@ TEST_F(MainWindowTest, ConnectionsMatchTheTables)
         {"phonebook window", "AddFromFile()", "main window", "PhonebookFromFile()", A},
         {"phonebook window", "hideme()", "main window", "HideChooseStation()", Q},
         {"live window", "UpdateLastUsed()", "phonebook window", "UpdateLastUsed()", A},
+        {"audio I/O dialog", "hideme()", "main window", "HideAudioIO()", A},
+        {"audio I/O dialog", "live_cue(bool)", "live window", "on_MicAndCue(bool)", D},
     };
     // The phonebook window's NewProfile goes to both the main window and the live window.
     const Row newProfile[] = {
@@ -283,6 +286,9 @@ TEST_F(MainWindowTest, ConnectionsMatchTheTables)
             EXPECT_EQ(it->type, row.type);
             EXPECT_TRUE(it->made);
         }
+        // The cue test's answer comes back through the direct connection: no call runs, so the
+        // live window reaches "cue off" at once.
+        EXPECT_TRUE(emit w.audioIODialog->live_cue(false));
         // The PIN check answers through the direct connection.
         EXPECT_TRUE(
             emit w.liveWindow->CheckStationPinCode(QStringLiteral("S"), QString(), QString()));
