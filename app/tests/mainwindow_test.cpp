@@ -15,6 +15,7 @@
 #include "appcore.h"
 #include "chooseaudioio.h"
 #include "choosestation.h"
+#include "clivelib.h"
 #include "livewindow.h"
 #include "mainwindow.h"
 #include "startup.h"
@@ -117,6 +118,29 @@ TEST_F(MainWindowTest, StartupCompletesOnceOnFirstShow)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.ui->actionSelect_video_I_O->isVisible());
+}
+
+// The audio I/O dialog exists from start-up, hidden, and the saved choice is in CLiveLib before
+// any window is opened or any call made.
+TEST_F(MainWindowTest, SavedAudioChoiceReachesTheHostAtStartUp)
+{
+    {
+        QSettings s;
+        s.setValue("Audio/Interface", "Wasapi Exclusive Mode");
+        s.setValue("Audio/Input", "Studio Mic");
+        s.setValue("Audio/Output", "Studio Out");
+        s.setValue("Audio/MonoOutput", 2);
+        s.setValue("Audio/WasapiLatency", 30);
+    }
+    MainWindow w;
+    ASSERT_NE(w.audioIODialog, nullptr);
+    EXPECT_EQ(w.audioIODialog->parent(), &w);
+    EXPECT_FALSE(w.audioIODialog->isVisible());
+    EXPECT_EQ(liveLib->driver, QStringLiteral("Wasapi Exclusive Mode"));
+    EXPECT_EQ(liveLib->input.name, QStringLiteral("Studio Mic"));
+    EXPECT_EQ(liveLib->output.name, QStringLiteral("Studio Out"));
+    EXPECT_EQ(liveLib->monoOutput.load(), 2);
+    EXPECT_EQ(liveLib->wasapiLatency, 30);
 }
 
 TEST_F(MainWindowTest, CloseRefusedWhileTheLiveWindowSaysNo)
