@@ -43,7 +43,8 @@ public:
     // The shared warning box of device changes; made on first use, lives to the end of the
     // process. Null before the first warning.
     static QMessageBox* DeviceChangeBox();
-    // Makes the device watcher; tests hand in one with their own sources. Null: the default one.
+    // Makes the device watcher; tests hand in one with their own sources, or answer null for
+    // none. An empty function: the default watcher.
     static std::function<AudioDeviceNotifications*()> notificationsFactory;
 
     Ui::chooseaudioio* form = nullptr;
