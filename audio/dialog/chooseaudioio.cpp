@@ -9,18 +9,15 @@
 
 #include <QComboBox>
 #include <QIntValidator>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QSettings>
 #include <QShowEvent>
-#include <QSignalBlocker>
 
 #include "appcore.h"
 #include "audiodialogresources.h"
 #include "backends/asio/asiolayer.h"
 #include "chooseaudioio_internal.h"
 #include "clivelib.h"
-#include "controllerapp.h"
 #include "devicenotify/audiodevicenotifications.h"
 #include "ui_chooseaudioio.h"
 #include "windowhelpers.h"
