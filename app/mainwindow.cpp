@@ -33,6 +33,7 @@
 #include "options.h"
 #include "settingsfile.h"
 #include "startup.h"
+#include "swupdate.h"
 #include "ui_mainwindow.h"
 #include "windowhelpers.h"
 #include "xplatform.h"
@@ -43,7 +44,6 @@ static void InitAppResources()
     Q_INIT_RESOURCE(app);
 }
 
-const char kUserAgentVersion[] = "4.9.3";
 const char kPortableSettingsFile[] = "OrvacastSettings.ini";
 
 MainWindow* mainWindow = nullptr;
@@ -284,7 +284,24 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     stack = new QStackedWidget();
     setCentralWidget(stack);
     CreateLiveWindow(false);
-    // 23: the update dialog joins with its class.
+    // 23
+    const QString update = QStringLiteral("update dialog");
+    updateDialog = new swupdate(this, options->autoCheckUpdates);
+    Wire(update,
+         updateDialog,
+         SIGNAL(hideme()),
+         self,
+         this,
+         SLOT(HideSWUpdate()),
+         Qt::QueuedConnection);
+    Wire(update, updateDialog, SIGNAL(quitmain()), self, this, SLOT(close()), Qt::AutoConnection);
+    Wire(dialog,
+         options,
+         SIGNAL(CheckForUpdates()),
+         update,
+         updateDialog,
+         SLOT(CheckForUpdates()),
+         Qt::AutoConnection);
     // 24
     const QString notifier = QStringLiteral("xplatform");
     xplatform* platform = xplatform::Instance();

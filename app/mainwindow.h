@@ -39,7 +39,7 @@ namespace Ui {
 class MainWindow;
 }
 
-// The version text of the user agent.
+// The version text of the user agent (defined in appcore, beside UserAgentString).
 extern const char kUserAgentVersion[];  // "4.9.3"
 // The settings file of the portable and removable modes, inside DataRoot.
 extern const char kPortableSettingsFile[];  // "OrvacastSettings.ini"

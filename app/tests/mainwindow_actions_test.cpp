@@ -477,6 +477,7 @@ TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNon
     const auto mark = [&] {
         w->options->setWindowTitle(QStringLiteral("x"));
         w->chooseStation->setWindowTitle(QStringLiteral("x"));
+        w->updateDialog->setWindowTitle(QStringLiteral("x"));
         Ui().actionExit->setText(QStringLiteral("x"));
         audio->form->label_was->setText(QStringLiteral("x"));
     };
@@ -489,6 +490,7 @@ TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNon
     EXPECT_EQ(audio->form->label_was->text(), QStringLiteral("x"));
     EXPECT_EQ(w->options->windowTitle(), QStringLiteral("x"));
     EXPECT_EQ(w->chooseStation->windowTitle(), QStringLiteral("x"));
+    EXPECT_EQ(w->updateDialog->windowTitle(), QStringLiteral("x"));
     EXPECT_EQ(Ui().actionExit->text(), QStringLiteral("x"));
 
     w->options->languageSet = 9999;  // no such language: the built-in texts stay
@@ -499,6 +501,7 @@ TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNon
     EXPECT_EQ(audio->form->label_was->text(), QStringLiteral("Wasapi Latency"));
     EXPECT_EQ(w->options->windowTitle(), optionsTitle);
     EXPECT_EQ(w->chooseStation->windowTitle(), phonebookTitle);
+    EXPECT_EQ(w->updateDialog->windowTitle(), QStringLiteral("Update"));
     EXPECT_EQ(Ui().actionExit->text(), QStringLiteral("Exit"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("ORVACAST VK"));
     // The form's own entry text and shortcut come back; those it leaves unset stay.

@@ -264,6 +264,9 @@ TEST_F(MainWindowTest, ConnectionsMatchTheTables)
         {"live window", "UpdateLastUsed()", "phonebook window", "UpdateLastUsed()", A},
         {"audio I/O dialog", "hideme()", "main window", "HideAudioIO()", A},
         {"audio I/O dialog", "live_cue(bool)", "live window", "on_MicAndCue(bool)", D},
+        {"update dialog", "hideme()", "main window", "HideSWUpdate()", Q},
+        {"update dialog", "quitmain()", "main window", "close()", A},
+        {"settings dialog", "CheckForUpdates()", "update dialog", "CheckForUpdates()", A},
     };
     // The phonebook window's NewProfile goes to both the main window and the live window.
     const Row newProfile[] = {
