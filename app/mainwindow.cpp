@@ -19,12 +19,14 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "about.h"
 #include "addstation.h"
 #include "appcore.h"
 #include "appfonts.h"
 #include "asktocall.h"
+#include "chooseaudioio.h"
 #include "choosestation.h"
 #include "clivelib.h"
 #include "installmode.h"
@@ -113,8 +115,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
          this,
          SLOT(ShowLiveWindow()),
          Qt::AutoConnection);
-    // 15 and 16: the audio I/O dialog and the remote configuration receiver join with their
-    // classes.
+    // 15. The dialog hands the saved audio choice to CLiveLib as it is made.
+    audioIODialog = new chooseaudioio(this);
+    Wire(QStringLiteral("audio I/O dialog"),
+         audioIODialog,
+         SIGNAL(hideme()),
+         QStringLiteral("main window"),
+         this,
+         SLOT(HideAudioIO()),
+         Qt::AutoConnection);
+    // 16: the remote configuration receiver joins with its class.
     // 17
     options = new Options(this);
     ApplyOptions();
@@ -342,6 +352,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
          this,
          SLOT(NewProfile(StationProfile*, int)),
          Qt::AutoConnection);
+    // 28
+    QTimer::singleShot(1000, this, [this] {
+        if (liveWindow != nullptr)
+            liveWindow->RequestAudioAccess();
+    });
 }
 
 MainWindow::~MainWindow()

@@ -33,6 +33,7 @@ class QStackedWidget;
 class QTranslator;
 class addstation;
 class asktocall;
+class chooseaudioio;
 class choosestation;
 
 namespace Ui {
@@ -123,7 +124,7 @@ public:
     QObject* remoteConfig = nullptr;  // RemoteConfig
     QWidget* aboutWindow = nullptr;   // about
     choosestation* chooseStation = nullptr;
-    QWidget* audioIODialog = nullptr;  // chooseaudioio
+    chooseaudioio* audioIODialog = nullptr;
     QWidget* videoIODialog = nullptr;  // never created
     addstation* stationEditor = nullptr;
     QWidget* urlDialog = nullptr;  // ChooseURL

@@ -8,6 +8,7 @@
 
 #include "appcore.h"
 #include "asktocall.h"
+#include "chooseaudioio.h"
 #include "choosestation.h"
 #include "chooseurl.h"
 #include "clivelib.h"

@@ -22,6 +22,7 @@
 
 #include "appcore.h"
 #include "asktocall.h"
+#include "chooseaudioio.h"
 #include "choosename.h"
 #include "choosestation.h"
 #include "clivelib.h"
@@ -29,6 +30,7 @@
 #include "mainwindow.h"
 #include "options.h"
 #include "recording_engine.h"
+#include "ui_chooseaudioio.h"
 #include "ui_livewindow.h"
 #include "ui_mainwindow.h"
 #include "windowhelpers.h"
@@ -466,10 +468,12 @@ TEST_F(MainWindowActions, RecordModeReachesTheEngineOnceAndOnlyWhileOneExists)
 TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNone)
 {
     auto* about = new StandInWindow(w.get());
-    auto* audio = new StandInWindow(w.get());
     delete w->aboutWindow;
     w->aboutWindow = about;
-    w->audioIODialog = audio;
+    // The audio I/O dialog is the real one; its form exists from its first show.
+    chooseaudioio* audio = w->audioIODialog;
+    audio->show();
+    audio->hide();
     const QString optionsTitle = w->options->windowTitle();
     const QString phonebookTitle = w->chooseStation->windowTitle();
     const auto mark = [&] {
@@ -477,6 +481,7 @@ TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNon
         w->chooseStation->setWindowTitle(QStringLiteral("x"));
         w->updateDialog->setWindowTitle(QStringLiteral("x"));
         Ui().actionExit->setText(QStringLiteral("x"));
+        audio->form->label_was->setText(QStringLiteral("x"));
     };
 
     mark();
@@ -484,7 +489,7 @@ TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNon
     w->NewOptions();
     EXPECT_EQ(live->retranslations, 0);
     EXPECT_EQ(about->retranslations, 0);
-    EXPECT_EQ(audio->retranslations, 0);
+    EXPECT_EQ(audio->form->label_was->text(), QStringLiteral("x"));
     EXPECT_EQ(w->options->windowTitle(), QStringLiteral("x"));
     EXPECT_EQ(w->chooseStation->windowTitle(), QStringLiteral("x"));
     EXPECT_EQ(w->updateDialog->windowTitle(), QStringLiteral("x"));
@@ -495,7 +500,7 @@ TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNon
     w->NewOptions();  // the same language again: nothing
     EXPECT_EQ(live->retranslations, 1);
     EXPECT_EQ(about->retranslations, 1);
-    EXPECT_EQ(audio->retranslations, 1);
+    EXPECT_EQ(audio->form->label_was->text(), QStringLiteral("Wasapi Latency"));
     EXPECT_EQ(w->options->windowTitle(), optionsTitle);
     EXPECT_EQ(w->chooseStation->windowTitle(), phonebookTitle);
     EXPECT_EQ(w->updateDialog->windowTitle(), QStringLiteral("Update"));
@@ -934,10 +939,16 @@ TEST_F(MainWindowActions, ShowAndHideSlots)
     EXPECT_TRUE(about->isVisible());
     w->ShowLiveWindow();
     EXPECT_FALSE(about->isVisible());
-    // Windows this build does not make: nothing happens.
+    // The audio I/O dialog comes and goes with its menu entry and its hideme.
     Ui().actionSelect_audio_I_O->trigger();
-    w->SelectVideoIO();
+    EXPECT_TRUE(w->audioIODialog->isVisible());
+    emit w->audioIODialog->hideme();
+    EXPECT_FALSE(w->audioIODialog->isVisible());
+    Ui().actionSelect_audio_I_O->trigger();
     w->HideAudioIO();
+    EXPECT_FALSE(w->audioIODialog->isVisible());
+    // Windows this build does not make: nothing happens.
+    w->SelectVideoIO();
     w->HideVideoIO();
     w->HideAskToCall();
     w->AddEditor();
