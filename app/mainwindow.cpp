@@ -19,12 +19,14 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "about.h"
 #include "addstation.h"
 #include "appcore.h"
 #include "appfonts.h"
 #include "asktocall.h"
+#include "chooseaudioio.h"
 #include "choosestation.h"
 #include "clivelib.h"
 #include "installmode.h"
@@ -114,7 +116,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
          this,
          SLOT(ShowLiveWindow()),
          Qt::AutoConnection);
-    // 15: the audio I/O dialog joins with its class.
+    // 15. The dialog hands the saved audio choice to CLiveLib as it is made.
+    audioIODialog = new chooseaudioio(this);
+    Wire(QStringLiteral("audio I/O dialog"),
+         audioIODialog,
+         SIGNAL(hideme()),
+         QStringLiteral("main window"),
+         this,
+         SLOT(HideAudioIO()),
+         Qt::AutoConnection);
     // 16
     remoteConfig = new RemoteConfig();
     // 17
@@ -344,6 +354,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
          this,
          SLOT(NewProfile(StationProfile*, int)),
          Qt::AutoConnection);
+    // 28
+    QTimer::singleShot(1000, this, [this] {
+        if (liveWindow != nullptr)
+            liveWindow->RequestAudioAccess();
+    });
 }
 
 MainWindow::~MainWindow()

@@ -35,6 +35,7 @@ class QTranslator;
 class RemoteConfig;
 class addstation;
 class asktocall;
+class chooseaudioio;
 class choosestation;
 
 namespace Ui {
@@ -98,8 +99,8 @@ public:
     static std::function<LiveWindow*(QWidget* parent)> liveWindowFactory;
 
     // Windows and services whose classes are not part of this build yet. A null function means
-    // the window or service is absent: its menu entries and slots then do nothing (a failing
-    // backup or restore). Tests hand in stand-ins.
+    // the window or service is absent: its menu entries and slots then do nothing. The backup
+    // seams are the exception: null runs SettingsBackup. Tests hand in stand-ins.
     // The phonebook URL dialog: signals NewURL(QString) and hideme(); slots ShowWithUrl(QString)
     // and RememberUrl(bool) (true: the load failed, the dialog stays open). Null: ChooseURL.
     static std::function<QWidget*(QWidget* parent)> urlDialogFactory;
@@ -110,6 +111,7 @@ public:
     // choosestation::LoadPhonebook.
     static std::function<bool(choosestation* phonebook, const QString& url)> phonebookLoader;
     // Writes a settings backup to / restores one from file; false with *error set on failure.
+    // Null: SettingsBackup on DataRoot and SettingsStore.
     static std::function<bool(const QString& file, QString* error)> backupData;
     static std::function<bool(const QString& file, QString* error)> restoreData;
     // Ends the run and starts the program again once this process has let go of its lock.
@@ -124,7 +126,7 @@ public:
     RemoteConfig* remoteConfig = nullptr;
     QWidget* aboutWindow = nullptr;  // about
     choosestation* chooseStation = nullptr;
-    QWidget* audioIODialog = nullptr;  // chooseaudioio
+    chooseaudioio* audioIODialog = nullptr;
     QWidget* videoIODialog = nullptr;  // never created
     addstation* stationEditor = nullptr;
     QWidget* urlDialog = nullptr;  // ChooseURL

@@ -6,13 +6,16 @@
 #include <QMessageBox>
 #include <QMetaObject>
 
+#include "appcore.h"
 #include "asktocall.h"
+#include "chooseaudioio.h"
 #include "choosestation.h"
 #include "chooseurl.h"
 #include "clivelib.h"
 #include "livewindow.h"
 #include "mainwindow.h"
 #include "options.h"
+#include "settingsbackup.h"
 #include "startup.h"
 #include "ui_mainwindow.h"
 #include "windowhelpers.h"
@@ -25,6 +28,17 @@ std::function<bool(const QString& file, QString* error)> MainWindow::restoreData
 std::function<void()> MainWindow::restartProgram;
 
 namespace {
+
+// The backup of the data folder's INI and CSV files and the settings store, or its restore.
+bool RunSettingsBackup(const QString& file, bool restore, QString* error)
+{
+    SettingsBackup backup(QStringLiteral("*.ini;*.csv;"));
+    backup.SetDataFolder(DataRoot);
+    backup.SetSettingsStore(SettingsStore);
+    const bool ok = restore ? backup.Restore(file) : backup.Backup(file);
+    *error = backup.ErrorText();
+    return ok;
+}
 
 constexpr char kTitle[] = "ORVACAST VK";
 const QString kUrlDialog = QStringLiteral("phonebook URL dialog");
@@ -501,8 +515,10 @@ void MainWindow::doBackupData(QString file)
 {
     if (file.isEmpty())
         return;
-    QString error = tr("Settings backup is not available.");
-    if (backupData && backupData(file, &error))
+    QString error;
+    const bool done =
+        backupData ? backupData(file, &error) : RunSettingsBackup(file, false, &error);
+    if (done)
         ShowBox(this,
                 QMessageBox::Information,
                 tr("Backup data done"),
@@ -521,8 +537,8 @@ void MainWindow::doRestoreData(QString file)
                 tr("Are you sure to restore all data from:\n%1").arg(file),
                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    QString error = tr("Settings backup is not available.");
-    if (!restoreData || !restoreData(file, &error)) {
+    QString error;
+    if (!(restoreData ? restoreData(file, &error) : RunSettingsBackup(file, true, &error))) {
         ShowBox(this, QMessageBox::Critical, tr("Restore data error"), error);
         return;
     }

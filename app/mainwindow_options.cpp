@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMetaObject>
 
+#include "chooseaudioio.h"
 #include "choosestation.h"
 #include "clivelib.h"
 #include "livewindow.h"

@@ -6,6 +6,7 @@
 
 #include "appcore.h"
 #include "clivelib.h"
+#include "controllerapp.h"
 #include "ui_micpopup.h"
 
 namespace {
@@ -125,7 +126,10 @@ void MicPopup::updateStereoControl()
 
 void MicPopup::on_StereoIn_toggled(bool) {}
 
-void MicPopup::on_pushButtonTAVOD_clicked() {}
+void MicPopup::on_pushButtonTAVOD_clicked()
+{
+    LaunchControllerApp(ControllerApp::kTavo, this);
+}
 
 void MicPopup::showEvent(QShowEvent* event)
 {

@@ -41,7 +41,7 @@ public slots:
     void on_LoCut_toggled(bool checked);
     void updateStereoControl();
     void on_StereoIn_toggled(bool checked);
-    // The MIDI controller's button: hidden, and nothing to do yet.
+    // The MIDI controller's button: starts the Tavo-D app (controllerapp.h), a child of the pop-up.
     void on_pushButtonTAVOD_clicked();
 
 protected:

@@ -1,7 +1,8 @@
 // The main window's menus and slots offscreen: what the menus show at each moment of the start,
 // the settings pushed into CLiveLib and the windows, the language change, the own presence, the
 // phonebook URL load, the ask-to-call dialog, the recording-folder box, the FTP upload and the
-// backup boxes. Boxes are answered through the message-box hook; the engine calls are recorded.
+// backup boxes, with stand-ins and with the real backup. Boxes are answered through the
+// message-box hook; the engine calls are recorded.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -21,6 +22,7 @@
 
 #include "appcore.h"
 #include "asktocall.h"
+#include "chooseaudioio.h"
 #include "choosename.h"
 #include "choosestation.h"
 #include "clivelib.h"
@@ -28,6 +30,7 @@
 #include "mainwindow.h"
 #include "options.h"
 #include "recording_engine.h"
+#include "ui_chooseaudioio.h"
 #include "ui_livewindow.h"
 #include "ui_mainwindow.h"
 #include "windowhelpers.h"
@@ -465,10 +468,12 @@ TEST_F(MainWindowActions, RecordModeReachesTheEngineOnceAndOnlyWhileOneExists)
 TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNone)
 {
     auto* about = new StandInWindow(w.get());
-    auto* audio = new StandInWindow(w.get());
     delete w->aboutWindow;
     w->aboutWindow = about;
-    w->audioIODialog = audio;
+    // The audio I/O dialog is the real one; its form exists from its first show.
+    chooseaudioio* audio = w->audioIODialog;
+    audio->show();
+    audio->hide();
     const QString optionsTitle = w->options->windowTitle();
     const QString phonebookTitle = w->chooseStation->windowTitle();
     const auto mark = [&] {
@@ -476,6 +481,7 @@ TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNon
         w->chooseStation->setWindowTitle(QStringLiteral("x"));
         w->updateDialog->setWindowTitle(QStringLiteral("x"));
         Ui().actionExit->setText(QStringLiteral("x"));
+        audio->form->label_was->setText(QStringLiteral("x"));
     };
 
     mark();
@@ -483,7 +489,7 @@ TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNon
     w->NewOptions();
     EXPECT_EQ(live->retranslations, 0);
     EXPECT_EQ(about->retranslations, 0);
-    EXPECT_EQ(audio->retranslations, 0);
+    EXPECT_EQ(audio->form->label_was->text(), QStringLiteral("x"));
     EXPECT_EQ(w->options->windowTitle(), QStringLiteral("x"));
     EXPECT_EQ(w->chooseStation->windowTitle(), QStringLiteral("x"));
     EXPECT_EQ(w->updateDialog->windowTitle(), QStringLiteral("x"));
@@ -494,7 +500,7 @@ TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNon
     w->NewOptions();  // the same language again: nothing
     EXPECT_EQ(live->retranslations, 1);
     EXPECT_EQ(about->retranslations, 1);
-    EXPECT_EQ(audio->retranslations, 1);
+    EXPECT_EQ(audio->form->label_was->text(), QStringLiteral("Wasapi Latency"));
     EXPECT_EQ(w->options->windowTitle(), optionsTitle);
     EXPECT_EQ(w->chooseStation->windowTitle(), phonebookTitle);
     EXPECT_EQ(w->updateDialog->windowTitle(), QStringLiteral("Update"));
@@ -835,6 +841,75 @@ TEST_F(MainWindowActions, BackupAndRestoreBoxesAndTheRestart)
     EXPECT_EQ(runs.last(), QStringLiteral("restore ") + file);
 }
 
+// Without stand-ins the slots run the settings backup on the data folder and the store.
+TEST_F(MainWindowActions, BackupAndRestoreRunOnTheDataFolder)
+{
+    int restarts = 0;
+    MainWindow::restartProgram = [&] { ++restarts; };
+    ASSERT_NE(SettingsStore, nullptr);
+    ASSERT_FALSE(DataRoot.isEmpty());
+    QTemporaryDir out;
+    const QString local = DataRoot + QStringLiteral("Phonebooks/local.csv");
+    QDir().mkpath(DataRoot + QStringLiteral("Phonebooks"));
+    // The data folder is shared by every test of this executable: its phonebook is put back.
+    struct PutBack {
+        QString path;
+        QByteArray bytes;
+        bool existed;
+        ~PutBack()
+        {
+            QFile::remove(path);
+            QFile f(path);
+            if (existed && f.open(QIODevice::WriteOnly))
+                f.write(bytes);
+        }
+    } putBack{local, QByteArray(), QFile::exists(local)};
+    if (putBack.existed) {
+        QFile old(local);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        putBack.bytes = old.readAll();
+    }
+    QFile f(local);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("Name,Server\r\nDesk,studio.example.org\r\n");
+    f.close();
+    SettingsStore->setValue(QStringLiteral("Options/RTPPort"), 6004);
+    SettingsStore->sync();
+
+    const QString archive = out.filePath(QStringLiteral("OrvacastVK-Backup-1.zip"));
+    w->doBackupData(archive);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Backup data done")) << qPrintable(boxes[0].text);
+    EXPECT_TRUE(QFile::exists(archive));
+
+    boxes.clear();
+    ASSERT_TRUE(QFile::remove(local));
+    SettingsStore->setValue(QStringLiteral("Options/RTPPort"), 7000);
+    answer = QMessageBox::Yes;
+    w->doRestoreData(archive);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].title, QStringLiteral("Restore data done")) << qPrintable(boxes[1].text);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_TRUE(QFile::exists(local));
+    EXPECT_EQ(SettingsStore->value(QStringLiteral("Options/RTPPort")).toInt(), 6004);
+    EXPECT_FALSE(QFile::exists(DataRoot + QStringLiteral("settings.ini.bak")));
+
+    // A zip of something else.
+    boxes.clear();
+    const QString foreign = out.filePath(QStringLiteral("foreign.zip"));
+    QFile z(foreign);
+    ASSERT_TRUE(z.open(QIODevice::WriteOnly));
+    z.write("PK\x05\x06", 4);
+    z.write(QByteArray(18, '\0'));
+    z.close();
+    w->doRestoreData(foreign);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes[1].title, QStringLiteral("Restore data error"));
+    EXPECT_EQ(boxes[1].text, QStringLiteral("Not a orva backup archive !"));
+    EXPECT_EQ(restarts, 1);
+}
+
 TEST_F(MainWindowActions, RecordingFileEntryOpensTheNameDialogOnce)
 {
     // The entry is hidden in the menu; its action still reaches the live window.
@@ -864,10 +939,16 @@ TEST_F(MainWindowActions, ShowAndHideSlots)
     EXPECT_TRUE(about->isVisible());
     w->ShowLiveWindow();
     EXPECT_FALSE(about->isVisible());
-    // Windows this build does not make: nothing happens.
+    // The audio I/O dialog comes and goes with its menu entry and its hideme.
     Ui().actionSelect_audio_I_O->trigger();
-    w->SelectVideoIO();
+    EXPECT_TRUE(w->audioIODialog->isVisible());
+    emit w->audioIODialog->hideme();
+    EXPECT_FALSE(w->audioIODialog->isVisible());
+    Ui().actionSelect_audio_I_O->trigger();
     w->HideAudioIO();
+    EXPECT_FALSE(w->audioIODialog->isVisible());
+    // Windows this build does not make: nothing happens.
+    w->SelectVideoIO();
     w->HideVideoIO();
     w->HideAskToCall();
     w->AddEditor();

@@ -14,6 +14,7 @@
 
 #include "addstation.h"
 #include "appcore.h"
+#include "chooseaudioio.h"
 #include "choosestation.h"
 #include "clivelib.h"
 #include "livewindow.h"
@@ -120,6 +121,29 @@ TEST_F(MainWindowTest, StartupCompletesOnceOnFirstShow)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.ui->actionSelect_video_I_O->isVisible());
+}
+
+// The audio I/O dialog exists from start-up, hidden, and the saved choice is in CLiveLib before
+// any window is opened or any call made.
+TEST_F(MainWindowTest, SavedAudioChoiceReachesTheHostAtStartUp)
+{
+    {
+        QSettings s;
+        s.setValue("Audio/Interface", "Wasapi Exclusive Mode");
+        s.setValue("Audio/Input", "Studio Mic");
+        s.setValue("Audio/Output", "Studio Out");
+        s.setValue("Audio/MonoOutput", 2);
+        s.setValue("Audio/WasapiLatency", 30);
+    }
+    MainWindow w;
+    ASSERT_NE(w.audioIODialog, nullptr);
+    EXPECT_EQ(w.audioIODialog->parent(), &w);
+    EXPECT_FALSE(w.audioIODialog->isVisible());
+    EXPECT_EQ(liveLib->driver, QStringLiteral("Wasapi Exclusive Mode"));
+    EXPECT_EQ(liveLib->input.name, QStringLiteral("Studio Mic"));
+    EXPECT_EQ(liveLib->output.name, QStringLiteral("Studio Out"));
+    EXPECT_EQ(liveLib->monoOutput.load(), 2);
+    EXPECT_EQ(liveLib->wasapiLatency, 30);
 }
 
 TEST_F(MainWindowTest, CloseRefusedWhileTheLiveWindowSaysNo)
@@ -242,6 +266,8 @@ TEST_F(MainWindowTest, ConnectionsMatchTheTables)
         {"phonebook window", "hideme()", "main window", "HideChooseStation()", Q},
         {"live window", "UpdateLastUsed()", "phonebook window", "UpdateLastUsed()", A},
         {"settings dialog", "reloadConfig()", "RemoteConfig", "requestConfig()", Q},
+        {"audio I/O dialog", "hideme()", "main window", "HideAudioIO()", A},
+        {"audio I/O dialog", "live_cue(bool)", "live window", "on_MicAndCue(bool)", D},
         {"update dialog", "hideme()", "main window", "HideSWUpdate()", Q},
         {"update dialog", "quitmain()", "main window", "close()", A},
         {"settings dialog", "CheckForUpdates()", "update dialog", "CheckForUpdates()", A},
@@ -316,6 +342,9 @@ TEST_F(MainWindowTest, ConnectionsMatchTheTables)
             EXPECT_EQ(it->type, row.type);
             EXPECT_TRUE(it->made);
         }
+        // The cue test's answer comes back through the direct connection: no call runs, so the
+        // live window reaches "cue off" at once.
+        EXPECT_TRUE(emit w.audioIODialog->live_cue(false));
         // The PIN check answers through the direct connection.
         EXPECT_TRUE(
             emit w.liveWindow->CheckStationPinCode(QStringLiteral("S"), QString(), QString()));

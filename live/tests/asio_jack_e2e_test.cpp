@@ -1,7 +1,8 @@
 // A CLiveLib with the real engine on the ASIO back-end's JACK driver, against a jackd (dummy
 // driver) of the test's own: the test's JACK client plays a 1 kHz tone into the driver's input
-// ports and records its output ports, where the engine's cue sends the microphone back. Then the
-// server is killed during the call.
+// ports and records its output ports, where the engine's cue sends the microphone back. The audio
+// I/O dialog is opened during the call and the driver selected in it: the tone keeps returning.
+// Then the server is killed during the call.
 #include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -14,11 +15,13 @@
 
 #include "appcore.h"
 #include "backends/asio/asiolayer.h"
+#include "chooseaudioio.h"
 #include "clivelib.h"
 #include "dsp.h"
 #include "jack_support.h"
 #include "l16_engine.h"
 #include "tone.h"
+#include "ui_chooseaudioio.h"
 #include "windowhelpers.h"
 
 namespace {
@@ -79,6 +82,26 @@ protected:
 TEST_P(AsioJackCall, ToneReturnsThroughTheCueAndAKilledServerStopsTheAudio)
 {
     const int rate = GetParam();
+    // The saved choice, as the audio I/O dialog hands it to the host at start-up.
+    QSettings* s = store_.settings();
+    s->setValue("Audio/Interface", "ASIO");
+    s->setValue("Audio/Input", QString::fromLatin1(kDriver));
+    s->setValue("Audio/Output", QString::fromLatin1(kDriver));
+    for (const char* side : {"capture_", "playback_"}) {
+        const OrvaAudioDevice d = Choice(side);
+        s->beginWriteArray(side[0] == 'c' ? "Audio/InputMChns" : "Audio/OutputMChns");
+        for (int i = 0; i < d.channels.size(); ++i) {
+            s->setArrayIndex(i);
+            s->setValue("Chn", d.channels.at(i).index);
+            s->setValue("Name", d.channels.at(i).name);
+        }
+        s->endArray();
+    }
+    chooseaudioio::notificationsFactory = [] { return nullptr; };
+    chooseaudioio dialog;
+    chooseaudioio::notificationsFactory = {};
+    ASSERT_EQ(lib_->asioDriver, QString::fromLatin1(kDriver));
+    ASSERT_EQ(lib_->input.channels.size(), 2);
     StartL16Engine(lib_.get());  // 48 kHz whatever the server runs at
     ASSERT_EQ(0, lib_->OpenAudioBackend());
     // A server at another rate: both device rates follow it.
@@ -91,6 +114,17 @@ TEST_P(AsioJackCall, ToneReturnsThroughTheCueAndAKilledServerStopsTheAudio)
     probe_.values[0] = probe_.values[1] = 0.1f;  // -20 dBFS
     probe_.hz[0] = probe_.hz[1] = 1000;
     ASSERT_TRUE(probe_.ConnectDriver(2, 2));
+
+    // The dialog during the call: it lists the drivers and probes the running one's channels,
+    // and the user selects the driver again.
+    dialog.show();
+    QTreeWidget* drivers = dialog.form->asiodevices;
+    ASSERT_EQ(drivers->topLevelItemCount(), 1);
+    drivers->clearSelection();
+    drivers->setCurrentItem(drivers->topLevelItem(0));
+    EXPECT_EQ(dialog.form->InputMatrix->rowCount(), 2);
+    EXPECT_TRUE(dialog.form->OK->isEnabled());
+    EXPECT_TRUE(audioRunning.load());
 
     // One second of the graph's time to settle, then one second recorded.
     const jack_nframes_t t0 = probe_.FrameTime();

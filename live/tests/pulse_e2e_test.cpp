@@ -21,6 +21,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -33,11 +34,13 @@
 #include "appcore.h"
 #include "backends/audiobackend.h"
 #include "backends/null/nullaudio.h"
+#include "chooseaudioio.h"
 #include "clivelib.h"
 #include "dsp.h"
 #include "peer_runner.h"
 #include "pulse_server.h"
 #include "tone.h"
+#include "ui_chooseaudioio.h"
 #include "xplatform.h"
 
 namespace {
@@ -182,6 +185,22 @@ TEST_F(PulseAudioTest, ListsPulseDevicesWithSystemDefaultLast)
     EXPECT_EQ(QStringLiteral("System default"), inputs.last().name);
     EXPECT_EQ(QStringLiteral("sine"), inputs.last().info.deviceName());
     EXPECT_EQ(QStringLiteral("nullsink"), outputs.last().info.deviceName());
+
+    // The audio I/O dialog lists the same devices and starts on "System default" both ways.
+    chooseaudioio::notificationsFactory = [] { return nullptr; };
+    chooseaudioio dialog;
+    chooseaudioio::notificationsFactory = {};
+    dialog.show();
+    for (auto [list, entries, name] :
+         {std::tuple{dialog.form->AudioInput, &dialog.inputEntries, "sine"},
+          std::tuple{dialog.form->AudioOutput, &dialog.outputEntries, "nullsink"}}) {
+        EXPECT_FALSE(list->findItems(QLatin1String(name), Qt::MatchExactly).isEmpty()) << name;
+        ASSERT_FALSE(entries->isEmpty());
+        EXPECT_EQ(QStringLiteral("System default"), entries->last().name);
+        ASSERT_NE(nullptr, list->currentItem());
+        EXPECT_EQ(QStringLiteral("System default"), list->currentItem()->text(0));
+    }
+    EXPECT_TRUE(dialog.form->OK->isEnabled());
 }
 
 TEST_F(PulseAudioTest, CapturesTheSourceAndPlaysToTheSink)

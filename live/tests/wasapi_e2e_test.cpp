@@ -28,6 +28,7 @@
 #include "appcore.h"
 #include "backends/audiobackend.h"
 #include "backends/wasapi/layerwasapi.h"
+#include "chooseaudioio.h"
 #include "clivelib.h"
 #include "dsp.h"
 #include "jack_support.h"
@@ -36,6 +37,7 @@
 #include "pulse_server.h"
 #include "scratch_home.h"
 #include "tone.h"
+#include "ui_chooseaudioio.h"
 #include "windowhelpers.h"
 
 namespace {
@@ -200,10 +202,14 @@ protected:
 };
 
 // The tone goes from the JACK graph through the capture PCM, the engine's cue and the render PCM
-// back to the graph, in time with the graph. While the call runs the audio dialog asks for a new
-// back-end object: the running one stays and the tone keeps flowing.
+// back to the graph, in time with the graph. While the call runs the audio I/O dialog is opened
+// and the endpoint selected in it, which asks for a new back-end object and lists the endpoints:
+// the running object stays and the tone keeps flowing.
 TEST_F(WasapiJackTest, ToneLoopsThroughTheEngineCuePacedByTheGraph)
 {
+    chooseaudioio::notificationsFactory = [] { return nullptr; };
+    chooseaudioio dialog;  // made before the call, as the main window makes it at start-up
+    chooseaudioio::notificationsFactory = {};
     const QList<OrvaAudioDevice> inputs =
         lib_->GetAudioDevices(0, QStringLiteral("Wasapi Shared Mode"), QString());
     QStringList names;
@@ -219,8 +225,17 @@ TEST_F(WasapiJackTest, ToneLoopsThroughTheEngineCuePacedByTheGraph)
     ASSERT_TRUE(PumpUntil([&] { return handover_.inputFrames.load() >= kRate; }, 120000))
         << "captured " << handover_.inputFrames.load() << " frames";
     Wasapi* running = lib_->wasapi;
-    EXPECT_TRUE(lib_->CreateWasapi(true));
+    dialog.show();
+    const int shared = dialog.form->asio->findData(QStringLiteral("Wasapi Shared Mode"));
+    ASSERT_GE(shared, 0);
+    dialog.form->asio->setCurrentIndex(shared);
+    const QList<QTreeWidgetItem*> endpoint =
+        dialog.form->inputdevices->findItems(QStringLiteral("Test JACK"), Qt::MatchExactly);
+    ASSERT_FALSE(endpoint.isEmpty());
+    dialog.form->inputdevices->setCurrentItem(endpoint.first());
+    EXPECT_EQ(dialog.form->UseInputsModes->currentIndex(), 1);  // a stereo endpoint
     EXPECT_EQ(running, lib_->wasapi);
+    EXPECT_TRUE(lib_->wasapi->isRunning());
 
     // Pacing: over 3 s of the graph's frame time, the frames handed over grow by the same
     // amount, give or take what the capture buffer holds back (an unpaced stream would hand
@@ -345,9 +360,13 @@ protected:
 };
 
 // The sine of the server's capture device through the PulseAudio PCM in shared mode, the
-// engine's cue and the PulseAudio PCM again into the null sink, whose monitor parec records.
+// engine's cue and the PulseAudio PCM again into the null sink, whose monitor parec records. The
+// audio I/O dialog opened during the call leaves the running back-end alone.
 TEST_F(WasapiPulseTest, SharedModeSineLoopsThroughTheEngineCue)
 {
+    chooseaudioio::notificationsFactory = [] { return nullptr; };
+    chooseaudioio dialog;
+    chooseaudioio::notificationsFactory = {};
     const QString pcm = QStringLiteral("PulseAudio Sound Server");
     lib_->NewAudioIO(
         QStringLiteral("Wasapi Shared Mode"), StereoDevice(pcm), StereoDevice(pcm), 0, 0, 20);
@@ -359,8 +378,17 @@ TEST_F(WasapiPulseTest, SharedModeSineLoopsThroughTheEngineCue)
     ASSERT_TRUE(PumpUntil([&] { return handover_.inputFrames.load() >= kRate; }, 120000))
         << "captured " << handover_.inputFrames.load() << " frames";
     Wasapi* running = lib_->wasapi;
-    EXPECT_TRUE(lib_->CreateWasapi(true));
+    dialog.show();
+    const int shared = dialog.form->asio->findData(QStringLiteral("Wasapi Shared Mode"));
+    ASSERT_GE(shared, 0);
+    dialog.form->asio->setCurrentIndex(shared);
+    const QList<QTreeWidgetItem*> endpoint =
+        dialog.form->inputdevices->findItems(pcm, Qt::MatchExactly);
+    ASSERT_FALSE(endpoint.isEmpty());
+    dialog.form->inputdevices->setCurrentItem(endpoint.first());
+    EXPECT_EQ(dialog.form->UseInputsModes->currentIndex(), 1);  // a stereo endpoint
     EXPECT_EQ(running, lib_->wasapi);
+    EXPECT_TRUE(lib_->wasapi->isRunning());
     ASSERT_TRUE(RecordSinkMonitor(dir_, 3.0));
     EXPECT_TRUE(lib_->wasapi->isRunning()) << lib_->wasapi->errorText.toStdString();
     lib_->CloseAudioBackend();

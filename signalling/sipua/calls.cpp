@@ -48,20 +48,32 @@ std::string CallIdKey(const osip_call_id_t* id)
     return key;
 }
 
+// A dialog's key: its Call-ID and the remote tag, or the Call-ID and a mark for a dialog
+// without one (a peer that sends no tags). libosip2 matches a request to a dialog by these two
+// and never by our own tag in the To, so the key holds no more than that.
+static std::string DialogKey(const char* callId, const char* remoteTag)
+{
+    std::string key = callId;
+    key.append(remoteTag != nullptr ? "\nt" : "\n-");
+    if (remoteTag != nullptr)
+        key.append(remoteTag);
+    return key;
+}
+
 void IndexDialog(eXosip_t* ctx, Dialog* d)
 {
     if (d->d != nullptr && d->d->call_id != nullptr)
-        ctx->dialogsByCallId.emplace(d->d->call_id, d->did);
+        ctx->dialogsByKey.emplace(DialogKey(d->d->call_id, d->d->remote_tag), d->did);
 }
 
 void UnindexDialog(eXosip_t* ctx, Dialog* d)
 {
     if (d->d == nullptr || d->d->call_id == nullptr)
         return;
-    auto range = ctx->dialogsByCallId.equal_range(d->d->call_id);
+    auto range = ctx->dialogsByKey.equal_range(DialogKey(d->d->call_id, d->d->remote_tag));
     for (auto it = range.first; it != range.second; ++it) {
         if (it->second == d->did) {
-            ctx->dialogsByCallId.erase(it);
+            ctx->dialogsByKey.erase(it);
             return;
         }
     }
@@ -86,15 +98,21 @@ void FreeDialog(eXosip_t* ctx, Dialog* d)
 
 Dialog* FindDialogForRequest(eXosip_t* ctx, const osip_message_t* request)
 {
-    // Only the dialogs of the request's Call-ID can match it.
-    auto range = ctx->dialogsByCallId.equal_range(CallIdKey(request->call_id));
+    // Only the dialogs of the request's Call-ID and From tag can match it, and those of its
+    // Call-ID that have no remote tag (libosip2 compares their addresses instead).
+    const std::string callId = CallIdKey(request->call_id);
+    const std::string fromTag = TagOf(request->from);
     Dialog* found = nullptr;
-    for (auto it = range.first; it != range.second; ++it) {
-        Dialog* d = FindDialog(ctx, it->second);
-        // The oldest matching dialog, as a walk through all of them in id order found it.
-        if (d != nullptr && d->d != nullptr && (found == nullptr || d->did < found->did) &&
-            DialogMatchesAsUas(d->d, request))
-            found = d;
+    for (const std::string& key :
+         {DialogKey(callId.c_str(), fromTag.c_str()), DialogKey(callId.c_str(), nullptr)}) {
+        auto range = ctx->dialogsByKey.equal_range(key);
+        for (auto it = range.first; it != range.second; ++it) {
+            Dialog* d = FindDialog(ctx, it->second);
+            // The oldest matching dialog, as a walk through all of them in id order found it.
+            if (d != nullptr && d->d != nullptr && (found == nullptr || d->did < found->did) &&
+                DialogMatchesAsUas(d->d, request))
+                found = d;
+        }
     }
     return found;
 }

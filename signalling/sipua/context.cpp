@@ -372,10 +372,7 @@ RecordCounts GetRecordCounts(eXosip_t* ctx)
     Lock lock(ctx->mutex);
     n.txns = ctx->txns.size();
     if (ctx->osip != nullptr)
-        n.osipTxns = static_cast<size_t>(osip_list_size(&ctx->osip->osip_ict_transactions) +
-                                         osip_list_size(&ctx->osip->osip_ist_transactions) +
-                                         osip_list_size(&ctx->osip->osip_nict_transactions) +
-                                         osip_list_size(&ctx->osip->osip_nist_transactions));
+        n.osipTxns = ctx->osipTxns.size();
     n.dialogs = ctx->dialogs.size();
     n.calls = ctx->calls.size();
     n.regs = ctx->regs.size();

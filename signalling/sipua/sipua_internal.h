@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -319,6 +320,25 @@ struct sipua::eXosip_t {
     std::map<int, sipua::Subscription*> subs;
     std::map<int, sipua::InSubscription*> insubs;
     std::vector<osip_transaction_t*> deadTransactions;
+    // libosip2's transactions, kept by this library rather than in libosip2's own lists, whose
+    // every use walks them all (adding one walks to the end of its list). Each is taken out of
+    // libosip2's list as soon as it is made (transaction_index.cpp); libosip2 still owns and
+    // frees it, and these containers hold pointers only. An entry is added where the transaction
+    // gets its record (NewTxn) and removed where it is freed (ReleaseOsipTransaction).
+    // Every transaction with the due time [us of osip_gettimeofday] of its earliest timer
+    // (LLONG_MAX: none), and the same ordered by due time.
+    std::unordered_map<osip_transaction_t*, int64_t> osipTxns;
+    std::set<std::pair<int64_t, osip_transaction_t*>> osipTimers;
+    size_t osipServerTxns = 0;  // of them IST and NIST
+    // By the key a message matches them with (TxnKey).
+    std::unordered_multimap<std::string, osip_transaction_t*> txnsByKey;
+    // Server transactions whose request came without an RFC 3261 branch: the old matching rules
+    // (Call-ID, tags, CSeq, whole Via) apply, tried on these only.
+    std::vector<osip_transaction_t*> legacyServerTxns;
+    // Transactions with events waiting in their queues, in the order the events came, and the
+    // same as a set. RunTransactions runs these only.
+    std::vector<osip_transaction_t*> busyTxns;
+    std::unordered_set<osip_transaction_t*> busySet;
 
     // Events.
     std::mutex queueMutex;
@@ -343,9 +363,12 @@ struct sipua::eXosip_t {
     std::unordered_map<std::string, sipua::RefusedInvite> refusedInvites;
     std::set<std::pair<int64_t, std::string>> refusedTimers;  // (nextMs, key)
     // Lookups that a request makes on arrival: INVITE server transactions by branch (CANCEL),
-    // dialogs by Call-ID (in-dialog requests, ACK).
+    // dialogs by Call-ID and remote tag (in-dialog requests, ACK; DialogKey), our subscriptions
+    // by the Call-ID of their initial SUBSCRIBE (FindSubscriptionWithoutDialog: a NOTIFY that
+    // overtakes the SUBSCRIBE's 2xx).
     std::unordered_map<std::string, int> serverInvitesByBranch;
-    std::unordered_multimap<std::string, int> dialogsByCallId;
+    std::unordered_multimap<std::string, int> dialogsByKey;
+    std::unordered_multimap<std::string, int> pendingSubsByCallId;
     size_t burstTxns = 0;  // most transactions held since memory was last given back
 };
 
@@ -488,10 +511,12 @@ int RespondTxnRetryLater(eXosip_t* ctx, Txn* t);
 // once the refusal is on its way, keeping nothing for 64 x T1. A copy of the request sent again
 // meets a new transaction and gets the same refusal.
 void EndOnAnswer(eXosip_t* ctx, Txn* t);
-// Dialogs by Call-ID: added to and removed from ctx->dialogsByCallId (every dialog record).
+// Dialogs by Call-ID and remote tag: added to and removed from ctx->dialogsByKey (every dialog
+// record). A dialog whose remote tag changes is taken out before and indexed again after.
 void IndexDialog(eXosip_t* ctx, Dialog* d);
 void UnindexDialog(eXosip_t* ctx, Dialog* d);
 std::string CallIdKey(const osip_call_id_t* id);
+
 // The INVITE server transaction a CANCEL (or any request with that branch) names; null if none.
 Txn* FindServerInviteByBranch(eXosip_t* ctx, const osip_message_t* request);
 // Answers the requests whose events the caller freed unanswered: 405, or 501 for a method this
@@ -513,6 +538,28 @@ void Wake(eXosip_t* ctx);
 // A client transaction whose message could not be sent: its failure event now (text, when not
 // null, is the event's textinfo).
 void TxnFailedByTransport(eXosip_t* ctx, int tid, const char* text = nullptr);
+
+// --- TransactionIndex (transaction_index.cpp) ---
+// Takes libosip2's new transaction tr into the library's keeping (NewTxn, once per transaction):
+// out of libosip2's list, into the registry, the key index and the timer queue.
+void IndexOsipTransaction(eXosip_t* ctx, osip_transaction_t* tr);
+// The one place libosip2's transactions are freed: out of every container here, then
+// osip_transaction_free.
+void ReleaseOsipTransaction(eXosip_t* ctx, osip_transaction_t* tr);
+// Frees every transaction (the context ends).
+void ReleaseAllOsipTransactions(eXosip_t* ctx);
+// The transaction a received message belongs to, as libosip2's own search would find it
+// (RFC 3261 17.1.3 for responses, 17.2.3 for requests with the old rules for a branch without
+// the cookie); null when none.
+osip_transaction_t* FindOsipTransaction(eXosip_t* ctx, osip_message_t* m);
+// Queues evt on tr and puts tr on the busy list (every event the library adds goes here).
+void AddTransactionEvent(eXosip_t* ctx, osip_transaction_t* tr, osip_event_t* evt);
+// Runs the queued events of the busy transactions until none is left (at most rounds passes).
+void RunBusyTransactions(eXosip_t* ctx, int rounds);
+// Queues the timer events that are due (RunTransactions runs them).
+void RunOsipTimers(eXosip_t* ctx);
+// [ms] until the earliest timer of a transaction (0 with events waiting), at most capMs.
+int64_t OsipTimerLeftMs(eXosip_t* ctx, int64_t capMs);
 
 // --- Transport (transport.cpp) ---
 int TransportListen(
@@ -587,6 +634,9 @@ bool EventPackageHandled(eXosip_t* ctx, const osip_message_t* req);
 void NotifyOnResponse(eXosip_t* ctx, Txn* t, osip_message_t* response);
 void SubAutomatic(eXosip_t* ctx);
 void FreeSubscription(eXosip_t* ctx, Subscription* s);
+// Our subscription still without a dialog that req (a NOTIFY) belongs to by its Call-ID, and
+// with byTag by our From tag in its To as well; the newest when several match; null if none.
+Subscription* FindSubscriptionWithoutDialog(eXosip_t* ctx, const osip_message_t* req, bool byTag);
 
 // --- OutOfDialog (out_of_dialog.cpp) ---
 void OodOnRequest(eXosip_t* ctx, Txn* t);

@@ -26,10 +26,34 @@ void FreeSubscription(eXosip_t* ctx, Subscription* s)
     Dialog* d = FindDialog(ctx, s->did);
     if (d != nullptr)
         FreeDialog(ctx, d);
-    if (s->initial != nullptr)
+    if (s->initial != nullptr) {
+        auto range = ctx->pendingSubsByCallId.equal_range(CallIdKey(s->initial->call_id));
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it->second == s->sid) {
+                ctx->pendingSubsByCallId.erase(it);
+                break;
+            }
+        }
         osip_message_free(s->initial);
+    }
     ctx->subs.erase(s->sid);
     delete s;
+}
+
+Subscription* FindSubscriptionWithoutDialog(eXosip_t* ctx, const osip_message_t* req, bool byTag)
+{
+    // The newest of them, as a walk through all subscriptions in id order found it.
+    Subscription* found = nullptr;
+    auto range = ctx->pendingSubsByCallId.equal_range(CallIdKey(req->call_id));
+    for (auto it = range.first; it != range.second; ++it) {
+        Subscription* k = FindSub(ctx, it->second);
+        if (k != nullptr && k->did == 0 && k->initial != nullptr &&
+            osip_call_id_match(k->initial->call_id, req->call_id) == 0 &&
+            (!byTag || TagOf(k->initial->from) == TagOf(req->to)) &&
+            (found == nullptr || k->sid > found->sid))
+            found = k;
+    }
+    return found;
 }
 
 static Dialog* AddDialog(eXosip_t* ctx, osip_dialog_t* dlg)
@@ -94,6 +118,8 @@ int eXosip_subscription_send_initial_request(eXosip_t* ctx, osip_message_t* subs
     s->sid = ++ctx->nextSid;
     osip_message_clone(subscribe, &s->initial);
     ctx->subs[s->sid] = s;
+    if (s->initial != nullptr)
+        ctx->pendingSubsByCallId.emplace(CallIdKey(s->initial->call_id), s->sid);
     Txn* t = StartClientTxn(ctx, subscribe);
     if (t == nullptr) {
         FreeSubscription(ctx, s);
@@ -188,13 +214,7 @@ void SubOnNotify(eXosip_t* ctx, Txn* t)
     Subscription* s = d != nullptr ? FindSub(ctx, d->sid) : nullptr;
     if (s == nullptr) {
         // A NOTIFY may overtake the 2xx of its SUBSCRIBE: it then makes the dialog.
-        for (auto& kv : ctx->subs) {
-            Subscription* k = kv.second;
-            if (k->did == 0 && k->initial != nullptr &&
-                osip_call_id_match(k->initial->call_id, req->call_id) == 0 &&
-                TagOf(k->initial->from) == TagOf(req->to))
-                s = k;
-        }
+        s = FindSubscriptionWithoutDialog(ctx, req, true);
         if (s != nullptr) {
             osip_dialog_t* dlg = nullptr;
             if (osip_dialog_init_as_uac_with_remote_request(

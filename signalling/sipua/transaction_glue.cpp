@@ -82,6 +82,7 @@ Txn* NewTxn(eXosip_t* ctx, osip_transaction_t* tr, osip_fsm_type_t kind, const o
     if (tr != nullptr) {
         osip_transaction_set_your_instance(tr, t);
         ScaleTimers(ctx, tr);
+        IndexOsipTransaction(ctx, tr);
     }
     ctx->txns[t->tid] = t;
     if (kind == IST && t->request != nullptr) {
@@ -402,15 +403,6 @@ int GlueInit(eXosip_t* ctx)
     return 0;
 }
 
-static void FreeAll(osip_list_t* list)
-{
-    while (!osip_list_eol(list, 0)) {
-        auto* tr = static_cast<osip_transaction_t*>(osip_list_get(list, 0));
-        osip_transaction_set_your_instance(tr, nullptr);
-        osip_transaction_free(tr);
-    }
-}
-
 static void ClearRefusedInvites(eXosip_t* ctx);
 
 void GlueRelease(eXosip_t* ctx)
@@ -426,10 +418,7 @@ void GlueRelease(eXosip_t* ctx)
     ctx->keptBytes = 0;
     if (ctx->osip == nullptr)
         return;
-    FreeAll(&ctx->osip->osip_ict_transactions);
-    FreeAll(&ctx->osip->osip_ist_transactions);
-    FreeAll(&ctx->osip->osip_nict_transactions);
-    FreeAll(&ctx->osip->osip_nist_transactions);
+    ReleaseAllOsipTransactions(ctx);
     std::lock_guard<std::mutex> g(g_osipInitMutex);
     osip_release(ctx->osip);
     ctx->osip = nullptr;
@@ -463,7 +452,7 @@ Txn* StartClientTxn(eXosip_t* ctx, osip_message_t* request)
     Txn* t = NewTxn(ctx, tr, kind, request);
     osip_event_t* ev = osip_new_outgoing_sipmessage(request);
     ev->transactionid = tr->transactionid;
-    osip_transaction_add_event(tr, ev);
+    AddTransactionEvent(ctx, tr, ev);
     Wake(ctx);
     return t;
 }
@@ -498,7 +487,7 @@ int SendResponseTxn(eXosip_t* ctx, Txn* t, osip_message_t* response)
     }
     osip_event_t* ev = osip_new_outgoing_sipmessage(response);
     ev->transactionid = t->tr->transactionid;
-    osip_transaction_add_event(t->tr, ev);
+    AddTransactionEvent(ctx, t->tr, ev);
     Wake(ctx);
     if (t->nid > 0 && status >= 300)
         InSubOnFinalAnswer(ctx, t, status);
@@ -965,14 +954,8 @@ static bool BelongsToLive(eXosip_t* ctx, const osip_message_t* m)
         return true;
     if (strcmp(m->sip_method, "NOTIFY") != 0)
         return false;
-    // Our own subscriptions: a few, which no stranger can add to.
-    for (auto& kv : ctx->subs) {
-        const Subscription* k = kv.second;
-        if (k->did == 0 && k->initial != nullptr &&
-            osip_call_id_match(k->initial->call_id, m->call_id) == 0)
-            return true;
-    }
-    return false;
+    // One of our subscriptions whose 2xx has not come yet.
+    return FindSubscriptionWithoutDialog(ctx, m, false) != nullptr;
 }
 
 // The cap a new request (not ACK) of len bytes would pass, as the status it is refused with; 0
@@ -1045,7 +1028,10 @@ void ReceiveMessage(
         if (MSG_IS_ACK(sip)) {
             osip_message_t* ack = nullptr;
             osip_message_clone(sip, &ack);
-            if (osip_find_transaction_and_add_event(ctx->osip, evt) != 0) {
+            osip_transaction_t* tr = FindOsipTransaction(ctx, sip);
+            if (tr != nullptr) {
+                AddTransactionEvent(ctx, tr, evt);
+            } else {
                 if (!AbsorbRefusalAck(ctx, ack))
                     CallsOnStrayAck(ctx, ack);
                 osip_event_free(evt);
@@ -1053,8 +1039,10 @@ void ReceiveMessage(
             osip_message_free(ack);
             return;
         }
-        if (osip_find_transaction_and_add_event(ctx->osip, evt) == 0)
+        if (osip_transaction_t* tr = FindOsipTransaction(ctx, sip)) {
+            AddTransactionEvent(ctx, tr, evt);
             return;  // a retransmission for a running transaction
+        }
         if (MSG_IS_INVITE(sip) &&
             (ResendRefusal(ctx, sip, connFd) || CallsOnInviteRetransmission(ctx, sip))) {
             osip_event_free(evt);
@@ -1087,7 +1075,7 @@ void ReceiveMessage(
         ChargeSource(ctx, ip, len);
         if (t->stranger)
             ++(t->kind == IST ? ctx->strangerIst : ctx->strangerNist);
-        osip_transaction_add_event(tr, evt);
+        AddTransactionEvent(ctx, tr, evt);
         ++ctx->newRequestsInRound;  // its event is queued when the state machines run
         return;
     }
@@ -1101,7 +1089,9 @@ void ReceiveMessage(
     const bool invite2xx = MSG_IS_STATUS_2XX(sip) && strcmp(sip->cseq->method, "INVITE") == 0;
     if (invite2xx)
         osip_message_clone(sip, &copy);
-    if (osip_find_transaction_and_add_event(ctx->osip, evt) != 0) {
+    if (osip_transaction_t* tr = FindOsipTransaction(ctx, sip)) {
+        AddTransactionEvent(ctx, tr, evt);
+    } else {
         // No transaction: a copy of a 2xx to an INVITE (the transaction ended at the first
         // one) or a response with an unknown branch, which is dropped.
         if (copy != nullptr)
@@ -1118,8 +1108,7 @@ void ReceiveMessage(
 // 17 kB, most of it its embedded SRV record).
 static void GiveBackAfterBurst(eXosip_t* ctx)
 {
-    const size_t held = static_cast<size_t>(osip_list_size(&ctx->osip->osip_ist_transactions) +
-                                            osip_list_size(&ctx->osip->osip_nist_transactions));
+    const size_t held = ctx->osipServerTxns;
     if (held > ctx->burstTxns)
         ctx->burstTxns = held;
     if (ctx->burstTxns >= 64 && held <= 4) {
@@ -1128,35 +1117,13 @@ static void GiveBackAfterBurst(eXosip_t* ctx)
     }
 }
 
-static bool AnyEventsPending(osip_list_t* list)
-{
-    osip_list_iterator_t it;
-    auto* tr = static_cast<osip_transaction_t*>(osip_list_get_first(list, &it));
-    while (osip_list_iterator_has_elem(it)) {
-        if (tr->transactionff != nullptr && osip_fifo_size(tr->transactionff) > 0)
-            return true;
-        tr = static_cast<osip_transaction_t*>(osip_list_get_next(&it));
-    }
-    return false;
-}
-
 void RunTransactions(eXosip_t* ctx)
 {
     if (ctx->osip == nullptr)
         return;
     AnswerForgottenRequests(ctx);
     // Callbacks queue more events (an automatic answer, an ACK): run until none is left.
-    for (int round = 0; round < 16; ++round) {
-        osip_ict_execute(ctx->osip);
-        osip_ist_execute(ctx->osip);
-        osip_nict_execute(ctx->osip);
-        osip_nist_execute(ctx->osip);
-        if (!AnyEventsPending(&ctx->osip->osip_ict_transactions) &&
-            !AnyEventsPending(&ctx->osip->osip_ist_transactions) &&
-            !AnyEventsPending(&ctx->osip->osip_nict_transactions) &&
-            !AnyEventsPending(&ctx->osip->osip_nist_transactions))
-            break;
-    }
+    RunBusyTransactions(ctx, 16);
     ctx->newRequestsInRound = 0;
     std::vector<osip_transaction_t*> dead;
     dead.swap(ctx->deadTransactions);
@@ -1199,7 +1166,7 @@ void RunTransactions(eXosip_t* ctx)
         dead.push_back(tr);
     }
     for (osip_transaction_t* tr : dead)
-        osip_transaction_free(tr);
+        ReleaseOsipTransaction(ctx, tr);
     GiveBackAfterBurst(ctx);
 }
 
@@ -1207,10 +1174,7 @@ void RunTimers(eXosip_t* ctx)
 {
     if (ctx->osip == nullptr)
         return;
-    osip_timers_ict_execute(ctx->osip);
-    osip_timers_ist_execute(ctx->osip);
-    osip_timers_nict_execute(ctx->osip);
-    osip_timers_nist_execute(ctx->osip);
+    RunOsipTimers(ctx);
     CallsTimers(ctx);
     RefusedInviteTimers(ctx);
 }
@@ -1219,13 +1183,7 @@ int NextTimerMs(eXosip_t* ctx)
 {
     if (ctx->osip == nullptr)
         return 50;
-    struct timeval tv {
-        1, 0
-    };
-    osip_timers_gettimeout(ctx->osip, &tv);
-    int64_t ms = static_cast<int64_t>(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
-    if (ms < 0)
-        ms = 0;
+    int64_t ms = OsipTimerLeftMs(ctx, 1000);
     if (!ctx->refusedTimers.empty()) {
         const int64_t left = ctx->refusedTimers.begin()->first - NowMs(ctx);
         if (left < ms)
