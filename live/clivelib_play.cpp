@@ -150,6 +150,15 @@ int OpenPlayFileCall(CLiveLib* lib, const QString& path)
     {
         Publisher parse(job);
     }
+    // A file without stored parts reads as one part [0, 0), "the whole file" in the list's
+    // terms; the renderer would play one frame of it.
+    for (int i = 0; i < job->itemCount; ++i) {
+        PlaylistItem& item = job->items[i];
+        for (int k = 0; k < item.partCount && item.parts != nullptr; ++k) {
+            if (item.parts[k].start == 0 && item.parts[k].end == 0)
+                item.parts[k].end = item.totalFrames;
+        }
+    }
 
     // 5
     if (job->totalFrames <= 0 || job->error != 0) {

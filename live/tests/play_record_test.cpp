@@ -23,6 +23,7 @@
 #include "playlistfile.h"
 #include "publisher.h"
 #include "recordfile.h"
+#include "tone.h"
 #include "windowhelpers.h"
 
 namespace {
@@ -44,21 +45,10 @@ StationProfile RtpProfile(int channels)
 // A 16-bit mono tone file.
 bool WriteTone(const QString& path, int rate, int frames, double hz)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    auto le32 = [](uint32_t v) {
-        return QByteArray() + char(v) + char(v >> 8) + char(v >> 16) + char(v >> 24);
-    };
-    auto le16 = [](uint32_t v) { return QByteArray() + char(v) + char(v >> 8); };
-    QByteArray data;
+    std::vector<int16_t> samples(static_cast<size_t>(frames));
     for (int i = 0; i < frames; ++i)
-        data += le16(uint16_t(int16_t(12000 * std::sin(2 * M_PI * hz * i / rate))));
-    QByteArray fmt =
-        le16(1) + le16(1) + le32(uint32_t(rate)) + le32(uint32_t(rate * 2)) + le16(2) + le16(16);
-    QByteArray body =
-        QByteArray("WAVE") + "fmt " + le32(16) + fmt + "data" + le32(uint32_t(data.size())) + data;
-    return f.write(QByteArray("RIFF") + le32(uint32_t(body.size())) + body) > 0;
+        samples[size_t(i)] = int16_t(12000 * std::sin(2 * M_PI * hz * i / rate));
+    return WriteWav16(QFile::encodeName(path).toStdString(), samples, rate, 1);
 }
 
 class PlayRecordTest : public testing::Test {
@@ -158,9 +148,14 @@ TEST_F(PlayRecordTest, PlaylistPlaysOneEntryAtATimeAndWraps)
         SCOPED_TRACE(round);
         ASSERT_EQ(0, lib_->StartStopPlay(-1, false));
         EXPECT_TRUE(lib_->playing.load());
+        // The whole entry is to play: its length in the remaining time, and frames delivered.
+        const PlaylistItem& entry = lib_->playJob->items[lib_->playItem];
+        EXPECT_EQ(entry.totalFrames, lib_->playRemaining.load());
         const int rate = lib_->playJob->items[lib_->playItem].sampleRate;
         EXPECT_EQ(rate, lib_->playRate.load());
         ASSERT_TRUE(PlayToTheEnd());
+        EXPECT_EQ(entry.totalFrames,
+                  LiveLibGetPlayInfo(lib_->engineHandle.load())->request.framesPlayed);
         lib_->myplayFileEnd();
         EXPECT_EQ(round + 1, stops.count());
         EXPECT_EQ(expected[round], lib_->playItem);
