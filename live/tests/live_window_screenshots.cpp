@@ -245,10 +245,24 @@ int main(int argc, char** argv)
         }
         lib.OpenPlayFile(list);
         lib.NewPlaylistStart(1);
-        lib.StartStopPlay(-1, false);
+        window.PlayListFileNrUpdated(1);
+        // The play widgets this window keeps hidden, shown for the picture.
+        for (QWidget* w : {static_cast<QWidget*>(window.ui->PlayFile),
+                           static_cast<QWidget*>(window.ui->DisplayPlay),
+                           static_cast<QWidget*>(window.ui->playcounter),
+                           static_cast<QWidget*>(window.ui->PlayButton)})
+            w->show();
+        window.StartPlay(-1);
+        window.UpdateCall(lib.PlayFileDisplayName(), kCodePlayingStarted);
         QTest::qWait(1200);  // the play counter counts down
+        window.redrawPlay();
         shot(&mainWindow, "playlist-entry2");
-        lib.StartStopPlay(-2, false);
+        window.StartPlay(-2);
+        for (QWidget* w : {static_cast<QWidget*>(window.ui->PlayFile),
+                           static_cast<QWidget*>(window.ui->DisplayPlay),
+                           static_cast<QWidget*>(window.ui->playcounter),
+                           static_cast<QWidget*>(window.ui->PlayButton)})
+            w->hide();
 
         SetMessageBoxHook([&](QMessageBox* box) {
             box->show();
