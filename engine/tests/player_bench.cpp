@@ -9,6 +9,7 @@
 #include "engine_config.h"
 #include "peer_runner.h"
 #include "player.h"
+#include "player_setup.h"
 #include "publisher.h"
 #include "wav_builder.h"
 
@@ -26,16 +27,9 @@ void PlayerFetchStereo44To48(benchmark::State& state)
         wavtest::Riff(wavtest::Fmt(1, 2, 44100, 16) + wavtest::Chunk("data", wavtest::Pcm16(s))));
     PlaylistItem item = wavtest::ItemFor(path);
     EngineConfig config;
-    ClearEngineConfig(&config);
-    config.channels = 2;
-    config.inputRate = config.outputRate = 48000;
+    playertest::SetConfig(&config, 2, 48000, 48000);
     Player player;
-    PlayRequest r;
-    r.channels = 2;
-    r.fileRate = 44100;
-    r.itemCount = 1;
-    r.items = &item;
-    r.startItem = 0;
+    const PlayRequest r = playertest::OneFile(&item, 2, 44100);
     std::vector<int32_t> b(480 * 2);
     int blocks = 0;
     for (auto _ : state) {

@@ -7,6 +7,7 @@
 #include "engine_config.h"
 #include "peer_runner.h"
 #include "player.h"
+#include "player_setup.h"
 #include "publisher.h"
 #include "rt_allocation_guard.h"
 #include "wav_builder.h"
@@ -26,18 +27,9 @@ TEST(PlayerRealTime, FetchAllocatesNothing)
     for (int outputRate : {44100, 48000}) {
         PlaylistItem item = wavtest::ItemFor(path);
         EngineConfig config;
-        ClearEngineConfig(&config);
-        config.channels = 2;
-        config.inputRate = 48000;
-        config.outputRate = outputRate;
+        playertest::SetConfig(&config, 2, 48000, outputRate);
         Player player;
-        PlayRequest r;
-        r.channels = 2;
-        r.fileRate = 44100;
-        r.itemCount = 1;
-        r.items = &item;
-        r.startItem = 0;
-        player.InitPlay(r, &config);
+        player.InitPlay(playertest::OneFile(&item, 2, 44100), &config);
         player.playState.store(1);
         std::vector<int32_t> b(8192 * 8);
         long allocations = 0;

@@ -12,6 +12,7 @@
 #include "engine_config.h"
 #include "peer_runner.h"
 #include "player.h"
+#include "player_setup.h"
 #include "publisher.h"
 #include "wav_builder.h"
 
@@ -36,17 +37,9 @@ TEST(PlayerStress, ReadersNeverSeeARefilledBlock)
     ASSERT_TRUE(wavtest::WriteFile(path, IndexWav(48000, total)));
     PlaylistItem item = wavtest::ItemFor(path);
     EngineConfig config;
-    ClearEngineConfig(&config);
-    config.channels = 1;
-    config.inputRate = config.outputRate = 48000;
+    playertest::SetConfig(&config, 1, 48000, 48000);
     Player player;
-    PlayRequest r;
-    r.channels = 1;
-    r.fileRate = 48000;
-    r.itemCount = 1;
-    r.items = &item;
-    r.startItem = 0;
-    player.InitPlay(r, &config);
+    player.InitPlay(playertest::OneFile(&item, 1, 48000), &config);
     player.playState.store(1);
 
     std::atomic<bool> ended{false};
