@@ -1,7 +1,7 @@
 // The player's ring under real threads: the timer thread keeps it filled while two device
 // threads pull, one of them stalling now and then for longer than the ring holds, and the
 // headphones' reader is paused and resumed. Every frame a reader gets follows the one before,
-// except where a stalled reader was moved on to the start of a block. Run under
+// except where the player moved a stalled reader on to the start of a block, and counted it. Run under
 // ThreadSanitizer: the slots, indices, floors and inside flags are all that is shared.
 #include <atomic>
 #include <gtest/gtest.h>
@@ -45,6 +45,7 @@ TEST(PlayerStress, ReadersNeverSeeARefilledBlock)
     std::atomic<bool> ended{false};
     std::atomic<int64_t> faults{0};
     std::atomic<int64_t> frames[2] = {{0}, {0}};
+    std::atomic<int64_t> jumps{0};  // the send path's moves to a later block
     auto reader = [&](int index) {
         std::vector<int32_t> b(480);
         int32_t last = 0;
@@ -64,6 +65,8 @@ TEST(PlayerStress, ReadersNeverSeeARefilledBlock)
                 const bool movedOn = index == 1 && frame > last && frame % Player::kSlotFrames == 0;
                 if (!next && !movedOn)
                     faults.fetch_add(1);
+                if (!next && movedOn)
+                    jumps.fetch_add(1);
                 last = frame + 1;
                 frames[index].fetch_add(1);
             }
@@ -89,6 +92,9 @@ TEST(PlayerStress, ReadersNeverSeeARefilledBlock)
     send.join();
     FreePlaylistItem(&item);
     EXPECT_EQ(0, faults.load());
+    // Each move to a later block is one the player made and counted: a block refilled under the
+    // reader would show as a move the player never made.
+    EXPECT_LE(jumps.load(), player.Skips(1));
     EXPECT_EQ(total, frames[0].load());  // the headphones pace the ring: they get every frame
     EXPECT_GT(frames[1].load(), 0);
 }
