@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 
+#include "about.h"
 #include "addstation.h"
 #include "appcore.h"
 #include "appfonts.h"
@@ -31,6 +32,7 @@
 #include "options.h"
 #include "settingsfile.h"
 #include "startup.h"
+#include "swupdate.h"
 #include "ui_mainwindow.h"
 #include "windowhelpers.h"
 #include "xplatform.h"
@@ -41,7 +43,6 @@ static void InitAppResources()
     Q_INIT_RESOURCE(app);
 }
 
-const char kUserAgentVersion[] = "4.9.3";
 const char kPortableSettingsFile[] = "OrvacastSettings.ini";
 
 MainWindow* mainWindow = nullptr;
@@ -103,8 +104,17 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     // 13
     SystemProxyList = QNetworkProxyFactory::systemProxyForQuery(
         QNetworkProxyQuery(QUrl(QLatin1String(kProxyQueryUrl))));
-    // 14 to 16: the about window, the audio I/O dialog and the remote configuration receiver
-    // join with their classes.
+    // 14
+    aboutWindow = new about();
+    Wire(QStringLiteral("about window"),
+         aboutWindow,
+         SIGNAL(SwitchToLive()),
+         QStringLiteral("main window"),
+         this,
+         SLOT(ShowLiveWindow()),
+         Qt::AutoConnection);
+    // 15 and 16: the audio I/O dialog and the remote configuration receiver join with their
+    // classes.
     // 17
     options = new Options(this);
     ApplyOptions();
@@ -273,7 +283,24 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     stack = new QStackedWidget();
     setCentralWidget(stack);
     CreateLiveWindow(false);
-    // 23: the update dialog joins with its class.
+    // 23
+    const QString update = QStringLiteral("update dialog");
+    updateDialog = new swupdate(this, options->autoCheckUpdates);
+    Wire(update,
+         updateDialog,
+         SIGNAL(hideme()),
+         self,
+         this,
+         SLOT(HideSWUpdate()),
+         Qt::QueuedConnection);
+    Wire(update, updateDialog, SIGNAL(quitmain()), self, this, SLOT(close()), Qt::AutoConnection);
+    Wire(dialog,
+         options,
+         SIGNAL(CheckForUpdates()),
+         update,
+         updateDialog,
+         SLOT(CheckForUpdates()),
+         Qt::AutoConnection);
     // 24
     const QString notifier = QStringLiteral("xplatform");
     xplatform* platform = xplatform::Instance();
@@ -684,6 +711,9 @@ void MainWindow::CompleteStartup()
     // 4
     ui->menuPresence->menuAction()->setVisible(options->presenceOn);
     SetUploadEntries();
+    // 5
+    if (aboutWindow != nullptr && aboutWindow->isVisible())
+        QMetaObject::invokeMethod(aboutWindow, "UpdateTexts");
     // 6
     ui->actionSelect_video_I_O->setVisible(false);
     // 7
@@ -767,7 +797,6 @@ void MainWindow::hideEvent(QHideEvent* event)
 
 // ---- Slots whose bodies come with the windows and features they serve.
 
-void MainWindow::nightMode(int) {}
 void MainWindow::NewProfile(StationProfile*, int) {}
 void MainWindow::SettingsClicked(QRect) {}
 void MainWindow::LiveShortcut() {}

@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include "stationprofile.h"
+#include "version.h"
 
 class CLiveLib;
 class LiveWindow;
@@ -38,7 +39,7 @@ namespace Ui {
 class MainWindow;
 }
 
-// The version text of the user agent.
+// The version text of the user agent (defined in appcore, beside UserAgentString).
 extern const char kUserAgentVersion[];  // "4.9.3"
 // The settings file of the portable and removable modes, inside DataRoot.
 extern const char kPortableSettingsFile[];  // "OrvacastSettings.ini"
@@ -64,9 +65,14 @@ public:
     void ApplyOptions();
     // The live-window part of ApplyOptions (nothing without a live window).
     void ApplyLiveWindowOptions();
-    // Loads the translation of language (0: the system locale's). The translation files join
-    // with the theme and language work; until then the built-in English stays.
+    // Installs the program's and Qt's translations of language (0: the default locale's, which
+    // is the system's). English (31) installs none. A language without a program translation
+    // (also an id that is no language of QLocale) shows "Cannot find %1 Translation Resource"
+    // unless currentLanguage is 0, then sets currentLanguage to 31; Qt's own translation is
+    // installed in either case when Qt ships one.
     void LoadLanguage(int language);
+    // Removes both translators from the application and deletes them.
+    void RemoveTranslators();
     bool MoveDataFolderForInstallMode();
     // No older 32-bit installation exists on this platform: always false.
     bool RemoveOld32BitInstall();
@@ -142,6 +148,9 @@ public:
 public slots:
     void newURL(QString url);
     void onReceiveIntentInfo(QString info);
+    // The theme: 0 light, positive dark (resource sheets), negative following the desktop's
+    // colour scheme and accent (a palette and a short sheet). The same mode as the last call
+    // applies nothing.
     void nightMode(int mode);
     void DefaultRecordingFolderError(QString folder);
     void NewProfile(StationProfile* profile, int presence);

@@ -112,8 +112,6 @@ void MainWindow::ApplyLiveWindowOptions()
     live->StoreOptionFlag(o.enablePhoneUi);
 }
 
-void MainWindow::LoadLanguage(int) {}
-
 void MainWindow::RetranslateWindows()
 {
     // The form's texts and shortcuts as the form has them: the constructor's own entry texts

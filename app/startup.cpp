@@ -40,6 +40,9 @@ const char kRestartMarker[] = "ORVACAST_RESTARTED";
 namespace {
 
 bool restartRequested = false;
+// A termination request was read. One that arrives while a box of the start-up runs its own
+// loop ends that loop; the main loop, started afterwards, would forget it.
+bool terminationRequested = false;
 int signalPipe[2] = {-1, -1};
 
 void OnTerminationSignal(int)
@@ -241,6 +244,7 @@ void InstallTerminationHandler(QObject* parent)
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char bytes[16];
         [[maybe_unused]] const ssize_t n = ::read(signalPipe[1], bytes, sizeof bytes);
+        terminationRequested = true;
         QCoreApplication::quit();
     });
 }
@@ -311,6 +315,10 @@ int RunOrvacast(int argc, char** argv)
     {
         MainWindow window;
         window.show();
+        // Queued behind what the start-up has posted, so the run ends as soon as the loop
+        // starts.
+        if (terminationRequested)
+            QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
         app.exec();
     }
     DestroyGlobalXplatform();

@@ -15,8 +15,13 @@ if(USE_CCACHE)
     if(CCACHE_PROGRAM)
         # Paths inside the source tree are hashed relative to it, so each fresh clone hits the
         # objects of the one before.
-        set(_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
-                      ${CCACHE_PROGRAM})
+        set(_env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1)
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+            # Test sources load a precompiled header in the clang builds (ProjectTest.cmake);
+            # ccache serves them only with this sloppiness.
+            list(APPEND _env CCACHE_SLOPPINESS=pch_defines,time_macros)
+        endif()
+        set(_launcher ${CMAKE_COMMAND} -E env ${_env} ${CCACHE_PROGRAM})
         set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
         set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
     endif()

@@ -56,13 +56,38 @@ function(project_test_target target label)
     if(PROJECT_TEST_LABELS AND NOT label IN_LIST PROJECT_TEST_LABELS)
         set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     endif()
+    project_test_pch(${target})
 endfunction()
 
-# project_gtest(<target> LABELS <labels> SOURCES <files> LIBS <libs>)
+# gtest.h with the standard library is about 100,000 lines, a third of a test source's compile
+# time. With clang (the sanitizer builds) a test executable of several sources precompiles it once
+# and each source loads it. g++ is left alone: its precompiled header is so large that loading it
+# for every source costs as much as parsing the header.
+function(project_test_pch target)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        return()
+    endif()
+    get_target_property(_pch ${target} PRECOMPILE_HEADERS)
+    if(_pch)
+        return()
+    endif()
+    get_target_property(_sources ${target} SOURCES)
+    list(FILTER _sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH _sources _count)
+    if(_count GREATER 1)
+        target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+    endif()
+endfunction()
+
+# project_gtest(<target> [UNITY] LABELS <labels> SOURCES <files> LIBS <libs>)
 # One GoogleTest executable whose cases are discovered at build time. The folder's own label comes
 # from the directory property LABELS of the calling tests/ folder.
+# UNITY compiles its *_test.cpp sources eight to a translation unit: each source then parses
+# gtest.h and the standard library once for eight, which makes the executable about 40 % cheaper
+# to build. Every *_test.cpp of such a target keeps its code (its anonymous namespace included)
+# inside a namespace named after the file, so that sources compiled together never clash.
 function(project_gtest target)
-    cmake_parse_arguments(A "" "TIMEOUT" "LABELS;SOURCES;LIBS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(A "UNITY" "TIMEOUT" "LABELS;SOURCES;LIBS;PROPERTIES" ${ARGN})
     # Benchmarks only: the target exists (its folder may add to it) but is not built or run.
     if(BENCHMARKS_ONLY)
         add_executable(${target} EXCLUDE_FROM_ALL ${A_SOURCES})
@@ -76,6 +101,14 @@ function(project_gtest target)
     endif()
     list(GET A_LABELS 0 _label)
     project_test_target(${target} ${_label})
+    if(A_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        foreach(_source IN LISTS A_SOURCES)
+            if(NOT _source MATCHES "_test\\.cpp$")
+                set_source_files_properties(${_source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            endif()
+        endforeach()
+    endif()
     # Per test case: generous enough for a sanitizer build on two busy cores; the tests' own
     # watchdogs watch progress.
     if(NOT A_TIMEOUT)
@@ -157,9 +190,44 @@ function(project_fuzzer name)
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(fuzz_${name} PRIVATE ${A_LIBS})
+    set_property(GLOBAL APPEND PROPERTY PROJECT_FUZZED_LIBS ${A_LIBS})
     set(_new ${CMAKE_CURRENT_BINARY_DIR}/fuzz_new_${name})
     file(MAKE_DIRECTORY ${_new})
     add_test(NAME fuzz.${name}
              COMMAND fuzz_${name} -runs=${A_RUNS} ${_new} ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
     set_tests_properties(fuzz.${name} PROPERTIES LABELS "fuzz" TIMEOUT 300)
+endfunction()
+
+# Called once at the end of the top-level CMakeLists.txt: the libraries the fuzz targets link, and
+# the project's libraries those link in turn, get libFuzzer's coverage instrumentation, which
+# guides the fuzzers. The test executables and the Qt side stay without it: it would only make
+# them slower to compile and to run.
+function(project_instrument_fuzzed_libraries)
+    if(NOT BUILD_FUZZERS)
+        return()
+    endif()
+    get_property(_todo GLOBAL PROPERTY PROJECT_FUZZED_LIBS)
+    set(_done "")
+    set(_instrumented "")
+    while(_todo)
+        list(POP_FRONT _todo _lib)
+        # A library linked from another folder is recorded as <name>::@<folder id>.
+        string(REGEX REPLACE "::@.*$" "" _lib "${_lib}")
+        if(_lib IN_LIST _done OR NOT TARGET ${_lib})
+            continue()
+        endif()
+        list(APPEND _done ${_lib})
+        get_target_property(_imported ${_lib} IMPORTED)
+        get_target_property(_type ${_lib} TYPE)
+        if(_imported OR _type STREQUAL "INTERFACE_LIBRARY")
+            continue()
+        endif()
+        target_compile_options(${_lib} PRIVATE -fsanitize=fuzzer-no-link)
+        list(APPEND _instrumented ${_lib})
+        get_target_property(_deps ${_lib} LINK_LIBRARIES)
+        if(_deps)
+            list(APPEND _todo ${_deps})
+        endif()
+    endwhile()
+    message(STATUS "Fuzzer coverage instrumentation: ${_instrumented}")
 endfunction()

@@ -10,9 +10,8 @@ if(SANITIZE)
         add_compile_options(-fsanitize=float-divide-by-zero)
     endif()
 endif()
-if(BUILD_FUZZERS)
-    add_compile_options(-fsanitize=fuzzer-no-link)
-endif()
+# BUILD_FUZZERS: the libraries the fuzz targets reach are built with libFuzzer's coverage
+# instrumentation (project_instrument_fuzzed_libraries in ProjectTest.cmake), nothing else.
 
 # Tests that open Qt Multimedia's audio back-ends link AUDIO_TEST_SANITIZER_LIBS: in an
 # AddressSanitizer build it switches the leak check off for them (see no_leak_check.cpp).

@@ -9,6 +9,7 @@ QString DataRoot;
 QList<QNetworkProxy> SystemProxyList;
 InstallLocationKind InstallLocation = kInstallDefault;
 QByteArray UserAgentString;
+const char kUserAgentVersion[] = "4.9.3";
 float AppFontPixelSize = 40.0f;
 
 ScopedSettingsStore::ScopedSettingsStore()

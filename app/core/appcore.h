@@ -33,6 +33,9 @@ extern QList<QNetworkProxy> SystemProxyList;
 extern InstallLocationKind InstallLocation;
 // The SIP and HTTP user agent, UTF-8.
 extern QByteArray UserAgentString;
+// The program's version: the user agent's version text, the about window's and the one the
+// update check compares with.
+extern const char kUserAgentVersion[];  // "4.9.3"
 // The base pixel size of the user-interface font: logical dpi x 13 / 96, so 96 dpi gives 13.
 extern float AppFontPixelSize;
 

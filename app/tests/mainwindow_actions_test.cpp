@@ -426,7 +426,7 @@ TEST_F(MainWindowActions, ApplyOptionsPushesEveryMember)
          [&] { return live->cueAsMute && live->micPopup->cueAsMute; }},
         {"showClock", [&] { o.showClock = true; }, [&] { return !live->ui->rt_clock->isHidden(); }},
         {"enablePhoneUi", [&] { o.enablePhoneUi = true; }, [&] { return live->optionFlag; }},
-        {"languageSet", [&] { o.languageSet = 48; }, [&] { return w->currentLanguage == 48; }},
+        {"languageSet", [&] { o.languageSet = 42; }, [&] { return w->currentLanguage == 42; }},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.member);
@@ -466,6 +466,7 @@ TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNon
 {
     auto* about = new StandInWindow(w.get());
     auto* audio = new StandInWindow(w.get());
+    delete w->aboutWindow;
     w->aboutWindow = about;
     w->audioIODialog = audio;
     const QString optionsTitle = w->options->windowTitle();
@@ -473,6 +474,7 @@ TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNon
     const auto mark = [&] {
         w->options->setWindowTitle(QStringLiteral("x"));
         w->chooseStation->setWindowTitle(QStringLiteral("x"));
+        w->updateDialog->setWindowTitle(QStringLiteral("x"));
         Ui().actionExit->setText(QStringLiteral("x"));
     };
 
@@ -484,9 +486,10 @@ TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNon
     EXPECT_EQ(audio->retranslations, 0);
     EXPECT_EQ(w->options->windowTitle(), QStringLiteral("x"));
     EXPECT_EQ(w->chooseStation->windowTitle(), QStringLiteral("x"));
+    EXPECT_EQ(w->updateDialog->windowTitle(), QStringLiteral("x"));
     EXPECT_EQ(Ui().actionExit->text(), QStringLiteral("x"));
 
-    w->options->languageSet = 9999;  // no such language: the built-in texts stay
+    w->options->languageSet = 42;  // German
     w->NewOptions();
     w->NewOptions();  // the same language again: nothing
     EXPECT_EQ(live->retranslations, 1);
@@ -494,7 +497,8 @@ TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNon
     EXPECT_EQ(audio->retranslations, 1);
     EXPECT_EQ(w->options->windowTitle(), optionsTitle);
     EXPECT_EQ(w->chooseStation->windowTitle(), phonebookTitle);
-    EXPECT_EQ(Ui().actionExit->text(), QStringLiteral("Exit"));
+    EXPECT_EQ(w->updateDialog->windowTitle(), QStringLiteral("Update"));
+    EXPECT_EQ(Ui().actionExit->text(), QStringLiteral("Beenden"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("ORVACAST VK"));
     // The form's own entry text and shortcut come back; those it leaves unset stay.
     EXPECT_EQ(Ui().actionAFT->text(), QStringLiteral("AFT"));
@@ -515,7 +519,11 @@ TEST_F(MainWindowActions, ValuesAtTheirExtremesDoNotUpsetApplyOptions)
     EXPECT_EQ(liveLib->localRtpPort, 5004);
     EXPECT_EQ(liveLib->sipDscp, 34);
     EXPECT_EQ(liveLib->bindAddress4, QHostAddress(QHostAddress::AnyIPv4));
-    EXPECT_EQ(w->currentLanguage, 9999);
+    // No language: one box naming "Unknown", and English again.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Language"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Cannot find Unknown Translation Resource"));
+    EXPECT_EQ(w->currentLanguage, 31);
 }
 
 TEST_F(MainWindowActions, PresenceKeepsOneCheckedAndOnThePhoneSendsTheChoiceAgain)
@@ -850,6 +858,7 @@ TEST_F(MainWindowActions, ShowAndHideSlots)
     w->HideChooseStation();
     EXPECT_FALSE(w->chooseStation->isVisible());
     auto* about = new StandInWindow(w.get());
+    delete w->aboutWindow;
     w->aboutWindow = about;
     emit live->SwitchToABout();
     EXPECT_TRUE(about->isVisible());

@@ -38,6 +38,9 @@ constexpr int kBoundMs = 60000;  // a start takes well under a second; this only
 struct Case {
     const char* name;
     const char* settings;  // the settings file's text before the start
+    // A modal box the start shows (named by the log line it writes), ended by the SIGTERM;
+    // null: none.
+    const char* boxLogLine;
 };
 
 class MainWindowStart : public testing::TestWithParam<Case> {};
@@ -56,11 +59,20 @@ TEST_P(MainWindowStart, CompletesWithoutConnectionWarnings)
     // Start-up completion loads every phonebook, which writes the user's own one.
     const std::string local = dir.File("data/Halvorn/Orvacast-VK/Phonebooks/local.csv");
     struct stat st {};
-    for (int waited = 0; program.Running() && waited < kBoundMs && ::stat(local.c_str(), &st) != 0;
-         waited += 20)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(::stat(local.c_str(), &st), 0) << program.Log();
-    EXPECT_TRUE(program.Stop(kBoundMs)) << program.error;
+    if (GetParam().boxLogLine != nullptr) {
+        // The box holds the start inside the main window's constructor, before the main loop:
+        // the termination request must still end the run, once the start has completed.
+        ASSERT_TRUE(program.WaitForLog(GetParam().boxLogLine, kBoundMs)) << program.Log();
+        EXPECT_TRUE(program.Stop(kBoundMs)) << program.error;
+        EXPECT_EQ(::stat(local.c_str(), &st), 0) << program.Log();
+    } else {
+        for (int waited = 0;
+             program.Running() && waited < kBoundMs && ::stat(local.c_str(), &st) != 0;
+             waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(::stat(local.c_str(), &st), 0) << program.Log();
+        EXPECT_TRUE(program.Stop(kBoundMs)) << program.error;
+    }
     EXPECT_TRUE(WIFEXITED(program.exitStatus()) && WEXITSTATUS(program.exitStatus()) == 0)
         << program.exitStatus();
     const std::string log = program.Log();
@@ -73,7 +85,8 @@ TEST_P(MainWindowStart, CompletesWithoutConnectionWarnings)
 }
 
 const Case kCases[] = {
-    {"empty_settings", ""},
+    {"empty_settings", "", nullptr},
+    // The language id names no language: the "Language" box opens inside the constructor.
     {"extremes",
      "[Options]\n"
      "LanguageSet=9999\n"
@@ -81,7 +94,8 @@ const Case kCases[] = {
      "RTPPort=70000\n"
      "ThemeStyle=7\n"
      "SipDscp=99\n"
-     "ReturnStreamRecording=5\n"},
+     "ReturnStreamRecording=5\n",
+     "no translation for language 9999 (Unknown)"},
 };
 INSTANTIATE_TEST_SUITE_P(Settings, MainWindowStart, testing::ValuesIn(kCases), [](const auto& i) {
     return std::string(i.param.name);

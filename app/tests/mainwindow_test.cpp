@@ -237,6 +237,10 @@ TEST_F(MainWindowTest, ConnectionsMatchTheTables)
         {"phonebook window", "AddFromFile()", "main window", "PhonebookFromFile()", A},
         {"phonebook window", "hideme()", "main window", "HideChooseStation()", Q},
         {"live window", "UpdateLastUsed()", "phonebook window", "UpdateLastUsed()", A},
+        {"update dialog", "hideme()", "main window", "HideSWUpdate()", Q},
+        {"update dialog", "quitmain()", "main window", "close()", A},
+        {"settings dialog", "CheckForUpdates()", "update dialog", "CheckForUpdates()", A},
+        {"about window", "SwitchToLive()", "main window", "ShowLiveWindow()", A},
     };
     // The phonebook window's NewProfile goes to both the main window and the live window.
     const Row newProfile[] = {

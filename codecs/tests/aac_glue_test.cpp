@@ -10,6 +10,8 @@
 #include "aac_glue.h"
 #include "opus_aac_signal.h"
 
+namespace aac_glue_test {
+
 namespace {
 
 using opus_aac_test::FrequencyHz;
@@ -370,3 +372,5 @@ TEST(AacGlue, RandomBytesAndMismatchedConfigNeverHangOrOverflow)
 }
 
 }  // namespace
+
+}  // namespace aac_glue_test

@@ -10,6 +10,8 @@
 #include "g711.h"
 #include "g7xx_signal.h"
 
+namespace g711_test {
+
 namespace {
 
 constexpr int32_t kFrame = 960;  // 20 ms at 48 kHz
@@ -296,3 +298,5 @@ TEST(G711, CreatedEncoderStartsClearedAndFrees)
 }
 
 }  // namespace
+
+}  // namespace g711_test

@@ -12,6 +12,8 @@
 #include "g722.h"
 #include "g7xx_signal.h"
 
+namespace g722_test {
+
 namespace {
 
 constexpr int32_t kFrame = 960;  // 20 ms at 48 kHz
@@ -345,3 +347,5 @@ TEST(G722, BadCountsWriteNothing)
 }
 
 }  // namespace
+
+}  // namespace g722_test

@@ -19,6 +19,8 @@
 #include "peer_runner.h"
 
 #if HAVE_SPANDSP
+
+namespace g7xx_interop_test {
 // spandsp's headers use the C integer names without including them, and g722.h needs
 // telephony.h first.
 // clang-format off
@@ -504,3 +506,5 @@ TEST(G722Interop, SpandspAgreesOnCodesAndSamples)
 }
 
 }  // namespace
+
+}  // namespace g7xx_interop_test

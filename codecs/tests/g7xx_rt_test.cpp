@@ -8,6 +8,8 @@
 #include "g722.h"
 #include "rt_allocation_guard.h"
 
+namespace g7xx_rt_test {
+
 namespace {
 
 TEST(G7xxRealTime, CodingAllocatesNothing)
@@ -40,3 +42,5 @@ TEST(G7xxRealTime, CodingAllocatesNothing)
 }
 
 }  // namespace
+
+}  // namespace g7xx_rt_test

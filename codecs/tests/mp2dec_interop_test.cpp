@@ -16,6 +16,8 @@
 #include "mp2dec.h"
 #include "peer_runner.h"
 
+namespace mp2dec_interop_test {
+
 namespace {
 
 std::vector<uint8_t> ReadFile(const std::string& path)
@@ -200,3 +202,5 @@ INSTANTIATE_TEST_SUITE_P(Streams, ForeignStream, testing::ValuesIn(kForeign), []
 });
 
 }  // namespace
+
+}  // namespace mp2dec_interop_test

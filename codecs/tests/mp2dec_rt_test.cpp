@@ -8,6 +8,8 @@
 #include "mp2dec.h"
 #include "rt_allocation_guard.h"
 
+namespace mp2dec_rt_test {
+
 namespace {
 
 TEST(Mp2RealTime, OpenDecodeAndCloseAllocateNothing)
@@ -40,3 +42,5 @@ TEST(Mp2RealTime, OpenDecodeAndCloseAllocateNothing)
 }
 
 }  // namespace
+
+}  // namespace mp2dec_rt_test

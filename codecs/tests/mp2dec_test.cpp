@@ -12,6 +12,8 @@
 
 #include "mp2dec.h"
 
+namespace mp2dec_test {
+
 namespace {
 
 // Byte 1: 0xFD MPEG-1 Layer II without CRC, 0xFC with; 0xF5 / 0xF4 the same for MPEG-2.
@@ -275,3 +277,5 @@ TEST(Mp2Decode, FullLogQueueCountsAndNeverBlocks)
 }
 
 }  // namespace
+
+}  // namespace mp2dec_test

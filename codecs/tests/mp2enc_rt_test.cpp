@@ -5,6 +5,8 @@
 #include "mp2enc.h"
 #include "rt_allocation_guard.h"
 
+namespace mp2enc_rt_test {
+
 namespace {
 
 int32_t Drop(void*, const uint8_t*, int32_t length)
@@ -33,3 +35,5 @@ TEST(Mp2RealTime, CodingAllocatesNothing)
 }
 
 }  // namespace
+
+}  // namespace mp2enc_rt_test

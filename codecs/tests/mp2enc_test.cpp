@@ -14,6 +14,8 @@
 #include "mp2enc_internal.h"
 #include "mp2enc_tables.h"
 
+namespace mp2enc_test {
+
 namespace {
 
 struct Capture {
@@ -540,3 +542,5 @@ TEST(Mp2Stream, TwoEncodersInTwoThreadsGiveTheBytesOfOneAfterTheOther)
 }
 
 }  // namespace
+
+}  // namespace mp2enc_test

@@ -12,6 +12,8 @@
 #include "opus_aac_signal.h"
 #include "peer_runner.h"
 
+namespace opus_aac_interop_test {
+
 namespace {
 
 using opus_aac_test::FrequencyHz;
@@ -119,3 +121,5 @@ INSTANTIATE_TEST_SUITE_P(Ours, FfmpegAdts, testing::ValuesIn(kAdtsCases), [](con
 });
 
 }  // namespace
+
+}  // namespace opus_aac_interop_test

@@ -10,6 +10,8 @@
 #include "opus_glue.h"
 #include "rt_allocation_guard.h"
 
+namespace opus_aac_rt_test {
+
 namespace {
 
 using opus_aac_test::To16;
@@ -98,3 +100,5 @@ TEST(OpusAacRealTime, AacCodingAllocatesNothingOnceOpenAndPrimed)
 }
 
 }  // namespace
+
+}  // namespace opus_aac_rt_test

@@ -10,6 +10,8 @@
 #include "opus_aac_signal.h"
 #include "opus_glue.h"
 
+namespace opus_glue_test {
+
 namespace {
 
 using opus_aac_test::FrequencyHz;
@@ -247,3 +249,5 @@ TEST(OpusGlue, BadPacketsGiveNothingAndLeaveTheOutput)
 }
 
 }  // namespace
+
+}  // namespace opus_glue_test

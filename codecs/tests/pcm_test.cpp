@@ -6,6 +6,8 @@
 
 #include "pcm.h"
 
+namespace pcm_test {
+
 namespace {
 
 TEST(LinearPcm, L16RoundsAndSaturates)
@@ -51,3 +53,5 @@ TEST(LinearPcm, PartialSamplesAndBadCountsDecodeNothingExtra)
 }
 
 }  // namespace
+
+}  // namespace pcm_test

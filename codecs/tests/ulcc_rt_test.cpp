@@ -7,6 +7,8 @@
 #include "rt_allocation_guard.h"
 #include "ulcc.h"
 
+namespace ulcc_rt_test {
+
 namespace {
 
 TEST(UlccRealTime, CodingAllocatesNothing)
@@ -44,3 +46,5 @@ TEST(UlccRealTime, CodingAllocatesNothing)
 }
 
 }  // namespace
+
+}  // namespace ulcc_rt_test

@@ -18,6 +18,8 @@
 #include "ulcc_golden.h"
 #include "ulcc_internal.h"
 
+namespace ulcc_test {
+
 namespace {
 
 using g7xx::kPi;
@@ -802,3 +804,5 @@ TEST(Ulccs, RoundTripsKeepTheLevelAndTheirSnr)
 }
 
 }  // namespace
+
+}  // namespace ulcc_test

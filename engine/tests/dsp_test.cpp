@@ -11,6 +11,8 @@
 #include "dsp.h"
 #include "tone.h"
 
+namespace dsp_test {
+
 namespace {
 
 template <typename T> std::string RowName(const testing::TestParamInfo<T>& i)
@@ -504,3 +506,5 @@ TEST(Meters, ReadersKeepTheirOwnMaximaAndThePeakHoldsOneSecond)
 }
 
 }  // namespace
+
+}  // namespace dsp_test

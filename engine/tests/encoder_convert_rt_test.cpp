@@ -10,6 +10,8 @@
 #include "rt_allocation_guard.h"
 #include "tone.h"
 
+namespace encoder_convert_rt_test {
+
 namespace {
 
 int64_t g_sent = 0;
@@ -79,3 +81,5 @@ INSTANTIATE_TEST_SUITE_P(Table, EncoderConvertRt, testing::ValuesIn(kRtCases), [
 });
 
 }  // namespace
+
+}  // namespace encoder_convert_rt_test

@@ -13,6 +13,8 @@
 #include "engine.h"
 #include "tone.h"
 
+namespace encoder_convert_test {
+
 namespace {
 
 constexpr double kToneDbfs = -10.0;
@@ -331,3 +333,5 @@ TEST(EngineConvert, DeviceAt48kSendsExactly44100SamplesASecond)
 }
 
 }  // namespace
+
+}  // namespace encoder_convert_test

@@ -10,6 +10,8 @@
 #include "g722.h"
 #include "tone.h"
 
+namespace encoder_telephone_test {
+
 namespace {
 
 struct Sent {
@@ -100,3 +102,5 @@ INSTANTIATE_TEST_SUITE_P(Table,
                          [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+}  // namespace encoder_telephone_test

@@ -14,6 +14,8 @@
 #include "engine.h"
 #include "sipsession.h"
 
+namespace encoder_test {
+
 namespace {
 
 struct Capture {
@@ -697,3 +699,5 @@ TEST_F(EncoderTest, SipAacLcSendsRawUnitsBehindTheAuHeader)
 }
 
 }  // namespace
+
+}  // namespace encoder_test

@@ -16,6 +16,8 @@
 #include "shoutstream.h"
 #include "sipsession.h"
 
+namespace engine_test {
+
 namespace {
 
 StationProfile MakeProfile(int32_t protocol, const char* user)
@@ -520,3 +522,5 @@ TEST_F(EngineFixture, StatisticsLeavePeerStatusAloneWithoutEncoding)
 }
 
 }  // namespace
+
+}  // namespace engine_test

@@ -11,6 +11,8 @@
 #include "rt_allocation_guard.h"
 #include "tone.h"
 
+namespace input_path_rt_test {
+
 namespace {
 
 std::atomic<int> sentPackets{0};
@@ -100,3 +102,5 @@ INSTANTIATE_TEST_SUITE_P(Table, InputPathRt, testing::ValuesIn(kRtCases), [](con
 });
 
 }  // namespace
+
+}  // namespace input_path_rt_test

@@ -11,6 +11,8 @@
 #include "engine.h"
 #include "player.h"
 
+namespace input_path_test {
+
 namespace {
 
 void Discard(const uint8_t*, int32_t, EngineConfig*) {}
@@ -541,3 +543,5 @@ TEST_F(InputPath, BadFrameCountsAreRefusedAndCounted)
 }
 
 }  // namespace
+
+}  // namespace input_path_test

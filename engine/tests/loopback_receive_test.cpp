@@ -12,6 +12,8 @@
 #include "receiver.h"
 #include "tone.h"
 
+namespace loopback_receive_test {
+
 namespace {
 
 struct LoopCase {
@@ -236,3 +238,5 @@ TEST(LoopbackRestart, FiveMissingOpusPacketsInARowRestartDetection)
 }
 
 }  // namespace
+
+}  // namespace loopback_receive_test

@@ -8,6 +8,8 @@
 #include "receiver.h"
 #include "tone.h"
 
+namespace loopback_redundancy_test {
+
 namespace {
 
 struct RunResult {
@@ -74,3 +76,5 @@ TEST(LoopbackRedundancy, EveryCopyIsDroppedAndThePlayedAudioIsUnchanged)
 }
 
 }  // namespace
+
+}  // namespace loopback_redundancy_test

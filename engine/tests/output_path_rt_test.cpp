@@ -10,6 +10,8 @@
 #include "receiver.h"
 #include "rt_allocation_guard.h"
 
+namespace output_path_rt_test {
+
 namespace {
 
 void Discard(const uint8_t*, int32_t, EngineConfig*) {}
@@ -83,3 +85,5 @@ INSTANTIATE_TEST_SUITE_P(Table, OutputPathRt, testing::ValuesIn(kRtCases), [](co
 });
 
 }  // namespace
+
+}  // namespace output_path_rt_test

@@ -13,6 +13,8 @@
 #include "receiver.h"
 #include "tone.h"
 
+namespace output_path_test {
+
 namespace {
 
 void Discard(const uint8_t*, int32_t, EngineConfig*) {}
@@ -519,3 +521,5 @@ TEST(OutputPath, BeepGoesIntoTheFirstTwoOfMoreChannelsOnly)
 }
 
 }  // namespace
+
+}  // namespace output_path_test

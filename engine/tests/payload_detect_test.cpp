@@ -8,6 +8,8 @@
 #include "payload_detect.h"
 #include "sipsession.h"
 
+namespace payload_detect_test {
+
 namespace {
 
 struct DetectCase {
@@ -230,3 +232,5 @@ TEST(PayloadDetection, ReceiveFieldsFollowForTheRtpFamily)
 }
 
 }  // namespace
+
+}  // namespace payload_detect_test

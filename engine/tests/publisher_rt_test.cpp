@@ -10,6 +10,8 @@
 #include "rt_allocation_guard.h"
 #include "wav_builder.h"
 
+namespace publisher_rt_test {
+
 namespace {
 
 std::string Tone(int rate, int channels, int frames)
@@ -63,3 +65,5 @@ TEST(PublisherRealTime, NextBlockAllocatesNothing)
 }
 
 }  // namespace
+
+}  // namespace publisher_rt_test

@@ -17,6 +17,8 @@
 #include "publisher.h"
 #include "wav_builder.h"
 
+namespace publisher_test {
+
 using namespace wavtest;
 
 namespace {
@@ -792,3 +794,5 @@ TEST_F(PublisherTest, Mp2RenderBesideALiveEncoderLeavesBothIntact)
 }
 
 }  // namespace
+
+}  // namespace publisher_test

@@ -17,6 +17,8 @@
 #include "sipsession.h"
 #include "tone.h"
 
+namespace receiver_dispatch_test {
+
 namespace {
 
 // A receiver without a pool, fed through DecodeTaken as the decoding thread would after
@@ -492,3 +494,5 @@ TEST(DispatchMp2, DualChannelStreamDecodesAsOneChannel)
     ASSERT_EQ(kMp2FrameSamples, rig.Decode(14, SilentMp2Frame(0xFD, 0x84, 0x00)));
     EXPECT_EQ(1, rig.rx->DecodedChannels());
 }
+
+}  // namespace receiver_dispatch_test

@@ -13,6 +13,8 @@
 #include "rt/prng.h"
 #include "scripted_network.h"
 
+namespace receiver_latency_test {
+
 namespace {
 
 using rxtest::L16Packet;
@@ -361,3 +363,5 @@ TEST(DecodeAhead, RequestIsAnsweredByTheStepAndCollectedOnTheNextCall)
 }
 
 }  // namespace
+
+}  // namespace receiver_latency_test

@@ -9,6 +9,8 @@
 #include "receiver.h"
 #include "rt_allocation_guard.h"
 
+namespace receiver_mp2_rt_test {
+
 namespace {
 
 TEST(ReceiverMp2RealTime, DecodingAllocatesNothing)
@@ -73,3 +75,5 @@ TEST(ReceiverMp2RealTime, DecodingAllocatesNothing)
 }
 
 }  // namespace
+
+}  // namespace receiver_mp2_rt_test

@@ -8,6 +8,8 @@
 #include "hex.h"
 #include "receiver_test_util.h"
 
+namespace receiver_ring_test {
+
 namespace {
 
 using rxtest::ReceiverRig;
@@ -348,3 +350,5 @@ TEST(ReceiverRing, JitterWindowOptionInsertsTheMissingTimeAsDummies)
 }
 
 }  // namespace
+
+}  // namespace receiver_ring_test

@@ -4,6 +4,8 @@
 #include "engine_config.h"
 #include "receiver.h"
 
+namespace receiver_state_test {
+
 namespace {
 
 struct StateStep {
@@ -75,3 +77,5 @@ TEST(ReceiverState, KeepsTheHighBitsAndTicksAre1024Microseconds)
 }
 
 }  // namespace
+
+}  // namespace receiver_state_test

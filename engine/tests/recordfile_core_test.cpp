@@ -15,6 +15,8 @@
 #include "wav_builder.h"
 #include "wavfile.h"
 
+namespace recordfile_core_test {
+
 using namespace wavtest;
 
 namespace {
@@ -376,3 +378,5 @@ TEST(RecordWriter, KilledRecordingReadsBackToItsLastWrite)
 }
 
 }  // namespace
+
+}  // namespace recordfile_core_test

@@ -7,6 +7,8 @@
 #include "recordfile_core.h"
 #include "rt_allocation_guard.h"
 
+namespace recordfile_rt_test {
+
 namespace {
 
 bool Name(void* user, int32_t number, char* out, size_t capacity)
@@ -42,3 +44,5 @@ TEST(RecordRealTime, WriteAudioAllocatesNothing)
 }
 
 }  // namespace
+
+}  // namespace recordfile_rt_test

@@ -8,6 +8,8 @@
 #include "rt_allocation_guard.h"
 #include "scrambler.h"
 
+namespace resampler_rt_test {
+
 namespace {
 
 TEST(SrcRealTime, ReservedSetUpAndConversionAllocateNothing)
@@ -56,3 +58,5 @@ TEST(ScramblerRealTime, StreamTokenAllocatesNothing)
 }
 
 }  // namespace
+
+}  // namespace resampler_rt_test

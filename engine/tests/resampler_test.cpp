@@ -14,6 +14,8 @@
 #include "peer_runner.h"
 #include "resampler.h"
 
+namespace resampler_test {
+
 namespace {
 
 constexpr double kFullScale = 2147483648.0;
@@ -633,3 +635,5 @@ TEST_F(SrcSox, AliasFrom96kHzAndImageTo96kHzAreAtLeast40dBDown)
 }
 
 }  // namespace
+
+}  // namespace resampler_test

@@ -16,6 +16,8 @@
 #include "receiver.h"
 #include "sipsession.h"
 
+namespace rtp_packetiser_test {
+
 namespace {
 
 struct Capture {
@@ -831,3 +833,5 @@ TEST(PacketiserEngine, ConnectOffSendsTheStopPacketLast)
 }
 
 }  // namespace
+
+}  // namespace rtp_packetiser_test

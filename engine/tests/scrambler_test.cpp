@@ -8,6 +8,8 @@
 #include "hex.h"
 #include "scrambler.h"
 
+namespace scrambler_test {
+
 namespace {
 
 std::vector<uint8_t> Pattern(size_t count)
@@ -203,3 +205,5 @@ TEST_F(ScramblerTest, DamagedStringsAreRefused)
 }
 
 }  // namespace
+
+}  // namespace scrambler_test

@@ -16,6 +16,8 @@
 #include "encoder.h"
 #include "engine.h"
 
+namespace send_stall_test {
+
 namespace {
 
 constexpr int32_t kRate = 48000;
@@ -232,3 +234,5 @@ TEST(FrameQueueSize, HoldsThreeHundredMillisecondsOfEveryFrame)
 }
 
 }  // namespace
+
+}  // namespace send_stall_test

@@ -26,6 +26,8 @@
 #include "fake_source_server.h"
 #include "shoutstream.h"
 
+namespace shoutstream_test {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -428,3 +430,5 @@ TEST(ShoutStream, StalledServerNeverBacksUpTheEncodeWorker)
 }
 
 }  // namespace
+
+}  // namespace shoutstream_test

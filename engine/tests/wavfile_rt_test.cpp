@@ -7,6 +7,8 @@
 #include "wav_builder.h"
 #include "wavfile.h"
 
+namespace wavfile_rt_test {
+
 namespace {
 
 TEST(WavFileRealTime, ReadBlockAllocatesNothing)
@@ -39,3 +41,5 @@ TEST(WavFileRealTime, ReadBlockAllocatesNothing)
 }
 
 }  // namespace
+
+}  // namespace wavfile_rt_test

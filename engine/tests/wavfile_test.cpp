@@ -14,6 +14,8 @@
 #include "wav_builder.h"
 #include "wavfile.h"
 
+namespace wavfile_test {
+
 using namespace wavtest;
 
 namespace {
@@ -504,3 +506,5 @@ TEST(WavFile, WriteCuesNeverWritesToAFileThatDidNotParse)
 }
 
 }  // namespace
+
+}  // namespace wavfile_test

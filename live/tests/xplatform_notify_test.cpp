@@ -29,6 +29,7 @@
 #include "asktocall.h"
 #include "callwarning.h"
 #include "private_bus.h"
+#include "scoped_env.h"
 #include "xplatform.h"
 
 // Readable QString values in failure messages.
@@ -44,31 +45,6 @@ const bool kNoSoundServer =
     setenv("PULSE_SERVER", "unix:/nonexistent/orvacast/pulse-native", 1) == 0;
 
 const QString kRingTone = QStringLiteral(":/files/ringtone.wav");
-
-// Restores an environment variable when it goes.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 
 // Sets the application palette and restores the old one when it goes.
 class ScopedPalette {

@@ -11,8 +11,6 @@
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QSettings>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTest>
 #include <QTimer>
 
@@ -20,6 +18,7 @@
 #include "nginx_peer.h"
 #include "phonebook_test_util.h"
 #include "stationicons.h"
+#include "test_ca.h"
 
 namespace {
 
@@ -87,16 +86,6 @@ protected:
         choosestation::downloadTimeLimitMs = 60000;
         choosestation::downloadIdleLimitMs = 20000;
         PhonebookStore::TearDown();
-    }
-
-    // The test CA joins the trusted certificates of this process only.
-    static void TrustTestCa(const std::string& caPath)
-    {
-        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-        QList<QSslCertificate> cas = c.caCertificates();
-        cas << QSslCertificate::fromPath(QString::fromStdString(caPath));
-        c.setCaCertificates(cas);
-        QSslConfiguration::setDefaultConfiguration(c);
     }
 
     QString Url(bool tls, const char* path) const

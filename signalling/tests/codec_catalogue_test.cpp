@@ -7,6 +7,8 @@
 
 #include "codec_catalogue.h"
 
+namespace codec_catalogue_test {
+
 namespace {
 
 std::vector<int32_t> Values(const CodecBitrates& b)
@@ -203,3 +205,5 @@ TEST(ProtocolList, DefaultOrderEndsWithMinusOne)
 }
 
 }  // namespace
+
+}  // namespace codec_catalogue_test

@@ -22,6 +22,8 @@
 #include "stun.h"
 #include "stun_test_server.h"
 
+namespace nat_presence_e2e_test {
+
 using namespace sipsessione2e;
 using stuntest::kLoopback;
 using stuntest::kLoopback2;
@@ -393,3 +395,5 @@ TEST(Presence, BaresipNotifiesOpenClosedAndUnknownAndIsRefusedAsWatcher)
         ++index;
     }
 }
+
+}  // namespace nat_presence_e2e_test

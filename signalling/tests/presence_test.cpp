@@ -22,6 +22,8 @@
 #include "sipsession_test_util.h"
 #include "sipua.h"
 
+namespace presence_test {
+
 using sipsessiontest::Config;
 using sipsessiontest::TraceCapture;
 
@@ -402,3 +404,5 @@ TEST(PresencePublishing, EachPollNotifiesTheNextWatchedEntryInOrder)
     ASSERT_EQ(documents.size(), 6u);
     ExpectWellFormed(t, documents);
 }
+
+}  // namespace presence_test

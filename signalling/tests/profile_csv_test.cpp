@@ -13,6 +13,8 @@
 #include "peer_runner.h"
 #include "profile_csv.h"
 
+namespace profile_csv_test {
+
 namespace {
 
 std::vector<StationProfile> Read(const std::string& text, int32_t locked = 0)
@@ -769,3 +771,5 @@ TEST(ProfileCsv, SpreadsheetFile)
 }
 
 }  // namespace
+
+}  // namespace profile_csv_test

@@ -12,6 +12,8 @@
 #include "peer_runner.h"
 #include "profiles_xml.h"
 
+namespace profiles_sdp_e2e_test {
+
 namespace {
 
 const std::string kPeers = SIGNALLING_PEERS_DIR;
@@ -223,3 +225,5 @@ TEST(ProfilesSdpE2e, BaresipInviteWithNacipAttributes)
 }
 
 }  // namespace
+
+}  // namespace profiles_sdp_e2e_test

@@ -8,6 +8,8 @@
 #include "peer_runner.h"
 #include "profiles_xml.h"
 
+namespace profiles_xml_test {
+
 namespace {
 
 struct SdpCase {
@@ -381,3 +383,5 @@ TEST(FilterList, BadInput)
 }
 
 }  // namespace
+
+}  // namespace profiles_xml_test

@@ -24,6 +24,8 @@
 #include "sipsession_test_util.h"
 #include "sipua.h"
 
+namespace sipsession_call_e2e_test {
+
 using sipsessiontest::Config;
 
 namespace {
@@ -377,3 +379,5 @@ INSTANTIATE_TEST_SUITE_P(Nets, Calls, testing::Values(kUdp, kTcp), [](const auto
 });
 
 }  // namespace
+
+}  // namespace sipsession_call_e2e_test

@@ -19,6 +19,8 @@
 #include "sipsession_test_util.h"
 #include "sipua.h"
 
+namespace sipsession_call_test {
+
 using sipsessiontest::Config;
 using sipsessiontest::TraceCapture;
 
@@ -890,3 +892,5 @@ TEST_F(CallTest, FirstRegistrationSuccessDetectsTheNetworkOnce404Resets)
 }
 
 }  // namespace
+
+}  // namespace sipsession_call_test

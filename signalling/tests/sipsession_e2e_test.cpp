@@ -22,6 +22,8 @@
 #include "sipsession_test_util.h"
 #include "sipua.h"
 
+namespace sipsession_e2e_test {
+
 using namespace sipsessiontest;
 using sipua::EXOSIP_REGISTRATION_FAILURE;
 using sipua::EXOSIP_REGISTRATION_SUCCESS;
@@ -697,3 +699,5 @@ TEST(KamailioRegistrar, RightPasswordRegistersWrongIsRefusedWithoutLoop)
 }
 
 }  // namespace
+
+}  // namespace sipsession_e2e_test

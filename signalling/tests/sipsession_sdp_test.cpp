@@ -10,6 +10,8 @@
 #include "sipsession.h"
 #include "sipsession_test_util.h"
 
+namespace sipsession_sdp_test {
+
 using sipsessiontest::Config;
 
 namespace {
@@ -842,3 +844,5 @@ TEST_F(SdpTest, LongEncodingAndFmtpValuesAreStoredEmpty)
 }
 
 }  // namespace
+
+}  // namespace sipsession_sdp_test

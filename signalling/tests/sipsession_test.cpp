@@ -9,6 +9,8 @@
 #include "sipsession_test_util.h"
 #include "sipua.h"
 
+namespace sipsession_test {
+
 using sipsessiontest::Config;
 using sipsessiontest::TraceCapture;
 
@@ -478,3 +480,5 @@ TEST(SipSessionConnectOff, UnregisterThatCannotBeBuiltStillQuits)
 }
 
 }  // namespace
+
+}  // namespace sipsession_test

@@ -6,6 +6,8 @@
 
 #include "stationprofile.h"
 
+namespace stationprofile_test {
+
 namespace {
 
 struct FitCase {
@@ -91,3 +93,5 @@ TEST(StationProfileDefaults, ReaderStartValues)
 }
 
 }  // namespace
+
+}  // namespace stationprofile_test

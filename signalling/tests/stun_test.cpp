@@ -18,6 +18,8 @@
 #include "stun.h"
 #include "stun_test_server.h"
 
+namespace stun_test {
+
 using namespace stuntest;
 
 namespace {
@@ -394,3 +396,5 @@ TEST(StunBindingTest, UsesGivenSocketOrItsOwnPort)
     EXPECT_EQ(mapped.port, port);
     EXPECT_EQ(RunStunTest(server.address(), 7, &local, &mapped, &changed), -1);  // unknown test
 }
+
+}  // namespace stun_test

@@ -13,6 +13,8 @@
 #include "net/udp_socket.h"
 #include "traffic_class.h"
 
+namespace udp_socket_test {
+
 using net::SocketAddress;
 using net::UdpDestination;
 using net::UdpSendTable;
@@ -314,3 +316,5 @@ TEST_F(SendTableTest, BadLengthsAndEntriesAreRefusedAndCounted)
 }
 
 }  // namespace
+
+}  // namespace udp_socket_test

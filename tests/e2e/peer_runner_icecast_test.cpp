@@ -15,6 +15,8 @@
 #include "icecast_peer.h"
 #include "peer_runner.h"
 
+namespace peer_runner_icecast_test {
+
 namespace {
 
 TEST(PeerRunnerIcecast, StartsOnFreePortsAndStopsByPid)
@@ -65,3 +67,5 @@ TEST(PeerRunnerIcecast, StartsOnFreePortsAndStopsByPid)
 }
 
 }  // namespace
+
+}  // namespace peer_runner_icecast_test

@@ -14,6 +14,8 @@
 #include "publisher.h"
 #include "wavfile.h"
 
+namespace publisher_e2e_test {
+
 namespace {
 
 std::string RunTool(const ScratchDir& dir, const std::vector<std::string>& argv)
@@ -361,3 +363,5 @@ INSTANTIATE_TEST_SUITE_P(Table,
                          [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+}  // namespace publisher_e2e_test

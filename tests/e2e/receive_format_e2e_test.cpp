@@ -37,6 +37,8 @@
 #include "sipsession.h"
 #include "tone.h"
 
+namespace receive_format_e2e_test {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -998,3 +1000,5 @@ INSTANTIATE_TEST_SUITE_P(Encoders,
                          [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+}  // namespace receive_format_e2e_test

@@ -21,6 +21,8 @@
 #include "receiver.h"
 #include "tone.h"
 
+namespace rtp_receive_e2e_test {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -252,3 +254,5 @@ INSTANTIATE_TEST_SUITE_P(Peers, RtpReceiveE2e, testing::ValuesIn(kSenders), [](c
 });
 
 }  // namespace
+
+}  // namespace rtp_receive_e2e_test

@@ -28,6 +28,8 @@
 #include "sipsession.h"
 #include "tone.h"
 
+namespace rtp_send_e2e_test {
+
 namespace {
 
 // The host's sender in miniature: every datagram to the peer's port on loopback. It also counts
@@ -451,3 +453,5 @@ INSTANTIATE_TEST_SUITE_P(Table, RtpSendE2e, testing::ValuesIn(kSendCases), [](co
 });
 
 }  // namespace
+
+}  // namespace rtp_send_e2e_test

@@ -8,6 +8,8 @@
 #include "peer_runner.h"
 #include "tone.h"
 
+namespace wav_interop_test {
+
 namespace {
 
 struct WriterCase {
@@ -168,3 +170,5 @@ INSTANTIATE_TEST_SUITE_P(Table, WavInterop, testing::ValuesIn(kWriters), [](cons
 });
 
 }  // namespace
+
+}  // namespace wav_interop_test

@@ -15,6 +15,8 @@
 #include "recordfile_core.h"
 #include "wavfile.h"
 
+namespace wav_tools_e2e_test {
+
 namespace {
 
 std::string Bytes(const std::string& path)
@@ -318,3 +320,5 @@ TEST(RecordTools, TwoToneRecordingReadsInSoxiFfprobeAndSoxStat)
 }
 
 }  // namespace
+
+}  // namespace wav_tools_e2e_test

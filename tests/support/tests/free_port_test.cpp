@@ -10,6 +10,8 @@
 
 #include "free_port.h"
 
+namespace free_port_test {
+
 namespace {
 
 // Binds and returns the socket (or -1); the caller closes it.
@@ -130,3 +132,5 @@ TEST(FreePortErrors, BadAddressOrRangeGivesZeroOrFalse)
 }
 
 }  // namespace
+
+}  // namespace free_port_test

@@ -13,6 +13,8 @@
 #include "free_port.h"
 #include "peer_runner.h"
 
+namespace peer_runner_test {
+
 namespace {
 
 TEST(PeerRunnerTest, ChildIgnoringSigtermIsKilledAndFailsTheTest)
@@ -220,3 +222,5 @@ TEST(PeerScriptsTest, StartFailsWhenNotReadyAndNamesAMissingProgram)
 }
 
 }  // namespace
+
+}  // namespace peer_runner_test

@@ -5,6 +5,8 @@
 #include "loopback_pair.h"
 #include "scripted_network.h"
 
+namespace scripted_network_test {
+
 namespace {
 
 // Offers datagrams of one byte each, 1..count, and records the order in which they arrive.
@@ -184,3 +186,5 @@ TEST(LoopbackPairTest, StartsAndRunsAScriptOnTheSharedClock)
 }
 
 }  // namespace
+
+}  // namespace scripted_network_test

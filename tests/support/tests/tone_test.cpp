@@ -6,6 +6,8 @@
 
 #include "tone.h"
 
+namespace tone_test {
+
 namespace {
 
 struct ToneCase {
@@ -215,3 +217,5 @@ TEST(WavReader, RefusesWhatItCannotRead)
 }
 
 }  // namespace
+
+}  // namespace tone_test

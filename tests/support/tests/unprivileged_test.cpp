@@ -10,6 +10,8 @@
 #include "peer_runner.h"
 #include "unprivileged.h"
 
+namespace unprivileged_test {
+
 namespace {
 
 mode_t ModeOf(const std::string& path)
@@ -82,3 +84,5 @@ TEST(Unprivileged, HungOrCrashedStepIsReported)
 }
 
 }  // namespace
+
+}  // namespace unprivileged_test

@@ -1,0 +1,132 @@
+// The language offscreen: the translators LoadLanguage installs through ApplyOptions for English,
+// a language with a program translation, one whose Qt translation Debian does not ship, one with
+// no program translation, the default locale's language, and ids that are no language at all.
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QMenu>
+#include <QPointer>
+#include <QTranslator>
+
+#include "mainwindow.h"
+#include "options.h"
+#include "theme_test_support.h"
+#include "ui_mainwindow.h"
+
+namespace {
+
+class Language : public MainWindowFixture {
+protected:
+    void Apply(int language)
+    {
+        w->options->languageSet = language;
+        w->ApplyOptions();
+    }
+};
+
+TEST_F(Language, TranslatorsPerLanguage)
+{
+    const struct {
+        const char* name;
+        int language;
+        bool program;
+        bool qt;
+        const char* fileMenu;
+        int current;
+    } rows[] = {
+        {"english", QLocale::English, false, false, "File", 31},
+        {"german", QLocale::German, true, true, "Datei", 42},
+        {"french", QLocale::French, true, true, "Fichier", 37},
+        // Debian's Qt translations hold pt_BR and pt_PT, no qt_pt.
+        {"portuguese", QLocale::Portuguese, true, false, "Ficheiro", 91},
+        {"english again", QLocale::English, false, false, "File", 31},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Apply(r.language);
+        EXPECT_EQ(w->translator != nullptr, r.program);
+        EXPECT_EQ(w->qtTranslator != nullptr, r.qt);
+        EXPECT_EQ(w->ui->menuFile->title(), QLatin1String(r.fileMenu));
+        EXPECT_EQ(w->currentLanguage, r.current);
+        if (w->translator != nullptr)
+            EXPECT_EQ(w->translator->parent(), w.get());
+        if (w->qtTranslator != nullptr) {
+            EXPECT_EQ(w->qtTranslator->parent(), w.get());
+            // Qt's own texts: the translation of a standard button.
+            EXPECT_NE(QCoreApplication::translate("QWizard", "Cancel"), QLatin1String("Cancel"));
+        }
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Language, RemovedTranslatorsAreDeleted)
+{
+    Apply(QLocale::German);
+    QPointer<QTranslator> program = w->translator;
+    QPointer<QTranslator> qt = w->qtTranslator;
+    ASSERT_TRUE(program && qt);
+    w->RemoveTranslators();
+    EXPECT_TRUE(program.isNull());
+    EXPECT_TRUE(qt.isNull());
+    EXPECT_EQ(w->translator, nullptr);
+    EXPECT_EQ(w->qtTranslator, nullptr);
+    EXPECT_EQ(QCoreApplication::translate("MainWindow", "File"), QLatin1String("File"));
+}
+
+TEST_F(Language, SwedishWarnsStaysEnglishAndKeepsQtsOwnTexts)
+{
+    Apply(QLocale::Swedish);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Language"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Cannot find Swedish Translation Resource"));
+    EXPECT_EQ(w->currentLanguage, 31);
+    EXPECT_EQ(w->translator, nullptr);
+    ASSERT_NE(w->qtTranslator, nullptr);  // qt_sv
+    EXPECT_EQ(QCoreApplication::translate("QWizard", "Cancel"), QStringLiteral("Avbryt"));
+    EXPECT_EQ(w->ui->menuFile->title(), QStringLiteral("File"));
+    // Reset to English, the next push tries and warns again.
+    w->ApplyOptions();
+    EXPECT_EQ(boxes.size(), 2u);
+}
+
+TEST_F(Language, TheDefaultLocalesLanguageWithoutTranslationIsSilent)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+    Apply(0);
+    QLocale::setDefault(before);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(w->currentLanguage, 31);
+    EXPECT_EQ(w->translator, nullptr);
+    EXPECT_NE(w->qtTranslator, nullptr);
+}
+
+TEST_F(Language, TheDefaultLocalesLanguageIsLoaded)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Austria));
+    Apply(0);
+    QLocale::setDefault(before);
+    EXPECT_EQ(w->currentLanguage, 0);
+    EXPECT_NE(w->translator, nullptr);
+    EXPECT_EQ(w->ui->menuFile->title(), QStringLiteral("Datei"));
+}
+
+// Ids that are no language of QLocale (a hand-edited store) make no locale: Qt 5.15 crashes on
+// some and reads past its tables on others.
+TEST_F(Language, IdsOutsideQtsTableWarnOnceAndStayEnglish)
+{
+    for (int id : {9999, -1, 400, int(QLocale::LastLanguage) + 1}) {
+        SCOPED_TRACE(id);
+        boxes.clear();
+        Apply(id);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("Cannot find Unknown Translation Resource"));
+        EXPECT_EQ(w->currentLanguage, 31);
+        EXPECT_EQ(w->translator, nullptr);
+        EXPECT_EQ(w->qtTranslator, nullptr);
+        EXPECT_EQ(w->ui->menuFile->title(), QStringLiteral("File"));
+    }
+}
+
+}  // namespace

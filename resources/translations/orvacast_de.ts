@@ -1,0 +1,2076 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>CLiveLib</name>
+    <message>
+        <source>Audio error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Input: %2&lt;br&gt;Output: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can not start audio I/O.
+Please check the sample-rate or connections.
+Input: %1
+Output: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No server address filled in.
+Please fill in the URL or ip-address at the server field.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can not find server: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can not open port </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> for listening</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can not find any free server
+Please try again later?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can not join multicast group </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can not open a local port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You can not call yourself</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Codec format set.
+It&apos;s set at &quot;Follow Caller&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mic off</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unsupported settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error in metadata.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not enough memory.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can not logon to: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+Error nr:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wrong parameter in server settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connect error: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Codec busy.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Codec refused.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No response from server: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can not Register to SIP server.
+Username or password wrong ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No answer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the server stopped taking the stream</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the server closed the connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The stream to %1 ended: %2.
+Error nr:%3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The stream received cannot be decoded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no size info</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChooseName</name>
+    <message>
+        <source>ORVACAST VK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Project name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automated Begin</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automated End</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChooseURL</name>
+    <message>
+        <source>Add phonebook from a URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>url</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LiveBase</name>
+    <message>
+        <source>Button Guard</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This will stop the Live Stream.
+
+Disconnect ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File not found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unsupported sample-rate.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only 16, 24 or 32-bit files allowed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File error %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unsupported data Format %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>At least one file has %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maybe a referred file doesn&apos;t exist?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can not load playlist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can not load file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play from... press me</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The used audio input device is disconnected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The used audio output device is disconnected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Audio Disconnected</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LiveWindow</name>
+    <message>
+        <source>Orvacast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Headphone level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Headphone Mute/Unmute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Headphone Mute Unmute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation type="unfinished">Über</translation>
+    </message>
+    <message>
+        <source>Mic level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microphone level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Switch Cue On/Off</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Switch Cue On Off</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>-20dB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OUT
+
+IN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a station...</source>
+        <translation type="unfinished">Station wählen...</translation>
+    </message>
+    <message>
+        <source>Select a station</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Push &amp; Button</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invite guests via email</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose file to record to...</source>
+        <translation type="unfinished">Aufnahmedatei wählen...</translation>
+    </message>
+    <message>
+        <source>Choose file to record to</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record to... press me</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>50:00</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open file for playing...</source>
+        <translation type="unfinished">Datei zum Abspielen öffnen...</translation>
+    </message>
+    <message>
+        <source>Open file for playing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play from... press me</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mic on/transmit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microphone on and transmit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Talk Back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>00:00:00</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dail Pad</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>M</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mute Bell</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Headphone level
+%1 dB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mic level
+-∞ dB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mic level
+%1 dB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mic Mute On/Off</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No audio engine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Transmit warning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no codec destination set.
+Waiting for a call...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mic error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pincode incorrect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connect error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All supported files (*.wav *.bwf *.opl);;Audio files (*.wav *.bwf);;Playlist (*.opl)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a name for your new recordings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tried to call </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Incoming call from: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wrong user name or password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can not connect to:
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+But that user is not online.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+But that user cancelled the call.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+But that user is busy.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+But that user refused the requested format.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+But that user does not seem to exist.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Call refused by SIP server.
+Maybe you&apos;re not registered ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Malformed response received.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SIP Server down.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Time out.
+No input stream anymore.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>! No Audio clock from Audioinput !&lt;br&gt;Check Digital Input</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SIP registering..</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SIP Server not known,</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can not register.
+Maybe username or password wrong ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Orvacast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Add Phonebook</source>
+        <translation>Telefonbuch hinzufügen</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>Extras</translation>
+    </message>
+    <message>
+        <source>Presence</source>
+        <translation>Präsenz</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>Moderation</translation>
+    </message>
+    <message>
+        <source>Open file for playing...</source>
+        <translation>Datei zum Abspielen öffnen...</translation>
+    </message>
+    <message>
+        <source>L</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose file to record to...</source>
+        <translation>Aufnahmedatei wählen...</translation>
+    </message>
+    <message>
+        <source>From a file</source>
+        <translation>Aus einer Datei</translation>
+    </message>
+    <message>
+        <source>From a URL</source>
+        <translation>Von einer URL</translation>
+    </message>
+    <message>
+        <source>Add Station...</source>
+        <translation>Station hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Sound file Player</source>
+        <translation>Audiodatei-Player</translation>
+    </message>
+    <message>
+        <source>P</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Audio Editor</source>
+        <translation>Audio-Editor</translation>
+    </message>
+    <message>
+        <source>E</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>AFT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>U</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>F</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Transfer</source>
+        <translation>Dateiübertragung</translation>
+    </message>
+    <message>
+        <source>T</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brimel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>STORY</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Story transfer</source>
+        <translation>Beitragsübertragung</translation>
+    </message>
+    <message>
+        <source>Select a station...</source>
+        <translation>Station wählen...</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select audio I/O...</source>
+        <translation>Audio-Ein-/Ausgabe wählen...</translation>
+    </message>
+    <message>
+        <source>A</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select video ...</source>
+        <translation>Video wählen ...</translation>
+    </message>
+    <message>
+        <source>Select video</source>
+        <translation>Video wählen</translation>
+    </message>
+    <message>
+        <source>V</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Options...</source>
+        <translation>Einstellungen...</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>available</source>
+        <translation>verfügbar</translation>
+    </message>
+    <message>
+        <source>busy</source>
+        <translation>beschäftigt</translation>
+    </message>
+    <message>
+        <source>away</source>
+        <translation>abwesend</translation>
+    </message>
+    <message>
+        <source>on the phone</source>
+        <translation>am Telefon</translation>
+    </message>
+    <message>
+        <source>offline</source>
+        <translation>offline</translation>
+    </message>
+    <message>
+        <source>Invite guest...</source>
+        <translation>Gast einladen...</translation>
+    </message>
+    <message>
+        <source>Invite guest via email</source>
+        <translation>Gast per E-Mail einladen</translation>
+    </message>
+    <message>
+        <source>Mixing console...</source>
+        <translation>Mischpult...</translation>
+    </message>
+    <message>
+        <source>Open Mixing console</source>
+        <translation>Mischpult öffnen</translation>
+    </message>
+    <message>
+        <source>Manage ...</source>
+        <translation>Verwalten ...</translation>
+    </message>
+    <message>
+        <source>Open Vesko Manager </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Answering Machine</source>
+        <translation>Anrufbeantworter</translation>
+    </message>
+    <message>
+        <source>M</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Logging</source>
+        <translation>Protokoll</translation>
+    </message>
+    <message>
+        <source>Guest list</source>
+        <translation>Gästeliste</translation>
+    </message>
+    <message>
+        <source>PelkMailbox</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Added to station list:
+</source>
+        <translation>Zur Stationsliste hinzugefügt:
+</translation>
+    </message>
+    <message>
+        <source>Add phonebook from a file</source>
+        <translation>Telefonbuch aus einer Datei hinzufügen</translation>
+    </message>
+    <message>
+        <source>csv Files (*.csv)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load PhoneBook</source>
+        <translation>Telefonbuch laden</translation>
+    </message>
+    <message>
+        <source>Phone book loaded succesfully</source>
+        <translation>Telefonbuch erfolgreich geladen</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Due to current system policies,&lt;br&gt;a recording can not be created at this location:&lt;br&gt;&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Please choose a different recording location in Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings backup is not available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Backup data done</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All Data Saved to:
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Backup data error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure to restore all data from:
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore data error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore data done</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All Data Restored
+
+Application needs to restart</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load as Phonebook: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load File</source>
+        <translation>Datei laden</translation>
+    </message>
+    <message>
+        <source>This type of file is not supported</source>
+        <translation>Dieser Dateityp wird nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Cannot find %1 Translation Resource</source>
+        <translation>Übersetzung für %1 nicht gefunden</translation>
+    </message>
+</context>
+<context>
+    <name>MicPopup</name>
+    <message>
+        <source>Microphone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QToolButton
+{
+	border: none;
+	border-image: none;
+}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current Preset Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Monitor level in dB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>dB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CUE  LEVEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>STEREO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stereo or Mono input</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CUE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Monitor</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CUE POST OUTPUT FADER</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pre output monitor</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MUTE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mute Microphone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LO CUT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lo Cut filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Options</name>
+    <message>
+        <source>Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User Data:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Light Theme</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dark Theme</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check for updates automatically</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto Connect on Startup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Call forward automatically</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>number On</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>number on</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>number Off</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>number off</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microphone Fader as Level Control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microphone Fader  lock</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mic Mute instead of Cue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Button Guard</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Display network jitter meters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Large Clock Display</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status Light</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enable Phone UI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TAVO-D Integration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection Lost Alert:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>at 1 second loss</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>at 2 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>at 3 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>at 4 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>at 5 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Network interface</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Logging level :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CALLS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EVENTS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DETAILED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep log file:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>per Session</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>per Day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>per 2 Days</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>per Week</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>per Month</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>per Year</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Indefinitly</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Config</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last loaded:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reload remote configuration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default Phonebook:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>phonebook url</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>user</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>phonebook user</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>phonebook password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reload at startup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recording Stream:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record return stream</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto Record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto load recordings for Playing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play loaded file in return stream at auto answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recording format</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>as Station</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>16 bit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>24 bit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recording location:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>recording location</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Fade Type:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Linear</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>dB Log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SIP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Identity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sip user</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sip password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sip server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>displayname</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sip displayname</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use extra identities for incoming calls</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;user&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;password&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;server&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use IPV6 when available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>rtp port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Framing timeout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 second</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>3 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>4 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>5 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Presence</source>
+        <translation type="unfinished">Präsenz</translation>
+    </message>
+    <message>
+        <source>Which stations</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ORVA</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New Server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;URL&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ftp url</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ftp directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ftp user</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ftp password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>reporter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>country code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ftp country code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>organisation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ftp organisation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pelk url</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pelk user</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pelk password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>author</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pelk author</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>id</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pelk id</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brimel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>brimel url</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>brimel user</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>brimel password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>brimel organisation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Given name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Surname&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Telephone&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Story</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cloud Destination</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>..</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FTP Destination</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enable UPNP network tools</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>For Port-forward Set and Test.&lt;br&gt;Not all routers support UPNP by default, make sure it is &lt;b&gt;also&lt;/b&gt; enabled in your router at least for this computer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ember+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>instance name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Test Reachability</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show instance name as Window title</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show instance name as Group Tag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Snap to Grid on Move</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Max Number of columns</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last 5 Connected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>System Locale (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microphone as wav</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mix as wav</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Return stream as wav</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microphone and Return stream as separate channels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microphone and Return stream as separate files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last loaded: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose location to record to</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose Cloud Directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose File Destination for Backup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zip Archive (*.zip)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose Archive File to Restore</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Redial</name>
+    <message>
+        <source>Redialing in %1 seconds...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>about</name>
+    <message>
+        <source>About Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Halvorn</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>&lt;span&gt;Made with care by &lt;b&gt;Halvorn&lt;/b&gt; &amp;copy; %1&lt;/span&gt;</source>
+        <translation>&lt;span&gt;Mit Sorgfalt gemacht von &lt;b&gt;Halvorn&lt;/b&gt; &amp;copy; %1&lt;/span&gt;</translation>
+    </message>
+    <message>
+        <source>ORVACAST VK Build %1</source>
+        <translation>ORVACAST VK Build %1</translation>
+    </message>
+    <message>
+        <source>ORVACAST Varnok V %1</source>
+        <translation>ORVACAST Varnok V %1</translation>
+    </message>
+</context>
+<context>
+    <name>addstation</name>
+    <message>
+        <source>Edit station</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>protocol</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the protocol to use.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;send and receive a symmetric RTP stream with integrated signalling.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;SC-RTP&lt;/span&gt;&lt;br/&gt;send and receive a symmetric RTP stream with integrated signalling. Send the same stream on all available active network-interfaces. So when you have a 3G dongle and a WIFI connection, Orva will send 2 streams. This way, if 1 connection breaks up, the studio will still receive the other. In addition to this, Orva will send also streams via IPV4 &lt;span style=&quot; text-decoration: underline;&quot;&gt;and&lt;/span&gt; PV6 if the network-interface and the studio support it.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;N/ACIP is an EBU standard that is basically the same as SIP. You can use N/ACIP in combination with formats like G711, G722 to connect to standard VOIP equipment. Or use other codecs like AAC-HE or MP2 to connect to other N/ACIP compliant codecs.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast&lt;/span&gt;&lt;br/&gt;Orva can be a source for a Shoutcast internet radio station you operate.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Icecast&lt;/span&gt;&lt;br/&gt;Orva can be a source for an Icecast internet radio station you operate.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stream Cloning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Redial On</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>destination</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in the details of the server/codec you want to connect to.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;IP:PORT or URL:PORT, for example 192.0.2.10:5004 or studio.example.com:5004&lt;br/&gt;or an SRV DNS record: SRV:_orva._udp.example.com&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;the codec&apos;s name, @ and the SIP server (URL or IP-address of the SIP server), for example studio1@sip.example.com or studio1@192.0.2.20&lt;br/&gt;or the codec&apos;s name alone when there is no SIP server, for example studio1&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast or Icecast&lt;/span&gt;&lt;br/&gt;IP:PORT or URL:PORT, for example stream.example.com:8000 or 192.0.2.30:8000&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>stun</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Enter the Stun server addres as URL or IP-address.&lt;/p&gt;&lt;p&gt;Appears only when you choose N/ACIP as Protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>title</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>user</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;User can be used with N/ACIP, Shoutcast or Icecast protocol.&lt;/p&gt;&lt;p&gt;These are YOUR Logon credentials.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Password can be used with N/ACIP, Shoutcast or Icecast protocol.&lt;/p&gt;&lt;p&gt;These are YOUR Logon credentials.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>mount</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in a mount name when you use the Shoutcast or Icecast protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>answer format</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Select the codec format of the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream to the studio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>description</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in a description when you use the Shoutcast or Icecast protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>format</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear Mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sample rate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the Sample-rate of the codec format you select. For the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>bitrate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the bitrate of the codec format you select. For the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>frames</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Select the number of audio frames that will be sent in 1 network packet. This enables you to lower the gross bitrate as transmitted on the internet. With each option you see the resulting gross bitrate Rb and packets per second p/s.&lt;/p&gt;&lt;p&gt;Increasing this number will also increase packet length and therefore the delay also a little, but the lower packetrate will make it easier for the network to carry the data.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>jitter
+buffer(ms)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;This is the jitter buffer that Orva uses for the &lt;span style=&quot; font-weight:600;&quot;&gt;return&lt;/span&gt; stream.&lt;/p&gt;&lt;p&gt;This will &lt;span style=&quot; font-weight:600;&quot;&gt;not&lt;/span&gt; have any influence on the outgoing stream to the studio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>jitter buffer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>dynamic jitter
+buffer(ms)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>dynamic jitter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Talk Back mode ( Push to Talk )</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto Record on</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VIDEO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>resolution</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>framerate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>full frame
+interval</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port Reachability Test</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Force format</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Follow caller</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add a station</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The %1 is too long: at most %2 bytes can be stored. Please shorten it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default (%1x%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>5.1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>7.1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>asktocall</name>
+    <message>
+        <source>Dialog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Call</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>callwarning</name>
+    <message>
+        <source>Dialog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pickup call</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>choosestation</name>
+    <message>
+        <source>Select a station</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sort</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>clear</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>station list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last used</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Phonebook</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No complete answer within %1 s.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server sent nothing for %1 s.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The answer is larger than %1 MiB.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Another phonebook is being loaded. Please try again when it has arrived.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Incorrect Phonebook URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can not load phonebook
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Phonebook URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The download of %1 was ended. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server redirected without naming a target.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server redirected to a &quot;%1&quot; address, which is not loaded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server redirected to an address that is not valid.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server redirected from https to plain http, which is not followed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server redirected more than %1 times.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filename error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can not overwrite local phonebook.
+Please rename it on your webserver.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The phonebook %1 that arrived holds no station this program can read. The stored phonebook is kept as it was.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The phonebook %1 that arrived holds no station this program can read. Nothing was added.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The phonebook %1 was not added: the list of phonebooks is full.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The phonebook file %1 holds more stations than the program keeps, so changes are not written to it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The phonebook file %1 could not be written (%2). It keeps its previous content.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The phonebook file %1 holds no station this program can read, and it could not be kept under another name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The phonebook file %1 holds no station this program can read. It was kept as %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file %1 could not be read (%2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The phonebook file %1 could not be written (%2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No phonebook was added from %1: it holds no station this program reads, or the list of phonebooks is full.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Web links</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unsupported codec</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Station</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Removing &quot;%1&quot;,
+Are you sure ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>xplatform</name>
+    <message>
+        <source>Incoming call from:
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>
