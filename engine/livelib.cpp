@@ -243,7 +243,7 @@ void LiveLibSetPlayState(EngineHandle* handle, int32_t value)
 Player* LiveLibGetPlayInfo(EngineHandle* handle)
 {
     Engine* e = Get(handle);
-    if (e == nullptr || e->player == nullptr || !e->player->hasFile)
+    if (e == nullptr || e->player == nullptr || !e->player->UpdateInfo())
         return nullptr;
     return e->player;
 }

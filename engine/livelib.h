@@ -78,6 +78,11 @@ void LiveLibSetInputGains(EngineHandle* handle, double oneDb, double twoDb);
 void LiveLibSetFilter(
     EngineHandle* handle, FilterSettings settings, double oneDb, double twoDb, int32_t crosstalk);
 
+// File playback (player.h). InitPlay creates the player on first use and prepares the request's
+// entry; GUI thread, with the device threads kept out (engine gate closed) and the play timer
+// stopped. SetPlayState: 1 play, 0 pause or stop. GetPlayInfo: the player with its request's out
+// fields refreshed, or null when nothing is prepared. PlayTimer: the play timer's tick (its own
+// thread); 0 once the entry has ended.
 void LiveLibInitPlay(EngineHandle* handle, const PlayRequest* request);
 void LiveLibSetPlayState(EngineHandle* handle, int32_t value);
 Player* LiveLibGetPlayInfo(EngineHandle* handle);

@@ -7,6 +7,7 @@
 #include <QSettings>
 
 #include "appcore.h"
+#include "publisher.h"
 #include "recordfile.h"
 #include "screenkeepawake.h"
 #include "timerthread.h"
@@ -94,8 +95,9 @@ CLiveLib::~CLiveLib()
     // No device thread runs any more: the record files go without the gate.
     delete recordFile.exchange(nullptr, std::memory_order_relaxed);
     delete recordFileIn.exchange(nullptr, std::memory_order_relaxed);
-    // playJob stays null until the playback work lands; that work frees it here.
-    Q_ASSERT(playJob == nullptr);
+    FreePlaylistItems();
+    delete playJob;
+    playJob = nullptr;
     if (liveLib == this)
         liveLib = nullptr;
 }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include <QAudio>
 #include <QAudioFormat>
@@ -56,6 +57,10 @@ extern const char kServiceHostDefault[];      // "service.orvacast.invalid"
 
 // Set by the audio back-ends while a device runs (relaxed: a flag that stands alone).
 extern std::atomic<bool> audioRunning;
+
+struct PlaylistItem;
+// The free bytes of the volume holding folder (QStorageInfo), -1 when unknown.
+qint64 StorageBytesAvailable(const QString& folder);
 
 class CLiveLib : public QObject {
     Q_OBJECT
@@ -182,6 +187,58 @@ public:
     QString CheckDiskSpace(QString folder, int channels, int bits, bool warn);
     // For tests: another table (null: CLiveLib's own).
     void SetFileCalls(const FileCalls* calls);
+    // The remaining-time text for a recording of channels x bits at rate into folder, and the
+    // low-space rules (clivelib_record.cpp): warn shows the boxes and refuses a start at 5
+    // minutes or less; without warn, 5 minutes or less emits UpdateCall(empty, 300) queued, and
+    // fromTimer then returns empty. Any thread; reads no settings and no member but the free
+    // space provider.
+    QString DiskSpaceText(
+        const QString& folder, int channels, int bits, int rate, bool warn, bool fromTimer);
+    // The free bytes of the volume holding a folder, -1 when unknown. Default: QStorageInfo
+    // (StorageBytesAvailable); tests give a full or huge disk. Called on the GUI and the record
+    // timer thread.
+    std::function<qint64(const QString& folder)> freeSpaceProvider = StorageBytesAvailable;
+    // What a recording fixed at its start for the record timer's disk check.
+    struct RecordDisk {
+        QString folder;
+        int channels = 2;
+        int bits = 16;
+        int rate = 48000;
+    };
+    RecordDisk recordDisk;  // written at a start, before the record timer runs
+    int recordTicks = 0;    // record timer thread: ticks since the last disk check
+    int recordSplits = 0;   // record timer thread: the recorder's splits already shown
+    static constexpr int kRecordTimerMs = 100;
+    static constexpr int kPlayTimerMs = 50;
+
+    // --- playback (clivelib_play.cpp; GUI thread) ---
+    // Frees every entry's parts and the entry array; the job's counts become 0.
+    void FreePlaylistItems();
+    int PlayItemCount() const;
+    // The remaining time shown for the entry to play: samples <= 0 means its whole length (the
+    // job's total with fewer than two entries, else the entry's first part).
+    void UpdatePlayPosition(int64_t samples);
+    // The channel count to render a list to: the common count, or the user's answer to the
+    // "Mixed mono/stereo" question (0: cancelled, 1 mono, 2 stereo). No items: 0.
+    int AskMonoOrStereoRender(PlaylistItem* items, int count);
+    // An audio restart discards the engine's player: the play timer is stopped and joined first
+    // and a file that played is reported stopped (StopPlay, code 57). Nothing while idle.
+    void EndPlayForRestart();
+    const EngineCalls* EngineTable() const { return calls_; }
+    bool EngineExists() const { return HasEngine(); }
+    // The room-service base address ("Options/RoomServiceAddress", empty by default: then the
+    // three link functions return empty texts).
+    QString RoomServiceAddress() const;
+    int playItem = 0;             // the playlist entry to play next
+    bool stopAfterEntry = false;  // play only the entry started
+    // Set by the play timer when the entry has ended (release; the GUI's finish handler
+    // acquires it), with the run it ended in. playRun counts the starts and stops of playing:
+    // a finish of a run that was stopped or replaced meanwhile does nothing.
+    std::atomic<bool> playEnded{false};
+    std::atomic<int32_t> playRun{0};
+    std::atomic<int32_t> playEndedRun{-1};
+    QByteArray guestName;   // UTF-8; kept, nothing reads it
+    QByteArray accessCode;  // UTF-8; kept, nothing reads it
     // Drops the play file; the editor is told with a name that does not exist.
     void ClearPlayFile();
     // The play file's name without folder and last extension; empty without one.
@@ -222,8 +279,17 @@ public slots:
     void OutNotified();
     // Declines the ringing call.
     void CallDismiss();
-    // A guest name the phonebook learned from a station link; nothing uses it yet.
+    // A guest name the phonebook learned from a station link, and an access code: kept as
+    // UTF-8; nothing reads them.
     void NewGuestName(QString name);
+    void setAccessCode(QString code);
+    // The room service's links for the selected station (empty without a base address).
+    QString getGuestInviteLink();
+    QString getMixingConsoleLink();
+    QString getManagerLink();
+    // The playlist entry to play next (from the editor); out of range is ignored. Emits
+    // PlayListFileNrUpdated.
+    void NewPlaylistStart(int nr);
     // Asks the window to switch the microphone on; nothing connects to it.
     void RedialTimeout();
     // A new audio choice (from the audio I/O dialog).

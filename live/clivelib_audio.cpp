@@ -251,6 +251,7 @@ int CLiveLib::OpenAudioBackend()
             config.inputRate = rate;
             config.outputRate = rate;
             if (HasEngine()) {
+                EndPlayForRestart();
                 EngineGateScope gate(&engineBusy, true);
                 calls_->restartAudio(Handle());
                 // The restart sets the encoder up again with the input filter off and every gain

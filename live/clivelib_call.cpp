@@ -557,8 +557,6 @@ void CLiveLib::CallDismiss()
     notify(0, QString(), 34);
 }
 
-void CLiveLib::NewGuestName(QString) {}
-
 void CLiveLib::RedialTimeout()
 {
     emit UpdateCall(QString(), kCodeMicButtonOn);

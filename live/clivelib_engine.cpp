@@ -198,6 +198,7 @@ int CLiveLib::StartEngine(int type)
         gate.SetReopen(true);
         if (config.protocol < kProtocolFirstRtp)
             return 0;
+        EndPlayForRestart();
         calls_->restartAudio(Handle());
         ApplyFilter();
         ApplyCueGain();
@@ -237,6 +238,11 @@ int CLiveLib::StartEngine(int type)
 
 void CLiveLib::StopEngine()
 {
+    // The play timer is stopped and joined first: its tick reaches into the engine's player.
+    if (HasEngine()) {
+        playRun.fetch_add(1, std::memory_order_relaxed);
+        emit StartStopTimer(3, 0);
+    }
     {
         // Closed, and left closed: without an engine the device threads stay out.
         EngineGateScope gate(&engineBusy, false);

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "clivelib.h"
+#include "publisher.h"
 
 namespace {
 
@@ -111,7 +112,16 @@ void CLiveLib::ClearPlayFile()
 
 QString CLiveLib::PlayFileDisplayName() const
 {
-    return QFileInfo(playFilePath).completeBaseName();
+    const QString base = QFileInfo(playFilePath).completeBaseName();
+    // A playlist plays one entry at a time: the list's name and the entry's friendly name.
+    if (PlayItemCount() > 1 && playItem >= 0 && playItem < PlayItemCount()) {
+        const char16_t* name = playJob->items[playItem].displayName;
+        int length = 0;
+        while (length < 255 && name[length] != 0)
+            ++length;
+        return base + QLatin1Char('/') + QString::fromUtf16(name, length);
+    }
+    return base;
 }
 
 QString CLiveLib::ExpandRecordName() const

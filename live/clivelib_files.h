@@ -1,8 +1,7 @@
 // The recording and playback operations CLiveLib offers the live window, as one table of
-// function pointers. CLiveLib's own table prepares record files for real (setRecordFile); its
-// other entries report failure and do nothing else until recording and playback are wired in.
-// Tests hand CLiveLib a scripted table (SetFileCalls) to drive the window's paths. The play and
-// record timer entries run on those timers' threads.
+// function pointers. CLiveLib's own table (RecorderFileCalls) records and plays for real; tests
+// hand CLiveLib a scripted table (SetFileCalls) to drive the window's paths. The play and record
+// timer entries run on those timers' threads.
 #pragma once
 
 #include <QString>
@@ -33,5 +32,15 @@ struct FileCalls {
 
 // The table whose entries fail: 1, or false, and nothing else; the disk space is "no size info".
 const FileCalls* UnavailableFileCalls();
-// CLiveLib's table: the real setRecordFile (live/recordfile.cpp), the others as above.
+// CLiveLib's table: the real operations below.
 const FileCalls* RecorderFileCalls();
+
+// The real operations: record files (live/recordfile.cpp), recording and the disk-space check
+// (clivelib_record.cpp), playback (clivelib_play.cpp).
+int OpenPlayFileCall(CLiveLib* lib, const QString& path);
+int StartStopRecordingCall(CLiveLib* lib, bool on);
+int StartStopPlayCall(CLiveLib* lib, int position, bool onlyThisEntry);
+bool PlayTimerCall(CLiveLib* lib);
+void PlayFileEndCall(CLiveLib* lib);
+void RecordTimerCall(CLiveLib* lib);
+QString DiskSpaceCall(CLiveLib* lib, const QString& folder, int channels, int bits, bool warn);

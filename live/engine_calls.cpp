@@ -3,22 +3,16 @@
 const EngineCalls* RealEngineCalls()
 {
     static const EngineCalls calls = {
-        LiveLibStart,
-        LiveLibEnd,
-        LiveLibNewProfile,
-        LiveLibSetParam,
-        LiveLibSetMonitorGain,
-        LiveLibSetHeadphoneGains,
-        LiveLibSetPlayerGains,
-        LiveLibSetInputGains,
-        LiveLibSetFilter,
-        LiveLibRestartAudio,
-        LiveLibResetReceive,
-        LiveLibReinitEncoder,
-        LiveLibSetPresence,
-        LiveLibSetSubscriptions,
-        LiveLibTakeDecodeLog,
-        LiveLibStreamFailure,
+        LiveLibStart,          LiveLibEnd,
+        LiveLibNewProfile,     LiveLibSetParam,
+        LiveLibSetMonitorGain, LiveLibSetHeadphoneGains,
+        LiveLibSetPlayerGains, LiveLibSetInputGains,
+        LiveLibSetFilter,      LiveLibRestartAudio,
+        LiveLibResetReceive,   LiveLibReinitEncoder,
+        LiveLibSetPresence,    LiveLibSetSubscriptions,
+        LiveLibTakeDecodeLog,  LiveLibStreamFailure,
+        LiveLibInitPlay,       LiveLibSetPlayState,
+        LiveLibGetPlayInfo,    LiveLibPlayTimer,
     };
     return &calls;
 }

@@ -25,6 +25,12 @@ struct EngineCalls {
     int32_t (*takeDecodeLog)(EngineHandle* handle, char* line, int32_t bytes);
     // The code of a source stream that failed while on air (LiveLibStreamFailure); may be null.
     int32_t (*streamFailure)(EngineHandle* handle);
+    // File playback (LiveLibInitPlay, LiveLibSetPlayState, LiveLibGetPlayInfo,
+    // LiveLibPlayTimer). Null in a table: nothing plays.
+    void (*initPlay)(EngineHandle* handle, const PlayRequest* request);
+    void (*setPlayState)(EngineHandle* handle, int32_t value);
+    Player* (*getPlayInfo)(EngineHandle* handle);
+    int32_t (*playTimer)(EngineHandle* handle, int32_t value);
 };
 
 // The table of the real facade functions.

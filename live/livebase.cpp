@@ -164,9 +164,17 @@ void LiveBase::StartStopTimer(int type, int ms)
 {
     switch (type) {
     case 0: recordTimer->start(ms); break;
-    case 1: recordTimer->stop(); break;
+    // A stop waits for the timer's thread: the host frees what a tick may still be using (the
+    // record files, the player's renderer) right after it.
+    case 1:
+        recordTimer->stop();
+        recordTimer->wait();
+        break;
     case 2: playTimer->start(ms); break;
-    case 3: playTimer->stop(); break;
+    case 3:
+        playTimer->stop();
+        playTimer->wait();
+        break;
     default: break;
     }
 }

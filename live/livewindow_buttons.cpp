@@ -518,8 +518,8 @@ void LiveWindow::UpdateDisplayIndicators()
     const bool transmitting = (liveFlags & kLiveTransmitting) != 0;
     // 1.
     ui->connectTime->setVisible(connected);
-    // 2. The play list's entries are counted by the player; a single file is one entry.
-    const bool playlist = false;
+    // 2. A playlist of several entries shows the list image.
+    const bool playlist = liveLib != nullptr && liveLib->PlayItemCount() > 1;
     if (playlist)
         ui->DisplayPlay->setStyleSheet(
             playing ? QStringLiteral("QPushButton{border-image: url(:/DisplayPlaylist);}")

@@ -225,10 +225,13 @@ int SetRecordFileCall(CLiveLib* lib,
 
 const FileCalls* RecorderFileCalls()
 {
-    static const FileCalls calls = [] {
-        FileCalls c = *UnavailableFileCalls();
-        c.setRecordFile = SetRecordFileCall;
-        return c;
-    }();
+    static const FileCalls calls = {OpenPlayFileCall,
+                                    SetRecordFileCall,
+                                    StartStopRecordingCall,
+                                    StartStopPlayCall,
+                                    PlayTimerCall,
+                                    PlayFileEndCall,
+                                    RecordTimerCall,
+                                    DiskSpaceCall};
     return &calls;
 }

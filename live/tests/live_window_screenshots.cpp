@@ -3,11 +3,15 @@
 // push-to-talk station with its talk-back button, the "Connect error", "Transmit warning" and
 // "Button Guard" boxes, the microphone fader moving with its value below and above the marker,
 // the locked fader, the cue button in its four images (as cue and as microphone mute), the
-// microphone pop-up open at the window's bottom-right, and the record-name dialog. The screen
+// microphone pop-up open at the window's bottom-right, a playlist playing its second entry with
+// the mono/stereo question and the low disk-space box, and the record-name dialog. The screen
 // area of the main window is grabbed, so the pop-up - a top-level window of its own - is in the
 // picture. Run under a virtual X server (QT_QPA_PLATFORM=xcb). Exits non-zero when a picture is missing or holds a
 // single colour.
 // Usage: live_window_screenshots <output folder>
+#include <cmath>
+#include <vector>
+
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QGuiApplication>
@@ -16,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "appcore.h"
@@ -25,7 +30,10 @@
 #include "clivelib.h"
 #include "live_status_screenshots.h"
 #include "livewindow.h"
+#include "playlistfile.h"
+#include "publisher.h"
 #include "screenshot_util.h"
+#include "tone.h"
 #include "ui_livewindow.h"
 #include "windowhelpers.h"
 
@@ -208,6 +216,74 @@ int main(int argc, char** argv)
     window.CueButtonLongpressed();
     shot(&mainWindow, "popup");
     window.micPopup->hide();
+
+    // A list of three entries playing its second: the list image, "list/entry" and the play
+    // counter. Then the mono/stereo question before a mixed list is rendered, and the box that
+    // refuses a recording on a nearly full disk.
+    {
+        QTemporaryDir media;
+        QStringList paths;
+        const char* names[3] = {"Intro", "Interview", "Outro"};
+        std::vector<PlaylistItem> items(3);
+        for (int i = 0; i < 3; ++i) {
+            const int rate = i == 1 ? 48000 : 44100;
+            std::vector<int16_t> tone(size_t(rate) * 8);
+            for (size_t k = 0; k < tone.size(); ++k)
+                tone[k] = int16_t(8000 * std::sin(2 * M_PI * 440.0 * double(k) / rate));
+            paths << media.filePath(QStringLiteral("part%1.wav").arg(i + 1));
+            WriteWav16(QFile::encodeName(paths.last()).toStdString(), tone, rate, 1);
+            ClearPlaylistItem(&items[size_t(i)]);
+            SetPlaylistItemPath(&items[size_t(i)], QFile::encodeName(paths.last()).constData());
+            const QString name = QString::fromLatin1(names[i]);
+            for (int k = 0; k < name.size(); ++k)
+                items[size_t(i)].displayName[k] = name.at(k).unicode();
+        }
+        const QString list = media.filePath(QStringLiteral("Morning news.opl"));
+        {
+            PlaylistFile file;
+            file.Create(list, 3, items.data());
+        }
+        lib.OpenPlayFile(list);
+        lib.NewPlaylistStart(1);
+        window.PlayListFileNrUpdated(1);
+        // The play widgets this window keeps hidden, shown for the picture.
+        for (QWidget* w : {static_cast<QWidget*>(window.ui->PlayFile),
+                           static_cast<QWidget*>(window.ui->DisplayPlay),
+                           static_cast<QWidget*>(window.ui->playcounter),
+                           static_cast<QWidget*>(window.ui->PlayButton)})
+            w->show();
+        window.StartPlay(-1);
+        window.UpdateCall(lib.PlayFileDisplayName(), kCodePlayingStarted);
+        QTest::qWait(1200);  // the play counter counts down
+        window.redrawPlay();
+        shot(&mainWindow, "playlist-entry2");
+        window.StartPlay(-2);
+        for (QWidget* w : {static_cast<QWidget*>(window.ui->PlayFile),
+                           static_cast<QWidget*>(window.ui->DisplayPlay),
+                           static_cast<QWidget*>(window.ui->playcounter),
+                           static_cast<QWidget*>(window.ui->PlayButton)})
+            w->hide();
+
+        SetMessageBoxHook([&](QMessageBox* box) {
+            box->show();
+            files << SaveWindowShot(box,
+                                    folder + QStringLiteral("/live-playlist-%1.png").arg(boxName));
+            box->hide();
+            return int(QMessageBox::Cancel);
+        });
+        items[0].channels = 1;
+        items[1].channels = 2;
+        items[2].channels = 2;
+        boxName = QStringLiteral("mixed");
+        lib.AskMonoOrStereoRender(items.data(), 3);
+        // 4 minutes of 16-bit stereo at 48 kHz left on the disk.
+        lib.freeSpaceProvider = [](const QString&) { return qint64(192000) * 240; };
+        boxName = QStringLiteral("disk-limit");
+        lib.CheckDiskSpace(media.path(), 2, 16, true);
+        SetMessageBoxHook({});
+        lib.FreePlaylistItems();
+        lib.playFilePath.clear();
+    }
 
     lib.recordName = QStringLiteral("Morning show");
     files << RecordNameShots(folder, &window);
