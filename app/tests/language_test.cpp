@@ -48,8 +48,9 @@ TEST_F(Language, TranslatorsPerLanguage)
         EXPECT_EQ(w->qtTranslator != nullptr, r.qt);
         EXPECT_EQ(w->ui->menuFile->title(), QLatin1String(r.fileMenu));
         EXPECT_EQ(w->currentLanguage, r.current);
-        if (w->translator != nullptr)
+        if (w->translator != nullptr) {
             EXPECT_EQ(w->translator->parent(), w.get());
+        }
         if (w->qtTranslator != nullptr) {
             EXPECT_EQ(w->qtTranslator->parent(), w.get());
             // Qt's own texts: the translation of a standard button.
