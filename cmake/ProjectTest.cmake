@@ -56,13 +56,36 @@ function(project_test_target target label)
     if(PROJECT_TEST_LABELS AND NOT label IN_LIST PROJECT_TEST_LABELS)
         set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     endif()
+    project_test_unity(${target})
     project_test_pch(${target})
 endfunction()
 
+# A test executable of several *_test.cpp sources compiles them eight to a translation unit: each
+# source then parses gtest.h, Qt and the standard library once for eight, which makes the
+# executable about 40 % cheaper to build. Every *_test.cpp keeps its code (its anonymous namespace
+# included) inside a namespace named after the file, so that sources compiled together never
+# clash. The executable's other sources are compiled alone.
+function(project_test_unity target)
+    get_target_property(_sources ${target} SOURCES)
+    set(_tests ${_sources})
+    list(FILTER _tests INCLUDE REGEX "_test\\.cpp$")
+    list(LENGTH _tests _count)
+    if(_count LESS 2)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set(_others ${_sources})
+    list(FILTER _others EXCLUDE REGEX "_test\\.cpp$")
+    if(_others)
+        set_source_files_properties(${_others} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+endfunction()
+
 # gtest.h with the standard library is about 100,000 lines, a third of a test source's compile
-# time. With clang (the sanitizer builds) a test executable of several sources precompiles it once
-# and each source loads it. g++ is left alone: its precompiled header is so large that loading it
-# for every source costs as much as parsing the header.
+# time. With clang (the sanitizer builds) a test executable of four translation units or more
+# precompiles it once and each unit loads it: the header costs about three units' saving to build.
+# g++ is left alone: its precompiled header is so large that loading it for every source costs as
+# much as parsing the header.
 function(project_test_pch target)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         return()
@@ -74,20 +97,24 @@ function(project_test_pch target)
     get_target_property(_sources ${target} SOURCES)
     list(FILTER _sources INCLUDE REGEX "\\.cpp$")
     list(LENGTH _sources _count)
-    if(_count GREATER 1)
+    get_target_property(_unity ${target} UNITY_BUILD)
+    if(_unity)
+        # Eight *_test.cpp to a unit (project_test_unity); the other sources alone.
+        set(_tests ${_sources})
+        list(FILTER _tests INCLUDE REGEX "_test\\.cpp$")
+        list(LENGTH _tests _tests_count)
+        math(EXPR _count "${_count} - ${_tests_count} + (${_tests_count} + 7) / 8")
+    endif()
+    if(_count GREATER 3)
         target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
     endif()
 endfunction()
 
-# project_gtest(<target> [UNITY] LABELS <labels> SOURCES <files> LIBS <libs>)
+# project_gtest(<target> LABELS <labels> SOURCES <files> LIBS <libs>)
 # One GoogleTest executable whose cases are discovered at build time. The folder's own label comes
 # from the directory property LABELS of the calling tests/ folder.
-# UNITY compiles its *_test.cpp sources eight to a translation unit: each source then parses
-# gtest.h and the standard library once for eight, which makes the executable about 40 % cheaper
-# to build. Every *_test.cpp of such a target keeps its code (its anonymous namespace included)
-# inside a namespace named after the file, so that sources compiled together never clash.
 function(project_gtest target)
-    cmake_parse_arguments(A "UNITY" "TIMEOUT" "LABELS;SOURCES;LIBS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(A "" "TIMEOUT" "LABELS;SOURCES;LIBS;PROPERTIES" ${ARGN})
     # Benchmarks only: the target exists (its folder may add to it) but is not built or run.
     if(BENCHMARKS_ONLY)
         add_executable(${target} EXCLUDE_FROM_ALL ${A_SOURCES})
@@ -101,14 +128,6 @@ function(project_gtest target)
     endif()
     list(GET A_LABELS 0 _label)
     project_test_target(${target} ${_label})
-    if(A_UNITY)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-        foreach(_source IN LISTS A_SOURCES)
-            if(NOT _source MATCHES "_test\\.cpp$")
-                set_source_files_properties(${_source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-            endif()
-        endforeach()
-    endif()
     # Per test case: generous enough for a sanitizer build on two busy cores; the tests' own
     # watchdogs watch progress.
     if(NOT A_TIMEOUT)

@@ -18,6 +18,8 @@
 #include "theme_test_support.h"
 #include "ui_about.h"
 
+namespace about_test {
+
 namespace {
 
 const QString kVersionLine = QStringLiteral("ORVACAST Varnok V 4.9.3");
@@ -210,3 +212,5 @@ TEST_F(AboutInMainWindow, TheEndOfTheStartRefreshesAVisibleWindowOnly)
 }
 
 }  // namespace
+
+}  // namespace about_test

@@ -11,13 +11,9 @@
 #include <QStringList>
 #include <QVariant>
 
-class QSettings;
+#include "qt_printers.h"  // readable QString values in the failure messages of the tests that include this
 
-// Readable QString values in the failure messages of the tests that include this.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+class QSettings;
 
 namespace backuptest {
 

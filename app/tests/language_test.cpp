@@ -13,6 +13,8 @@
 #include "theme_test_support.h"
 #include "ui_mainwindow.h"
 
+namespace language_test {
+
 namespace {
 
 class Language : public MainWindowFixture {
@@ -131,3 +133,5 @@ TEST_F(Language, IdsOutsideQtsTableWarnOnceAndStayEnglish)
 }
 
 }  // namespace
+
+}  // namespace language_test

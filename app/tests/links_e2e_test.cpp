@@ -19,6 +19,8 @@
 #include "scratch_home.h"
 #include "urlscheme.h"
 
+namespace links_e2e_test {
+
 namespace {
 
 constexpr int kBoundMs = 60000;  // ends a hang only; a healthy run needs a fraction
@@ -267,3 +269,5 @@ TEST_F(UrlScheme, AMovedProgramIsRegisteredAgainQuotedWhereTheDesktopFormatAsks)
 }
 
 }  // namespace
+
+}  // namespace links_e2e_test

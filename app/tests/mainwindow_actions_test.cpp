@@ -35,6 +35,8 @@
 #include "ui_mainwindow.h"
 #include "windowhelpers.h"
 
+namespace mainwindow_actions_test {
+
 namespace {
 
 // A live window that counts what the main window asks of it.
@@ -970,5 +972,7 @@ TEST_F(MainWindowActions, ShowAndHideSlots)
 }
 
 }  // namespace
+
+}  // namespace mainwindow_actions_test
 
 #include "mainwindow_actions_test.moc"

@@ -15,21 +15,9 @@
 #include <QStringList>
 
 #include "peer_runner.h"
+#include "program_env.h"
 
-// The program's environment on the throw-away folders home, config, data, run and tmp of dir
-// (shared with the other program tests of this executable).
-std::vector<std::string> ProgramEnv(const ScratchDir& dir)
-{
-    return {"HOME=" + dir.File("home"),
-            "XDG_CONFIG_HOME=" + dir.File("config"),
-            "XDG_DATA_HOME=" + dir.File("data"),
-            "XDG_RUNTIME_DIR=" + dir.File("run"),
-            "TMPDIR=" + dir.File("tmp"),
-            "ORVACAST_TEST_AUDIO=null",
-            "QT_QPA_PLATFORM=offscreen",
-            "DBUS_SESSION_BUS_ADDRESS=",
-            "ORVACAST_RESTARTED="};
-}
+namespace mainwindow_e2e_test {
 
 namespace {
 
@@ -217,3 +205,5 @@ INSTANTIATE_TEST_SUITE_P(Modes, SettingsFileMode, testing::ValuesIn(kModeCases),
 });
 
 }  // namespace
+
+}  // namespace mainwindow_e2e_test

@@ -36,6 +36,8 @@
 #include "startup.h"
 #include "windowhelpers.h"
 
+namespace mainwindow_links_test {
+
 namespace {
 
 // A live window that records what the main window asks of it, and does nothing.
@@ -455,3 +457,5 @@ TEST_F(Drops, IntentsAskBeforeLoadingAPhonebookOrRestoringABackup)
 }
 
 }  // namespace
+
+}  // namespace mainwindow_links_test

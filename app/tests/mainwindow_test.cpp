@@ -25,6 +25,8 @@
 #include "ui_mainwindow.h"
 #include "xplatform.h"
 
+namespace mainwindow_test {
+
 namespace {
 
 // A live window whose close question is answered by the test.
@@ -460,3 +462,5 @@ TEST(Restart, ArgumentsLeaveTheProgramPathOut)
 }
 
 }  // namespace
+
+}  // namespace mainwindow_test

@@ -34,6 +34,8 @@
 #include "windowhelpers.h"
 #include "xplatform.h"
 
+namespace options_sip_e2e_test {
+
 namespace {
 
 const std::string kPeers = PEERS_DIR;
@@ -264,3 +266,5 @@ TEST(SettingsToCall, AccountTypedIntoTheDialogRegistersAndTakesACall)
 }
 
 }  // namespace
+
+}  // namespace options_sip_e2e_test

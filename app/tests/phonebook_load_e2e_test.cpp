@@ -11,9 +11,9 @@
 #include <QString>
 
 #include "nginx_peer.h"
+#include "program_env.h"
 
-// mainwindow_e2e_test.cpp
-std::vector<std::string> ProgramEnv(const ScratchDir& dir);
+namespace phonebook_load_e2e_test {
 
 namespace {
 
@@ -57,3 +57,5 @@ TEST(PhonebookLoadAtStart, SigtermDuringTheWaitEndsThroughTheNormalShutdown)
 }
 
 }  // namespace
+
+}  // namespace phonebook_load_e2e_test

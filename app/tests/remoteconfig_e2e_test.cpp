@@ -24,6 +24,8 @@
 #include "options.h"
 #include "remoteconfig.h"
 
+namespace remoteconfig_e2e_test {
+
 namespace {
 
 const char kDocument[] = R"({"sip_srv": "sip.remote", "sip_uri": "ru", "sip_pw": "rp",
@@ -168,3 +170,5 @@ TEST_F(RemoteConfigE2e, UntrustedCertificateAndOversizedBodyApplyNothing)
 }
 
 }  // namespace
+
+}  // namespace remoteconfig_e2e_test

@@ -12,6 +12,8 @@
 
 #include "remoteconfig.h"
 
+namespace remoteconfig_test {
+
 namespace {
 
 // A finished reply with a given body and error.
@@ -216,3 +218,5 @@ TEST(RemoteConfigReplies, RequestsDoNothing)
 }
 
 }  // namespace
+
+}  // namespace remoteconfig_test

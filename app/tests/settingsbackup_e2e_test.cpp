@@ -17,6 +17,8 @@
 #include "peer_runner.h"
 #include "settingsbackup.h"
 
+namespace settingsbackup_e2e_test {
+
 using namespace backuptest;
 
 namespace {
@@ -238,3 +240,5 @@ TEST_F(BackupInterop, DriveRootAndLinkEntriesStayInside)
 }
 
 }  // namespace
+
+}  // namespace settingsbackup_e2e_test

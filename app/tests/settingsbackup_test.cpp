@@ -19,6 +19,8 @@
 #include "backup_test_util.h"
 #include "settingsbackup.h"
 
+namespace settingsbackup_test {
+
 using namespace backuptest;
 
 namespace {
@@ -399,3 +401,5 @@ TEST_F(Backup, CopyFolderCopiesTheTreeAndCopyFileKeepsATargetWhoseSourceIsMissin
 }
 
 }  // namespace
+
+}  // namespace settingsbackup_test

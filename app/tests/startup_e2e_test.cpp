@@ -20,6 +20,8 @@
 #include "scratch_home.h"
 #include "unprivileged.h"
 
+namespace startup_e2e_test {
+
 namespace {
 
 constexpr int kBoundMs = 60000;  // a start takes well under a second; this only ends a hang
@@ -333,3 +335,5 @@ TEST(StartupE2E, LeftoversAndBadInputStillLetTheProgramStart)
 }
 
 }  // namespace
+
+}  // namespace startup_e2e_test

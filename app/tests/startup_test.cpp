@@ -12,6 +12,8 @@
 #include "installmode.h"
 #include "startup.h"
 
+namespace startup_test {
+
 namespace {
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
@@ -157,3 +159,5 @@ TEST(SecondInstanceServer, StaleFilesAreReplacedALiveServerIsLeftAlone)
 }
 
 }  // namespace
+
+}  // namespace startup_test

@@ -19,6 +19,8 @@
 #include "swupdate.h"
 #include "test_ca.h"
 
+namespace swupdate_e2e_test {
+
 namespace {
 
 const bool kProxiesCleared = [] {
@@ -237,3 +239,5 @@ TEST_F(UpdateCheck, AnswersThatAreNotTheListStoreNothing)
 }
 
 }  // namespace
+
+}  // namespace swupdate_e2e_test

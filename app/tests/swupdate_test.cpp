@@ -15,6 +15,8 @@
 #include "swupdate.h"
 #include "updatelist.h"
 
+namespace swupdate_test {
+
 namespace {
 
 // No proxy of the machine may stand between the dialog and loopback.
@@ -328,3 +330,5 @@ TEST_F(SwUpdate, FormAndRetranslateKeepThePrompt)
 }
 
 }  // namespace
+
+}  // namespace swupdate_test

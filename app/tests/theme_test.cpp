@@ -23,6 +23,8 @@
 #include "theme.h"
 #include "theme_test_support.h"
 
+namespace theme_test {
+
 namespace {
 
 class Theme : public MainWindowFixture {};
@@ -342,3 +344,5 @@ TEST_F(Theme, WindowsShowTheSheetsColours)
 }
 
 }  // namespace
+
+}  // namespace theme_test

@@ -6,6 +6,8 @@
 
 #include "updatelist.h"
 
+namespace updatelist_test {
+
 namespace {
 
 const QString kApp = QStringLiteral("4.9.3");
@@ -170,3 +172,5 @@ TEST(ReadUpdateList, TenThousandHistoryEntriesAreAllRead)
 }
 
 }  // namespace
+
+}  // namespace updatelist_test

@@ -15,6 +15,8 @@
 #include "backends/wasapi/layerwasapi.h"
 #include "scratch_home.h"
 
+namespace alsawasapi_e2e_test {
+
 namespace {
 
 QString Home()
@@ -214,3 +216,5 @@ TEST_F(AlsaWasapiTest, BrokenConfigurationGivesAnEmptyListOrAText)
 }
 
 }  // namespace
+
+}  // namespace alsawasapi_e2e_test

@@ -18,6 +18,8 @@
 #include "peer_runner.h"
 #include "scratch_home.h"
 
+namespace alsawasapi_jack_e2e_test {
+
 namespace {
 
 const char kAsoundRc[] =
@@ -179,3 +181,5 @@ TEST_F(JackWasapiTest, KilledServerEndsTheThreadAsALostDevice)
 }
 
 }  // namespace
+
+}  // namespace alsawasapi_jack_e2e_test

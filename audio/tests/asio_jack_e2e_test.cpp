@@ -16,6 +16,8 @@
 #include "jack_support.h"
 #include "progress_watchdog.h"
 
+namespace asio_jack_e2e_test {
+
 namespace {
 
 const char kDriver[] = "JACK test";
@@ -249,3 +251,5 @@ TEST_F(AsioJackTest, AServerThatIsGoneIsNotListedAndDoesNotOpen)
 }
 
 }  // namespace
+
+}  // namespace asio_jack_e2e_test

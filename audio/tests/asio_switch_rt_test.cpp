@@ -9,6 +9,8 @@
 #include "backends/audiobackend.h"
 #include "rt_allocation_guard.h"
 
+namespace asio_switch_rt_test {
+
 namespace {
 
 int CountIn(void*, const char*, int bytes, int64_t)
@@ -72,3 +74,5 @@ INSTANTIATE_TEST_SUITE_P(Formats,
                                          RtCase{asio::ASIOSTInt16MSB, 8192}));
 
 }  // namespace
+
+}  // namespace asio_switch_rt_test

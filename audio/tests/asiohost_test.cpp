@@ -19,6 +19,8 @@
 #include "backends/asio/jackdriver.h"
 #include "backends/audiobackend.h"
 
+namespace asiohost_test {
+
 namespace {
 
 using namespace asio;
@@ -667,3 +669,5 @@ TEST(JackChannelNames, AreLatin1CutToThirtyOneBytes)
 }
 
 }  // namespace
+
+}  // namespace asiohost_test

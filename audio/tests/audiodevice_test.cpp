@@ -9,6 +9,8 @@
 #include "backends/wasapi/wasapi.h"
 #include "fake_backends.h"
 
+namespace audiodevice_test {
+
 namespace {
 
 // --- driver strings ---
@@ -236,3 +238,5 @@ TEST(AsioWithoutLayer, ListsNothingAndFailsToOpen)
 }
 
 }  // namespace
+
+}  // namespace audiodevice_test

@@ -12,6 +12,8 @@
 #include "devicenotify/audiodevicenotifications.h"
 #include "scratch_home.h"
 
+namespace devicenotify_e2e_test {
+
 namespace {
 
 std::string Home()
@@ -113,3 +115,5 @@ TEST(DeviceWatcherAlsa, AddedRemovedAndRedefinedDefault)
 }
 
 }  // namespace
+
+}  // namespace devicenotify_e2e_test

@@ -11,6 +11,8 @@
 
 #include "devicenotify/audiodevicenotifications.h"
 
+namespace devicenotify_test {
+
 namespace {
 
 struct Source {
@@ -166,3 +168,5 @@ TEST(WatcherTeardown, JoinsAThreadThatIsPolling)
 }
 
 }  // namespace
+
+}  // namespace devicenotify_test

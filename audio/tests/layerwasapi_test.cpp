@@ -14,6 +14,8 @@
 #include "backends/wasapi/layerwasapi.h"
 #include "fake_corelayer.h"
 
+namespace layerwasapi_test {
+
 using namespace coreaudio;
 
 namespace {
@@ -575,3 +577,5 @@ TEST_F(LayerWasapiTest, ThreadErrorsReachTheGuiThreadAsText)
 }
 
 }  // namespace
+
+}  // namespace layerwasapi_test

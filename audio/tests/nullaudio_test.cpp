@@ -15,6 +15,8 @@
 #include "backends/null/nullaudio.h"
 #include "tone.h"
 
+namespace nullaudio_test {
+
 namespace {
 
 // Collects every input byte; answers output calls from a counting byte pattern, at most
@@ -337,3 +339,5 @@ TEST(NullDevice, WritesWhatItPlaysToTheOutputFile)
 }
 
 }  // namespace
+
+}  // namespace nullaudio_test

@@ -6,6 +6,8 @@
 
 #include "sample_convert.h"
 
+namespace sample_convert_test {
+
 using namespace audioconv;
 
 namespace {
@@ -140,3 +142,5 @@ TEST(MonoRule, SilencesOneSideOfStereoOnly)
 }
 
 }  // namespace
+
+}  // namespace sample_convert_test

@@ -18,6 +18,8 @@
 #include "mp2_walker.h"
 #include "peer_runner.h"
 
+namespace mp2enc_conformance_test {
+
 namespace {
 
 using mp2q::kSettings;
@@ -184,3 +186,5 @@ TEST(Mp2Conformance, StreamsDecodeCleanlyInMadplayMpg123AndFfmpeg)
 }
 
 }  // namespace
+
+}  // namespace mp2enc_conformance_test

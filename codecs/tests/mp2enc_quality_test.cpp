@@ -14,6 +14,8 @@
 #include "mp2_walker.h"
 #include "peer_runner.h"
 
+namespace mp2enc_quality_test {
+
 namespace {
 
 using mp2q::kSettings;
@@ -189,3 +191,5 @@ TEST(Mp2Quality, SegmentalSnrAndLevelHoldAgainstTwolame)
 }
 
 }  // namespace
+
+}  // namespace mp2enc_quality_test

@@ -12,6 +12,8 @@
 #include "rt_allocation_guard.h"
 #include "wav_builder.h"
 
+namespace player_rt_test {
+
 namespace {
 
 TEST(PlayerRealTime, FetchAllocatesNothing)
@@ -47,3 +49,5 @@ TEST(PlayerRealTime, FetchAllocatesNothing)
 }
 
 }  // namespace
+
+}  // namespace player_rt_test

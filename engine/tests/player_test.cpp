@@ -11,6 +11,8 @@
 #include "publisher.h"
 #include "wav_builder.h"
 
+namespace player_test {
+
 using namespace wavtest;
 
 namespace {
@@ -260,3 +262,5 @@ TEST_F(PlayerTest, AReaderThatNeverPullsIsMovedOnAndNeverReadsARefilledBlock)
 }
 
 }  // namespace
+
+}  // namespace player_test

@@ -171,6 +171,13 @@ TEST_P(SendStall, DroppedFramesLeaveATimestampGapOfTheirSamples)
         path.holding = false;
         path.changed.notify_all();
     }
+    if (c.workerThread) {
+        // The released worker sends the full queue before the next block arrives, as it has 10 ms
+        // to do so live. Fed at once, a block could meet the queue still full on a busy machine
+        // and be dropped as a second gap.
+        const FrameQueue* q = engine->frameQueue;
+        ASSERT_TRUE(WaitFor([&] { return q->readIndex.load() == q->writeIndex.load(); }));
+    }
     for (int i = 0; i < 20; ++i)
         Feed(true);
 

@@ -24,6 +24,8 @@
 #include "ui_chooseaudioio.h"
 #include "windowhelpers.h"
 
+namespace asio_jack_e2e_test {
+
 namespace {
 
 const char kDriver[] = "JACK studio";
@@ -191,3 +193,5 @@ TEST_P(AsioJackCall, ToneReturnsThroughTheCueAndAKilledServerStopsTheAudio)
 INSTANTIATE_TEST_SUITE_P(Rates, AsioJackCall, testing::Values(48000, 44100));
 
 }  // namespace
+
+}  // namespace asio_jack_e2e_test

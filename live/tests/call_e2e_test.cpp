@@ -30,6 +30,8 @@
 #include "stationprofile.h"
 #include "tone.h"
 
+namespace call_e2e_test {
+
 namespace {
 
 using Log = HarnessLog;
@@ -693,3 +695,5 @@ TEST(Srv, ClicksDuringLookupEndIdle)
 }
 
 }  // namespace
+
+}  // namespace call_e2e_test

@@ -9,16 +9,12 @@
 #include "backends/null/nullaudio.h"
 #include "clivelib.h"
 #include "free_port.h"
+#include "qt_printers.h"
 #include "recording_engine.h"
 #include "resolve.h"
 #include "timerthread.h"
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
+namespace call_test {
 
 namespace {
 
@@ -440,3 +436,5 @@ TEST_F(CallTest, HangUpDuringLookupRunsAfterConnect)
 }
 
 }  // namespace
+
+}  // namespace call_test

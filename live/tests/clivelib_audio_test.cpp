@@ -17,6 +17,8 @@
 #include "fake_backends.h"
 #include "windowhelpers.h"
 
+namespace clivelib_audio_test {
+
 namespace {
 
 StationProfile ProfileAt(int32_t rate)
@@ -439,3 +441,5 @@ TEST_F(AudioChoiceTest, EnvironmentSelectsTheTestDevice)
 }
 
 }  // namespace
+
+}  // namespace clivelib_audio_test

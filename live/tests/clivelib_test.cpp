@@ -16,6 +16,8 @@
 #include "screenkeepawake.h"
 #include "timerthread.h"
 
+namespace clivelib_test {
+
 namespace {
 
 StationProfile MakeProfile(int32_t protocol, int32_t codec = kCodecL16, int32_t rate = 48000)
@@ -457,3 +459,5 @@ TEST(CLiveLibLifetime, ServiceHostIsASetting)
 }
 
 }  // namespace
+
+}  // namespace clivelib_test

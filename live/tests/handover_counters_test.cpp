@@ -16,6 +16,8 @@
 #include "handover_fixture.h"
 #include "recordfile.h"
 
+namespace handover_counters_test {
+
 namespace {
 
 using HandoverTaps = HandoverFixture;
@@ -343,3 +345,5 @@ TEST_F(HandoverTaps, SetRecordFileSwapsFilesWhileTheTapsRun)
 }
 
 }  // namespace
+
+}  // namespace handover_counters_test

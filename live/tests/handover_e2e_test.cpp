@@ -20,6 +20,8 @@
 #include "progress_watchdog.h"
 #include "tone.h"
 
+namespace handover_e2e_test {
+
 namespace {
 
 StationProfile StereoL16()
@@ -213,3 +215,5 @@ INSTANTIATE_TEST_SUITE_P(Bits, HandoverEngineTest, testing::Values(16, 24, 32), 
 });
 
 }  // namespace
+
+}  // namespace handover_e2e_test

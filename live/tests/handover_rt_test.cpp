@@ -8,6 +8,8 @@
 #include "handover_fixture.h"
 #include "rt_allocation_guard.h"
 
+namespace handover_rt_test {
+
 namespace {
 
 class HandoverRt : public HandoverFixture, public testing::WithParamInterface<int> {};
@@ -54,3 +56,5 @@ INSTANTIATE_TEST_SUITE_P(Bits, HandoverRt, testing::Values(16, 24, 32), [](const
 });
 
 }  // namespace
+
+}  // namespace handover_rt_test

@@ -10,6 +10,8 @@
 #include "clivelib.h"
 #include "handover_fixture.h"
 
+namespace handover_test {
+
 namespace {
 
 using HandoverTest = HandoverFixture;
@@ -220,3 +222,5 @@ TEST_F(HandoverTest, OneMebibyteBlocks)
 }
 
 }  // namespace
+
+}  // namespace handover_test

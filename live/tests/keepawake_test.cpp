@@ -12,6 +12,8 @@
 #include "private_bus.h"
 #include "screenkeepawake.h"
 
+namespace keepawake_test {
+
 namespace {
 
 // A small org.freedesktop.ScreenSaver that counts what it is asked.
@@ -144,5 +146,7 @@ TEST(KeepAwake, UnreachableBusDoesNothing)
 }
 
 }  // namespace
+
+}  // namespace keepawake_test
 
 #include "keepawake_test.moc"

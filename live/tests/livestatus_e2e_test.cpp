@@ -29,6 +29,8 @@
 #include "window_call.h"
 #include "windowhelpers.h"
 
+namespace livestatus_e2e_test {
+
 namespace {
 
 constexpr double kWindowHz = 440.0;
@@ -139,3 +141,5 @@ TEST(LiveStatusCall, MeterLedTimeAndLostStream)
 }
 
 }  // namespace
+
+}  // namespace livestatus_e2e_test

@@ -30,18 +30,14 @@
 #include "free_port.h"
 #include "levelmeter.h"
 #include "livewindow.h"
+#include "qt_printers.h"
 #include "recording_engine.h"
 #include "redial.h"
 #include "timerthread.h"
 #include "ui_livewindow.h"
 #include "windowhelpers.h"
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
+namespace livestatus_test {
 
 namespace {
 
@@ -1402,3 +1398,5 @@ TEST_F(Meter, OnlyBarAreasRepaintExceptFourTicksAfterACountChange)
 }
 
 }  // namespace
+
+}  // namespace livestatus_test

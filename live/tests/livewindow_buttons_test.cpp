@@ -37,6 +37,8 @@
 #include "ui_livewindow.h"
 #include "windowhelpers.h"
 
+namespace livewindow_buttons_test {
+
 namespace {
 
 // ---- scripted engine call set-up and files
@@ -838,5 +840,7 @@ TEST(LiveWindowResources, EveryNamedImageExists)
 }
 
 }  // namespace
+
+}  // namespace livewindow_buttons_test
 
 #include "livewindow_buttons_test.moc"

@@ -34,6 +34,8 @@
 #include "ui_livewindow.h"
 #include "window_call.h"
 
+namespace livewindow_e2e_test {
+
 namespace {
 
 // The window's capture tone and the harness's: different, so each side's measurement finds the
@@ -310,3 +312,5 @@ TEST(LiveWindowCall, WaitForCallStaysRegisteredUntilTheStationButton)
 }
 
 }  // namespace
+
+}  // namespace livewindow_e2e_test

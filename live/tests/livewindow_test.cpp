@@ -42,6 +42,8 @@
 #include "ui_livewindow.h"
 #include "windowhelpers.h"
 
+namespace livewindow_test {
+
 namespace {
 
 // ---- the scripted file operations (the table the window's tests drive)
@@ -1157,3 +1159,5 @@ TEST_F(LiveWindowTest, ButtonTextDoublesAmpersandsAndSkipsEmptyOrHidden)
 }
 
 }  // namespace
+
+}  // namespace livewindow_test

@@ -26,6 +26,8 @@
 #include "tone.h"
 #include "windowhelpers.h"
 
+namespace play_record_test {
+
 namespace {
 
 StationProfile RtpProfile(int channels)
@@ -488,3 +490,5 @@ TEST_F(PlayRecordTest, RoomLinksNeedABaseAddressAndEncodeTheStation)
 }
 
 }  // namespace
+
+}  // namespace play_record_test

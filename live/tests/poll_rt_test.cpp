@@ -12,6 +12,8 @@
 #include "rt_allocation_guard.h"
 #include "timerthread.h"
 
+namespace poll_rt_test {
+
 namespace {
 
 TEST(PollRt, ThousandReadoutPairsAllocateNothing)
@@ -48,3 +50,5 @@ TEST(PollRt, ThousandReadoutPairsAllocateNothing)
 }
 
 }  // namespace
+
+}  // namespace poll_rt_test

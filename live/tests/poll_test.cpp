@@ -18,20 +18,12 @@
 #include "clivelib.h"
 #include "engine.h"
 #include "livelib.h"
+#include "qt_printers.h"
 #include "receiver.h"
 #include "recording_engine.h"
 #include "timerthread.h"
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& l, std::ostream* os)
-{
-    *os << '[' << l.join(QLatin1Char('|')).toStdString() << ']';
-}
-QT_END_NAMESPACE
+namespace poll_test {
 
 namespace {
 
@@ -681,3 +673,5 @@ TEST_F(DecodeLogTest, LogStopsGrowingAtOneMebibyteWithWholeLines)
     EXPECT_EQ(0, errors.logLost.load());
     EXPECT_EQ(all.size(), QFileInfo(path_).size());
 }
+
+}  // namespace poll_test

@@ -43,6 +43,8 @@
 #include "ui_chooseaudioio.h"
 #include "xplatform.h"
 
+namespace pulse_e2e_test {
+
 namespace {
 
 constexpr int kRate = 48000;
@@ -484,3 +486,5 @@ TEST_F(PulseAudioTest, RingToneLoopsUntilPickup)
     EXPECT_GT(double(r.last - r.first) / ringing.rate, toneSeconds) << "the ring tone did not loop";
     EXPECT_LT(a.maxDbfs, -60.0) << "the ring tone goes on after pickup";
 }
+
+}  // namespace pulse_e2e_test

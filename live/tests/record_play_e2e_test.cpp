@@ -25,6 +25,8 @@
 #include "stationprofile.h"
 #include "tone.h"
 
+namespace record_play_e2e_test {
+
 namespace {
 
 // The power of one frequency in a channel (Goertzel), relative to the channel's whole power.
@@ -356,3 +358,5 @@ TEST(PlaylistE2e, FfmpegHearsEachEntryInTurn)
 }
 
 }  // namespace
+
+}  // namespace record_play_e2e_test

@@ -13,6 +13,8 @@
 #include "clivelib.h"
 #include "recordfile.h"
 
+namespace recordfile_test {
+
 namespace {
 
 struct NameCase {
@@ -190,3 +192,5 @@ TEST_F(SetRecordFileTest, ARecordingLandsUnderTheChosenNameAndCLiveLibFreesBothF
 }
 
 }  // namespace
+
+}  // namespace recordfile_test

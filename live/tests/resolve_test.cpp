@@ -6,6 +6,8 @@
 
 #include "resolve.h"
 
+namespace resolve_test {
+
 namespace {
 
 class ScriptedResolver : public ServerResolver {
@@ -150,3 +152,5 @@ TEST(Resolve, SystemResolverFindsLocalhost)
 }
 
 }  // namespace
+
+}  // namespace resolve_test

@@ -44,6 +44,8 @@
 #include "stationprofile.h"
 #include "tone.h"
 
+namespace sip_call_e2e_test {
+
 namespace {
 
 const std::string kPeers = LIVE_PEERS_DIR;
@@ -1032,3 +1034,5 @@ TEST(SipStationUnderLoad, CallRingsAndIsTakenAfterABurstOfOptions)
 }
 
 }  // namespace
+
+}  // namespace sip_call_e2e_test

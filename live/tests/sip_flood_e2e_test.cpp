@@ -27,6 +27,8 @@
 #include "stationprofile.h"
 #include "udp_loopback.h"
 
+namespace sip_flood_e2e_test {
+
 namespace {
 
 // The burst: 1,500 sipp calls of one SUBSCRIBE and one MESSAGE each, 300 calls a second.
@@ -247,3 +249,5 @@ TEST(SipFlood, BurstOfStrangersLeavesCallsWorkingAndMemoryBounded)
         << "the harness saw no incoming call";
     EXPECT_TRUE(harness.Stop(5000)) << harness.error;
 }
+
+}  // namespace sip_flood_e2e_test

@@ -21,6 +21,8 @@
 #include "stationprofile.h"
 #include "udp_loopback.h"
 
+namespace sip_incoming_e2e_test {
+
 namespace {
 
 using Code = std::pair<int, QString>;
@@ -368,3 +370,5 @@ TEST_F(SipIncoming, CancelBeforePickupWithdrawsTheWindow)
 }
 
 }  // namespace
+
+}  // namespace sip_incoming_e2e_test

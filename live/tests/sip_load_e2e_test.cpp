@@ -38,6 +38,8 @@
 #include "stationprofile.h"
 #include "tone.h"
 
+namespace sip_load_e2e_test {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -634,3 +636,5 @@ TEST(SipLoad, HugeRequestsAreRefusedAndCostNoMemory)
                 statuses[513],
                 statuses[400]);
 }
+
+}  // namespace sip_load_e2e_test

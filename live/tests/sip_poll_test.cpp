@@ -17,15 +17,11 @@
 #include "backends/null/nullaudio.h"
 #include "clivelib.h"
 #include "options.h"
+#include "qt_printers.h"
 #include "recording_engine.h"
 #include "timerthread.h"
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
+namespace sip_poll_test {
 
 namespace {
 
@@ -546,3 +542,5 @@ TEST_F(ReinviteTest, UnusableOffersLeaveThePeersAlone)
 }
 
 }  // namespace
+
+}  // namespace sip_poll_test

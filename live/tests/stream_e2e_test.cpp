@@ -18,6 +18,8 @@
 #include "peer_runner.h"
 #include "tone.h"
 
+namespace stream_e2e_test {
+
 namespace {
 
 const std::vector<std::string> kEnv = {"QT_QPA_PLATFORM=offscreen"};
@@ -201,3 +203,5 @@ TEST_F(StreamE2e, FailuresAreReported)
 }
 
 }  // namespace
+
+}  // namespace stream_e2e_test

@@ -9,6 +9,8 @@
 
 #include "timerthread.h"
 
+namespace timerthread_test {
+
 namespace {
 
 // Polls until pred holds or 60 s have passed; a bounded wait for one step, not a speed check.
@@ -168,3 +170,5 @@ INSTANTIATE_TEST_SUITE_P(Table, TimerThreadTable, testing::ValuesIn(kScenarios),
 });
 
 }  // namespace
+
+}  // namespace timerthread_test

@@ -17,6 +17,8 @@
 #include "peer_runner.h"
 #include "timerthread.h"
 
+namespace transport_e2e_test {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -188,3 +190,5 @@ TEST_F(TransportE2E, MulticastReceiverJoinsOnTheLoopbackRoute)
 }
 
 }  // namespace
+
+}  // namespace transport_e2e_test

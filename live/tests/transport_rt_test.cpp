@@ -13,6 +13,8 @@
 #include "rt_allocation_guard.h"
 #include "timerthread.h"
 
+namespace transport_rt_test {
+
 namespace {
 
 net::SocketAddress Loopback(uint16_t port)
@@ -78,3 +80,5 @@ TEST(TransportRt, TickAndSendAllocateNothing)
 }
 
 }  // namespace
+
+}  // namespace transport_rt_test

@@ -22,6 +22,8 @@
 #include "timerthread.h"
 #include "traffic_class.h"
 
+namespace transport_test {
+
 using net::SocketAddress;
 using net::UdpShareMode;
 using net::UdpSocket;
@@ -700,3 +702,5 @@ TEST_F(TransportTest, RealReceiverTakesPeerSizedDatagrams)
 }
 
 }  // namespace
+
+}  // namespace transport_test

@@ -40,6 +40,8 @@
 #include "ui_chooseaudioio.h"
 #include "windowhelpers.h"
 
+namespace wasapi_e2e_test {
+
 namespace {
 
 constexpr int kRate = 48000;
@@ -414,3 +416,5 @@ TEST_F(WasapiPulseTest, SharedModeSineLoopsThroughTheEngineCue)
 }
 
 }  // namespace
+
+}  // namespace wasapi_e2e_test

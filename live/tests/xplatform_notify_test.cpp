@@ -32,11 +32,7 @@
 #include "scoped_env.h"
 #include "xplatform.h"
 
-// Readable QString values in failure messages.
-void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+namespace xplatform_notify_test {
 
 namespace {
 
@@ -657,4 +653,7 @@ TEST_F(PortalBus, DesktopSchemeComesBetweenOverrideAndPalette)
 
 }  // namespace
 
+#include "qt_printers.h"
 #include "xplatform_notify_test.moc"
+
+}  // namespace xplatform_notify_test

@@ -20,6 +20,8 @@
 #include "phonebook_test_util.h"
 #include "ui_addstation.h"
 
+namespace addstation_test {
+
 namespace {
 
 StationProfile Station(int32_t protocol, int codec, int rate = 48000, int bitrate = 64000)
@@ -736,3 +738,5 @@ TEST_F(StationEditorStore, SavedStationReadsBackWithPython)
     EXPECT_EQ(field("Extra jitter buffer"), QStringLiteral("240"));
     EXPECT_EQ(field("Dynamic jitter buffer"), QStringLiteral("60"));
 }
+
+}  // namespace addstation_test

@@ -11,6 +11,8 @@
 #include "appcore.h"
 #include "chooseurl.h"
 
+namespace chooseurl_test {
+
 namespace {
 
 class ChooseUrlDialog : public testing::Test {
@@ -97,3 +99,5 @@ TEST_F(ChooseUrlDialog, TopAbove20BecomesTwentyAndOnlyCloseStoresTheRectangle)
 }
 
 }  // namespace
+
+}  // namespace chooseurl_test

@@ -20,6 +20,8 @@
 #include "stationicons.h"
 #include "test_ca.h"
 
+namespace downloads_e2e_test {
+
 namespace {
 
 const QByteArray kAgent = "OrvacastTest/1.0 (phonebook downloads)";
@@ -531,3 +533,5 @@ TEST_F(Downloads, HandshakeWithoutTheTestCaListsTheTlsErrors)
 }
 
 }  // namespace
+
+}  // namespace downloads_e2e_test

@@ -8,6 +8,8 @@
 
 #include "phonebook_test_util.h"
 
+namespace downloads_test {
+
 namespace {
 
 struct FormCase {
@@ -207,3 +209,5 @@ TEST_F(LocalLoad, RemoteConfigurationValuesThatAreNoTextLoadNothing)
 }
 
 }  // namespace
+
+}  // namespace downloads_test

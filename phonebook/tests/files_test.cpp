@@ -13,6 +13,8 @@
 #include "phonebook_test_util.h"
 #include "unprivileged.h"
 
+namespace files_test {
+
 namespace {
 
 StationProfile Station(const char* name, const char* group = "")
@@ -340,3 +342,5 @@ INSTANTIATE_TEST_SUITE_P(Table,
                          FailedWrite,
                          testing::ValuesIn(kFailedWriteCases),
                          [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace files_test

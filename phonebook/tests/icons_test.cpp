@@ -10,6 +10,8 @@
 #include "phonebook_test_util.h"
 #include "stationicons.h"
 
+namespace icons_test {
+
 namespace {
 
 // Writes png bytes to a scratch file and returns its path.
@@ -165,3 +167,5 @@ INSTANTIATE_TEST_SUITE_P(Table,
                          HostileArchive,
                          testing::ValuesIn(kHostileCases),
                          [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace icons_test

@@ -12,6 +12,8 @@
 #include "clivelib.h"
 #include "phonebook_test_util.h"
 
+namespace links_test {
+
 namespace {
 
 // What a link leaves in phonebook 1; an empty name means "nothing added".
@@ -398,3 +400,5 @@ TEST_F(RoomDocuments, ARefreshOfTheSelectedRoomReachesTheLiveOperation)
     EXPECT_EQ(cs->phonebooks[room]->stations[0]->hidden, 0);
     EXPECT_EQ(!lib.engineBusy.busy.load(), gateOpen);
 }
+
+}  // namespace links_test

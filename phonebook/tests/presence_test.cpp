@@ -13,6 +13,8 @@
 #include "phonebook_test_util.h"
 #include "sipsession.h"
 
+namespace presence_test {
+
 namespace {
 
 StationProfile Sip(const QByteArray& name, const QByteArray& server, int protocol = kProtocolSip)
@@ -429,3 +431,5 @@ TEST_F(Presence, MalformedReports)
     EXPECT_EQ(kPresenceAvailable, State(pb, 1));
     EXPECT_EQ(0, live.size());
 }
+
+}  // namespace presence_test

@@ -20,6 +20,8 @@
 #include "clivelib.h"
 #include "phonebook_test_util.h"
 
+namespace selection_test {
+
 namespace {
 
 StationProfile Station(const QByteArray& name, int protocol = kProtocolRtp)
@@ -685,3 +687,5 @@ TEST_F(StationSelection, PythonConfigParserReadsTheIni)
     const QByteArray file = ReadBytes(S()->fileName());
     EXPECT_TRUE(file.contains("\nNews%252FSport=")) << file.constData();
 }
+
+}  // namespace selection_test

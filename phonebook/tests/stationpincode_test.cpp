@@ -12,6 +12,8 @@
 #include "credentials.h"
 #include "stationpincode.h"
 
+namespace stationpincode_test {
+
 namespace {
 
 const QString kLastPin = QStringLiteral("Stations/LastPinUsedEn");
@@ -147,3 +149,5 @@ TEST_F(PinDialog, CancelRejects)
 }
 
 }  // namespace
+
+}  // namespace stationpincode_test

@@ -16,6 +16,8 @@
 #include "phonebook_test_util.h"
 #include "profile_csv.h"
 
+namespace store_test {
+
 namespace {
 
 int ModeOf(const QString& path)
@@ -475,3 +477,5 @@ TEST_F(PhonebookStore, FileAndFolderModes)
     for (const char* name : {"local.csv", "URI.csv", "open.csv"})
         EXPECT_EQ(0600, ModeOf(PathOf(QLatin1String(name)))) << name;
 }
+
+}  // namespace store_test

@@ -24,6 +24,8 @@
 #include "profile_csv.h"
 #include "stationicons.h"
 
+namespace window_test {
+
 namespace {
 
 StationProfile Station(const QByteArray& name)
@@ -727,3 +729,5 @@ TEST_F(PhonebookWindow, LargestStoreFillsAndFilters)
     EXPECT_EQ(kMaxPhonebooks - 2, Tree()->topLevelItemCount());
     EXPECT_EQ(1, Tree()->topLevelItem(0)->childCount());
 }
+
+}  // namespace window_test

@@ -11,6 +11,8 @@
 #include "credential_store.h"
 #include "credentials.h"
 
+namespace credential_store_test {
+
 namespace {
 
 // The file mode as stat reports it.
@@ -260,3 +262,5 @@ TEST(CredentialFileMode, NoWriteOfASecretIsWiderThanOwnerOnly)
 }
 
 }  // namespace
+
+}  // namespace credential_store_test

@@ -12,6 +12,8 @@
 #include "peer_runner.h"
 #include "scrambler.h"
 
+namespace credentials_test {
+
 namespace {
 
 // Runs the independent implementation of the stored forms; returns its trimmed output, or a null
@@ -280,3 +282,5 @@ INSTANTIATE_TEST_SUITE_P(Table,
                          [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+}  // namespace credentials_test

@@ -36,6 +36,8 @@
 #include "settings_test_util.h"
 #include "windowhelpers.h"
 
+namespace options_dialog_test {
+
 namespace {
 
 int FileMode(const QString& path)
@@ -926,3 +928,5 @@ TEST_F(OptionsDialog, MissingProtocolTabsAreAppended)
 }
 
 }  // namespace
+
+}  // namespace options_dialog_test

@@ -31,6 +31,8 @@
 #include "scratch_home.h"
 #include "settings_test_util.h"
 
+namespace options_remote_test {
+
 namespace {
 
 QString MusicFolder()
@@ -792,3 +794,5 @@ TEST_F(RemoteDocument, TqServerListBounds)
 }
 
 }  // namespace
+
+}  // namespace options_remote_test

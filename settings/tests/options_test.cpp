@@ -28,6 +28,8 @@
 #include "scratch_home.h"
 #include "settings_test_util.h"
 
+namespace options_test {
+
 namespace {
 
 int FileMode(const QString& path)
@@ -644,3 +646,5 @@ TEST_F(OptionsTest, MigratedCredentialsReadBackOutsideTheProgram)
 }
 
 }  // namespace
+
+}  // namespace options_test

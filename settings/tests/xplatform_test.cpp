@@ -9,6 +9,8 @@
 #include "scratch_home.h"
 #include "xplatform.h"
 
+namespace xplatform_test {
+
 namespace {
 
 // Collects critical log lines while it lives.
@@ -123,3 +125,5 @@ TEST_F(XplatformPaths, EmptyDataRootIsReported)
 }
 
 }  // namespace
+
+}  // namespace xplatform_test

@@ -2,7 +2,7 @@
 // XDG_RUNTIME_DIR (0700) and TMPDIR point into one fresh folder from before main() until the
 // process ends, so that the folders the tests create never touch the user's own. Set during static
 // initialisation rather than in the test properties, because test discovery keeps only the first
-// environment entry. Link scratch_home.cpp into the test executable.
+// environment entry. Link the scratch_home object library into the test executable.
 #pragma once
 
 #include <QString>

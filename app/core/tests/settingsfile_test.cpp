@@ -15,6 +15,8 @@
 
 #include "settingsfile.h"
 
+namespace settingsfile_test {
+
 namespace {
 
 int Mode(const QString& path)
@@ -157,3 +159,5 @@ TEST(PrepareSettingsFile, RefusesPathsThatCannotHoldTheFile)
 }
 
 }  // namespace
+
+}  // namespace settingsfile_test

@@ -12,6 +12,8 @@
 #include "appcore.h"
 #include "windowhelpers.h"
 
+namespace windowhelpers_test {
+
 namespace {
 
 struct FitCase {
@@ -212,3 +214,5 @@ TEST(KeyReleasePassOn, ReleaseTravelsToParent)
 }
 
 }  // namespace
+
+}  // namespace windowhelpers_test

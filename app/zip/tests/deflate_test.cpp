@@ -6,6 +6,8 @@
 #include "zip_deflate.h"
 #include "zip_test_util.h"
 
+namespace deflate_test {
+
 namespace {
 
 struct Io {
@@ -175,3 +177,5 @@ TEST(Deflate, LevelOutsideLazyRangeIsABadPackLevel)
 }
 
 }  // namespace
+
+}  // namespace deflate_test

@@ -12,6 +12,8 @@
 #include "zip_test_util.h"
 #include "ziparchive.h"
 
+namespace zip_interop_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -376,3 +378,5 @@ TEST_F(ZipInterop, ReaderReadsInfoZipAndZipfileArchives)
 }
 
 }  // namespace
+
+}  // namespace zip_interop_test

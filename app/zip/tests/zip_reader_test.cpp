@@ -9,6 +9,8 @@
 #include "zip_test_util.h"
 #include "ziparchive.h"
 
+namespace zip_reader_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -472,3 +474,5 @@ TEST(Reader, StreamsMustBeSeekableFiles)
 }
 
 }  // namespace
+
+}  // namespace zip_reader_test

@@ -9,6 +9,8 @@
 #include "zip_test_util.h"
 #include "ziparchive.h"
 
+namespace zip_writer_test {
+
 namespace {
 
 Bytes ToMemory(const std::vector<std::pair<std::string, Bytes>>& entries, uint32_t size = 1 << 22)
@@ -331,3 +333,5 @@ TEST(Writer, UnwritableOutputIsNeverReportedWritten)
 }
 
 }  // namespace
+
+}  // namespace zip_writer_test

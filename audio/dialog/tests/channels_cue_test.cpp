@@ -10,6 +10,8 @@
 #include "dialog_fixture.h"
 #include "ui_chooseaudioio.h"
 
+namespace channels_cue_test {
+
 namespace {
 
 // Presses cell (row, column) as the user does.
@@ -330,3 +332,5 @@ TEST_F(DialogTest, AMissingControllerAppOffersOnlyAConfiguredPage)
     qputenv("PATH", path);
     SetControllerUrlOpener(previous);
 }
+
+}  // namespace channels_cue_test

@@ -7,7 +7,7 @@
 #include "dialog_fixture.h"
 #include "ui_chooseaudioio.h"
 
-QList<WasapiDevice> DialogEndpoints::capture, DialogEndpoints::render;
+namespace chooseaudioio_test {
 
 namespace {
 
@@ -224,3 +224,5 @@ TEST_F(DialogTest, CancelAfterACueTestRestoresWhatWasInEffectAtTheShow)
     EXPECT_EQ(Settings().value("Audio/Input").toString(), QStringLiteral("Line In"));
     EXPECT_EQ(lib_->driver, QStringLiteral("Wasapi Shared Mode"));
 }
+
+}  // namespace chooseaudioio_test

@@ -22,6 +22,8 @@
 #include "ui_chooseaudioio.h"
 #include "windowhelpers.h"
 
+namespace cue_device_test {
+
 namespace {
 
 // Level [dBFS] and zero crossings per second of channel 0 of 32-bit frames.
@@ -158,3 +160,5 @@ TEST(DialogCueOnTestDevice, CueCheckedPlaysTheMicrophoneUntilUncheckedOrHidden)
     chooseaudioio::notificationsFactory = {};
     SetMessageBoxHook(previousHook);
 }
+
+}  // namespace cue_device_test

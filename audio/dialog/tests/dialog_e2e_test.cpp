@@ -23,6 +23,8 @@
 #include "ui_chooseaudioio.h"
 #include "windowhelpers.h"
 
+namespace dialog_e2e_test {
+
 namespace {
 
 std::string Home()
@@ -179,3 +181,5 @@ TEST(DialogDeviceWarning, RemovedOutputPcmRaisesTheWarningWhileHidden)
     SetWasapiFactory(nullptr);
     SetMessageBoxHook(previous);
 }
+
+}  // namespace dialog_e2e_test

@@ -23,7 +23,7 @@
 
 // The endpoints every fake WASAPI object lists; a test may change them before the next listing.
 struct DialogEndpoints {
-    static QList<WasapiDevice> capture, render;
+    inline static QList<WasapiDevice> capture, render;
     static void Reset()
     {
         capture = {FakeEndpoint("Mono Mic", 1, false, false),

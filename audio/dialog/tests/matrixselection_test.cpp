@@ -6,6 +6,8 @@
 
 #include "matrixselection.h"
 
+namespace matrixselection_test {
+
 namespace {
 
 OrvaAudioDevice Chosen(const QStringList& names)
@@ -96,3 +98,5 @@ TEST(MatrixSelection, APressWithoutAnItemEmitsNothing)
     EXPECT_EQ(twoAccepted.count(), 0);
     EXPECT_EQ(two.m.Marks().size(), 2);
 }
+
+}  // namespace matrixselection_test

@@ -15,6 +15,8 @@
 #include "appcore.h"
 #include "choosename.h"
 
+namespace choosename_test {
+
 namespace {
 
 struct CleanCase {
@@ -167,3 +169,5 @@ TEST(ChooseNameDialog, GeometryCentredStoredAndKeptBelowTheTop)
 }
 
 }  // namespace
+
+}  // namespace choosename_test

@@ -14,6 +14,8 @@
 
 #include "droplist.h"
 
+namespace droplist_test {
+
 namespace {
 
 // Takes every URL drop, so the base view's handling shows: it accepts the drag, and the drop
@@ -113,3 +115,5 @@ INSTANTIATE_TEST_SUITE_P(Table, DropListDrag, testing::ValuesIn(kDrags), [](cons
 });
 
 }  // namespace
+
+}  // namespace droplist_test

@@ -8,6 +8,8 @@
 #include "playlistfile.h"
 #include "rt_allocation_guard.h"
 
+namespace playlistfile_alloc_test {
+
 namespace {
 
 TEST(PlaylistFileAllocation, HugeItemCountFailsWithoutALargeAllocation)
@@ -42,3 +44,5 @@ TEST(PlaylistFileAllocation, HugeItemCountFailsWithoutALargeAllocation)
 }
 
 }  // namespace
+
+}  // namespace playlistfile_alloc_test

@@ -18,6 +18,8 @@
 #include "playlistfile.h"
 #include "scratch_home.h"
 
+namespace playlistfile_test {
+
 namespace {
 
 struct PartSpec {
@@ -479,3 +481,5 @@ TEST_F(PlaylistFileTest, FailedLoadStaysBoundSoTheNextSaveWritesThere)
 }
 
 }  // namespace
+
+}  // namespace playlistfile_test

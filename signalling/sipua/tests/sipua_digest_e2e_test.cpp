@@ -12,6 +12,8 @@
 #include "peer_runner.h"
 #include "sipua_test_util.h"
 
+namespace sipua_digest_e2e_test {
+
 using namespace sipua;
 using sipuatest::Ua;
 
@@ -151,3 +153,5 @@ TEST(SipuaSippDigest, RegistrarCallingEveryNonceStaleGetsTwoAnswersThenNoMore)
     EXPECT_TRUE(r.Passed());
     EXPECT_FALSE(ua.Saw(EXOSIP_REGISTRATION_SUCCESS));
 }
+
+}  // namespace sipua_digest_e2e_test

@@ -15,6 +15,8 @@
 #include "sipua_internal.h"
 #include "sipua_test_util.h"
 
+namespace sipua_digest_test {
+
 using namespace sipua;
 using sipuatest::Ua;
 
@@ -664,3 +666,5 @@ TEST(SipuaDigestRetryInDialog, ByeChallengedStaleForeverIsAnsweredTwice)
     ua.Drain(500);
     EXPECT_EQ(4, server.Requests());  // the INVITE, the BYE and its two answers
 }
+
+}  // namespace sipua_digest_test

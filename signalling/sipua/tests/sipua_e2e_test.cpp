@@ -14,6 +14,8 @@
 #include "peer_runner.h"
 #include "sipua_test_util.h"
 
+namespace sipua_e2e_test {
+
 using namespace sipua;
 using sipuatest::SippArgv;
 using sipuatest::Ua;
@@ -570,3 +572,5 @@ INSTANTIATE_TEST_SUITE_P(Net,
                          SipuaSippCalls,
                          testing::Values(kUdp4, kTcp4, kUdp6),
                          [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace sipua_e2e_test

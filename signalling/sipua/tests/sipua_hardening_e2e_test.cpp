@@ -18,6 +18,8 @@
 #include "sipua_internal.h"
 #include "sipua_test_util.h"
 
+namespace sipua_hardening_e2e_test {
+
 using namespace sipua;
 using sipuatest::Ua;
 
@@ -177,3 +179,5 @@ TEST(SipuaKamailioTcp, RegistrationRefreshesOnItsConnectionThrough70IncomingConn
     EXPECT_TRUE(flood.Stop(5000)) << flood.error;
     EXPECT_TRUE(kam.Stop(30000)) << kam.error;
 }
+
+}  // namespace sipua_hardening_e2e_test

@@ -20,6 +20,8 @@
 #include "sipua_test_util.h"
 #include "udp_loopback.h"
 
+namespace sipua_index_test {
+
 using namespace sipua;
 using sipuatest::Ua;
 
@@ -536,3 +538,5 @@ TEST(SipuaIndex, RecordsEndInEveryOrderAndLeaveNoKey)
 }
 
 }  // namespace
+
+}  // namespace sipua_index_test

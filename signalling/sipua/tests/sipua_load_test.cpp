@@ -18,6 +18,8 @@
 #include "sipua_internal.h"
 #include "sipua_test_util.h"
 
+namespace sipua_load_test {
+
 using namespace sipua;
 using sipuatest::Ua;
 
@@ -555,3 +557,5 @@ INSTANTIATE_TEST_SUITE_P(Table,
                          [](const testing::TestParamInfo<LimitCase>& row) {
                              return std::string(row.param.name);
                          });
+
+}  // namespace sipua_load_test

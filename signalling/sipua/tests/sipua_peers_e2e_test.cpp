@@ -19,6 +19,8 @@
 #include "peer_runner.h"
 #include "sipua_test_util.h"
 
+namespace sipua_peers_e2e_test {
+
 using namespace sipua;
 using sipuatest::Ua;
 
@@ -588,3 +590,5 @@ TEST(SipuaTls, KamailioAcceptsRegisterWithTestCa)
 }
 
 }  // namespace
+
+}  // namespace sipua_peers_e2e_test

@@ -20,6 +20,8 @@
 #include "sipua_test_util.h"
 #include "udp_loopback.h"
 
+namespace sipua_records_test {
+
 using namespace sipua;
 using sipuatest::Ua;
 
@@ -440,3 +442,5 @@ INSTANTIATE_TEST_SUITE_P(Table,
                          [](const testing::TestParamInfo<MalformedCase>& row) {
                              return std::string(row.param.name);
                          });
+
+}  // namespace sipua_records_test

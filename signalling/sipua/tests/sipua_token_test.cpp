@@ -10,6 +10,8 @@
 #include "sipua_internal.h"
 #include "sipua_test_util.h"
 
+namespace sipua_token_test {
+
 using namespace sipua;
 using sipuatest::Ua;
 
@@ -133,3 +135,5 @@ TEST(SipuaTokens, InjectedSourceIsUsedUntilCleared)
     EXPECT_EQ(after, next);  // the source is no longer asked
     EXPECT_NE(fixed.tag, secure.tag);
 }
+
+}  // namespace sipua_token_test

@@ -14,6 +14,8 @@
 #include "sipua_internal.h"
 #include "sipua_test_util.h"
 
+namespace sipua_transport_test {
+
 using namespace sipua;
 using sipuatest::Ua;
 
@@ -458,3 +460,5 @@ TEST(SipuaTrace, LibraryTraceIsSilentUnlessAsked)
     EXPECT_EQ(kSipuaBadParameter, eXosip_set_option(ctx, SIPUA_OPT_OSIP_TRACE, &tooHigh));
     eXosip_free(ctx);
 }
+
+}  // namespace sipua_transport_test

@@ -12,6 +12,8 @@
 #include "sipua_internal.h"
 #include "sipua_test_util.h"
 
+namespace sipua_unit_test {
+
 using namespace sipua;
 using sipuatest::Ua;
 
@@ -592,3 +594,5 @@ TEST(SipuaDns, SrvRecordGivesTargetAndPort)
     EXPECT_EQ(1, dns.srvQueries.load(std::memory_order_relaxed));
     close(sink);
 }
+
+}  // namespace sipua_unit_test
