@@ -54,7 +54,6 @@ std::function<LiveWindow*(QWidget* parent)> MainWindow::liveWindowFactory;
 
 namespace {
 
-constexpr char kTitle[] = "ORVACAST VK";
 // Any HTTPS address of the maker's service: only the proxy answer for it is kept.
 constexpr char kProxyQueryUrl[] = "https://www.orvacast.com/";
 
@@ -101,7 +100,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     font.setPixelSize(int(AppFontPixelSize));
     QApplication::setFont(font);
     // 11
-    setWindowTitle(QLatin1String(kTitle));
+    setWindowTitle(QLatin1String(kMainWindowTitle));
     // 12
     RestoreGeometry();
     // 13

@@ -47,6 +47,9 @@ extern const char kUserAgentVersion[];  // "4.9.3"
 // The settings file of the portable and removable modes, inside DataRoot.
 extern const char kPortableSettingsFile[];  // "OrvacastSettings.ini"
 
+// The main window's title, which the ask-to-call window shares.
+constexpr char kMainWindowTitle[] = "ORVACAST VK";
+
 class MainWindow;
 // The one main window; null before its constructor runs and after its destructor.
 extern MainWindow* mainWindow;

@@ -40,7 +40,6 @@ bool RunSettingsBackup(const QString& file, bool restore, QString* error)
     return ok;
 }
 
-constexpr char kTitle[] = "ORVACAST VK";
 const QString kUrlDialog = QStringLiteral("phonebook URL dialog");
 const QString kFtpUpload = QStringLiteral("FTP upload");
 
@@ -257,7 +256,7 @@ void MainWindow::AskToCall(QString name)
              SLOT(HideAskToCall()),
              Qt::AutoConnection);
     }
-    askToCall->setWindowTitle(QLatin1String(kTitle));
+    askToCall->setWindowTitle(QLatin1String(kMainWindowTitle));
     askToCall->SetText(tr("Added to station list:\n") + name);
     askToCall->showNormal();
     askToCall->activateWindow();

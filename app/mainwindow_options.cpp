@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr char kTitle[] = "ORVACAST VK";
-
 // Windows whose classes join later are reached by method name; a null window is skipped.
 void Invoke(QWidget* window, const char* method)
 {
@@ -118,7 +116,7 @@ void MainWindow::RetranslateWindows()
     // The form's texts and shortcuts as the form has them: the constructor's own entry texts
     // are not made again.
     ui->retranslateUi(this);
-    setWindowTitle(QLatin1String(kTitle));
+    setWindowTitle(QLatin1String(kMainWindowTitle));
     if (liveWindow != nullptr)
         liveWindow->Retranslate();
     Invoke(aboutWindow, "UpdateTexts");

@@ -13,7 +13,6 @@ namespace {
 constexpr int32_t kMaxStep16 = 65535;
 constexpr int32_t kMaxStep24Mono = 0x3FFFC00;   // 67,107,840 in a 26-bit field
 constexpr int32_t kMaxStep24Stereo = 0xFFFF00;  // 16,776,960 in a 24-bit field
-constexpr int32_t kEmphasisWeight = 7;
 
 enum Layout { kMono16, kStereo16, kMono24, kStereo24, kNoLayout };
 
@@ -66,7 +65,7 @@ void PrepareChannel(const int32_t* x,
     int32_t d = 0;
     Analyse(x, n, &a, &d);
     const int32_t factor = *storedWeight != 0 ? 1 : 10;
-    const int32_t w = a >= Mul(factor, d) ? kEmphasisWeight : 0;
+    const int32_t w = a >= Mul(factor, d) ? ulcc_detail::kEmphasisWeight : 0;
     *storedWeight = w;
     const int32_t m = Emphasise(x, n, w, previous, error, out->y);
     out->start = out->y[0];

@@ -35,6 +35,9 @@ inline int32_t SignExtend(uint32_t v, int32_t bits)
     return static_cast<int32_t>(v ^ sign) - static_cast<int32_t>(sign);
 }
 
+// The stored weight of an emphasised block (0: not emphasised), in both families.
+constexpr int32_t kEmphasisWeight = 7;
+
 // The decoders' output clamp of the smoothing filter: +-134,213,632 (0x7FFF000).
 constexpr int64_t kSmoothingClamp = 134213632;
 inline int64_t ClampSmoothing(int64_t o)

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int32_t kMaxStepS = 4095;  // 12-bit step field
 constexpr int32_t kSmoothingS = 255;
-constexpr int32_t kEmphasisWeight = 7;
 constexpr float kFactorEmphasised = 0.75f;  // previous block emphasised (stored weight not 0)
 constexpr float kFactorPlain = 1.25f;
 
@@ -35,7 +34,7 @@ void CodeBlock(const int32_t* x, UlccEncoderState* s, BlockCode* out)
     // F x D in single precision, compared with A.
     const float factor = s->weight[0] != 0 ? kFactorEmphasised : kFactorPlain;
     const float fd = factor * static_cast<float>(d);
-    const int32_t w = fd <= static_cast<float>(a) ? kEmphasisWeight : 0;
+    const int32_t w = fd <= static_cast<float>(a) ? ulcc_detail::kEmphasisWeight : 0;
     s->weight[0] = w;
     // Pre-emphasis, start value and M as in the 32-sample coder.
     int32_t y[n];

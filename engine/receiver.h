@@ -366,6 +366,9 @@ private:
     std::atomic<int64_t> twoRunSince_{-1};  // [ticks] of the second consecutive setting of 2
 };
 
+// Payload type 21 (Opus): one header byte, the sender's bit rate, comes before the data.
+constexpr uint8_t kPayloadTypeOpus = 21;
+
 // Ticks of the receiver clock: 100 ns units / 10240.
 constexpr int64_t kReceiverTick100ns = 10240;
 constexpr int64_t kTimedStateTicks = 500;

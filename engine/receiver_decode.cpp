@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint8_t kPayloadTypeOpus = 21;  // one header byte (the bit rate) before the data
 constexpr uint8_t kPayloadTypeUlcc = 22;  // one header byte (format) before the data
 constexpr int32_t kConsecutiveMissingRestart = 5;
 

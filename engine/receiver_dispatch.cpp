@@ -26,7 +26,6 @@ bool IsOpus(int32_t codec)
 // Object types the AAC decoder reports.
 constexpr int32_t kAotAacLd = 23;
 constexpr int32_t kAotAacEld = 39;
-constexpr uint8_t kPayloadTypeOpus = 21;  // the sender's bit-rate byte comes before the TOC
 // Access units one RFC 3640 payload may carry: the AU-headers-length field counts 16-bit
 // headers in its upper 12 bits, and the packetiser sends at most 15.
 constexpr int32_t kMaxAccessUnits = 15;

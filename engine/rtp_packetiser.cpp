@@ -13,7 +13,7 @@ namespace {
 
 enum TimestampClock { kClockSamples, kClockHalfSamples, kClock90kHz };
 
-bool IsSet(const char* text)
+bool TextIsSet(const char* text)
 {
     return text != nullptr && text[0] != '\0';
 }
@@ -135,7 +135,7 @@ void BuildCompatStop(uint8_t out[kCompatStopBytes],
 int32_t Encoder::WriteExtension(uint8_t* p)
 {
     const uint32_t seq = sequence;
-    const bool key = IsSet(config->streamKey);
+    const bool key = TextIsSet(config->streamKey);
     if (key && (seq & 7u) == 1u) {
         uint8_t plain[kStreamTokenBytes];
         std::memcpy(plain, ssrc, 4);
@@ -148,7 +148,7 @@ int32_t Encoder::WriteExtension(uint8_t* p)
         WriteExtensionHeader(p, kExtStreamToken, (kStreamTokenBytes + 4) / 4);
         return 4 + kStreamTokenBytes + 4;
     }
-    if (key && (seq & 15u) == 2u && IsSet(config->stationName)) {
+    if (key && (seq & 15u) == 2u && TextIsSet(config->stationName)) {
         const int32_t n = static_cast<int32_t>(strnlen(config->stationName, kStationNameMaxBytes));
         const int32_t words = (n + 3) / 4;
         std::memset(p + 4, 0, static_cast<size_t>(words) * 4);

@@ -22,14 +22,6 @@ namespace {
 
 constexpr int kDiskCheckTicks = 301;  // one check every 30 s of 100 ms ticks
 
-void ClearRecordCounters(CLiveLib* lib)
-{
-    lib->recordRate.store(0, std::memory_order_relaxed);
-    lib->recordSamples.store(0, std::memory_order_relaxed);
-    lib->recordSeconds.store(0, std::memory_order_relaxed);
-    lib->recordMinutes.store(0, std::memory_order_relaxed);
-}
-
 void CriticalBox(const QString& title, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, title, text);

@@ -79,6 +79,8 @@ bool MatchesFilter(const QString& text, const QStringList& pieces)
     return true;
 }
 
+}  // namespace
+
 void ClearRecordCounters(CLiveLib* lib)
 {
     lib->recordRate.store(0, std::memory_order_relaxed);
@@ -86,8 +88,6 @@ void ClearRecordCounters(CLiveLib* lib)
     lib->recordSeconds.store(0, std::memory_order_relaxed);
     lib->recordMinutes.store(0, std::memory_order_relaxed);
 }
-
-}  // namespace
 
 RecordFile::RecordFile(const QString& folder,
                        const QString& name,

@@ -61,6 +61,9 @@ private:
 };
 
 class CLiveLib;
+// Sets the recording readouts (rate, samples, seconds, minutes) to 0.
+void ClearRecordCounters(CLiveLib* lib);
+
 // CLiveLib::SetRecordFile (FileCalls::setRecordFile): prepares recordFile (and recordFileIn in
 // record mode 5) for the next recording. 0, or 1 when the folder cannot be written.
 int SetRecordFileCall(CLiveLib* lib,

@@ -18,11 +18,6 @@
 
 namespace {
 
-QSettings* Store()
-{
-    return SettingsStore;
-}
-
 // The name and counter the recording-folder test hands to CLiveLib::SetRecordFile.
 const char kFolderTestName[] = "dlkqglxk";
 const char kFolderTestPattern[] = "%b_%n";
@@ -83,7 +78,7 @@ void Options::on_OK_clicked()
     aftPassword = ui->uploadPassword->text();
     // 5
     if (ui->pbURL->text() != pbUrl)
-        Store()->remove(QStringLiteral("Last phonebook URL"));
+        SettingsStore->remove(QStringLiteral("Last phonebook URL"));
     pbUrl = ui->pbURL->text();
     pbPassword = ui->pbpassword->text();
     pbUser = ui->pbuser->text();
@@ -120,7 +115,7 @@ void Options::on_OK_clicked()
     // 9
     emberName = ui->embername->text();
     if (emberName.isEmpty())
-        emberName = QFileInfo(Store()->fileName()).completeBaseName();
+        emberName = QFileInfo(SettingsStore->fileName()).completeBaseName();
     emberNameAsTitle = ui->emberastitle->isChecked();
     emberNameAsTag = ui->emberastag->isChecked();
     bool portOk = false;
@@ -155,19 +150,19 @@ void Options::on_OK_clicked()
         recordingFolder = ui->recordinglocation->text();
     // 15: the story upload needs its password.
     ftOn = ui->FT->isChecked() && !ftPassword.isEmpty();
-    Store()->setValue(QStringLiteral("Options/FT"), ftOn);
+    SettingsStore->setValue(QStringLiteral("Options/FT"), ftOn);
     // 16
-    Store()->setValue(QStringLiteral("Upload/FT/FamilyName"), ui->FTsurname->text());
-    Store()->setValue(QStringLiteral("Upload/FT/GivenName"), ui->FTgivenname->text());
-    Store()->setValue(QStringLiteral("Upload/FT/TelephoneNumber"), ui->FTtelphone->text());
+    SettingsStore->setValue(QStringLiteral("Upload/FT/FamilyName"), ui->FTsurname->text());
+    SettingsStore->setValue(QStringLiteral("Upload/FT/GivenName"), ui->FTgivenname->text());
+    SettingsStore->setValue(QStringLiteral("Upload/FT/TelephoneNumber"), ui->FTtelphone->text());
     // 17
     for (const ConfirmedSetting& setting : ConfirmedKeys()) {
         if (setting.scrambled)
-            WriteCredential(Store(), setting.key, setting.value.toString());
+            WriteCredential(SettingsStore, setting.key, setting.value.toString());
         else
-            Store()->setValue(setting.key, setting.value);
+            SettingsStore->setValue(setting.key, setting.value);
     }
-    RestrictSettingsFile(Store());
+    RestrictSettingsFile(SettingsStore);
     // 18
     if (autoCheckUpdates && !checkedUpdatesBefore)
         emit CheckForUpdates();
@@ -436,13 +431,13 @@ void Options::doRestoreData(QString filename)
 void Options::on_LoadPhonebook_clicked()
 {
     if (ui->pbURL->text() != pbUrl)
-        Store()->remove(QStringLiteral("Last phonebook URL"));
+        SettingsStore->remove(QStringLiteral("Last phonebook URL"));
     pbUrl = ui->pbURL->text();
     pbPassword = ui->pbpassword->text();
     pbUser = ui->pbuser->text();
-    Store()->setValue(QStringLiteral("Options/pbURL"), pbUrl);
-    WriteCredential(Store(), QStringLiteral("Options/epbUser"), pbUser);
-    WriteCredential(Store(), QStringLiteral("Options/epbPassword"), pbPassword);
+    SettingsStore->setValue(QStringLiteral("Options/pbURL"), pbUrl);
+    WriteCredential(SettingsStore, QStringLiteral("Options/epbUser"), pbUser);
+    WriteCredential(SettingsStore, QStringLiteral("Options/epbPassword"), pbPassword);
     emit NewPbURL(pbUrl);
 }
 
@@ -462,8 +457,8 @@ void Options::UpdateProtocolTabs()
 void Options::StoreGeometry()
 {
     geometry = QWidget::geometry();
-    if (Store() != nullptr)
-        Store()->setValue(QStringLiteral("Geometry/Options"), geometry);
+    if (SettingsStore != nullptr)
+        SettingsStore->setValue(QStringLiteral("Geometry/Options"), geometry);
 }
 
 // The event stays accepted and is not passed on to QDialog: the window hides, without reject()

@@ -15,11 +15,6 @@
 
 namespace {
 
-QSettings* Store()
-{
-    return SettingsStore;
-}
-
 const char kServersFixedKey[] = "Upload/FTP/ServersFixed";
 const char kServerCountKey[] = "Upload/FTP/NrServers";
 const char kIdentityCountKey[] = "Options/SIP/NrExtraIdentities";
@@ -27,13 +22,13 @@ const char kNewEntry[] = "new,,,,";
 
 bool ServersFixed()
 {
-    return Store()->value(QLatin1String(kServersFixedKey), false).toBool();
+    return SettingsStore->value(QLatin1String(kServersFixedKey), false).toBool();
 }
 
 // A stored count, kept within 0 to kMaxListEntries whatever the file holds.
 int ReadCount(const char* key)
 {
-    return qBound(0, Store()->value(QLatin1String(key), 0).toInt(), kMaxListEntries);
+    return qBound(0, SettingsStore->value(QLatin1String(key), 0).toInt(), kMaxListEntries);
 }
 
 // The entry's fields, padded with empty ones to five: a short entry shows its missing fields as
@@ -79,7 +74,7 @@ void Options::FillFtpServers()
         const int count = ReadCount(kServerCountKey);
         for (int i = 0; i < count; ++i) {
             const QString entry =
-                Store()->value(QStringLiteral("Upload/FTP/Server%1").arg(i)).toString();
+                SettingsStore->value(QStringLiteral("Upload/FTP/Server%1").arg(i)).toString();
             ui->servers->addItem(entry.section(QLatin1Char(','), 0, 0), entry);
         }
         ui->servers->blockSignals(false);
@@ -179,36 +174,36 @@ void Options::SaveFtpServers()
     on_servers_currentIndexChanged(shownServer);
     // 2
     // Through WriteCredential: the file is private before the first secret goes in.
-    WriteCredential(Store(), QStringLiteral("Upload/FTP/Password"), ftpPassword);
-    WriteCredential(Store(), QStringLiteral("Upload/FTP/User"), ftpUser);
-    Store()->setValue(QStringLiteral("Upload/FTP/Directory"), ftpDirectory);
-    Store()->setValue(QStringLiteral("Upload/FTP/URL"), ftpUrl);
+    WriteCredential(SettingsStore, QStringLiteral("Upload/FTP/Password"), ftpPassword);
+    WriteCredential(SettingsStore, QStringLiteral("Upload/FTP/User"), ftpUser);
+    SettingsStore->setValue(QStringLiteral("Upload/FTP/Directory"), ftpDirectory);
+    SettingsStore->setValue(QStringLiteral("Upload/FTP/URL"), ftpUrl);
     // 3: a list never loaded (the dialog not yet shown) leaves the stored one as it is.
     if (!ServersFixed() && ui->servers->count() > 0) {
-        Store()->setValue(QLatin1String(kServerCountKey), 0);
+        SettingsStore->setValue(QLatin1String(kServerCountKey), 0);
         const int count = ui->servers->count() - 1;
         for (int i = 1; i <= count; ++i) {
-            Store()->setValue(QStringLiteral("Upload/FTP/Server%1").arg(i - 1),
-                              ui->servers->itemData(i).toString());
-            Store()->setValue(QLatin1String(kServerCountKey), i);
+            SettingsStore->setValue(QStringLiteral("Upload/FTP/Server%1").arg(i - 1),
+                                    ui->servers->itemData(i).toString());
+            SettingsStore->setValue(QLatin1String(kServerCountKey), i);
         }
         // A removed server's entry holds its credentials: no key at or above the count stays,
         // whatever count was stored before.
         static const QRegularExpression entryKey(QStringLiteral("^Server(0|[1-9][0-9]*)$"));
-        Store()->beginGroup(QStringLiteral("Upload/FTP"));
-        const QStringList keys = Store()->childKeys();
-        Store()->endGroup();
+        SettingsStore->beginGroup(QStringLiteral("Upload/FTP"));
+        const QStringList keys = SettingsStore->childKeys();
+        SettingsStore->endGroup();
         for (const QString& key : keys) {
             const QRegularExpressionMatch m = entryKey.match(key);
             bool ok = false;
             const qlonglong n = m.hasMatch() ? m.captured(1).toLongLong(&ok) : -1;
             if (m.hasMatch() && (!ok || n >= count))
-                Store()->remove(QStringLiteral("Upload/FTP/") + key);
+                SettingsStore->remove(QStringLiteral("Upload/FTP/") + key);
         }
     }
     // 4
-    Store()->setValue(QStringLiteral("Upload/STORY/FTPServer"),
-                      ui->STORY_FTP_dest->currentData().toString());
+    SettingsStore->setValue(QStringLiteral("Upload/STORY/FTPServer"),
+                            ui->STORY_FTP_dest->currentData().toString());
 }
 
 void Options::FillStoryFtpServers()
@@ -217,7 +212,7 @@ void Options::FillStoryFtpServers()
     const QString chosen =
         dest->currentIndex() >= 0
             ? dest->currentData().toString()
-            : Store()->value(QStringLiteral("Upload/STORY/FTPServer")).toString();
+            : SettingsStore->value(QStringLiteral("Upload/STORY/FTPServer")).toString();
     dest->clear();
     dest->addItem(tr("Default"));
     dest->setCurrentIndex(0);
@@ -246,7 +241,7 @@ void Options::LoadExtraIdentities()
     // 3
     for (int i = 0; i < count; ++i) {
         const QString entry =
-            Store()->value(QStringLiteral("Options/SIP/Server%1").arg(i)).toString();
+            SettingsStore->value(QStringLiteral("Options/SIP/Server%1").arg(i)).toString();
         if (extraIdsOn != 0)
             extraIdentities.append(UnscrambleListEntry(entry).toLatin1());
         ui->extra_ids->addItem(entry.section(QLatin1Char(','), 0, 0), entry);
@@ -318,17 +313,17 @@ void Options::SaveExtraIdentities()
     on_extra_ids_currentIndexChanged(-1);
     // 2: the whole group goes, "Options/SIP/ExtraIDOn" too (written again afterwards).
     extraIdentities.clear();
-    Store()->remove(QStringLiteral("Options/SIP"));
+    SettingsStore->remove(QStringLiteral("Options/SIP"));
     // 3: only identities with a SIP server reach CLiveLib.
     const int count = ui->extra_ids->count();
     for (int i = 0; i < count; ++i) {
         const QString entry = ui->extra_ids->itemData(i).toString();
         if (extraIdsOn != 0 && !EntryFields(entry)[1].isEmpty())
             extraIdentities.append(UnscrambleListEntry(entry).toLatin1());
-        Store()->setValue(QStringLiteral("Options/SIP/Server%1").arg(i), entry);
+        SettingsStore->setValue(QStringLiteral("Options/SIP/Server%1").arg(i), entry);
     }
     // 4
-    Store()->setValue(QLatin1String(kIdentityCountKey), count);
+    SettingsStore->setValue(QLatin1String(kIdentityCountKey), count);
     if (count == 0)
         extraIdsOn = 0;
 }

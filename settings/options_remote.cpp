@@ -30,19 +30,14 @@ using remoteconfig::TakeText;
 
 namespace {
 
-QSettings* Store()
-{
-    return SettingsStore;
-}
-
 void Put(const char* key, const QVariant& value)
 {
-    Store()->setValue(QLatin1String(key), value);
+    SettingsStore->setValue(QLatin1String(key), value);
 }
 
 void PutCredential(const char* key, const QString& plain)
 {
-    WriteCredential(Store(), QLatin1String(key), plain);
+    WriteCredential(SettingsStore, QLatin1String(key), plain);
 }
 
 }  // namespace
@@ -79,7 +74,7 @@ void Options::ApplySipAccount(const QJsonObject& json)
 void Options::FinishDocument()
 {
     EnforcePruning();
-    Store()->sync();
+    SettingsStore->sync();
     emit NewOptions();
 }
 
@@ -310,7 +305,7 @@ void Options::updateWithJSON_TQ(QJsonObject json)
         const QString entry = name + QLatin1Char(',') + url + QStringLiteral(",,") +
                               ScrambleCredential(user) + QLatin1Char(',') +
                               ScrambleCredential(password);
-        Store()->setValue(QStringLiteral("Upload/FTP/Server%1").arg(written), entry);
+        SettingsStore->setValue(QStringLiteral("Upload/FTP/Server%1").arg(written), entry);
         ++written;
         Put("Upload/FTP/NrServers", written);
         Put("Upload/FTP/ServersFixed", true);

@@ -81,7 +81,7 @@ constexpr ProtocolKeyword kProtocolKeywords[] = {
     {"srt-rx", kProtocolSrtReceive},
 };
 
-bool Is(const std::string& field, const char* keyword)
+bool FieldIs(const std::string& field, const char* keyword)
 {
     return strcasecmp(field.c_str(), keyword) == 0;
 }
@@ -162,7 +162,7 @@ int32_t FieldBitrate(const std::string& field)
 
 uint8_t FieldFlag(const std::string& field)
 {
-    return Is(field, "yes") ? 1 : 0;
+    return FieldIs(field, "yes") ? 1 : 0;
 }
 
 uint8_t FieldCodec(const std::string& field, DeviceType deviceType)
@@ -174,11 +174,11 @@ uint8_t FieldCodec(const std::string& field, DeviceType deviceType)
 
 uint8_t FieldQos(const std::string& field)
 {
-    if (Is(field, "Audio/Video"))
+    if (FieldIs(field, "Audio/Video"))
         return 0x40;
-    if (Is(field, "Voice"))
+    if (FieldIs(field, "Voice"))
         return 0x80;
-    if (Is(field, "EF"))
+    if (FieldIs(field, "EF"))
         return 0x2E;
     if (field.size() < 2 || field[0] != '0' || (field[1] != 'x' && field[1] != 'X'))
         return 0;
@@ -250,7 +250,7 @@ void ReadField(int column, const std::string& f, DeviceType deviceType, StationP
     case kColProtocol:
         p->protocol = kProtocolRtp;
         for (const ProtocolKeyword& k : kProtocolKeywords)
-            if (Is(f, k.keyword)) {
+            if (FieldIs(f, k.keyword)) {
                 p->protocol = k.protocol;
                 break;
             }
@@ -258,9 +258,9 @@ void ReadField(int column, const std::string& f, DeviceType deviceType, StationP
     case kColEncoder: p->codec = FieldCodec(f, deviceType); break;
     case kColReqCodec: p->reqCodec = FieldCodec(f, deviceType); break;
     case kColMode: {
-        if (Is(f, "mono")) {
+        if (FieldIs(f, "mono")) {
             p->channels = 1;
-        } else if (Is(f, "stereo")) {
+        } else if (FieldIs(f, "stereo")) {
             p->channels = 2;
         } else {
             const int32_t n = FieldNumber(f);
@@ -269,13 +269,13 @@ void ReadField(int column, const std::string& f, DeviceType deviceType, StationP
         }
         break;
     }
-    case kColReqChannels: p->reqChannels = Is(f, "stereo") ? 2 : 1; break;
+    case kColReqChannels: p->reqChannels = FieldIs(f, "stereo") ? 2 : 1; break;
     case kColBitrate: p->bitrate = FieldBitrate(f); break;
     case kColCompBitrate: p->compBitrate = f.empty() ? 64000 : FieldBitrate(f); break;
     case kColReqBitrate: p->reqBitrate = f.empty() ? 64000 : FieldBitrate(f); break;
     case kColSampleRate: p->sampleRate = f.empty() ? 48000 : FieldNumber(f); break;
     case kColReqSampleRate: p->reqSampleRate = f.empty() ? 48000 : FieldNumber(f); break;
-    case kColGlobalRtpUdp: p->globalRtpUdp = Is(f, "no") ? 0 : 1; break;
+    case kColGlobalRtpUdp: p->globalRtpUdp = FieldIs(f, "no") ? 0 : 1; break;
     case kColSendPassword: p->sendPassword = FieldFlag(f); break;
     case kColFilterOnPassword: p->filterOnPassword = FieldFlag(f); break;
     case kColLocked: p->locked = FieldFlag(f); break;
@@ -299,11 +299,14 @@ void ReadField(int column, const std::string& f, DeviceType deviceType, StationP
         break;
     }
     case kColCompMode:
-        p->compMode = Is(f, "mayah") ? 1 : Is(f, "prodys") ? 2 : Is(f, "comrex") ? 3 : 0;
+        p->compMode = FieldIs(f, "mayah")    ? 1
+                      : FieldIs(f, "prodys") ? 2
+                      : FieldIs(f, "comrex") ? 3
+                                             : 0;
         break;
-    case kColCompCodec: p->compCodec = Is(f, "mp2") ? 0 : Is(f, "aac") ? 2 : 3; break;
+    case kColCompCodec: p->compCodec = FieldIs(f, "mp2") ? 0 : FieldIs(f, "aac") ? 2 : 3; break;
     case kColQos: p->qos = FieldQos(f); break;
-    case kColAnswerMode: p->answerMode = Is(f, "symmetric") ? 255 : 0; break;
+    case kColAnswerMode: p->answerMode = FieldIs(f, "symmetric") ? 255 : 0; break;
     case kColFrames: {
         const int32_t n = FieldNumber(f);
         p->frames = static_cast<uint8_t>(n < 0 ? 0 : (n >= 5 ? 4 : n));
@@ -515,7 +518,7 @@ int ParseProfilesCsv(const char* text,
             for (size_t i = 0; i < fields.size() && i < kMaxColumns; ++i) {
                 int column = kColUnknown;
                 for (int c = 0; c < kCsvColumnCount; ++c)
-                    if (Is(fields[i], kCsvColumnNames[c])) {
+                    if (FieldIs(fields[i], kCsvColumnNames[c])) {
                         column = c;
                         ++known;
                         break;

@@ -29,7 +29,7 @@ constexpr int kConnectOffRounds = 60;
 constexpr int kConnectOffWaitMs = 50;
 constexpr int kByeGiveUpRound = 40;
 
-int StatusOf(const eXosip_event_t* ev)
+int ResponseStatusOf(const eXosip_event_t* ev)
 {
     return ev->response != nullptr ? ev->response->status_code : -1;
 }
@@ -447,7 +447,7 @@ int SipSession::ConnectOff()
             eXosip_automatic_action(library);
         }
         if (ev != nullptr) {
-            const int status = StatusOf(ev);
+            const int status = ResponseStatusOf(ev);
             switch (ev->type) {
             case EXOSIP_REGISTRATION_SUCCESS: clearRegistration(ev->rid); break;
             case EXOSIP_REGISTRATION_FAILURE:

@@ -13,6 +13,9 @@ constexpr int32_t kZipHandleWriter = 2;
 extern std::atomic<uint32_t> g_zipLastWriter;
 extern std::atomic<uint32_t> g_zipLastReader;
 
+// General purpose flag bit 0: the entry is encrypted.
+constexpr uint16_t kZipFlagEncrypted = 0x0001;
+
 // "UT" extra field: Info-ZIP extended timestamp.
 constexpr uint16_t kZipExtraUT = 0x5455;
 

@@ -22,7 +22,6 @@ namespace {
 
 constexpr uint32_t kPieceBytes = 16384;
 constexpr size_t kNameBytes = sizeof(ZipEntry::name);  // 1024: longer names are refused
-constexpr uint16_t kFlagEncrypted = 0x0001;
 
 // Input seen by minizip. Positions are the file's own (or the block's): minizip finds where the
 // archive starts from its end record, so an archive after a prefix reads whether its offsets
@@ -137,7 +136,7 @@ struct Reader {
     uint64_t extractedTotal = 0;
 };
 
-uint32_t Keep(uint32_t result)
+uint32_t KeepReaderResult(uint32_t result)
 {
     g_zipLastReader.store(result, std::memory_order_relaxed);
     return result;
@@ -362,7 +361,7 @@ uint32_t Get(Reader* r, int32_t index, ZipEntry* out)
 // Checks that come before any byte of an entry is written.
 uint32_t AdmitEntry(Reader* r, const ZipEntry& e)
 {
-    if (r->cacheFlags & kFlagEncrypted)
+    if (r->cacheFlags & kZipFlagEncrypted)
         return kZipPassword;
     const uint64_t size = static_cast<uint64_t>(e.uncompressedSize);
     if (r->limits.maxEntryBytes > 0 && size > static_cast<uint64_t>(r->limits.maxEntryBytes))
@@ -539,7 +538,7 @@ ZipHandle* ZipOpen(const char* path, const char* password)
 ZipHandle* ZipOpenFrom(const void* source, uint32_t length, int32_t kind, const char* password)
 {
     if (!source || kind < kZipStream || kind > kZipMemory) {
-        Keep(kZipArguments);
+        KeepReaderResult(kZipArguments);
         return nullptr;
     }
     std::unique_ptr<Reader> r(new Reader);
@@ -547,14 +546,14 @@ ZipHandle* ZipOpenFrom(const void* source, uint32_t length, int32_t kind, const 
         FILE* f = static_cast<FILE*>(const_cast<void*>(source));
         struct stat st {};
         if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || ftello(f) < 0) {
-            Keep(kZipSeek);
+            KeepReaderResult(kZipSeek);
             return nullptr;
         }
         r->source.file = f;
     } else if (kind == kZipPath) {
         r->source.file = std::fopen(static_cast<const char*>(source), "rb");
         if (!r->source.file) {
-            Keep(kZipOpenFailed);
+            KeepReaderResult(kZipOpenFailed);
             return nullptr;
         }
         r->closeFile = true;
@@ -583,7 +582,7 @@ ZipHandle* ZipOpenFrom(const void* source, uint32_t length, int32_t kind, const 
     } else if (!r->zf) {
         if (r->closeFile)
             std::fclose(r->source.file);
-        Keep(kZipOpenFailed);
+        KeepReaderResult(kZipOpenFailed);
         return nullptr;
     }
     r->count = static_cast<int64_t>(global.number_entry);
@@ -595,7 +594,7 @@ ZipHandle* ZipOpenFrom(const void* source, uint32_t length, int32_t kind, const 
         if (r->root.back() != '/' && r->root.back() != '\\')
             r->root += '/';
     }
-    Keep(kZipOk);
+    KeepReaderResult(kZipOk);
     return new ZipHandle{kZipHandleReader, r.release()};
 }
 
@@ -604,14 +603,14 @@ uint32_t ZipSetReaderLimits(ZipHandle* handle, const ZipLimits* limits)
     uint32_t res = kZipOk;
     Reader* r = ReaderOf(handle, &res);
     if (!r)
-        return Keep(res);
+        return KeepReaderResult(res);
     r->limits = limits ? *limits : ZipLimits{};
     if (r->limits.maxEntryBytes < 0 || r->limits.maxTotalBytes < 0 || r->limits.maxEntries < 0) {
         r->limits = ZipLimits{};
-        return Keep(kZipArguments);
+        return KeepReaderResult(kZipArguments);
     }
     r->cacheIndex = -1;
-    return Keep(kZipOk);
+    return KeepReaderResult(kZipOk);
 }
 
 uint32_t ZipGetItem(ZipHandle* handle, int32_t index, ZipEntry* entry)
@@ -624,10 +623,10 @@ uint32_t ZipGetItem(ZipHandle* handle, int32_t index, ZipEntry* entry)
     uint32_t res = kZipOk;
     Reader* r = ReaderOf(handle, &res);
     if (!r)
-        return Keep(res);
+        return KeepReaderResult(res);
     if (!entry)
-        return Keep(kZipArguments);
-    return Keep(Get(r, index, entry));
+        return KeepReaderResult(kZipArguments);
+    return KeepReaderResult(Get(r, index, entry));
 }
 
 uint32_t ZipUnzipItem(ZipHandle* handle, int32_t index, const char* targetPath)
@@ -641,12 +640,12 @@ ZipReaderUnzip(ZipHandle* handle, int32_t index, void* target, uint32_t length, 
     uint32_t res = kZipOk;
     Reader* r = ReaderOf(handle, &res);
     if (!r)
-        return Keep(res);
+        return KeepReaderResult(res);
     if (kind == kZipMemory)
-        return Keep(UnzipToMemory(r, index, static_cast<uint8_t*>(target), length));
+        return KeepReaderResult(UnzipToMemory(r, index, static_cast<uint8_t*>(target), length));
     if (kind == kZipStream || kind == kZipPath)
-        return Keep(UnzipToFile(r, index, target, kind));
-    return Keep(kZipArguments);
+        return KeepReaderResult(UnzipToFile(r, index, target, kind));
+    return KeepReaderResult(kZipArguments);
 }
 
 uint32_t ZipCloseReader(ZipHandle* handle)
@@ -654,7 +653,7 @@ uint32_t ZipCloseReader(ZipHandle* handle)
     uint32_t res = kZipOk;
     Reader* r = ReaderOf(handle, &res);
     if (!r)
-        return Keep(res);
+        return KeepReaderResult(res);
     CloseOpenEntry(r);
     if (r->zf)
         unzClose(r->zf);
@@ -662,7 +661,7 @@ uint32_t ZipCloseReader(ZipHandle* handle)
         std::fclose(r->source.file);
     delete r;
     delete handle;
-    return Keep(kZipOk);
+    return KeepReaderResult(kZipOk);
 }
 
 bool ZipIsReader(const ZipHandle* handle)

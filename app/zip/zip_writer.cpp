@@ -34,7 +34,6 @@ constexpr uint32_t kDescriptorSig = 0x08074B50;
 constexpr uint32_t kEndSig = 0x06054B50;
 constexpr uint16_t kMadeBy = 0x0B17;  // host 11 (NTFS), version 2.3: what this format always said
 constexpr uint16_t kNeeded = 20;      // deflate
-constexpr uint16_t kFlagEncrypted = 0x0001;
 constexpr uint16_t kFlagMaxCompression = 0x0002;
 constexpr uint16_t kFlagDescriptor = 0x0008;
 constexpr uint16_t kMethodStored = 0;
@@ -97,7 +96,7 @@ struct Writer {
     uint8_t buf[kBufferBytes];
 };
 
-uint32_t Keep(uint32_t result)
+uint32_t KeepWriterResult(uint32_t result)
 {
     g_zipLastWriter.store(result, std::memory_order_relaxed);
     return result;
@@ -383,7 +382,7 @@ uint32_t AddEntry(Writer* w, const char* name, const void* source, uint32_t leng
         static_cast<uint32_t>(mtime), static_cast<uint32_t>(atime), static_cast<uint32_t>(ctime)};
 
     const bool encrypt = !w->password.empty() && !folder;
-    const uint16_t firstFlags = encrypt ? kFlagDescriptor | kFlagEncrypted : kFlagDescriptor;
+    const uint16_t firstFlags = encrypt ? kFlagDescriptor | kZipFlagEncrypted : kFlagDescriptor;
     const uint16_t firstMethod = e.method;
     e.flags = firstFlags;
     e.uncompressed = size < 0 ? 0 : static_cast<uint32_t>(size);
@@ -458,7 +457,7 @@ uint32_t AddEntry(Writer* w, const char* name, const void* source, uint32_t leng
     e.compressed = static_cast<uint32_t>(w->outBytes);
     e.uncompressed = static_cast<uint32_t>(w->inBytes);
     if (w->canSeek && !encrypt) {
-        if (!(e.flags & kFlagEncrypted))
+        if (!(e.flags & kZipFlagEncrypted))
             e.flags &= static_cast<uint16_t>(~kFlagDescriptor);
         LocalHeader(header, e, times);
         r = Seek(w, headerPos);
@@ -558,7 +557,7 @@ ZipHandle* ZipCreate(const char* path, const char* password)
 ZipHandle* ZipCreateFrom(void* target, uint32_t length, int32_t kind, const char* password)
 {
     if (!target || kind < kZipStream || kind > kZipMemory) {
-        Keep(kZipArguments);
+        KeepWriterResult(kZipArguments);
         return nullptr;
     }
     std::unique_ptr<Writer> w(new Writer);
@@ -573,14 +572,14 @@ ZipHandle* ZipCreateFrom(void* target, uint32_t length, int32_t kind, const char
     } else if (kind == kZipPath) {
         w->file = std::fopen(static_cast<const char*>(target), "wb");
         if (!w->file) {
-            Keep(kZipOpenFailed);
+            KeepWriterResult(kZipOpenFailed);
             return nullptr;
         }
         w->closeFile = true;
         w->canSeek = true;
     } else {
         if (length == 0) {
-            Keep(kZipMemorySize);
+            KeepWriterResult(kZipMemorySize);
             return nullptr;
         }
         w->mem = static_cast<uint8_t*>(target);
@@ -592,7 +591,7 @@ ZipHandle* ZipCreateFrom(void* target, uint32_t length, int32_t kind, const char
     std::random_device device;
     std::seed_seq seed{device(), device(), device(), device()};
     w->rng.seed(seed);
-    Keep(kZipOk);
+    KeepWriterResult(kZipOk);
     return new ZipHandle{kZipHandleWriter, w.release()};
 }
 
@@ -607,8 +606,8 @@ ZipWriterAdd(ZipHandle* handle, const char* name, const void* source, uint32_t l
     uint32_t r = kZipOk;
     Writer* w = WriterOf(handle, &r);
     if (!w)
-        return Keep(r);
-    return Keep(AddEntry(w, name, source, length, kind));
+        return KeepWriterResult(r);
+    return KeepWriterResult(AddEntry(w, name, source, length, kind));
 }
 
 uint32_t ZipWriterFinish(ZipHandle* handle)
@@ -616,8 +615,8 @@ uint32_t ZipWriterFinish(ZipHandle* handle)
     uint32_t r = kZipOk;
     Writer* w = WriterOf(handle, &r);
     if (!w)
-        return Keep(r);
-    return Keep(Finish(w));
+        return KeepWriterResult(r);
+    return KeepWriterResult(Finish(w));
 }
 
 uint32_t ZipCloseWriter(ZipHandle* handle, uint64_t* written)
@@ -625,7 +624,7 @@ uint32_t ZipCloseWriter(ZipHandle* handle, uint64_t* written)
     uint32_t r = kZipOk;
     Writer* w = WriterOf(handle, &r);
     if (!w)
-        return Keep(r);
+        return KeepWriterResult(r);
     if (!w->finished)
         r = Finish(w);
     if (w->file) {
@@ -639,7 +638,7 @@ uint32_t ZipCloseWriter(ZipHandle* handle, uint64_t* written)
         *written = w->end;
     delete w;
     delete handle;
-    return Keep(r);
+    return KeepWriterResult(r);
 }
 
 const char* ZipWriterDeflateText(const ZipHandle* handle)
