@@ -36,6 +36,8 @@ prog="$1"
 # A session and process group of its own (setsid does not fork here, since a background job of a
 # script is no group leader, so $! stays the peer's PID): stop-peer.sh can then SIGKILL helpers
 # the peer started itself.
+# The log exists before the readiness check first reads it, however late the background job runs.
+: >>"$log"
 setsid "$@" >>"$log" 2>&1 </dev/null &
 pid=$!
 echo "$pid" >"$pid_file"
