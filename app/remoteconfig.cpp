@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 
+#include "jsontext.h"
+
 RemoteConfig::RemoteConfig(QObject* parent) : QObject(parent) {}
 
 // No configuration service is addressed by this build: the requests stay empty.
@@ -31,7 +33,7 @@ bool RemoteConfig::ReadDocument(QNetworkReply* reply, QJsonObject* document)
     const QByteArray body = reply->read(kMaxDocumentBytes + 1);
     if (body.size() > kMaxDocumentBytes)
         return false;
-    const QJsonDocument parsed = QJsonDocument::fromJson(body);
+    const QJsonDocument parsed = ParseJsonText(body);
     if (parsed.isNull() || parsed.isEmpty() || !parsed.isObject())
         return false;
     *document = parsed.object();

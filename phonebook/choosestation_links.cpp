@@ -14,6 +14,7 @@
 #include "appcore.h"
 #include "choosestation.h"
 #include "clivelib.h"
+#include "jsontext.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ void choosestation::ParseVeskoJson(QByteArray data, QString name, bool whole)
     }
     Phonebook* book = phonebooks[room];
     // 2
-    const QJsonDocument doc = QJsonDocument::fromJson(data);
+    const QJsonDocument doc = ParseJsonText(data);
     if (!doc.isObject())
         return;
     // 3

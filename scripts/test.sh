@@ -138,11 +138,15 @@ failure_report() {
         sed -n '/The following tests FAILED/,$p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' || true
         grep -E 'Test +#[0-9]+: .*\*\*\*' "$log" | grep -v '\*\*\*Skipped' | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .*/\1/' |
             sort -u | head -n 5 | while read -r name; do
-                echo "--- last lines of $name"
-                awk -v n="$name" '
+                local out
+                out=$(awk -v n="$name" '
                     index($0, ": " n " ") && /Test +#/ { on = 1; next }
                     on && /^ *[0-9]+\/[0-9]+ Test +#|^ +Start +[0-9]+:/ { on = 0 }
-                    on { print }' "$log" | grep -vE '^\[ +(RUN|OK) +\]' | tail -n 25
+                    on { print }' "$log" | grep -vE '^\[ +(RUN|OK) +\]')
+                echo "--- where $name failed"
+                grep -E -A8 ': Failure$|^watchdog:|ERROR: [A-Za-z]+Sanitizer|^SUMMARY: ' <<<"$out" | head -n 60 || true
+                echo "--- last lines of $name"
+                tail -n 15 <<<"$out"
             done
     done
 }

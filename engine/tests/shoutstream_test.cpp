@@ -7,13 +7,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <set>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -25,23 +25,13 @@
 #include "engine_trace.h"
 #include "fake_source_server.h"
 #include "shoutstream.h"
+#include "thread_ids.h"
 
 namespace shoutstream_test {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int ThreadCount()
-{
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d))
-            n += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return n;
-}
 
 struct Station {
     Station(int protocol, int codec, const std::string& serverText)
@@ -298,7 +288,7 @@ TEST(ShoutStream, SilentServerAndFullBacklogTimeOut)
         SCOPED_TRACE(mode);
         FakeServer server(mode);
         Station st(kProtocolIcecast, kCodecMp2, Loopback(server.port));
-        const int threads = ThreadCount();
+        const std::set<int> threads = ThreadIds();
         ShoutStream s(&st.config);
         const Clock::time_point t0 = Clock::now();
         EXPECT_EQ(kStreamTimedOut, s.Connect());
@@ -306,7 +296,8 @@ TEST(ShoutStream, SilentServerAndFullBacklogTimeOut)
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         EXPECT_GE(seconds, 1.9);
         EXPECT_LT(seconds, 10.0);  // 2 s, with room for a busy machine
-        EXPECT_EQ(threads + server.Connections(), ThreadCount());
+        const size_t handlers = static_cast<size_t>(server.Connections());
+        EXPECT_EQ(handlers, ThreadsStartedSince(threads, handlers));
         std::vector<uint8_t> bytes(1000, 1);
         s.Send(bytes.data(), 1000);  // not on air: dropped, harmless
         EXPECT_FALSE(s.Connected());
@@ -335,6 +326,7 @@ TEST(ShoutStream, StalledServerFailsTheStreamWithoutBlockingSend)
     Station st(kProtocolIcecast, kCodecMp2, Loopback(server.port));
     st.config.bitrate = 256000;
     ShoutStream s(&st.config);
+    const std::set<int> threads = ThreadIds();
     ASSERT_EQ(0, s.Connect());
     const size_t ring = s.RingBytes();
     EXPECT_GE(ring, 320000u);  // 10 s at 256 kbit/s
@@ -347,9 +339,10 @@ TEST(ShoutStream, StalledServerFailsTheStreamWithoutBlockingSend)
     const uint64_t dropped = s.DroppedBytes();
     s.Send(more.data(), 4096);
     EXPECT_EQ(dropped + 4096, s.DroppedBytes());
-    const int threads = ThreadCount();
     s.Stop();
-    EXPECT_EQ(threads - 1, ThreadCount());
+    // Only the server's handler of the stream's connection stays (those of libshout's probing
+    // requests end with them): the stream's I/O thread has ended.
+    EXPECT_EQ(1u, ThreadsStartedSince(threads, 1));
     std::printf("slowest Send: %.3f ms\n", slowest.back());
 }
 

@@ -5,10 +5,10 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -21,6 +21,7 @@
 #include "sipsession.h"
 #include "sipsession_test_util.h"
 #include "sipua.h"
+#include "thread_ids.h"
 
 namespace sipsession_e2e_test {
 
@@ -111,18 +112,6 @@ bool WaitForPeerPort(PeerRunner& peer, int type, const char* ip, uint16_t port, 
     }
     ADD_FAILURE() << ip << " port " << port << " not ready within " << timeoutMs << " ms";
     return false;
-}
-
-int ThreadCount()
-{
-    int n = 0;
-    DIR* d = opendir("/proc/self/task");
-    if (d == nullptr)
-        return -1;
-    while (dirent* e = readdir(d))
-        n += e->d_name[0] != '.' ? 1 : 0;
-    closedir(d);
-    return n;
 }
 
 struct Net {
@@ -579,7 +568,7 @@ TEST(SippRegistrationCycles, TenStartsLeaveNoRegistrationAndNoThread)
     c.password = "secret";
     SipSession s(c.Get());
     FastTimers(s);
-    const int threadsBefore = ThreadCount();
+    const std::set<int> threadsBefore = ThreadIds();
     for (int i = 0; i < kCycles; ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(0, s.Register());
@@ -589,7 +578,7 @@ TEST(SippRegistrationCycles, TenStartsLeaveNoRegistrationAndNoThread)
         EXPECT_FALSE(s.accounts[0].registerMessage);
         EXPECT_EQ(0, s.initialised);
     }
-    EXPECT_EQ(threadsBefore, ThreadCount());
+    EXPECT_EQ(0u, ThreadsStartedSince(threadsBefore, 0));
     EXPECT_TRUE(sipp.Passed());
 }
 

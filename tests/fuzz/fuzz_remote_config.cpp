@@ -1,6 +1,6 @@
 // The remote configuration document as the settings holder applies it. Input framing: the whole
-// input is a reply body, parsed with QJsonDocument::fromJson; an object is applied in the flat,
-// the nested and the customer layout to one Options. The offscreen application, the scratch
+// input is a reply body, parsed with ParseJsonText as the reply handler parses it; an object is
+// applied in the flat, the nested and the customer layout to one Options. The offscreen application, the scratch
 // store and the scratch home (with its music folder) are made once.
 // Promises checked after every input: the switches this build forces off are off (auto-answer
 // and the uploads among them), five tabs remain, the RTP port lies in 1 to 65535, and nothing has
@@ -23,6 +23,7 @@
 
 #include "appcore.h"
 #include "credentials.h"
+#include "jsontext.h"
 #include "options.h"
 
 namespace {
@@ -129,8 +130,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size)));
+    const QJsonDocument doc =
+        ParseJsonText(QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size)));
     if (!doc.isObject())
         return 0;
     Options& o = *world->options;
