@@ -4,8 +4,8 @@
 #                               a test, four at once)
 #   asan (clang, ASan + UBSan): unit and gui tests (an executable a test) and fuzz smoke runs
 #   tsan (clang, TSan):         stress tests of engine, codecs and signalling
-# Each build compiles only what its tests run. The asan and tsan builds run at the lowest
-# priority beside the dev build and the dev tests.
+# Each build compiles only what its tests run. The asan and tsan passes (build, then tests) run at
+# the lowest priority beside the dev build and the dev tests.
 # Exits non-zero on any configure, build, test or sanitizer failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -79,25 +79,32 @@ configure dev; dev_ok=$?
 configure asan; asan_ok=$?
 configure tsan; tsan_ok=$?
 
-# The sanitizer builds start at once, at the lowest priority (SCHED_IDLE): they take the processor time the
-# dev build leaves (its links, its code generators) and then the time the tests spend waiting
-# on real time (calls, peers, jitter buffers). Their times and output are reported once they end.
-sanitizer_builds() {
+# The sanitizer passes start at once, at the lowest priority (SCHED_IDLE): their builds take the
+# processor time the dev build leaves (its links, its code generators) and then the time the dev
+# tests spend waiting on real time (calls, peers, jitter buffers); their tests follow in the same
+# way, and have the processor to themselves once the end-to-end tests are done. Their times and
+# output are reported once they end.
+sanitizer_passes() {
     summary=()
-    local asan=$1 tsan=$2
+    local asan=$1 tsan=$2 tests=0
     [ "$asan" -eq 0 ] && { build asan; asan=$?; }
     [ "$tsan" -eq 0 ] && { build tsan; tsan=$?; }
-    printf '%s\n' "${summary[@]}" > build/sanitizer-builds.times
-    echo "asan=$asan tsan=$tsan" > build/sanitizer-builds.status
+    # stage sets status on a failed test run; test_pass itself ends with its summary's status.
+    status=0
+    [ "$asan" -eq 0 ] && test_pass asan asan
+    [ "$tsan" -eq 0 ] && test_pass tsan tsan
+    tests=$status
+    printf '%s\n' "${summary[@]}" > build/sanitizer-passes.times
+    echo "asan=$asan tsan=$tsan tests=$tests" > build/sanitizer-passes.status
 }
-rm -f build/sanitizer-builds.times build/sanitizer-builds.status
+rm -f build/sanitizer-passes.times build/sanitizer-passes.status
 # SCHED_IDLE where chrt offers it: nice alone still lets a build take the processor from a test's
 # audio thread for tens of milliseconds at a time.
 idle="nice -n 19"
 chrt --idle 0 true 2>/dev/null && idle="chrt --idle 0 nice -n 19"
-$idle bash -c "$(declare -f stage build sanitizer_builds); jobs=$jobs; status=0; sanitizer_builds $asan_ok $tsan_ok" \
-    > build/sanitizer-builds.log 2>&1 &
-builds_pid=$!
+$idle bash -c "$(declare -f stage build test_pass sanitizer_passes); jobs=$jobs; status=0; sanitizer_passes $asan_ok $tsan_ok" \
+    > build/sanitizer-passes.log 2>&1 &
+passes_pid=$!
 
 if [ $dev_ok -eq 0 ]; then
     build dev && test_pass dev unit stress
@@ -110,22 +117,28 @@ if [ $dev_ok -eq 0 ]; then
     grep -E 'tests passed|tests failed|No tests were found' build/ctest-e2e.log || true
 fi
 t_wait=$(date +%s)
-wait $builds_pid
-summary+=("$(printf '%-28s %4ss' "sanitizer builds, after e2e" "$(( $(date +%s) - t_wait ))")")
-while IFS= read -r line; do summary+=("  (overlapped) $line"); done < build/sanitizer-builds.times 2>/dev/null
-asan_ok=1; tsan_ok=1
-if [ -f build/sanitizer-builds.status ]; then
-    grep -q 'asan=0' build/sanitizer-builds.status && asan_ok=0
-    grep -q 'tsan=0' build/sanitizer-builds.status && tsan_ok=0
+wait $passes_pid
+summary+=("$(printf '%-28s %4ss' "sanitizer passes, after e2e" "$(( $(date +%s) - t_wait ))")")
+while IFS= read -r line; do summary+=("  (overlapped) $line"); done < build/sanitizer-passes.times 2>/dev/null
+asan_ok=1; tsan_ok=1; san_tests_ok=1
+if [ -f build/sanitizer-passes.status ]; then
+    grep -q 'asan=0' build/sanitizer-passes.status && asan_ok=0
+    grep -q 'tsan=0' build/sanitizer-passes.status && tsan_ok=0
+    grep -q 'tests=0' build/sanitizer-passes.status && san_tests_ok=0
 fi
 if [ $asan_ok -ne 0 ] || [ $tsan_ok -ne 0 ]; then
     status=1
     echo "=== a sanitizer configure or build failed; the end of its output:"
-    grep -E 'error|FAILED' build/sanitizer-builds.log | head -n 40
-    tail -n 40 build/sanitizer-builds.log
+    grep -E 'error|FAILED' build/sanitizer-passes.log | head -n 40
+    tail -n 40 build/sanitizer-passes.log
 fi
-[ $asan_ok -eq 0 ] && test_pass asan asan
-[ $tsan_ok -eq 0 ] && test_pass tsan tsan
+for tp in asan tsan; do
+    if [ -f "build/ctest-$tp.log" ]; then
+        echo "--- summary of $tp:"
+        grep -E 'tests passed|tests failed|Total Test time|No tests were found' "build/ctest-$tp.log" || true
+    fi
+done
+[ $san_tests_ok -eq 0 ] || status=1
 [ $dev_ok -eq 0 ] || status=1
 
 # The CI output keeps only its tail: name each failed test again here, with the end of its output.

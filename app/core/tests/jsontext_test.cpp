@@ -10,6 +10,17 @@
 
 #include "jsontext.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LEAK_CHECKED 1
+#endif
+#endif
+#ifdef LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace jsontext_test {
 
 namespace {
@@ -50,6 +61,16 @@ template <size_t N> QByteArray Bytes(const char (&text)[N])
     return QByteArray(text, int(N - 1));
 }
 
+// Qt's own parser, the reference. On these texts it loses the memory of the values it drops (the
+// fault ParseJsonText keeps the program from), so the leak checker ignores what it allocates.
+QJsonDocument QtsDocument(const QByteArray& text)
+{
+#ifdef LEAK_CHECKED
+    __lsan::ScopedDisabler qtLosesMemoryHere;
+#endif
+    return QJsonDocument::fromJson(text);
+}
+
 class JsonText : public testing::TestWithParam<Case> {};
 
 TEST_P(JsonText, OverriddenMembersGoAndTheDocumentStaysQts)
@@ -58,7 +79,7 @@ TEST_P(JsonText, OverriddenMembersGoAndTheDocumentStaysQts)
     const QByteArray text(c.text);
     EXPECT_EQ(QByteArray(c.kept), WithoutOverriddenMembers(text));
     const QJsonDocument ours = ParseJsonText(text);
-    const QJsonDocument qts = QJsonDocument::fromJson(text);
+    const QJsonDocument qts = QtsDocument(text);
     EXPECT_EQ(qts.isNull(), ours.isNull());
     EXPECT_EQ(qts.toJson(QJsonDocument::Compact), ours.toJson(QJsonDocument::Compact));
 }
