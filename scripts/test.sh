@@ -86,16 +86,15 @@ configure tsan; tsan_ok=$?
 # output are reported once they end.
 sanitizer_passes() {
     summary=()
-    local asan=$1 tsan=$2 tests=0
+    local asan=$1 tsan=$2
     [ "$asan" -eq 0 ] && { build asan; asan=$?; }
     [ "$tsan" -eq 0 ] && { build tsan; tsan=$?; }
     # stage sets status on a failed test run; test_pass itself ends with its summary's status.
     status=0
     [ "$asan" -eq 0 ] && test_pass asan asan
     [ "$tsan" -eq 0 ] && test_pass tsan tsan
-    tests=$status
     printf '%s\n' "${summary[@]}" > build/sanitizer-passes.times
-    echo "asan=$asan tsan=$tsan tests=$tests" > build/sanitizer-passes.status
+    echo "asan=$asan tsan=$tsan tests=$status" > build/sanitizer-passes.status
 }
 rm -f build/sanitizer-passes.times build/sanitizer-passes.status
 # SCHED_IDLE where chrt offers it: nice alone still lets a build take the processor from a test's
