@@ -811,7 +811,7 @@ void MainWindow::hideEvent(QHideEvent* event)
         SettingsStore->setValue(QStringLiteral("Geometry/MainWindow"), windowRect);
 }
 
-// ---- Slots whose bodies come with the windows and features they serve.
+// ---- Slots the windows connect to that do nothing in this program.
 
 void MainWindow::NewProfile(StationProfile*, int) {}
 void MainWindow::SettingsClicked(QRect) {}
