@@ -12,6 +12,7 @@
 #include "choosestation.h"
 #include "chooseurl.h"
 #include "clivelib.h"
+#include "codec_catalogue.h"
 #include "livewindow.h"
 #include "mainwindow.h"
 #include "options.h"
@@ -257,7 +258,12 @@ void MainWindow::AskToCall(QString name)
              Qt::AutoConnection);
     }
     askToCall->setWindowTitle(QLatin1String(kMainWindowTitle));
-    askToCall->SetText(tr("Added to station list:\n") + name);
+    // The station just added and selected: a format it cannot send is said at once.
+    const StationProfile* station =
+        chooseStation != nullptr ? &chooseStation->currentProfile : nullptr;
+    askToCall->SetText(tr("Added to station list:\n") + name,
+                       station == nullptr ||
+                           CanSendStationFormat(station->protocol, station->codec));
     askToCall->showNormal();
     askToCall->activateWindow();
     askToCall->raise();

@@ -14,9 +14,14 @@ asktocall::~asktocall()
     delete ui;
 }
 
-void asktocall::SetText(const QString& text)
+void asktocall::SetText(const QString& text, bool formatSendable)
 {
-    ui->label->setText(BoundedLabelText(text));
+    QString shown = BoundedLabelText(text);
+    if (!formatSendable)
+        shown += QStringLiteral("\n\n") +
+                 tr("This station's audio format cannot be sent. Choose another format in the "
+                    "station editor before calling.");
+    ui->label->setText(shown);
 }
 
 void asktocall::on_call_clicked()

@@ -17,8 +17,9 @@ public:
     explicit asktocall(QWidget* parent = nullptr);
     ~asktocall() override;
 
-    // Sets the label (bounded, see BoundedLabelText).
-    void SetText(const QString& text);
+    // Sets the label (bounded, see BoundedLabelText). A station whose audio format this program
+    // cannot send is offered all the same, with a line below that says so (Call then refuses).
+    void SetText(const QString& text, bool formatSendable = true);
 
 signals:
     // Always true: the user asks to call.

@@ -12,6 +12,7 @@
 
 #include "appcore.h"
 #include "clivelib.h"
+#include "codec_catalogue.h"
 #include "qos/qos.h"
 #include "resolve.h"
 #include "shoutstream.h"
@@ -69,6 +70,15 @@ QString ServiceHost()
     if (SettingsStore != nullptr)
         host = SettingsStore->value(QLatin1String(kServiceHostSetting), host).toString();
     return host;
+}
+
+// The station's own format: one the encoder can send, or none needed. A station that cannot
+// send is never called (no INVITE, no stream), whatever a link or a phonebook put into it.
+bool StationFormatSendable(const CLiveLib& lib)
+{
+    if (lib.config.profile == nullptr)
+        return CanSendStationFormat(lib.config.protocol, lib.config.codec);
+    return CanSendStationFormat(lib.currentProfile.protocol, lib.currentProfile.codec);
 }
 
 }  // namespace
@@ -156,6 +166,9 @@ QString CLiveLib::ConnectOn()
     if (config.server == nullptr || config.server[0] == '\0')
         return tr("No server address filled in.\nPlease fill in the URL or ip-address at the "
                   "server field.");
+    // A SIP station only registers here; its calls start at the microphone.
+    if (!IsSipProtocol(config.protocol) && !StationFormatSendable(*this))
+        return tr("Unsupported settings.");
     // 6.
     const int32_t p = config.protocol;
     if (p == kProtocolSrtReceive) {
@@ -450,6 +463,9 @@ QString CLiveLib::MicOn()
             }
         }
     }
+    // Before anything starts; a ringing call is taken in the caller's format.
+    if (state != kStateIncomingRinging && !StationFormatSendable(*this))
+        return tr("Unsupported settings.");
     // 3.
     {
         // A failed audio start ends the engine: under the worker mutex, like every end of the
@@ -568,7 +584,12 @@ int CLiveLib::ConnectFirstServer()
     callState.store(kStateOutgoingRinging, std::memory_order_relaxed);
     currentCallee = serverParts.isEmpty() ? QString() : serverParts.first();
     countdown = kRingingCountdownMs;
-    const int32_t r = HasEngine() ? callCalls_->connectOn(Handle()) : -1;
+    // No INVITE without a format to offer (the profile may have changed since the microphone
+    // went on); the call ends here as a refused one does.
+    const bool sendable = StationFormatSendable(*this) && config.codec != kCodecFollowCaller;
+    const int32_t r = !sendable     ? kStreamUnsupported
+                      : HasEngine() ? callCalls_->connectOn(Handle())
+                                    : -1;
     if (r != 0) {
         if (HasEngine())
             callCalls_->connectOff(Handle());

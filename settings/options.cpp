@@ -2,11 +2,13 @@
 // is shown. GUI thread only.
 #include "options.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLocale>
 #include <QRegularExpressionValidator>
 #include <QSettings>
 #include <QShowEvent>
+#include <QStyle>
 
 #include "appcore.h"
 #include "credential_store.h"
@@ -52,16 +54,32 @@ Options::Options(QWidget* parent) : QDialog(parent), ui(new Ui::Options)
 {
     ui->setupUi(this);
     ui->tabWidget->setCurrentIndex(0);
-    // List entries join their fields with ",": the plain fields refuse it. Users and passwords
-    // are stored scrambled and may hold one.
+    // List entries join their fields with ",": the plain fields refuse it. Upload users and
+    // passwords are stored scrambled and may hold one. An identity reaches the SIP session as
+    // its five fields joined by ",", so none of its fields may hold one.
     const QRegularExpression noComma(QStringLiteral("[^,]*"));
     for (QLineEdit* edit : {ui->FTPservername,
                             ui->FTP_uploadURL,
                             ui->FTP_uploadDir,
                             ui->extra_id_name,
                             ui->extra_id_server,
-                            ui->extra_id_displayname})
+                            ui->extra_id_displayname,
+                            ui->extra_id_User,
+                            ui->extra_id_Password})
         edit->setValidator(new QRegularExpressionValidator(noComma, edit));
+    // An identity stored while its user and password still took a "," shows a mark on the
+    // field to mend; it is not registered until the "," is gone.
+    for (QLineEdit* edit : {ui->extra_id_User, ui->extra_id_Password}) {
+        QAction* mark = edit->addAction(style()->standardIcon(QStyle::SP_MessageBoxWarning),
+                                        QLineEdit::TrailingPosition);
+        mark->setObjectName(QStringLiteral("commaMark"));
+        mark->setToolTip(tr("This identity is not registered while its user name or password "
+                            "holds a \",\". Remove the \",\" to use it."));
+        mark->setVisible(false);
+        connect(edit, &QLineEdit::textChanged, mark, [mark](const QString& text) {
+            mark->setVisible(text.contains(QLatin1Char(',')));
+        });
+    }
     LoadSettings();
 }
 

@@ -283,9 +283,11 @@ public:
     // nic); the last item whose position equals nic is selected.
     void FillNetworkInterfaces();
     // The extra identities: into extra_ids and, while they are switched on, extraIdentities.
+    // An identity with a "," in a field (stored before its user and password refused one) is
+    // never handed on; the first such identity is the one shown.
     void LoadExtraIdentities();
     // Writes the identity list (the group "Options/SIP" is removed first) and hands the
-    // identities with a SIP server to extraIdentities.
+    // identities with a SIP server and no "," in a field to extraIdentities.
     void SaveExtraIdentities();
     // The upload server list: item 0 "Default", then the stored entries (not while the list is
     // fixed by "Upload/FTP/ServersFixed").

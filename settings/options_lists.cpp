@@ -52,6 +52,24 @@ QString JoinEntry(const QString& name,
         .join(QLatin1Char(','));
 }
 
+// An identity whose fields the SIP session could not tell apart: a stored entry of more than
+// five fields, or a "," in its (scrambled) user or password. It stays in the list for the user
+// to mend and is never handed on to register.
+bool IdentityNeedsMending(const QString& entry)
+{
+    const QStringList fields = entry.split(QLatin1Char(','));
+    if (fields.size() > 5)
+        return true;
+    if (fields.size() < 5)
+        return false;
+    // Only looked at here: an older credential form read on the way is re-saved when shown.
+    const bool resave = credentialResaveNeeded;
+    const bool comma = UnscrambleCredential(fields[3]).contains(QLatin1Char(',')) ||
+                       UnscrambleCredential(fields[4]).contains(QLatin1Char(','));
+    credentialResaveNeeded = resave;
+    return comma;
+}
+
 }  // namespace
 
 // ---- Upload servers
@@ -238,16 +256,22 @@ void Options::LoadExtraIdentities()
         on_add_id_clicked();
         return;
     }
-    // 3
+    // 3: the first identity that needs mending is the one shown.
+    int shown = -1;
     for (int i = 0; i < count; ++i) {
         const QString entry =
             SettingsStore->value(QStringLiteral("Options/SIP/Server%1").arg(i)).toString();
-        if (extraIdsOn != 0)
+        const bool mend = IdentityNeedsMending(entry);
+        if (extraIdsOn != 0 && !mend)
             extraIdentities.append(UnscrambleListEntry(entry).toLatin1());
         ui->extra_ids->addItem(entry.section(QLatin1Char(','), 0, 0), entry);
+        if (mend && shown < 0)
+            shown = i;
     }
     // 4
-    on_extra_ids_currentIndexChanged(0);
+    if (shown > 0)
+        ui->extra_ids->setCurrentIndex(shown);
+    on_extra_ids_currentIndexChanged(shown > 0 ? shown : 0);
 }
 
 void Options::on_extra_ids_currentIndexChanged(int newindex)
@@ -314,11 +338,11 @@ void Options::SaveExtraIdentities()
     // 2: the whole group goes, "Options/SIP/ExtraIDOn" too (written again afterwards).
     extraIdentities.clear();
     SettingsStore->remove(QStringLiteral("Options/SIP"));
-    // 3: only identities with a SIP server reach CLiveLib.
+    // 3: only identities with a SIP server, and none that needs mending, reach CLiveLib.
     const int count = ui->extra_ids->count();
     for (int i = 0; i < count; ++i) {
         const QString entry = ui->extra_ids->itemData(i).toString();
-        if (extraIdsOn != 0 && !EntryFields(entry)[1].isEmpty())
+        if (extraIdsOn != 0 && !EntryFields(entry)[1].isEmpty() && !IdentityNeedsMending(entry))
             extraIdentities.append(UnscrambleListEntry(entry).toLatin1());
         SettingsStore->setValue(QStringLiteral("Options/SIP/Server%1").arg(i), entry);
     }

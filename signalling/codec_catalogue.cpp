@@ -29,6 +29,13 @@ bool IsCodecOffered(int32_t codecId, DeviceType deviceType)
     return d != nullptr && d->channels[0] != 0;
 }
 
+bool CanSendStationFormat(int32_t protocol, int32_t codecId)
+{
+    if (protocol == kProtocolMulticastReceiver || codecId == kCodecFollowCaller)
+        return true;
+    return IsCodecOffered(codecId, kDeviceTypeApplication);
+}
+
 int32_t FindCodecByKeyword(const char* text, DeviceType deviceType)
 {
     if (text == nullptr)

@@ -46,6 +46,13 @@ const CodecDescriptor* GetCodecDescriptor(int32_t codecId, DeviceType deviceType
 // True when codecId names a row whose channel list is not empty.
 bool IsCodecOffered(int32_t codecId, DeviceType deviceType);
 
+// Whether a station of protocol with codecId can be called with a format this program sends:
+// its codec is offered (by the application's catalogue), or the station needs no format of its
+// own: the multicast receiver sends nothing (its codec is 27, "No encoding"), and codec 26
+// ("Follow caller") takes the format of the other side, under the call path's own rules. Any
+// other entry, offered by no variant here or out of range, cannot be sent.
+bool CanSendStationFormat(int32_t protocol, int32_t codecId);
+
 // The first CodecId (0 to 27 in order) whose keyword equals text without regard to case,
 // offered or not ("AAC" gives 2, which is not offered); -1 when none matches or text is null.
 int32_t FindCodecByKeyword(const char* text, DeviceType deviceType);

@@ -297,7 +297,9 @@ void SipSession::SetUpFirstAccount()
 
 // Step 9 of the construction (and step 1's cutting): one extra identity text, whose five
 // comma-separated fields are: not used, registrar host with an optional port, not used, user
-// with an optional "@" and domain, password (the rest of the text, commas included).
+// with an optional "@" and domain, password. No field holds a ",": a text with more fields has
+// a "," in its user or password, and which of its fields are which cannot be told, so that
+// account does not register rather than register a shifted user and password.
 void SipSession::SetUpExtraAccount(SipAccount* a, const char* text)
 {
     if (!HasText(text)) {
@@ -320,6 +322,10 @@ void SipSession::SetUpExtraAccount(SipAccount* a, const char* text)
         // A text with fewer fields names no user and no password: the account does not
         // register.
         EngineTrace(kTraceWarning, "sip: an extra identity has %d of its 5 fields", count);
+        return;
+    }
+    if (std::strchr(fields[4], ',') != nullptr) {
+        EngineTrace(kTraceWarning, "sip: an extra identity has more than its 5 fields");
         return;
     }
     a->registrarField = fields[1];

@@ -251,6 +251,49 @@ TEST_F(MainWindowLinks, CallStopsWhatIsLiveThenConnectsAndDoneChangesNothing)
     EXPECT_EQ(live->calls, std::vector<std::string>{"connect"});
 }
 
+// A link may name a catalogue entry this program cannot send: the station is added all the
+// same, and the offer to call says that its format cannot be sent.
+TEST_F(MainWindowLinks, ALinkWithAFormatThatCannotBeSentIsKeptAndTheOfferSaysSo)
+{
+    MakeStarted();
+    const QString added = QStringLiteral("Added to station list:\n");
+    const QString warning = QStringLiteral(
+        "\n\nThis station's audio format cannot be sent. Choose another format in the station "
+        "editor before calling.");
+    const struct {
+        const char* query;
+        int codec;
+        bool sendable;
+    } cases[] = {
+        {"Protocol=34&Codec=1", 1, false},
+        {"Protocol=34&Codec=2", 2, false},
+        {"Protocol=34&Codec=5", 5, false},
+        {"Protocol=34&Codec=6", 6, false},
+        {"Protocol=34&Codec=13", 13, false},
+        {"Protocol=34&Codec=14", 14, false},
+        {"Protocol=34&Codec=15", 15, false},
+        {"Protocol=34&Codec=17", 17, false},
+        {"Protocol=34&Codec=27", 27, false},
+        {"Codec=13", 13, false},  // RTP
+        {"Protocol=34&Codec=300", 255, false},
+        {"Protocol=34", kCodecG722, true},
+        {"Codec=26", kCodecFollowCaller, true},
+        {"Protocol=35&Codec=27", kCodecNone, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        const QString name = QStringLiteral("Linked%1").arg(n++);
+        w->newURL(QStringLiteral("orva:studio.test?Name=%1&%2").arg(name, QLatin1String(c.query)));
+        ASSERT_EQ(LinkNames().size(), n);
+        EXPECT_EQ(Links()->StationName(n - 1), name);
+        EXPECT_EQ(int(Links()->stations[n - 1]->codec), c.codec);
+        EXPECT_EQ(AskedText(), added + name + (c.sendable ? QString() : warning));
+    }
+    EXPECT_TRUE(live->calls.empty());
+    EXPECT_TRUE(boxes.empty());
+}
+
 // ---- Second starts
 
 class SecondStarts : public MainWindowLinks {

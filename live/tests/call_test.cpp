@@ -1,6 +1,7 @@
 // Call control of CLiveLib on loopback: what the connect and microphone buttons return, the
 // call states and status codes they leave, the sockets they open, with a recording engine, the
 // stepped test audio device and a scripted name resolver.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -351,6 +352,56 @@ TEST_F(CallTest, SipCallingYourselfAndFollowCaller)
     lib_->callState.store(3);
     EXPECT_EQ(QStringLiteral("No Codec format set.\nIt's set at \"Follow Caller\""),
               lib_->MicOnOff(true));
+}
+
+// Catalogue entries that are not offered (and a codec no catalogue knows), as a link or a
+// phonebook may put them into a station: the station is never called. Call refuses with
+// "Unsupported settings." before the engine is asked for an INVITE or a stream, whether the
+// microphone goes on before or after the registration; a SIP station may still register.
+class UnsendableFormat : public CallTest, public testing::WithParamInterface<int> {};
+
+TEST_P(UnsendableFormat, CallRefusesAndNothingIsSent)
+{
+    const QString unsupported = QStringLiteral("Unsupported settings.");
+    const int codec = GetParam();
+    Select(kProtocolSip, "studio@registrar.test", codec);
+    lib_->localRtpPort = PickFreePortRange(SOCK_DGRAM, 4);
+    EXPECT_EQ(unsupported, lib_->MicOnOff(true));  // before the registration
+    EXPECT_FALSE(lib_->micLive.load());
+    EXPECT_EQ(QString(), lib_->Connect(true));
+    lib_->callState.store(kStateRegistered);
+    EXPECT_EQ(unsupported, lib_->MicOnOff(true));
+    EXPECT_FALSE(lib_->micLive.load());
+    // The path of a microphone that was on before the station changed: no INVITE either.
+    EXPECT_NE(0, lib_->ConnectFirstServer());
+    EXPECT_EQ(kStateRegistered, State());
+    EXPECT_EQ(std::count(g_callCalls.begin(), g_callCalls.end(), "connectOn"), 0);
+    lib_->Connect(false);
+
+    Select(kProtocolRtp, "127.0.0.1:5004", codec);
+    EXPECT_EQ(unsupported, lib_->MicOnOff(true));
+    EXPECT_EQ(unsupported, lib_->Connect(true));
+    EXPECT_TRUE(lib_->mediaSockets.empty());
+    EXPECT_EQ(std::count(g_callCalls.begin(), g_callCalls.end(), "connectOn"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table,
+                         UnsendableFormat,
+                         testing::Values(1, 2, 5, 6, 13, 14, 15, 17, kCodecNone, kCodecUnknown),
+                         [](const testing::TestParamInfo<int>& i) {
+                             return "codec_" + std::to_string(i.param);
+                         });
+
+// The entries that send no format of their own stay callable where they belong: the multicast
+// receiver (always "No encoding") and a station that follows the caller's format.
+TEST_F(CallTest, FormatsWithoutAnEncoderOfTheirOwnStayCallable)
+{
+    Select(
+        kProtocolRtp, "127.0.0.1:" + std::to_string(PickFreePort(SOCK_DGRAM)), kCodecFollowCaller);
+    EXPECT_EQ(QString(), lib_->Connect(true));
+    lib_->Connect(false);
+    Select(kProtocolMulticastReceiver, "239.1.2.3:5004", kCodecNone);
+    EXPECT_NE(QStringLiteral("Unsupported settings."), lib_->Connect(true));
 }
 
 TEST_F(CallTest, SipHangUpInStateThreeUnregisters)

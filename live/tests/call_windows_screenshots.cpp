@@ -39,6 +39,10 @@ int main(int argc, char** argv)
                     QStringLiteral("Studio Berlin"));
         ask.show();
         files << SaveWindowShot(&ask, folder + QStringLiteral("/asktocall.png"));
+        ask.SetText(QApplication::translate("MainWindow", "Added to station list:\n") +
+                        QStringLiteral("Studio Berlin"),
+                    false);
+        files << SaveWindowShot(&ask, folder + QStringLiteral("/asktocall-unsendable.png"));
     }
 
     return CheckScreenshots(files);

@@ -1033,6 +1033,41 @@ TEST(SipStationUnderLoad, CallRingsAndIsTakenAfterABurstOfOptions)
     }
 }
 
+// A station whose codec is a catalogue entry that is not offered (as a link may carry it) is
+// never called: the microphone refuses with "Unsupported settings." and the studio receives no
+// INVITE (which would carry no audio media line and be refused there).
+TEST(SipStationWithAFormatItCannotSend, CallSendsNoInvite)
+{
+    ScratchDir dir("sip-unsendable");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    ScriptedPeer studio;
+    ASSERT_TRUE(studio.Open());
+    PeerRunner harness("harness", dir.File("harness.log"));
+    ASSERT_TRUE(harness.Start({LIVE_CALL_HARNESS,
+                               std::to_string(kProtocolSip),
+                               "13",
+                               "studio@127.0.0.1:" + std::to_string(studio.port),
+                               "1",
+                               "1000",
+                               "2"},
+                              {"QT_QPA_PLATFORM=offscreen"}))
+        << harness.error;
+    // Everything the studio receives until the harness's run ends (2 s after its start; an
+    // INVITE goes out at once after Connect).
+    std::vector<std::string> received;
+    while (harness.Running()) {
+        const std::string m = studio.Receive(50);
+        if (!m.empty())
+            received.push_back(m);
+    }
+    for (std::string m; !(m = studio.Receive(0)).empty();)
+        received.push_back(m);
+    EXPECT_TRUE(received.empty()) << received.size() << " messages, the first:\n"
+                                  << received.front();
+    EXPECT_NE(std::string::npos, harness.Log().find("{\"mic\":\"Unsupported settings.\"}"))
+        << harness.Log();
+}
+
 }  // namespace
 
 }  // namespace sip_call_e2e_test

@@ -6,6 +6,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -660,6 +661,82 @@ TEST_F(OptionsDialog, IdentitiesWithoutServerAreStoredButNotHandedOn)
     EXPECT_EQ(0, o.extraIdsOn);
 }
 
+// An identity reaches the SIP session as its five fields joined by ",": no field takes one,
+// whichever field it is typed into.
+TEST_F(OptionsDialog, NoIdentityFieldTakesAComma)
+{
+    Open();
+    for (const char* field : {"extra_id_name",
+                              "extra_id_server",
+                              "extra_id_displayname",
+                              "extra_id_User",
+                              "extra_id_Password"}) {
+        SCOPED_TRACE(field);
+        Type(field, "a,b");
+        EXPECT_EQ("ab", Edit(field)->text());
+    }
+}
+
+// An identity stored while its user still took a "," (or a line of more than five fields) is
+// kept and shown first, marked, and never handed on to register with shifted fields; once the
+// user removes the "," it is handed on again.
+TEST_F(OptionsDialog, AStoredIdentityWithACommaIsShownToMendAndNotHandedOn)
+{
+    const QString good =
+        "good,sip.one.example,One," + ScrambleCredential("u1") + "," + ScrambleCredential("p1");
+    s()->setValue("Options/SIP/NrExtraIdentities", 4);
+    s()->setValue("Options/SIP/Server0", good);
+    s()->setValue("Options/SIP/Server1",
+                  "user,sip.two.example,Two," + ScrambleCredential("a,b") + "," +
+                      ScrambleCredential("pw"));
+    s()->setValue("Options/SIP/Server2",
+                  "password,sip.three.example,Three," + ScrambleCredential("u3") + "," +
+                      ScrambleCredential("p,w"));
+    const QString six = "six,fields,sip.four.example,Four," + ScrambleCredential("u4") + "," +
+                        ScrambleCredential("p4");
+    s()->setValue("Options/SIP/Server3", six);
+    Options& o = Open();
+    W<QCheckBox>("extra_id_on")->setChecked(true);
+    Confirm();
+    EXPECT_EQ(QList<QByteArray>({"good,sip.one.example,One,u1,p1"}), o.extraIdentities);
+    o.hide();
+    o.show();
+    EXPECT_EQ(QList<QByteArray>({"good,sip.one.example,One,u1,p1"}), o.extraIdentities);
+    EXPECT_EQ(1, W<QComboBox>("extra_ids")->currentIndex());
+    QLineEdit* user = Edit("extra_id_User");
+    EXPECT_EQ("a,b", user->text());
+    QAction* mark = user->findChild<QAction*>("commaMark");
+    ASSERT_NE(nullptr, mark);
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_FALSE(mark->toolTip().isEmpty());
+
+    // Mending: the field takes edits while it holds the ",", and none that brings one back.
+    user->setFocus();
+    user->end(false);
+    QTest::keyClick(user, Qt::Key_X);
+    EXPECT_EQ("a,bx", user->text());
+    user->setCursorPosition(2);
+    QTest::keyClick(user, Qt::Key_Backspace);
+    EXPECT_EQ("abx", user->text());
+    EXPECT_FALSE(mark->isVisible());
+    QTest::keyClick(user, Qt::Key_Comma);
+    EXPECT_EQ("abx", user->text());
+    user->end(false);
+    QTest::keyClick(user, Qt::Key_Backspace);
+    EXPECT_EQ("ab", user->text());
+    W<QComboBox>("extra_ids")->setCurrentIndex(2);
+    EXPECT_TRUE(Edit("extra_id_Password")->findChild<QAction*>("commaMark")->isVisible());
+    Confirm();
+    EXPECT_EQ(
+        QList<QByteArray>({"good,sip.one.example,One,u1,p1", "user,sip.two.example,Two,ab,pw"}),
+        o.extraIdentities);
+    // Nothing is lost: the entries still to mend are stored as they were read.
+    EXPECT_EQ("p,w",
+              UnscrambleCredential(Stored("Options/SIP/Server2").toString().section(',', 4)));
+    EXPECT_EQ(six, Stored("Options/SIP/Server3").toString());
+}
+
+// ---- Toggles and the pruning invariant
 // ---- Toggles and the pruning invariant
 
 TEST_F(OptionsDialog, TogglesChangeVisibilityOnlyAndPrunedFramesStayHidden)

@@ -267,13 +267,15 @@ const IdentityCase kIdentityCases[] = {
      "pw",
      "sip:[::1]:5070",
      "<sip:[::1]:5070;lr>"},
-    {"password_keeps_commas",
-     "x,reg.example.org,y,bob,p,w",
-     "bob",
-     "reg.example.org",
-     "p,w",
-     "sip:reg.example.org",
-     "<sip:reg.example.org;lr>"},
+    // A "," in any field gives a sixth field: which field held it cannot be told, and the
+    // account does not register (a user "a,b" would otherwise register as "a" with the
+    // password "b,pw").
+    {"comma_in_name", "x,y,reg.example.org,d,bob,pw", "", "", "", "", ""},
+    {"comma_in_registrar", "x,reg.example.org,5060,d,bob,pw", "", "", "", "", ""},
+    {"comma_in_display_name", "x,reg.example.org,d,e,bob,pw", "", "", "", "", ""},
+    {"comma_in_user", "x,reg.example.org,d,a,b,pw", "", "", "", "", ""},
+    {"comma_in_password", "x,reg.example.org,d,bob,p,w", "", "", "", "", ""},
+    {"trailing_comma", "x,reg.example.org,d,bob,pw,", "", "", "", "", ""},
     {"empty_password",
      "x,reg.example.org,y,bob,",
      "bob",
