@@ -579,6 +579,11 @@ void LayerWasapi::takeThreadError()
 {
     const int e = threadError.exchange(kNoError, std::memory_order_acquire);
     const QString frames = QString::number(threadErrorFrames.load(std::memory_order_relaxed));
+    // A thread that ended on a failing buffer call lost its device; an underrun alone loses
+    // nothing.
+    lostDevice = e == kCaptureGetBuffer || e == kCaptureRelease || e == kCaptureLost ? kCaptureLoss
+                 : e == kRenderGetBuffer || e == kRenderRelease                      ? kRenderLoss
+                                                                                     : kNoLoss;
     switch (e) {
     case kCaptureGetBuffer:
         errorText = QStringLiteral("Wasapi::run: Capture GetBuffer Error ") + frames;
