@@ -539,7 +539,7 @@ TEST_F(LayerWasapiTest, StopWakesTheWaitAndJoins)
     ASSERT_TRUE(w->InitDevices(QStringLiteral("Mic"), QStringLiteral("Speakers"), 20, false));
     ASSERT_TRUE(w->StartWasapi());
     ASSERT_TRUE(w->isRunning());
-    QThread::msleep(20);  // the thread now sits in its 3000 ms wait
+    QThread::msleep(20);  // the thread now sits in its 3000 ms first wait
     QElapsedTimer t;
     t.start();
     w->stopThread();

@@ -7,35 +7,26 @@
 // shows no call.
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sstream>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <thread>
 
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTest>
 
 #include "appcore.h"
 #include "backends/asio/asiolayer.h"
 #include "chooseaudioio.h"
 #include "clivelib.h"
 #include "dsp.h"
-#include "free_port.h"
 #include "jack_support.h"
 #include "l16_engine.h"
-#include "livewindow.h"
-#include "peer_runner.h"
-#include "stationprofile.h"
+#include "studio_call.h"
 #include "tone.h"
 #include "ui_chooseaudioio.h"
-#include "ui_livewindow.h"
+#include "ui_livewindow.h"  // for studio_call.h (uic runs on the includes of sources)
 #include "windowhelpers.h"
 
 namespace asio_jack_e2e_test {
@@ -43,6 +34,8 @@ namespace asio_jack_e2e_test {
 namespace {
 
 const char kDriver[] = "JACK studio";
+// A call whose audio device is lost ends with a BYE within this.
+constexpr std::chrono::milliseconds kByeBound{2000};
 
 OrvaAudioDevice Choice(const char* prefix)
 {
@@ -199,58 +192,6 @@ TEST_P(AsioJackCall, ToneReturnsThroughTheCueAndAKilledServerStopsTheAudio)
 
 INSTANTIATE_TEST_SUITE_P(Rates, AsioJackCall, testing::Values(48000, 44100));
 
-// The studio: baresip answering by itself in PCMA, its SIP trace (-s) in its log. The bound of
-// its run only ends a call that never comes.
-class StudioBaresip {
-public:
-    explicit StudioBaresip(ScratchDir& dir) : dir_(dir) {}
-    bool Start()
-    {
-        sipPort = PickFreePort(SOCK_DGRAM);
-        const uint16_t rtp = PickFreePortRange(SOCK_DGRAM, 10);
-        ToneSpec tone;
-        tone.rate = 8000;
-        tone.channels = 1;
-        std::ifstream in(std::string(E2E_PEERS_DIR) + "/baresip/config.in");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string config = text.str();
-        const std::pair<std::string, std::string> fill[] = {{"@T@/tone48k.wav", "@T@/tone8k.wav"},
-                                                            {"srate\t\t48000", "srate\t\t8000"},
-                                                            {"@T@", dir_.path()},
-                                                            {"@NAME@", "studio"},
-                                                            {"@SIP_PORT@", std::to_string(sipPort)},
-                                                            {"@RTP_LO@", std::to_string(rtp)},
-                                                            {"@RTP_HI@", std::to_string(rtp + 9)}};
-        for (const auto& [key, value] : fill)
-            for (size_t at = config.find(key); at != std::string::npos;
-                 at = config.find(key, at + value.size()))
-                config.replace(at, key.size(), value);
-        mkdir(dir_.File("studio").c_str(), 0700);
-        mkdir(dir_.File("studio/snd").c_str(), 0700);
-        if (sipPort == 0 || rtp == 0 || config.empty() ||
-            !WriteWav16(dir_.File("tone8k.wav"), MakeTone16(tone, 8000 * 30), 8000, 1) ||
-            !dir_.Write("studio/config", config) ||
-            !dir_.Write(
-                "studio/accounts",
-                "<sip:studio@127.0.0.1:" + std::to_string(sipPort) +
-                    ";transport=udp>;regint=0;audio_codecs=PCMA/8000/1;answermode=auto\n") ||
-            !dir_.Write("studio/contacts", ""))
-            return false;
-        peer = std::make_unique<PeerRunner>("baresip", dir_.File("baresip.log"));
-        return peer->Start({"baresip", "-f", dir_.File("studio"), "-s", "-t", "60"}) &&
-               peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 30000);
-    }
-    // Whether baresip's trace holds a BYE it received.
-    bool SawBye() const { return peer->Log().find("\nBYE sip:") != std::string::npos; }
-
-    uint16_t sipPort = 0;
-    std::unique_ptr<PeerRunner> peer;
-
-private:
-    ScratchDir& dir_;
-};
-
 class AsioJackStudioCall : public AsioJackCall {};
 
 TEST_P(AsioJackStudioCall, KilledServerEndsTheCallWithAByeAndTheWindowShowsNoCall)
@@ -259,63 +200,22 @@ TEST_P(AsioJackStudioCall, KilledServerEndsTheCallWithAByeAndTheWindowShowsNoCal
     ScratchDir dir("asio-jack-studio");
     ASSERT_TRUE(dir.ok()) << dir.error;
     StudioBaresip studio(dir);
-    ASSERT_TRUE(studio.Start()) << (studio.peer ? studio.peer->error : "no baresip set-up");
-
-    // The live window on CLiveLib with the JACK driver calls the studio without registering.
-    lib_->bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
-    lib_->localAddress4Text = "127.0.0.1";
-    lib_->notify = NoNotify;
-    lib_->SetSipNetworkOptions(PickFreePortRange(SOCK_DGRAM, 4), {}, 0, 34, 0, 0, {}, 3);
-    StationProfile p;
-    ClearStationProfile(&p, 0);
-    CopyBoundedString(p.name, "Studio");
-    CopyBoundedString(p.server, ("studio@127.0.0.1:" + std::to_string(studio.sipPort)).c_str());
-    p.protocol = kProtocolSip;
-    p.codec = kCodecG711A;
-    p.channels = 1;
-    p.sampleRate = 8000;
-    p.bitrate = 64000;
-    lib_->NewProfile(&p);
-    QWidget mainWindow;
-    LiveWindow window(&mainWindow);
-    window.NewProfile(&p, 0);
-    QObject::connect(
-        lib_.get(), &CLiveLib::UpdateCall, &window, &LiveWindow::UpdateCall, Qt::QueuedConnection);
-    QObject::connect(lib_.get(), &CLiveLib::OnAudioError, &window, &LiveBase::OnAudioError);
-    QStringList boxes;
-    SetMessageBoxHook([&](QMessageBox* box) {
-        boxes << box->text();
-        return int(QMessageBox::Ok);
-    });
-    mainWindow.show();
-    QTest::mouseClick(window.ui->MicButton, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return lib_->callState.load() == kStateConnected; }))
-        << studio.peer->Log();
-    ASSERT_TRUE(window.ui->MicButton->isChecked());
+    ASSERT_TRUE(studio.Start()) << studio.error;
+    StudioCallWindow call(lib_.get());
+    ASSERT_TRUE(call.Call(studio.sipPort)) << studio.peer->Log();
     ASSERT_FALSE(studio.SawBye());
 
     probe_.Close();
     const auto killed = std::chrono::steady_clock::now();
     ASSERT_TRUE(jack_.Kill());
-    // Five times the bound: a BYE later than that never comes from the loss.
-    for (int i = 0; i < 10000 && !studio.SawBye(); ++i) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(studio.SawBye()) << "no BYE reached baresip\n" << studio.peer->Log();
-    const auto byeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - killed);
-    RecordProperty("bye_after_kill_ms", int(byeMs.count()));
-    EXPECT_LE(byeMs, std::chrono::seconds(2));
-    EXPECT_FALSE(window.ui->MicButton->isChecked());
-    EXPECT_FALSE(window.ui->ConnectButton->isChecked());
-    EXPECT_EQ(0u, window.liveFlags);
-    EXPECT_EQ(kStateIdle, lib_->callState.load());
-    ASSERT_EQ(1, boxes.size());
-    EXPECT_EQ(QStringLiteral("The audio device \"JACK studio\" was lost.\nThe connection has "
-                             "been ended."),
-              boxes[0]);
-    EXPECT_TRUE(studio.peer->Stop(10000)) << studio.peer->error;
+    const auto bye = StudioCallWindow::ByeAfter(studio, killed, kByeBound);
+    ASSERT_GE(bye.count(), 0) << "no BYE reached baresip\n" << studio.peer->Log();
+    RecordProperty("bye_after_kill_ms", int(bye.count()));
+    EXPECT_LE(bye, kByeBound);
+    EXPECT_TRUE(call.ShowsNoCall());
+    EXPECT_EQ(QStringList{QStringLiteral("The audio device \"JACK studio\" was lost.\nThe "
+                                         "connection has been ended.")},
+              call.boxes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Studio, AsioJackStudioCall, testing::Values(48000));
