@@ -62,6 +62,14 @@ struct PlaylistItem;
 // The free bytes of the volume holding folder (QStorageInfo), -1 when unknown.
 qint64 StorageBytesAvailable(const QString& folder);
 
+// The device CLiveLib::OnAudioError reports lost: the output, the input, or one driver that
+// served both.
+enum AudioLoss : int {
+    kAudioLostOutput = 0,
+    kAudioLostInput = 1,
+    kAudioLostBoth = 2,
+};
+
 class CLiveLib : public QObject {
     Q_OBJECT
 
@@ -174,16 +182,17 @@ public:
     void SetReadoutCalls(const ReadoutCalls* calls);
 
     // --- recording and playback for the live window (clivelib_files.cpp) ---
-    // The operations go through a table (clivelib_files.h): SetRecordFile prepares the record
-    // files (live/recordfile.cpp); the other entries fail until recording and playback are wired
-    // in. 0 on success; 1 (or the play file's format error) otherwise.
+    // The operations go through a table (clivelib_files.h; tests set another): SetRecordFile
+    // prepares the record files (live/recordfile.cpp), StartStopRecording records
+    // (clivelib_record.cpp), OpenPlayFile and StartStopPlay play files and playlists
+    // (clivelib_play.cpp). 0 on success; 1 (or the play file's format error) otherwise.
     int OpenPlayFile(QString path);
     int SetRecordFile(QString folder, QString name, int number, QString nameTemplate);
     int StartStopRecording(bool on);
     int StartStopPlay(int position, bool onlyThisEntry);
     // The remaining recording time in folder (empty: the recording folder) for channels and bits
     // (-1: the stored format), as an HTML text; empty when a recording must not start. warn shows
-    // the low-space boxes. Until the recorder is wired in: "no size info".
+    // the low-space boxes. "no size info" when the folder's volume tells no free space.
     QString CheckDiskSpace(QString folder, int channels, int bits, bool warn);
     // For tests: another table (null: CLiveLib's own).
     void SetFileCalls(const FileCalls* calls);
@@ -299,11 +308,19 @@ public slots:
                     int MonoInput,
                     int MonoOutput,
                     int wlatency);
+    // The WASAPI layer's thread ended: a device it lost while audio ran goes to
+    // AudioDeviceLost; any other error text is shown in the "Audio error" box.
     void wasapiFinished();
-    // The running ASIO driver asked for a reset (its server went away): the audio I/O stops,
-    // the call-state lamp resets and one box names the driver's error.
+    // The running ASIO driver asked for a reset (its server went away): its devices are lost
+    // (AudioDeviceLost).
     void asioFinished();
+    // A device of the running back-end is gone (which: AudioLoss): the audio I/O stops, the
+    // call-state lamp resets, and OnAudioError asks the window to end what is live and to name
+    // the device. Nothing while no audio runs.
+    void AudioDeviceLost(int which);
+    // A Qt stream that stopped with an I/O or fatal error while audio ran lost its device.
     void OutStateChanged(QAudio::State state);
+    void InputStateChanged(QAudio::State state);
     // Restarts the input when it turned idle with an error; nothing is connected to it.
     void InStateChanged(QAudio::State state);
     // Adopts a station (copied); null is ignored. Runs StartEngine(0) when an engine exists.
@@ -354,7 +371,7 @@ signals:
     // connect it directly.
     void displayPresence(presence* list, int count);
     void PlayListFileNrUpdated(int number);
-    // Declared for the audio error display; nothing emits it.
+    // A device of the running back-end was lost (AudioLoss); AudioDeviceLost emits it.
     void OnAudioError(int error);
     // A record file could not be made in the default folder. Connect it queued.
     void DefaultRecordingFolderError(QString folder);

@@ -311,6 +311,7 @@ int CLiveLib::OpenQtAudio()
     // 4.3
     audioOutput = new QAudioOutput(output.info, outputFormat, this);
     connect(audioOutput, &QAudioOutput::stateChanged, this, &CLiveLib::OutStateChanged);
+    connect(audioInput, &QAudioInput::stateChanged, this, &CLiveLib::InputStateChanged);
     audioOutput->setBufferSize(QtOutputBufferBytes(outputFormat, config.outputRate));
     // 4.4 audioRunning is set before the streams report: a failed open leaves it set, and the
     // caller closes again.
@@ -424,22 +425,32 @@ bool CLiveLib::CreateWasapi(bool forceNew)
 
 void CLiveLib::wasapiFinished()
 {
-    if (wasapi == nullptr || wasapi->errorText.isEmpty())
+    if (wasapi == nullptr)
         return;
-    ShowAudioError(wasapi->errorText);
+    if (wasapi->lostDevice != Wasapi::kNoLoss && audioRunning.load(std::memory_order_relaxed)) {
+        AudioDeviceLost(wasapi->lostDevice == Wasapi::kCaptureLoss ? kAudioLostInput
+                                                                   : kAudioLostOutput);
+        return;
+    }
+    if (!wasapi->errorText.isEmpty())
+        ShowAudioError(wasapi->errorText);
 }
 
 void CLiveLib::asioFinished()
 {
-    if (asioDriver == kOff || !audioRunning.load(std::memory_order_relaxed))
+    if (asioDriver == kOff)
         return;
-    // The text is the driver's: it is read before the driver is unloaded.
-    QString text = AsioLastError();
-    if (text.isEmpty())
-        text = QStringLiteral("AsioMessage: the driver asked for a reset");
+    // One driver serves both directions: the user knows it by the name of the choice.
+    AudioDeviceLost(kAudioLostBoth);
+}
+
+void CLiveLib::AudioDeviceLost(int which)
+{
+    if (!audioRunning.load(std::memory_order_relaxed))
+        return;
     CloseAudioBackend();
     UpdateLed(true);
-    ShowAudioError(text);
+    emit OnAudioError(which);
 }
 
 void CLiveLib::ShowAudioError(const QString& text)
@@ -454,9 +465,31 @@ void CLiveLib::ShowAudioError(const QString& text)
     ExecMessageBox(&box);
 }
 
+namespace {
+
+// A stream Qt stopped because its device failed (a write or read that failed, a server gone);
+// not a stream that never opened.
+template <class Stream> bool StreamLost(const Stream* stream, QAudio::State state)
+{
+    return stream != nullptr && state == QAudio::StoppedState &&
+           (stream->error() == QAudio::IOError || stream->error() == QAudio::FatalError);
+}
+
+}  // namespace
+
+// The stream reports inside its own signal: it is closed after that returns.
 void CLiveLib::OutStateChanged(QAudio::State state)
 {
-    (void)state;
+    if (StreamLost(audioOutput, state))
+        QMetaObject::invokeMethod(
+            this, [this] { AudioDeviceLost(kAudioLostOutput); }, Qt::QueuedConnection);
+}
+
+void CLiveLib::InputStateChanged(QAudio::State state)
+{
+    if (StreamLost(audioInput, state))
+        QMetaObject::invokeMethod(
+            this, [this] { AudioDeviceLost(kAudioLostInput); }, Qt::QueuedConnection);
 }
 
 void CLiveLib::InStateChanged(QAudio::State state)

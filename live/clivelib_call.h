@@ -52,7 +52,7 @@ enum CallStatusCode : int {
     kCodeNoAudioClockMic = 40,      // no clock from a digital input: the microphone goes off
     kCodeNoAudioClockConnect = 41,  // the same, the connection goes off
     kCodeStreamFailed = 42,         // the source stream failed on air: the text says why; the
-                                    // connection goes off
+                                    // stream ends as the user's own stop ends it
     kCodePeerAddressSet = 50,
     kCodeSocketsClosed = 51,
     kCodeReceiveFormatKnown = 52,

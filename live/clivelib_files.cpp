@@ -7,28 +7,7 @@
 
 namespace {
 
-int NoOpenPlayFile(CLiveLib*, const QString&)
-{
-    return 1;
-}
-int NoSetRecordFile(CLiveLib*, const QString&, const QString&, int, const QString&)
-{
-    return 1;
-}
-int NoStartStopRecording(CLiveLib*, bool)
-{
-    return 1;
-}
-int NoStartStopPlay(CLiveLib*, int, bool)
-{
-    return 1;
-}
-bool NoPlayTimer(CLiveLib*)
-{
-    return false;
-}
-void NoPlayFileEnd(CLiveLib*) {}
-void NoRecordTimer(CLiveLib*) {}
+// A table without a disk-space entry: the volume's size is unknown.
 QString NoDiskSpace(CLiveLib*, const QString&, int, int, bool)
 {
     return CLiveLib::tr("no size info");
@@ -42,19 +21,6 @@ QString RecordNumberText(int number)
 }
 
 }  // namespace
-
-const FileCalls* UnavailableFileCalls()
-{
-    static const FileCalls calls = {NoOpenPlayFile,
-                                    NoSetRecordFile,
-                                    NoStartStopRecording,
-                                    NoStartStopPlay,
-                                    NoPlayTimer,
-                                    NoPlayFileEnd,
-                                    NoRecordTimer,
-                                    NoDiskSpace};
-    return &calls;
-}
 
 void CLiveLib::SetFileCalls(const FileCalls* calls)
 {

@@ -25,13 +25,11 @@ struct FileCalls {
     void (*recordTimer)(CLiveLib* lib);  // record timer thread
     // The remaining recording time in folder for that format, as an HTML text; empty when a
     // recording must not start. channels or bits -1: the stored recording format. warn: boxes
-    // for low space. A table without this entry answers as the unavailable one.
+    // for low space. A table without this entry answers "no size info".
     QString (*checkDiskSpace)(
         CLiveLib* lib, const QString& folder, int channels, int bits, bool warn);
 };
 
-// The table whose entries fail: 1, or false, and nothing else; the disk space is "no size info".
-const FileCalls* UnavailableFileCalls();
 // CLiveLib's table: the real operations below.
 const FileCalls* RecorderFileCalls();
 

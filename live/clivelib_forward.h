@@ -1,6 +1,6 @@
-// Types that CLiveLib owns but that arrive with the recording and playback work: the live
-// recording writer and the renderer's job and item records. Declared here so that CLiveLib can
-// hold them now; its pointers to them stay null until those types land.
+// Types that CLiveLib's header names only by pointer: the live recording writer (recordfile.h)
+// and the renderer's job and item records (publisher.h). Declared here so that clivelib.h need
+// not include their headers.
 #pragma once
 
 class RecordFile;

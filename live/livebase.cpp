@@ -449,20 +449,37 @@ void LiveBase::updateWithJSON(QJsonObject obj)
 
 // ---- audio devices
 
+void LiveBase::EndLiveAfterFailure()
+{
+    StartStopMic(false);
+    if ((liveFlags & kLivePlaying) != 0)
+        StopPlay();
+}
+
 void LiveBase::OnAudioError(int inorout)
 {
+    // 1. The device as the audio choice names it.
+    QString name;
+    if (liveLib != nullptr)
+        name = inorout == kAudioLostOutput ? liveLib->output.name : liveLib->input.name;
+    if (!name.isEmpty())
+        name = QStringLiteral(" \"%1\"").arg(name);
     QString text;
-    if (inorout == 1 && liveLib != nullptr && liveLib->micLive.load(std::memory_order_relaxed)) {
-        StartStopMic(false);
-        text = tr("The used audio input device is disconnected");
-    } else if (inorout == 0 && (liveFlags & kLivePlaying) != 0) {
-        StopPlay();
-        text = tr("The used audio output device is disconnected");
+    switch (inorout) {
+    case kAudioLostInput: text = tr("The audio input device%1 was lost.").arg(name); break;
+    case kAudioLostOutput: text = tr("The audio output device%1 was lost.").arg(name); break;
+    case kAudioLostBoth: text = tr("The audio device%1 was lost.").arg(name); break;
+    default: return;
     }
-    if (text.isEmpty())
-        return;
+    // 2. Nothing is heard or sent any more: what was live ends before the box shows.
+    if (liveFlags != 0) {
+        EndLiveAfterFailure();
+        text += QLatin1Char('\n') + tr("The connection has been ended.");
+    }
+    // 3. A device name can be a PCM's configured description: plain text.
     QMessageBox box(
         QMessageBox::Warning, tr("Audio Disconnected"), text, QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText);
     ExecMessageBox(&box);
 }
 

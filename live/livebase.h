@@ -44,6 +44,21 @@ enum StopReason : int {
     kStopMicButton = 8,
 };
 
+// Clears a window's button guard for its lifetime and puts back what it found: stops that follow
+// a report or a failure never ask the guard's question. A box's modal loop may run another
+// report inside, which restores what it found.
+class GuardOffScope {
+public:
+    explicit GuardOffScope(bool& guard) : guard_(guard), saved_(guard) { guard_ = false; }
+    ~GuardOffScope() { guard_ = saved_; }
+    GuardOffScope(const GuardOffScope&) = delete;
+    GuardOffScope& operator=(const GuardOffScope&) = delete;
+
+private:
+    bool& guard_;
+    const bool saved_;
+};
+
 class LiveBase : public QWidget {
     Q_OBJECT
 
@@ -81,6 +96,9 @@ public:
     // closing (kStopClosing) always, on the buttons only with buttonGuard set, and never for the
     // microphone button of a station in compatibility mode 3.
     bool ConfirmStopLive(int reason);
+    // Ends what is live after a failure (a stream the server dropped, a lost audio device) the
+    // way the user's own stop ends it, without the guard's question.
+    virtual void EndLiveAfterFailure();
     // The microphone fader's law under faderMode: mode 0 positions 0..40 are -20..+20 dB; mode 1
     // positions 0..400 are -60..+20 dB (0.1 dB steps above 200, 0.3 dB below). Positions and
     // values outside are clamped; DbToSlider truncates.
@@ -127,6 +145,8 @@ public slots:
     virtual void AutoConnectOnStart() = 0;
     virtual bool on_MicAndCue(bool on) = 0;
     virtual void NewPlayName(QString filename);
+    // A lost audio device (CLiveLib's kAudioLost* value): what is live ends as the user's own
+    // stop ends it, and a box names the device that was lost.
     virtual void OnAudioError(int inorout);
     virtual void CueButtonToggled(bool checked);
     virtual void DrawLED(int err) = 0;

@@ -62,6 +62,10 @@ public slots:
     void unTalkDelayed();
     void NewProfile(StationProfile* p, int presence) override;
     void NewPlayName(QString filename) override;
+    // The visible control that started the call or stream goes off through its own stop path
+    // (the microphone's hangs up through the hidden connect button), then the connect button if
+    // it is still on, then a playing file.
+    void EndLiveAfterFailure() override;
     // Nothing to ask for on this platform; the others keep their slots for the shell's
     // connections.
     void RequestAudioAccess();

@@ -247,6 +247,18 @@ void LiveWindow::AutoConnectOnStart()
     StartStopMic(true);
 }
 
+void LiveWindow::EndLiveAfterFailure()
+{
+    // The guard's question is never asked for what has already failed.
+    const GuardOffScope guardOff(buttonGuard);
+    if (ui->MicButton->isChecked())
+        ToggleFromHere(ui->MicButton, false);
+    if (ui->ConnectButton->isChecked())
+        ToggleFromHere(ui->ConnectButton, false);
+    if ((liveFlags & kLivePlaying) != 0)
+        StopPlay();
+}
+
 bool LiveWindow::ConfirmClose()
 {
     return ConfirmStopLive(kStopClosing);

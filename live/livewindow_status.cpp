@@ -48,14 +48,8 @@ void SetChecked(QAbstractButton* b, bool on)
 
 void LiveWindow::UpdateCall(QString callername, int state)
 {
-    // 1. Buttons unchecked here never ask the guard's question; a box's modal loop may run
-    // another report inside this one, which restores what it found.
-    struct GuardRestore {
-        bool& guard;
-        const bool saved;
-        ~GuardRestore() { guard = saved; }
-    } restore{buttonGuard, buttonGuard};
-    buttonGuard = false;
+    // 1. Buttons unchecked here never ask the guard's question.
+    const GuardOffScope guardOff(buttonGuard);
 
     // 2. Texts with a caller's or registrar's name come from the network: shown as plain text,
     // so that markup in a display name is never rendered.
@@ -149,7 +143,7 @@ void LiveWindow::UpdateCall(QString callername, int state)
     case kCodeNoInputStream: warn(ui->MicButton, tr("Time out.\nNo input stream anymore.")); break;
     case kCodeConnectButtonOff: SetChecked(ui->ConnectButton, false); break;
     case kCodeStreamFailed:
-        SetChecked(ui->ConnectButton, false);
+        EndLiveAfterFailure();
         showBox(QMessageBox::Critical, callername, Qt::PlainText);
         break;
     case kCodeMicButtonOn: SetChecked(ui->MicButton, true); break;

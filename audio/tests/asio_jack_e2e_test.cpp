@@ -236,7 +236,7 @@ TEST_F(AsioJackTest, AServerThatIsGoneIsNotListedAndDoesNotOpen)
     ASSERT_TRUE(jack_.Kill());
     ASSERT_TRUE(WaitUntil([&] { return resets.load() > 0; }));
     EXPECT_EQ(1, resets.load());
-    EXPECT_TRUE(AsioLastError().startsWith(QStringLiteral("JackAsioDriver::shutdown: ")))
+    EXPECT_TRUE(AsioLastError().startsWith(QStringLiteral("The JACK server stopped (")))
         << AsioLastError().toStdString();
     // No callback after the reset request; stop works.
     const long calls = host_.inCalls.load();

@@ -95,6 +95,8 @@ public:
         buffer_.assign(static_cast<size_t>(frames) * block_, 0);
         *data = buffer_.data();
         std::lock_guard<std::mutex> lock(l_->mutex);
+        if (l_->renderGetBufferFails)
+            return AUDCLNT_E_DEVICE_INVALIDATED;
         l_->renderRequests.push_back(frames);
         return kOk;
     }

@@ -55,6 +55,7 @@ public:
     uint32_t bufferFrames = 960;
     uint32_t renderPadding = 0;
     bool captureGetBufferFails = false;
+    bool renderGetBufferFails = false;  // a render device that went away
 
     std::unique_ptr<coreaudio::DeviceEnumerator> MakeEnumerator();
 

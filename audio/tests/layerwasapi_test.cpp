@@ -539,7 +539,7 @@ TEST_F(LayerWasapiTest, StopWakesTheWaitAndJoins)
     ASSERT_TRUE(w->InitDevices(QStringLiteral("Mic"), QStringLiteral("Speakers"), 20, false));
     ASSERT_TRUE(w->StartWasapi());
     ASSERT_TRUE(w->isRunning());
-    QThread::msleep(20);  // the thread now sits in its 3000 ms wait
+    QThread::msleep(20);  // the thread now sits in its 3000 ms first wait
     QElapsedTimer t;
     t.start();
     w->stopThread();
@@ -552,19 +552,27 @@ TEST_F(LayerWasapiTest, StopWakesTheWaitAndJoins)
     ASSERT_TRUE(WaitFor([&] { return host_.InputBytes() == 480u * 8; }));
 }
 
-TEST_F(LayerWasapiTest, ThreadErrorsReachTheGuiThreadAsText)
+// The text and the device the thread lost, both read on the GUI thread when it ends; a stop
+// afterwards loses nothing more.
+TEST_F(LayerWasapiTest, ThreadErrorsReachTheGuiThreadAsTextAndLostDevice)
 {
     LayerWasapi* w = Make();
     w->captureWaitMs = 30;
     QString seen;
-    QObject::connect(w, &Wasapi::finished, w, [&] { seen = w->errorText; });
+    Wasapi::Loss lost = Wasapi::kNoLoss;
+    QObject::connect(w, &Wasapi::finished, w, [&] {
+        seen = w->errorText;
+        lost = w->lostDevice;
+    });
     ASSERT_TRUE(w->InitDevices(QStringLiteral("Mic"), QStringLiteral("Speakers"), 20, false));
     ASSERT_TRUE(w->StartWasapi());
     // Nothing arrives, nothing after the restart either.
     ASSERT_TRUE(WaitFor([&] { return !seen.isEmpty(); }));
     EXPECT_EQ(QStringLiteral("Wasapi::run: Capture device lost"), seen);
+    EXPECT_EQ(Wasapi::kCaptureLoss, lost);
     w->stopThread();
     EXPECT_EQ(QStringLiteral("Wasapi::run: Capture device lost"), w->errorText);
+    EXPECT_EQ(Wasapi::kNoLoss, w->lostDevice);
 
     seen.clear();
     ASSERT_TRUE(w->InitDevices(QStringLiteral("Mic"), QStringLiteral("Speakers"), 20, false));
@@ -574,6 +582,19 @@ TEST_F(LayerWasapiTest, ThreadErrorsReachTheGuiThreadAsText)
     layer_.PushPacket(Frames(480, 2, 4), 480);
     ASSERT_TRUE(WaitFor([&] { return !seen.isEmpty(); }));
     EXPECT_EQ(QStringLiteral("Wasapi::run: Capture GetBuffer Error 0"), seen);
+    EXPECT_EQ(Wasapi::kCaptureLoss, lost);
+    w->stopThread();
+
+    seen.clear();
+    ASSERT_TRUE(w->InitDevices(QStringLiteral("Mic"), QStringLiteral("Speakers"), 20, false));
+    layer_.captureGetBufferFails = false;
+    layer_.renderGetBufferFails = true;
+    ASSERT_TRUE(w->StartWasapi());
+    layer_.PushPacket(Frames(480, 2, 4), 480);
+    ASSERT_TRUE(WaitFor([&] { return !seen.isEmpty(); }));
+    EXPECT_TRUE(seen.startsWith(QStringLiteral("Wasapi::run: Render GetBuffer Error")))
+        << seen.toStdString();
+    EXPECT_EQ(Wasapi::kRenderLoss, lost);
 }
 
 }  // namespace

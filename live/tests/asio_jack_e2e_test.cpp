@@ -2,7 +2,9 @@
 // driver) of the test's own: the test's JACK client plays a 1 kHz tone into the driver's input
 // ports and records its output ports, where the engine's cue sends the microphone back. The audio
 // I/O dialog is opened during the call and the driver selected in it: the tone keeps returning.
-// Then the server is killed during the call.
+// Then the server is killed during the call. And a SIP call from the live window to baresip on
+// that driver: the server killed during the call ends it with a BYE within 2 s, and the window
+// shows no call.
 #include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QSettings>
+#include <QSignalSpy>
 
 #include "appcore.h"
 #include "backends/asio/asiolayer.h"
@@ -20,8 +23,10 @@
 #include "dsp.h"
 #include "jack_support.h"
 #include "l16_engine.h"
+#include "studio_call.h"
 #include "tone.h"
 #include "ui_chooseaudioio.h"
+#include "ui_livewindow.h"  // for studio_call.h (uic runs on the includes of sources)
 #include "windowhelpers.h"
 
 namespace asio_jack_e2e_test {
@@ -29,6 +34,8 @@ namespace asio_jack_e2e_test {
 namespace {
 
 const char kDriver[] = "JACK studio";
+// A call whose audio device is lost ends with a BYE within this.
+constexpr std::chrono::milliseconds kByeBound{2000};
 
 OrvaAudioDevice Choice(const char* prefix)
 {
@@ -165,20 +172,13 @@ TEST_P(AsioJackCall, ToneReturnsThroughTheCueAndAKilledServerStopsTheAudio)
 
     if (rate != 48000)
         return;
-    // The server dies during the call: one box with the driver's reason, the audio I/O stopped,
-    // and a new start fails with the start's own message while no server runs.
-    int boxes = 0;
-    QString text;
-    SetMessageBoxHook([&](QMessageBox* box) {
-        ++boxes;
-        text = box->text();
-        return int(QMessageBox::Ok);
-    });
+    // The server dies during the call: the driver's device is reported lost once, the audio I/O
+    // stopped, and a new start fails with the start's own message while no server runs.
+    QSignalSpy lost(lib_.get(), &CLiveLib::OnAudioError);
     probe_.Close();
     ASSERT_TRUE(jack_.Kill());
-    ASSERT_TRUE(WaitUntil([&] { return boxes > 0; }));
-    EXPECT_EQ(1, boxes);
-    EXPECT_TRUE(text.contains(QStringLiteral("JackAsioDriver::shutdown: "))) << text.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !lost.isEmpty(); }));
+    EXPECT_EQ(kAudioLostBoth, lost.at(0).at(0).toInt());
     EXPECT_FALSE(audioRunning.load());
     QString error;
     EXPECT_FALSE(lib_->StartAudioIO(&error));
@@ -187,10 +187,38 @@ TEST_P(AsioJackCall, ToneReturnsThroughTheCueAndAKilledServerStopsTheAudio)
     lib_->CloseAudioBackend();
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-    EXPECT_EQ(1, boxes);
+    EXPECT_EQ(1, lost.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, AsioJackCall, testing::Values(48000, 44100));
+
+class AsioJackStudioCall : public AsioJackCall {};
+
+TEST_P(AsioJackStudioCall, KilledServerEndsTheCallWithAByeAndTheWindowShowsNoCall)
+{
+    ASSERT_TRUE(RequirePeer("baresip"));
+    ScratchDir dir("asio-jack-studio");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    StudioBaresip studio(dir);
+    ASSERT_TRUE(studio.Start()) << studio.error;
+    StudioCallWindow call(lib_.get());
+    ASSERT_TRUE(call.Call(studio.sipPort)) << studio.peer->Log();
+    ASSERT_FALSE(studio.SawBye());
+
+    probe_.Close();
+    const auto killed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(jack_.Kill());
+    const auto bye = StudioCallWindow::ByeAfter(studio, killed, kByeBound);
+    ASSERT_GE(bye.count(), 0) << "no BYE reached baresip\n" << studio.peer->Log();
+    RecordProperty("bye_after_kill_ms", int(bye.count()));
+    EXPECT_LE(bye, kByeBound);
+    EXPECT_TRUE(call.ShowsNoCall());
+    EXPECT_EQ(QStringList{QStringLiteral("The audio device \"JACK studio\" was lost.\nThe "
+                                         "connection has been ended.")},
+              call.boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Studio, AsioJackStudioCall, testing::Values(48000));
 
 }  // namespace
 

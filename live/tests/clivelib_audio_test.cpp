@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <QAudioInput>
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QSignalSpy>
 
 #include "appcore.h"
 #include "audioformats.h"
@@ -222,7 +225,10 @@ TEST_F(AudioChoiceTest, QtOpenWithoutSoundServerFailsCleanly)
                      0,
                      -10);
     EXPECT_TRUE(lib_->input.info.isNull());
+    QSignalSpy lost(lib_.get(), &CLiveLib::OnAudioError);
     EXPECT_EQ(1, lib_->OpenAudioBackend());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(lost.isEmpty());  // a stream that never opened lost no device
     EXPECT_TRUE(audioRunning.load());
     EXPECT_EQ(0, lib_->CloseAudioBackend());
     EXPECT_FALSE(audioRunning.load());
@@ -410,6 +416,77 @@ TEST_F(AudioChoiceTest, AudioErrorBoxShowsEveryTextLiterally)
     EXPECT_EQ(QStringLiteral("<b>Wasapi::run: Capture device lost &lt;now&gt;</b><br>Input: "
                              "&lt;i&gt;Mic&lt;/i&gt;<br>Output: A &amp; B"),
               text);
+}
+
+// --- a device lost while audio runs ---
+
+// Each back-end's report of a lost device stops the audio and reaches the window once, with
+// the direction that was lost; no "Audio error" box of the back-end's own text. An error that
+// loses nothing keeps that box and the audio; a report after the audio stopped does nothing.
+TEST_F(AudioChoiceTest, EveryBackEndReportsALostDeviceOnceAndStopsTheAudio)
+{
+    QSignalSpy lost(lib_.get(), &CLiveLib::OnAudioError);
+    QStringList boxes;
+    SetMessageBoxHook([&](QMessageBox* box) {
+        boxes << box->text();
+        return int(QMessageBox::Ok);
+    });
+    auto reported = [&]() -> int {
+        QCoreApplication::processEvents();
+        const int which = lost.isEmpty() ? -1 : lost.takeFirst().at(0).toInt();
+        EXPECT_TRUE(lost.isEmpty());
+        return which;
+    };
+
+    // ASIO: the driver asks for a reset from its own thread (its server went away).
+    FakeAsio::Reset();
+    SetAsioHostLayer(&FakeAsio::layer);
+    lib_->NewAudioIO(QStringLiteral("ASIO"),
+                     DeviceWithChannels("Fake ASIO", 2),
+                     DeviceWithChannels("Fake ASIO", 2),
+                     0,
+                     0,
+                     -10);
+    ASSERT_EQ(0, lib_->OpenAudioBackend());
+    std::thread([] { AsioReportReset(); }).join();
+    EXPECT_EQ(kAudioLostBoth, reported());
+    EXPECT_FALSE(audioRunning.load());
+    EXPECT_EQ(1, FakeAsio::stops);
+    AsioReportReset();  // audio stopped: nothing more
+    EXPECT_EQ(-1, reported());
+    SetAsioHostLayer(nullptr);
+
+    // The WASAPI layer's thread ended on a lost capture or render device.
+    SetWasapiFactory(&FakeWasapi::Make);
+    lib_->NewAudioIO(QStringLiteral("Wasapi Shared Mode"),
+                     DeviceWithChannels("Mic", 2),
+                     DeviceWithChannels("Speakers", 2),
+                     0,
+                     0,
+                     20);
+    for (const auto& [loss, which] : {std::pair{Wasapi::kCaptureLoss, kAudioLostInput},
+                                      std::pair{Wasapi::kRenderLoss, kAudioLostOutput}}) {
+        ASSERT_EQ(0, lib_->OpenAudioBackend());
+        FakeWasapi* fake = FakeWasapi::last;
+        const int stops = fake->stopCalls;
+        fake->errorText = QStringLiteral("Wasapi::run: Capture device lost");
+        fake->lostDevice = loss;
+        emit fake->finished();
+        EXPECT_EQ(which, reported());
+        EXPECT_FALSE(audioRunning.load());
+        EXPECT_EQ(stops + 1, fake->stopCalls);
+        fake->lostDevice = Wasapi::kNoLoss;
+    }
+    // An error that loses no device: the back-end's box, the audio goes on.
+    ASSERT_EQ(0, lib_->OpenAudioBackend());
+    FakeWasapi::last->errorText = QStringLiteral("Wasapi::run: Render Could not release buffer");
+    emit FakeWasapi::last->finished();
+    EXPECT_EQ(-1, reported());
+    EXPECT_TRUE(audioRunning.load());
+    lib_->CloseAudioBackend();
+    SetMessageBoxHook({});
+    ASSERT_EQ(1, boxes.size());
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Render Could not release buffer")));
 }
 
 // --- the environment's choice (this executable runs once without and once with it) ---

@@ -1,7 +1,8 @@
 // Renders the live window into PNG files for a person to compare with the intended form: the
 // whole window idle, the microphone button trying and on with the connection time shown, a
 // push-to-talk station with its talk-back button, the "Connect error", "Transmit warning" and
-// "Button Guard" boxes, the microphone fader moving with its value below and above the marker,
+// "Button Guard" boxes, a dropped stream and a lost device with their boxes and the window
+// after them, the microphone fader moving with its value below and above the marker,
 // the locked fader, the cue button in its four images (as cue and as microphone mute), the
 // microphone pop-up open at the window's bottom-right, a playlist playing its second entry with
 // the mono/stereo question and the low disk-space box, and the record-name dialog. The screen
@@ -171,6 +172,34 @@ int main(int argc, char** argv)
         lib.output = keptOutput;
     }
     SetMessageBoxHook({});
+
+    // What fails on the air: a stream the server dropped, an audio device lost during a call.
+    // The microphone click puts the station on the air (RTP to a port nobody reads); the box is
+    // grabbed as the window shows it, then the window after it, with nothing live.
+    CopyBoundedString(p.secureSeed, "");
+    lib.NewProfile(&p);
+    window.NewProfile(&p, 0);
+    lib.input.name = QStringLiteral("USB Audio CODEC Analog Stereo");
+    QObject::connect(&lib, &CLiveLib::OnAudioError, &window, &LiveBase::OnAudioError);
+    SetMessageBoxHook([&](QMessageBox* box) {
+        box->show();
+        files << SaveWindowShot(box, folder + QStringLiteral("/live-box-%1.png").arg(boxName));
+        box->hide();
+        return int(QMessageBox::Ok);
+    });
+    for (const char* failure : {"stream-failed", "device-lost"}) {
+        window.ui->MicButton->click();
+        shot(&mainWindow, "on-air");
+        boxName = QLatin1String(failure);
+        if (boxName == QLatin1String("stream-failed"))
+            window.UpdateCall(lib.StreamFailureText(-14, QStringLiteral("Studio A & B")),
+                              kCodeStreamFailed);
+        else
+            lib.AudioDeviceLost(kAudioLostInput);
+        shot(&mainWindow, failure);
+    }
+    SetMessageBoxHook({});
+    lib.input = OrvaAudioDevice(true);
 
     // The microphone fader stepped up: its value below the knob; dragged: above it.
     QSlider* mic = window.ui->MicLevel;

@@ -152,7 +152,7 @@ const FileCalls kRecordingStarts = {
     [](CLiveLib*) -> bool { return false; },
     [](CLiveLib*) {},
     [](CLiveLib*) {},
-    nullptr,  // disk space: as the unavailable table
+    nullptr,  // disk space: "no size info"
 };
 
 // A window on its engine, as the application has it: the buttons UpdateCall checks and

@@ -75,7 +75,7 @@ const FileCalls kScriptedFiles = {
     [](CLiveLib*) -> bool { return false; },
     [](CLiveLib*) {},
     [](CLiveLib*) {},
-    nullptr,  // disk space: as the unavailable table
+    nullptr,  // disk space: "no size info"
 };
 
 // Resolves "studio.test"; "slow.test" after running events for slowMs, as a real lookup does.
@@ -343,6 +343,96 @@ TEST_F(ButtonsTest, MicClickCallsThroughTheConnectButtonAndReleaseHangsUp)
               w_->ui->_LED->styleSheet());
     ExpectConsistent();
 }
+
+// ---- failures while live
+
+// What fails while live ends as the user's own stop ends it, whatever the guard says: the
+// microphone (the control this layout shows) and the hidden connect button go off, the engine
+// with its stream is ended and the meters read nothing before the one box shows.
+struct FailureCase {
+    const char* name;
+    int32_t protocol;
+    std::function<void(LiveWindow*, CLiveLib*)> fail;
+    const char* title;
+    const char* text;
+};
+
+class LiveFailure : public ButtonsTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(LiveFailure, EndsWhatIsLiveBeforeItsBox)
+{
+    const FailureCase& c = GetParam();
+    Select(c.protocol, "studio.test:%P");
+    lib_->input.name = QStringLiteral("USB Mic");
+    lib_->output.name = QStringLiteral("Speakers");
+    QObject::connect(lib_.get(), &CLiveLib::OnAudioError, w_, &LiveBase::OnAudioError);
+    w_->buttonGuard = true;
+    ClickMic();
+    ASSERT_EQ(kLiveConnected | kLiveTransmitting, w_->liveFlags);
+    ASSERT_EQ(kStateConnected, lib_->callState.load());
+    MeterReadout in, out;
+    ASSERT_TRUE(lib_->GetLevels(&in, &out));
+
+    struct Shown {
+        QString title, text;
+        bool mic, engine;
+    };
+    std::vector<Shown> shown;
+    const MessageBoxHook previous = SetMessageBoxHook([&](QMessageBox* box) {
+        shown.push_back({box->windowTitle(),
+                         box->text(),
+                         w_->ui->MicButton->isChecked(),
+                         lib_->engineHandle.load() != nullptr});
+        return int(QMessageBox::Yes);
+    });
+    c.fail(w_, lib_.get());
+    SetMessageBoxHook(previous);
+
+    ASSERT_EQ(1u, shown.size());  // no guard question
+    EXPECT_EQ(QString::fromUtf8(c.title), shown[0].title);
+    EXPECT_EQ(QString::fromUtf8(c.text), shown[0].text);
+    EXPECT_FALSE(shown[0].mic);
+    EXPECT_FALSE(shown[0].engine);
+    EXPECT_EQ(0u, w_->liveFlags);
+    EXPECT_FALSE(w_->ui->ConnectButton->isChecked());
+    EXPECT_EQ(kStateIdle, lib_->callState.load());
+    EXPECT_FALSE(lib_->micLive.load());
+    EXPECT_FALSE(audioRunning.load());
+    EXPECT_FALSE(lib_->GetLevels(&in, &out));
+    EXPECT_EQ(QStringLiteral("QPushButton{border-image: url(:/MicButtonOff);}"),
+              w_->ui->MicButton->styleSheet());
+    EXPECT_TRUE(w_->buttonGuard);
+    ExpectConsistent();
+}
+
+const FailureCase kFailureCases[] = {
+    {"stream_dropped",
+     kProtocolIcecast,
+     [](LiveWindow* w, CLiveLib*) {
+         w->UpdateCall(QStringLiteral("Studio: the server closed the connection"),
+                       kCodeStreamFailed);
+     },
+     "Connect error",
+     "Studio: the server closed the connection"},
+    {"input_lost_in_call",
+     kProtocolRtp,
+     [](LiveWindow*, CLiveLib* lib) { lib->AudioDeviceLost(kAudioLostInput); },
+     "Audio Disconnected",
+     "The audio input device \"USB Mic\" was lost.\nThe connection has been ended."},
+    {"output_lost_on_air",
+     kProtocolShoutcast,
+     [](LiveWindow*, CLiveLib* lib) { lib->AudioDeviceLost(kAudioLostOutput); },
+     "Audio Disconnected",
+     "The audio output device \"Speakers\" was lost.\nThe connection has been ended."},
+    {"driver_lost_in_call",
+     kProtocolRtp,
+     [](LiveWindow*, CLiveLib* lib) { lib->AudioDeviceLost(kAudioLostBoth); },
+     "Audio Disconnected",
+     "The audio device \"USB Mic\" was lost.\nThe connection has been ended."},
+};
+INSTANTIATE_TEST_SUITE_P(Table, LiveFailure, testing::ValuesIn(kFailureCases), [](const auto& i) {
+    return std::string(i.param.name);
+});
 
 struct FlowCase {
     const char* name;

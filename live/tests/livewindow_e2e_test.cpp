@@ -5,6 +5,7 @@
 // button silences it. A click on the microphone button places the call through the hidden
 // connect button, and releasing it hangs up. A "waitforcall" station at a sipp registrar keeps
 // its registration when the poll releases the microphone, until the station button is clicked.
+// A stream to icecast2 that the server ends switches the window off before its box shows.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -26,6 +28,7 @@
 #include "backends/null/nullaudio.h"
 #include "clivelib.h"
 #include "free_port.h"
+#include "icecast_peer.h"
 #include "livewindow.h"
 #include "peer_runner.h"
 #include "sipp_run.h"
@@ -33,6 +36,7 @@
 #include "tone.h"
 #include "ui_livewindow.h"
 #include "window_call.h"
+#include "windowhelpers.h"
 
 namespace livewindow_e2e_test {
 
@@ -309,6 +313,76 @@ TEST(LiveWindowCall, WaitForCallStaysRegisteredUntilTheStationButton)
         [&] { return std::regex_search(SippMessages(dir, "registrar"), unregister); }, 10000))
         << SippMessages(dir, "registrar");
     registrar.peer->Stop(5000);
+}
+
+// icecast2 stops while the window streams MP2 to it: when the box with the failure shows, the
+// microphone button (the control this layout shows) is off, the connection is ended and the
+// engine with its stream is gone, so nothing more is sent and the meters read nothing.
+TEST(LiveWindowStream, StoppedServerEndsTheStreamBeforeTheBox)
+{
+    ASSERT_TRUE(RequirePeer("icecast2"));
+    ScratchDir dir("livewindow-stream");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    IcecastPeer ice(dir, std::string(LIVE_PEERS_DIR) + "/icecast.xml.in");
+    ASSERT_TRUE(ice.Start()) << ice.error;
+    ScopedSettingsStore store;
+    CLiveLib lib;
+    NullAudioConfig audio;
+    lib.UseTestAudio(&audio);
+    lib.notify = NoNotify;
+    StationProfile p;
+    ClearStationProfile(&p, 0);
+    CopyBoundedString(p.name, "Studio");
+    CopyBoundedString(p.server, ("127.0.0.1:" + std::to_string(ice.http)).c_str());
+    CopyBoundedString(p.mount, "/live");
+    CopyBoundedString(p.password, "sourcepw");
+    p.protocol = kProtocolIcecast;
+    p.codec = kCodecMp2;
+    p.channels = 2;
+    p.sampleRate = 48000;
+    p.bitrate = 256000;
+    lib.NewProfile(&p);
+    QWidget mainWindow;
+    LiveWindow window(&mainWindow);
+    window.NewProfile(&p, 0);
+    QObject::connect(
+        &lib, &CLiveLib::UpdateCall, &window, &LiveWindow::UpdateCall, Qt::QueuedConnection);
+    struct Shown {
+        QString text;
+        bool mic, connect, engine;
+    };
+    std::vector<Shown> boxes;
+    SetMessageBoxHook([&](QMessageBox* box) {
+        boxes.push_back({box->text(),
+                         window.ui->MicButton->isChecked(),
+                         window.ui->ConnectButton->isChecked(),
+                         lib.engineHandle.load() != nullptr});
+        return int(QMessageBox::Ok);
+    });
+    mainWindow.show();
+    QTest::mouseClick(window.ui->MicButton, Qt::LeftButton);
+    ASSERT_TRUE(window.ui->ConnectButton->isChecked());
+    ASSERT_TRUE(EventsUntil(
+        [&] { return HttpGet(ice.http, "/status-json.xsl").find("/live\"") != std::string::npos; },
+        30000))
+        << HttpGet(ice.http, "/status-json.xsl");
+
+    ASSERT_TRUE(ice.Stop()) << ice.runner.error;
+    ASSERT_TRUE(EventsUntil([&] { return !boxes.empty(); }, 60000));
+    SetMessageBoxHook({});
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("The stream to Studio ended: ")))
+        << boxes[0].text.toStdString();
+    EXPECT_FALSE(boxes[0].mic);
+    EXPECT_FALSE(boxes[0].connect);
+    EXPECT_FALSE(boxes[0].engine);
+    EXPECT_EQ(0u, window.liveFlags);
+    EXPECT_EQ(kStateIdle, lib.callState.load());
+    EXPECT_FALSE(audioRunning.load());
+    MeterReadout in, out;
+    EXPECT_FALSE(lib.GetLevels(&in, &out));
+    EXPECT_EQ(QStringLiteral("QPushButton{border-image: url(:/MicButtonOff);}"),
+              window.ui->MicButton->styleSheet());
 }
 
 }  // namespace

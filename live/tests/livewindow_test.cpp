@@ -107,7 +107,7 @@ const FileCalls kScriptedFiles = {
     },
     [](CLiveLib*) { g_script->playEndThread.store(QThread::currentThread()); },
     [](CLiveLib*) { Tick(&g_script->recordTicks, &g_script->recordThread); },
-    nullptr,  // disk space: as the unavailable table
+    nullptr,  // disk space: "no size info"
 };
 
 const CallControlCalls kQuietCalls = {
@@ -938,22 +938,25 @@ TEST_F(LiveWindowTest, SpaceIsSwallowedAndAudioErrorsStopWhatRuns)
     w->BaseKeyPress(&other);
     EXPECT_FALSE(other.isAccepted());
 
+    // A lost device is named in plain words; what is live ends first (here a playing file; the
+    // call buttons in LiveFailure) and the box says so.
     BoxRecorder boxes;
-    w->OnAudioError(1);  // microphone off: nothing
-    w->OnAudioError(0);  // nothing playing: nothing
-    EXPECT_TRUE(boxes.boxes.empty());
-    lib_->micLive = true;
-    w->OnAudioError(1);
-    lib_->micLive = false;
+    lib_->input.name = QStringLiteral("USB <Mic>");
+    lib_->output.name = QString();
+    w->OnAudioError(kAudioLostInput);
+    EXPECT_FALSE(w->log.contains(QStringLiteral("stopPlay")));
     w->liveFlags = kLivePlaying;
-    w->OnAudioError(0);
+    w->OnAudioError(kAudioLostOutput);
     w->liveFlags = 0;
-    EXPECT_TRUE(w->log.contains(QStringLiteral("mic:0")));
+    w->OnAudioError(7);  // not a device: nothing
     EXPECT_TRUE(w->log.contains(QStringLiteral("stopPlay")));
     ASSERT_EQ(2u, boxes.boxes.size());
     EXPECT_EQ(QStringLiteral("Audio Disconnected"), boxes.boxes[0].title);
-    EXPECT_EQ(QStringLiteral("The used audio input device is disconnected"), boxes.boxes[0].text);
-    EXPECT_EQ(QStringLiteral("The used audio output device is disconnected"), boxes.boxes[1].text);
+    EXPECT_EQ(QStringLiteral("The audio input device \"USB <Mic>\" was lost."),
+              boxes.boxes[0].text);
+    EXPECT_EQ(Qt::PlainText, boxes.boxes[0].format);
+    EXPECT_EQ(QStringLiteral("The audio output device was lost.\nThe connection has been ended."),
+              boxes.boxes[1].text);
     EXPECT_EQ(QMessageBox::Warning, boxes.boxes[1].icon);
     QSignalSpy about(w, &LiveBase::SwitchToABout);
     w->ui->About->click();

@@ -29,6 +29,7 @@
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "appcore.h"
@@ -397,17 +398,18 @@ TEST_F(PulseAudioTest, ServerKilledWhileStreamsRun)
     ASSERT_EQ(0, lib_->OpenAudioBackend());
     ASSERT_TRUE(PumpUntil([&] { return watch.input.size() >= kRate * kFrameBytes / 2; }, 60000));
 
+    // The streams' devices are gone with their server: CLiveLib stops the audio itself and
+    // reports the loss once.
+    QSignalSpy lost(lib_.get(), &CLiveLib::OnAudioError);
     ASSERT_EQ(0, ::kill(pulse_->pid(), SIGKILL));
     EXPECT_TRUE(pulse_->WaitForExit(5000));
-    EXPECT_TRUE(PumpUntil(
-        [&] {
-            return lib_->audioInput->error() != QAudio::NoError ||
-                   lib_->audioInput->state() == QAudio::StoppedState;
-        },
-        10000))
-        << "input state " << lib_->audioInput->state();
-    EXPECT_EQ(0, lib_->CloseAudioBackend());
+    EXPECT_TRUE(PumpUntil([&] { return !lost.isEmpty(); }, 10000));
     EXPECT_FALSE(audioRunning.load());
+    EXPECT_EQ(nullptr, lib_->audioInput);
+    PumpUntil([] { return false; }, 300);  // the other stream's report comes to nothing
+    ASSERT_EQ(1, lost.size());
+    const int which = lost.at(0).at(0).toInt();
+    EXPECT_TRUE(which == kAudioLostInput || which == kAudioLostOutput) << which;
 
     // Opening again without the server: it runs or it fails with the message, in bounded time.
     QString error;

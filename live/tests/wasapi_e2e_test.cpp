@@ -36,8 +36,10 @@
 #include "peer_runner.h"
 #include "pulse_server.h"
 #include "scratch_home.h"
+#include "studio_call.h"
 #include "tone.h"
 #include "ui_chooseaudioio.h"
+#include "ui_livewindow.h"  // for studio_call.h (uic runs on the includes of sources)
 #include "windowhelpers.h"
 
 namespace wasapi_e2e_test {
@@ -45,6 +47,8 @@ namespace wasapi_e2e_test {
 namespace {
 
 constexpr int kRate = 48000;
+// A call whose audio device is lost ends with a BYE within this.
+constexpr std::chrono::milliseconds kByeBound{2000};
 
 OrvaAudioDevice StereoDevice(const QString& name)
 {
@@ -298,36 +302,52 @@ TEST_F(WasapiJackTest, FloatOnlyPcmInExclusiveModeShowsTheAudioErrorBox)
               boxes_.texts[0]);
 }
 
-// The server goes away during a call: after the thread's two capture waits it ends as a lost
-// device and the box comes; closing does not wait, and a new start fails with the set-up's text.
-TEST_F(WasapiJackTest, KilledServerEndsTheCallAudioWithTheAudioErrorBox)
+// The JACK server goes away during the live window's call to baresip: the PCMs under the layer
+// are lost, so the thread ends soon after the capture stops; the call ends with a BYE within
+// 2 s, and the window shows no call and names the device. The next call reports the device
+// error at its start: the set-up's box, then the microphone's.
+TEST_F(WasapiJackTest, LostPcmEndsTheCallWithAByeAndTheNextCallFailsAtItsStart)
 {
-    ASSERT_NO_FATAL_FAILURE(StartCall(QStringLiteral("Wasapi Shared Mode")));
-    QString error;
-    ASSERT_TRUE(lib_->StartAudioIO(&error)) << error.toStdString();
-    ASSERT_TRUE(PumpUntil([&] { return handover_.inputFrames.load() >= kRate / 2; }, 120000));
+    ASSERT_TRUE(RequirePeer("baresip"));
+    ScratchDir dir("wasapi-studio");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    StudioBaresip studio(dir);
+    ASSERT_TRUE(studio.Start()) << studio.error;
+    lib_->NewAudioIO(QStringLiteral("Wasapi Shared Mode"),
+                     StereoDevice("Test JACK"),
+                     StereoDevice("Test JACK"),
+                     0,
+                     0,
+                     50);
+    StudioCallWindow call(lib_.get());
+    ASSERT_TRUE(call.Call(studio.sipPort)) << studio.peer->Log();
+    ASSERT_TRUE(lib_->wasapi->isRunning()) << lib_->wasapi->errorText.toStdString();
+    StudioCallWindow::Until([] { return false; }, 300);  // the capture has delivered
+    ASSERT_FALSE(studio.SawBye());
+
     probe_.Close();
+    const auto killed = std::chrono::steady_clock::now();
     ASSERT_TRUE(jack_.Kill());
-
-    ASSERT_TRUE(PumpUntil([&] { return !boxes_.texts.empty(); }, 120000)) << "no box";
-    ASSERT_EQ(1u, boxes_.texts.size());
-    EXPECT_EQ(QStringLiteral("Audio error"), boxes_.titles[0]);
-    EXPECT_EQ(QStringLiteral("<b>Wasapi::run: Capture device lost</b><br>Input: Test JACK<br>"
-                             "Output: Test JACK"),
-              boxes_.texts[0]);
-    // The thread has ended by itself, so closing has nothing to wait for.
+    const auto bye = StudioCallWindow::ByeAfter(studio, killed, kByeBound);
+    ASSERT_GE(bye.count(), 0) << "no BYE reached baresip\n" << studio.peer->Log();
+    RecordProperty("bye_after_kill_ms", int(bye.count()));
+    EXPECT_LE(bye, kByeBound);
+    EXPECT_TRUE(call.ShowsNoCall());
+    EXPECT_FALSE(audioRunning.load());
     EXPECT_FALSE(lib_->wasapi->isRunning());
-    EXPECT_EQ(0, lib_->CloseAudioBackend());
-    EXPECT_FALSE(audioRunning.load());
+    ASSERT_EQ(QStringList{QStringLiteral("The audio input device \"Test JACK\" was lost.\nThe "
+                                         "connection has been ended.")},
+              call.boxes);
 
-    EXPECT_FALSE(lib_->StartAudioIO(&error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Can not start audio I/O.")))
-        << error.toStdString();
+    QTest::mouseClick(call.window.ui->MicButton, Qt::LeftButton);
+    EXPECT_FALSE(call.window.ui->MicButton->isChecked());
     EXPECT_FALSE(audioRunning.load());
-    ASSERT_EQ(2u, boxes_.texts.size());
-    EXPECT_TRUE(boxes_.texts[1].startsWith(QStringLiteral("<b>Wasapi::")))
-        << boxes_.texts[1].toStdString();
-    EXPECT_FALSE(boxes_.texts[1].contains(QStringLiteral("Capture device lost")));
+    ASSERT_EQ(3, call.boxes.size()) << call.boxes.join('|').toStdString();
+    EXPECT_TRUE(call.boxes[1].startsWith(QStringLiteral("<b>Wasapi::")))
+        << call.boxes[1].toStdString();
+    EXPECT_FALSE(call.boxes[1].contains(QStringLiteral("Capture device lost")));
+    EXPECT_TRUE(call.boxes[2].startsWith(QStringLiteral("Can not start audio I/O.")))
+        << call.boxes[2].toStdString();
 }
 
 class WasapiPulseTest : public WasapiCallTest {

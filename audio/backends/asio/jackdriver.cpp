@@ -316,7 +316,7 @@ private:
         auto* d = static_cast<JackAsioDriver*>(arg);
         std::snprintf(d->error_,
                       sizeof d->error_,
-                      "JackAsioDriver::shutdown: the JACK server stopped (%s, 0x%x)",
+                      "The JACK server stopped (%s, 0x%x)",
                       reason != nullptr ? reason : "",
                       unsigned(code));
         d->dead_.store(true, std::memory_order_release);

@@ -579,6 +579,11 @@ void LayerWasapi::takeThreadError()
 {
     const int e = threadError.exchange(kNoError, std::memory_order_acquire);
     const QString frames = QString::number(threadErrorFrames.load(std::memory_order_relaxed));
+    // A thread that ended on a failing buffer call lost its device; an underrun alone loses
+    // nothing.
+    lostDevice = e == kCaptureGetBuffer || e == kCaptureRelease || e == kCaptureLost ? kCaptureLoss
+                 : e == kRenderGetBuffer || e == kRenderRelease                      ? kRenderLoss
+                                                                                     : kNoLoss;
     switch (e) {
     case kCaptureGetBuffer:
         errorText = QStringLiteral("Wasapi::run: Capture GetBuffer Error ") + frames;
@@ -723,9 +728,14 @@ void LayerWasapi::run()
     const int perPart = std::max(1, kScratchBytes / std::max(1, k * std::max(1, sampleBytes)));
     const int64_t rate = threadInputRate > 0 ? threadInputRate : 48000;
     bool failed = false;
+    // A stream that delivered once waits less: its device is gone when it falls silent.
+    bool delivered = false;
+    const int silentWaitMs =
+        std::max(lostWaitMs, static_cast<int>(std::min<int64_t>(3 * capturePeriod / 10000, 3000)));
     while (running.load(std::memory_order_acquire) && !failed) {
         // 1.
-        const AudioEvent::WaitResult w = captureEvent->Wait(captureWaitMs);
+        const AudioEvent::WaitResult w =
+            captureEvent->Wait(delivered ? silentWaitMs : captureWaitMs);
         if (!running.load(std::memory_order_acquire))
             break;
         uint32_t packet = 0;
@@ -803,8 +813,10 @@ void LayerWasapi::run()
         }
         if (failed)
             break;
-        if (total > 0)
+        if (total > 0) {
             restarted = false;
+            delivered = true;
+        }
         // 3. to 7.
         if (renderRound(total > 0 ? total : renderBufferFrames) != kNoError)
             break;

@@ -81,8 +81,13 @@ public:
                                int k,
                                uint8_t* out);
 
-    // The capture wait [ms]; tests shorten it.
+    // The capture waits [ms]. A stream that delivers nothing for captureWaitMs is restarted
+    // once, and lost when nothing comes again for as long. A stream that has delivered waits
+    // lostWaitMs (at least three of its periods, at most 3 s) instead, before and after its
+    // restart: a device lost during a call (a JACK PCM whose server went away shows only as
+    // silence) ends the call within about a second. Tests shorten them.
     int captureWaitMs = 3000;
+    int lostWaitMs = 400;
     // Period [100 ns] the last Initialize of each stream used, and how many aligned retries ran.
     int64_t capturePeriod = 0, renderPeriod = 0;
     int alignmentRetries = 0;

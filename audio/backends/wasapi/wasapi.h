@@ -61,6 +61,10 @@ public:
     virtual bool isRunning() const { return false; }
 
     QString errorText;  // begins with "Wasapi::" and the operation; empty: no error
+    // The device the thread lost when it ended on an error; kNoLoss otherwise (a stop, an
+    // error that loses nothing).
+    enum Loss : int { kNoLoss = 0, kCaptureLoss, kRenderLoss };
+    Loss lostDevice = kNoLoss;
     QList<WasapiDevice> captureDevices;
     QList<WasapiDevice> renderDevices;
 
