@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include "appcore.h"
+#include "boundedbody.h"
 #include "choosestation.h"
 #include "windowhelpers.h"
 
@@ -61,6 +62,12 @@ QTimer* AbortTimer(QNetworkReply* reply, int ms, const QString& reason)
     QObject::connect(timer, &QTimer::timeout, reply, [reply, reason] { AbortFor(reply, reason); });
     timer->start(ms);
     return timer;
+}
+
+QString TooLargeText()
+{
+    return choosestation::tr("The answer is larger than %1 MiB.")
+        .arg(choosestation::kMaxDownloadBytes >> 20);
 }
 
 QString OverallLimitText()
@@ -145,10 +152,15 @@ QNetworkReply* choosestation::StartDownload(const QNetworkRequest& request,
         reply,
         downloadIdleLimitMs,
         tr("The server sent nothing for %1 s.").arg(downloadIdleLimitMs / 1000.0, 0, 'g'));
-    const auto progress = [reply, idle](qint64 done, qint64 total) {
+    // The size is counted on the bytes read (a body that arrives at once gets no progress
+    // signal before its end); an announced size over the bound ends the request early.
+    WatchBodySize(
+        reply, kMaxDownloadBytes, [reply] { reply->setProperty(kAbortReason, TooLargeText()); });
+    connect(reply, &QNetworkReply::readyRead, idle, [idle] { idle->start(downloadIdleLimitMs); });
+    const auto progress = [reply, idle](qint64, qint64 total) {
         idle->start(downloadIdleLimitMs);
-        if (done > kMaxDownloadBytes || total > kMaxDownloadBytes)
-            AbortFor(reply, tr("The answer is larger than %1 MiB.").arg(kMaxDownloadBytes >> 20));
+        if (total > kMaxDownloadBytes)
+            AbortFor(reply, TooLargeText());
     };
     connect(reply, &QNetworkReply::downloadProgress, reply, progress);
     connect(reply, &QNetworkReply::uploadProgress, reply, [idle](qint64, qint64) {
@@ -321,6 +333,7 @@ void choosestation::replyFinished(QNetworkReply* reply)
         return;
 
     QString failure;
+    QByteArray body;
     if (reply->error() != QNetworkReply::NoError) {
         const QString reason = reply->property(kAbortReason).toString();
         failure = reason.isEmpty() ? reply->errorString()
@@ -340,6 +353,9 @@ void choosestation::replyFinished(QNetworkReply* reply)
             if (FollowRedirect(reply))
                 return;
             failure = reply->property(kAbortReason).toString();
+        } else if (!TakeBoundedBody(reply, kMaxDownloadBytes, &body)) {
+            failure = tr("The download of %1 was ended. %2")
+                          .arg(reply->url().toString(QUrl::RemoveUserInfo), TooLargeText());
         }
     }
     if (!failure.isEmpty()) {
@@ -358,7 +374,6 @@ void choosestation::replyFinished(QNetworkReply* reply)
         return;
     }
 
-    const QByteArray body = reply->readAll();
     switch (kind) {
     case kDownloadPhonebook: {
         const QString source = request.attribute(kSourceAttribute).toString();
