@@ -30,6 +30,7 @@ const char kUpdateListPath[] = "versions/OrvacastVK_Linux_versions.txt";
 std::function<QDate()> swupdate::today;
 std::function<qint64()> swupdate::elapsedSinceRequestMs;
 std::function<bool(const QUrl& url)> swupdate::openUrl;
+std::function<QNetworkAccessManager*(QObject* parent)> swupdate::makeManager;
 int swupdate::deadlineMs = 30000;
 int swupdate::openWaitMs = 5000;
 
@@ -62,7 +63,7 @@ swupdate::swupdate(QWidget* parent, bool autoCheck)
 {
     // 1
     ui->setupUi(this);
-    manager_ = new QNetworkAccessManager(this);
+    manager_ = makeManager ? makeManager(this) : new QNetworkAccessManager(this);
     ApplySystemProxy(manager_);
     connect(manager_, &QNetworkAccessManager::finished, this, &swupdate::replyFinished);
     connect(manager_, &QNetworkAccessManager::sslErrors, this, &swupdate::sslErrors);

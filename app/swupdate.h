@@ -57,6 +57,8 @@ public:
     static std::function<QDate()> today;
     static std::function<qint64()> elapsedSinceRequestMs;
     static std::function<bool(const QUrl& url)> openUrl;
+    // The network manager of a new dialog (a child of parent); null function: a plain one.
+    static std::function<QNetworkAccessManager*(QObject* parent)> makeManager;
     // The overall bound of one request [ms]: a body that keeps dripping never stalls.
     static int deadlineMs;
     // [ms] How long Download waits for xdg-open's answer.
