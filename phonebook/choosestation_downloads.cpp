@@ -366,11 +366,24 @@ void choosestation::replyFinished(QNetworkReply* reply)
                      qUtf8Printable(DownloadErrorText(failure, QString())));
             return;
         }
-        ShowDownloadError(tr("Download error"), DownloadErrorText(failure, loadPassword));
-        if (kind == kDownloadPhonebook)
-            EndLoad(-1);
-        else if (waitLoop == nullptr)
-            downloadState = -1;
+        const QString text = DownloadErrorText(failure, loadPassword);
+        const quint64 load = request.attribute(kLoadAttribute).toULongLong();
+        const auto report = [this, kind, load, text] {
+            if (kind == kDownloadPhonebook && load != loadSerial)
+                return;  // given up meanwhile (the program is ending)
+            ShowDownloadError(tr("Download error"), text);
+            if (kind == kDownloadPhonebook)
+                EndLoad(-1);
+            else if (waitLoop == nullptr)
+                downloadState = -1;
+        };
+        // Qt reports an aborted reply's end from inside abort(), before it closes the
+        // connection: a box shown from here would keep the connection, and the server's
+        // drip, alive for as long as it is open. It is shown once abort() has returned.
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            QMetaObject::invokeMethod(this, report, Qt::QueuedConnection);
+        else
+            report();
         return;
     }
 

@@ -42,6 +42,7 @@ location /chunked/ { ssi on; ssi_types *; }
 location /unsized/ { ssi on; ssi_types *; chunked_transfer_encoding off; }
 location /slow/ { limit_rate 4k; }
 location /slower/ { limit_rate 1k; }
+location /drip/ { limit_rate 1; }
 location /slowicons/ { limit_rate 2k; }
 location = /disc/filters {
   return 200 '<filters><filter name="Region"><option name="North"/><option name="South/West"/></filter></filters>';
@@ -329,6 +330,29 @@ const FailCase kFailCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, FailingLoad, testing::ValuesIn(kFailCases), [](const auto& i) {
     return std::string(i.param.name);
 });
+
+// A body that drips a byte a second is ended by the overall bound, and its connection is closed
+// while the box is still open: the server logs the request's end before the user answers.
+TEST_F(TrustedDownloads, DripIsCutOffByTheOverallBoundBeforeItsBoxIsAnswered)
+{
+    Serve("/drip/keep.csv", Rows(100, QStringLiteral("Drip")));
+    choosestation::downloadTimeLimitMs = 1500;
+    bool closedWhileShown = false;
+    choosestation::runMessageBox = [&](QMessageBox* box) {
+        shown.push_back({box->windowTitle(), box->text()});
+        // As a user reading the box: the event loop runs. nginx notices a closed connection at
+        // its next byte, a second later at most.
+        closedWhileShown = QTest::qWaitFor(
+            [this] { return !Log(QStringLiteral("/drip/keep.csv")).isEmpty(); }, 5000);
+        return int(QMessageBox::Ok);
+    };
+    EXPECT_TRUE(cs->LoadPhonebook(Url(false, "/drip/keep.csv")));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("No complete answer within 1.5 s")))
+        << qPrintable(shown[0].text);
+    EXPECT_TRUE(closedWhileShown);
+    EXPECT_LT(Book(QStringLiteral("keep.csv")), 0);
+}
 
 TEST_F(TrustedDownloads, WrongCredentialsShowPhonebookUrlAndNoPassword)
 {
