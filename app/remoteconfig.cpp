@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 
+#include "boundedbody.h"
 #include "jsontext.h"
 
 RemoteConfig::RemoteConfig(QObject* parent) : QObject(parent) {}
@@ -13,6 +14,13 @@ RemoteConfig::RemoteConfig(QObject* parent) : QObject(parent) {}
 void RemoteConfig::requestConfig() {}
 
 void RemoteConfig::requestConfigCommon() {}
+
+void RemoteConfig::SetPendingConfigReply(QNetworkReply* reply)
+{
+    pendingConfigReply = reply;
+    if (reply != nullptr)
+        WatchBodySize(reply, kMaxDocumentBytes);
+}
 
 bool RemoteConfig::TakePendingConfigReply(QNetworkReply* reply)
 {
@@ -30,8 +38,8 @@ bool RemoteConfig::ReadDocument(QNetworkReply* reply, QJsonObject* document)
 {
     if (reply->error() != QNetworkReply::NoError)
         return false;
-    const QByteArray body = reply->read(kMaxDocumentBytes + 1);
-    if (body.size() > kMaxDocumentBytes)
+    QByteArray body;
+    if (!TakeBoundedBody(reply, kMaxDocumentBytes, &body))
         return false;
     const QJsonDocument parsed = ParseJsonText(body);
     if (parsed.isNull() || parsed.isEmpty() || !parsed.isObject())

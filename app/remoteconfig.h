@@ -29,8 +29,10 @@ public:
 
     explicit RemoteConfig(QObject* parent = nullptr);
 
-    // The reply the configuration handlers accept, and the login reply. Null when none.
-    void SetPendingConfigReply(QNetworkReply* reply) { pendingConfigReply = reply; }
+    // The reply the configuration handlers accept, and the login reply. Null when none. The
+    // configuration reply's body is read under kMaxDocumentBytes from here on: a larger one ends
+    // the request as soon as the bound is passed.
+    void SetPendingConfigReply(QNetworkReply* reply);
     void SetPendingLoginReply(QNetworkReply* reply) { pendingLoginReply = reply; }
     QNetworkReply* PendingConfigReply() const { return pendingConfigReply; }
     QNetworkReply* PendingLoginReply() const { return pendingLoginReply; }

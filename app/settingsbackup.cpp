@@ -228,7 +228,15 @@ bool SettingsBackup::Restore(const QString& archivePath)
         const ZipLimits limits{kMaxEntryBytes, kMaxTotalBytes, kMaxEntries};
         ZipSetReaderLimits(zip, &limits);
         ZipEntry entry;
-        if (ZipGetItem(zip, -1, &entry) == kZipOk)
+        const uint32_t listed = ZipGetItem(zip, -1, &entry);
+        if (listed == kZipOverLimit) {
+            // An archive that is whole, but holds more than a backup ever does.
+            ZipCloseReader(zip);
+            error = Tr("The archive holds more than %1 entries. Nothing was restored.")
+                        .arg(kMaxEntries);
+            return false;
+        }
+        if (listed == kZipOk)
             count = entry.index;
     }
     bool found = false;
@@ -253,10 +261,11 @@ bool SettingsBackup::Restore(const QString& archivePath)
         std::make_unique<QTemporaryDir>(parent + QLatin1String("/.orvacast-restore-XXXXXX"));
     if (!staging->isValid())
         staging = std::make_unique<QTemporaryDir>();
+    refusal.clear();
     const bool staged = staging->isValid() && Stage(zip, count, staging->path());
     ZipCloseReader(zip);
     if (!staged) {
-        error = Tr("Corrupt zip archive");
+        error = refusal.isEmpty() ? Tr("Corrupt zip archive") : refusal;
         return false;
     }
     const QString stagedSettings = staging->filePath(QLatin1String(kSettingsEntry));
@@ -275,27 +284,56 @@ bool SettingsBackup::Restore(const QString& archivePath)
     return error.isEmpty();
 }
 
+QString SettingsBackup::BadNameText(const QString& name)
+{
+    return Tr("The archive holds an entry whose name leads out of the data folder: %1. Nothing "
+              "was restored.")
+        .arg(name);
+}
+
 bool SettingsBackup::Stage(ZipHandle* zip, int count, const QString& staging)
 {
     const QString root = QDir::cleanPath(staging);
     for (int i = 0; i < count; ++i) {
         ZipEntry entry;
-        if (ZipGetItem(zip, i, &entry) != kZipOk)
+        const uint32_t listed = ZipGetItem(zip, i, &entry);
+        if (listed == kZipUnsafeName)
+            refusal = Tr("The archive holds an entry whose name is not allowed (empty, too long, "
+                         "or leading out of the data folder). Nothing was restored.");
+        if (listed != kZipOk)
             return false;
         const QString name =
             QString::fromLocal8Bit(entry.name).replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (LeftOut(dataFolder + name))
             continue;
         const QString target = QDir::cleanPath(root + QLatin1Char('/') + name);
-        if (!Below(target, root))
+        if (!Below(target, root)) {
+            refusal = BadNameText(name);
             return false;
+        }
         if ((entry.attributes & 0xF000) == 0x4000) {
             if (!MakeFolders(target))
                 return false;
             continue;
         }
-        if (!MakeFolders(QFileInfo(target).absolutePath()) ||
-            ZipUnzipItem(zip, i, NativePath(target).constData()) != kZipOk)
+        if (!MakeFolders(QFileInfo(target).absolutePath()))
+            return false;
+        const uint32_t result = ZipUnzipItem(zip, i, NativePath(target).constData());
+        if (result == kZipOverLimit) {
+            refusal = entry.uncompressedSize > kMaxEntryBytes
+                          ? Tr("The archive entry %1 is larger than %2 MiB. Nothing was restored.")
+                                .arg(name)
+                                .arg(kMaxEntryBytes >> 20)
+                          : Tr("The archive's entries together are larger than %1 MiB. Nothing "
+                               "was restored.")
+                                .arg(kMaxTotalBytes >> 20);
+            return false;
+        }
+        if (result == kZipUnsafeName) {
+            refusal = BadNameText(name);
+            return false;
+        }
+        if (result != kZipOk)
             return false;
     }
     return true;

@@ -68,11 +68,15 @@ private:
     static QString JoinPath(const QString& text, QChar c);
     // Names containing "orva.ini" (any case) and the store's own file stay out in both directions.
     bool LeftOut(const QString& absolutePath) const;
+    // Unpacks every entry below staging; false when one is refused (refusal then says why,
+    // unless the archive is damaged) or cannot be written.
     bool Stage(ZipHandle* zip, int count, const QString& staging);
+    static QString BadNameText(const QString& name);
     bool SettingsCopyUsable(const QString& file) const;
     bool CopyStagedFiles(const QString& staging);
 
     QString error;
+    QString refusal;  // why Stage refused the archive; empty when it is damaged
     QString dataFolder;
     QStringList nameFilters;
     QSettings* settings = nullptr;

@@ -1,15 +1,25 @@
 // The software update check: request, answer, prompt. GUI thread only.
 #include "swupdate.h"
 
-#include <QDesktopServices>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
 #include <QShowEvent>
+#include <QThread>
 #include <QTimer>
 
 #include "appcore.h"
+#include "boundedbody.h"
 #include "ui_swupdate.h"
 #include "updatelist.h"
 #include "windowhelpers.h"
@@ -20,7 +30,9 @@ const char kUpdateListPath[] = "versions/OrvacastVK_Linux_versions.txt";
 std::function<QDate()> swupdate::today;
 std::function<qint64()> swupdate::elapsedSinceRequestMs;
 std::function<bool(const QUrl& url)> swupdate::openUrl;
+std::function<QNetworkAccessManager*(QObject* parent)> swupdate::makeManager;
 int swupdate::deadlineMs = 30000;
+int swupdate::openWaitMs = 5000;
 
 namespace {
 
@@ -51,7 +63,7 @@ swupdate::swupdate(QWidget* parent, bool autoCheck)
 {
     // 1
     ui->setupUi(this);
-    manager_ = new QNetworkAccessManager(this);
+    manager_ = makeManager ? makeManager(this) : new QNetworkAccessManager(this);
     ApplySystemProxy(manager_);
     connect(manager_, &QNetworkAccessManager::finished, this, &swupdate::replyFinished);
     connect(manager_, &QNetworkAccessManager::sslErrors, this, &swupdate::sslErrors);
@@ -142,10 +154,16 @@ void swupdate::CheckForUpdates()
                          QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = manager_->get(request);
     reply_ = reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
-        if (received > kMaxListBytes || total > kMaxListBytes) {
-            qWarning("orvacast-vk: update check: the version list is larger than %lld bytes",
-                     static_cast<long long>(kMaxListBytes));
+    // Counted on the bytes read: a list that arrives at once gets no progress signal before its
+    // end. An announced size over the bound ends the request at once.
+    const auto tooLarge = [] {
+        qWarning("orvacast-vk: update check: the version list is larger than %lld bytes",
+                 static_cast<long long>(kMaxListBytes));
+    };
+    WatchBodySize(reply, kMaxListBytes, tooLarge);
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply, tooLarge](qint64, qint64 total) {
+        if (total > kMaxListBytes && !reply->isFinished()) {
+            tooLarge();
             reply->abort();
         }
     });
@@ -176,8 +194,8 @@ void swupdate::replyFinished(QNetworkReply* reply)
         qWarning("orvacast-vk: update check: %s: HTTP status %d", qPrintable(where), status);
         return;
     }
-    const QByteArray body = reply->read(kMaxListBytes + 1);
-    if (body.size() > kMaxListBytes) {
+    QByteArray body;
+    if (!TakeBoundedBody(reply, kMaxListBytes, &body)) {
         qWarning("orvacast-vk: update check: %s: the version list is too large", qPrintable(where));
         return;
     }
@@ -262,14 +280,70 @@ void swupdate::on_Download_clicked()
     const QUrl url = UsableDownloadUrl(lastDownload);
     if (url.isEmpty())
         return;
-    const bool opened = openUrl ? openUrl(url) : QDesktopServices::openUrl(url);
+    const bool opened = openUrl ? openUrl(url) : OpenInBrowser(url);
     if (!opened) {
         // The program stays open: closing it would leave the user with nothing.
-        qWarning("orvacast-vk: update check: the browser did not open %s",
-                 qPrintable(url.toString(QUrl::RemoveUserInfo)));
+        QMessageBox box(QMessageBox::Warning,
+                        tr("Download"),
+                        tr("No browser could open the address\n%1\nPlease open it yourself.")
+                            .arg(url.toString(QUrl::RemoveUserInfo)),
+                        QMessageBox::NoButton,
+                        this);
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        ExecMessageBox(&box);
         return;
     }
     emit quitmain();
+}
+
+bool swupdate::OpenInBrowser(const QUrl& url)
+{
+    // QDesktopServices::openUrl only says that xdg-open started; its exit status says whether a
+    // program took the address. Started without Qt's process object, which would end it when
+    // the wait is over: a browser that xdg-open runs in the foreground keeps running.
+    QByteArray address = url.toString(QUrl::FullyEncoded).toUtf8();
+    QByteArray program = "xdg-open";
+    char* argv[] = {program.data(), address.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, program.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        qWarning("orvacast-vk: update check: xdg-open could not be started: %s",
+                 std::strerror(spawned));
+        return false;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        int status = 0;
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                return true;
+            qWarning("orvacast-vk: update check: xdg-open failed (status %d)",
+                     WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+            return false;
+        }
+        if (ended < 0)
+            return false;
+        if (waited.elapsed() >= openWaitMs)
+            break;
+        QThread::msleep(10);
+    }
+    // No answer in time: the address counts as not opened, and the opener is reaped whenever
+    // it ends.
+    qWarning("orvacast-vk: update check: xdg-open gave no answer within %d ms", openWaitMs);
+    auto* reaper = new QTimer(QCoreApplication::instance());
+    connect(reaper, &QTimer::timeout, reaper, [reaper, pid] {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) != 0)
+            reaper->deleteLater();
+    });
+    reaper->start(1000);
+    return false;
 }
 
 void swupdate::on_Skip_clicked()

@@ -3,7 +3,8 @@
 // versions/OrvacastVK_Linux_versions.txt below it), stores what it found in the group
 // "Update check" and shows a prompt when the offered version is newer than the running one and
 // not the one the user skipped. Download hands an https address to the desktop's browser and asks
-// the main window to close; the program never downloads or runs an installer itself.
+// the main window to close once a program took it (else a box says so and the program stays);
+// the program never downloads or runs an installer itself.
 //
 // Settings ("Update check/..."): last (day of the last request, ISO date), lastversion,
 // lastdownload, lasthistory, lastinstructions, skipversion (texts, default "0"), server.
@@ -52,12 +53,20 @@ public:
     static constexpr qint64 kPromptWithinMs = 1000;
 
     // Seams for tests. Null functions: the real clock, a QElapsedTimer started at the request,
-    // and QDesktopServices::openUrl.
+    // and OpenInBrowser.
     static std::function<QDate()> today;
     static std::function<qint64()> elapsedSinceRequestMs;
     static std::function<bool(const QUrl& url)> openUrl;
+    // The network manager of a new dialog (a child of parent); null function: a plain one.
+    static std::function<QNetworkAccessManager*(QObject* parent)> makeManager;
     // The overall bound of one request [ms]: a body that keeps dripping never stalls.
     static int deadlineMs;
+    // [ms] How long Download waits for xdg-open's answer.
+    static int openWaitMs;
+    // Runs xdg-open (found on PATH) with url and waits at most openWaitMs for it: true only when
+    // it exited with 0, that is a program took the address. One that has not ended by then
+    // counts as a failure and is left to run.
+    static bool OpenInBrowser(const QUrl& url);
 
     // The download address when it may be opened: https with a host; else an empty URL.
     static QUrl UsableDownloadUrl(const QString& text);

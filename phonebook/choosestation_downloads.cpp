@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include "appcore.h"
+#include "boundedbody.h"
 #include "choosestation.h"
 #include "windowhelpers.h"
 
@@ -61,6 +62,12 @@ QTimer* AbortTimer(QNetworkReply* reply, int ms, const QString& reason)
     QObject::connect(timer, &QTimer::timeout, reply, [reply, reason] { AbortFor(reply, reason); });
     timer->start(ms);
     return timer;
+}
+
+QString TooLargeText()
+{
+    return choosestation::tr("The answer is larger than %1 MiB.")
+        .arg(choosestation::kMaxDownloadBytes >> 20);
 }
 
 QString OverallLimitText()
@@ -145,10 +152,15 @@ QNetworkReply* choosestation::StartDownload(const QNetworkRequest& request,
         reply,
         downloadIdleLimitMs,
         tr("The server sent nothing for %1 s.").arg(downloadIdleLimitMs / 1000.0, 0, 'g'));
-    const auto progress = [reply, idle](qint64 done, qint64 total) {
+    // The size is counted on the bytes read (a body that arrives at once gets no progress
+    // signal before its end); an announced size over the bound ends the request early.
+    WatchBodySize(
+        reply, kMaxDownloadBytes, [reply] { reply->setProperty(kAbortReason, TooLargeText()); });
+    connect(reply, &QNetworkReply::readyRead, idle, [idle] { idle->start(downloadIdleLimitMs); });
+    const auto progress = [reply, idle](qint64, qint64 total) {
         idle->start(downloadIdleLimitMs);
-        if (done > kMaxDownloadBytes || total > kMaxDownloadBytes)
-            AbortFor(reply, tr("The answer is larger than %1 MiB.").arg(kMaxDownloadBytes >> 20));
+        if (total > kMaxDownloadBytes)
+            AbortFor(reply, TooLargeText());
     };
     connect(reply, &QNetworkReply::downloadProgress, reply, progress);
     connect(reply, &QNetworkReply::uploadProgress, reply, [idle](qint64, qint64) {
@@ -321,6 +333,7 @@ void choosestation::replyFinished(QNetworkReply* reply)
         return;
 
     QString failure;
+    QByteArray body;
     if (reply->error() != QNetworkReply::NoError) {
         const QString reason = reply->property(kAbortReason).toString();
         failure = reason.isEmpty() ? reply->errorString()
@@ -340,6 +353,9 @@ void choosestation::replyFinished(QNetworkReply* reply)
             if (FollowRedirect(reply))
                 return;
             failure = reply->property(kAbortReason).toString();
+        } else if (!TakeBoundedBody(reply, kMaxDownloadBytes, &body)) {
+            failure = tr("The download of %1 was ended. %2")
+                          .arg(reply->url().toString(QUrl::RemoveUserInfo), TooLargeText());
         }
     }
     if (!failure.isEmpty()) {
@@ -350,15 +366,27 @@ void choosestation::replyFinished(QNetworkReply* reply)
                      qUtf8Printable(DownloadErrorText(failure, QString())));
             return;
         }
-        ShowDownloadError(tr("Download error"), DownloadErrorText(failure, loadPassword));
-        if (kind == kDownloadPhonebook)
-            EndLoad(-1);
-        else if (waitLoop == nullptr)
-            downloadState = -1;
+        const QString text = DownloadErrorText(failure, loadPassword);
+        const quint64 load = request.attribute(kLoadAttribute).toULongLong();
+        const auto report = [this, kind, load, text] {
+            if (kind == kDownloadPhonebook && load != loadSerial)
+                return;  // given up meanwhile (the program is ending)
+            ShowDownloadError(tr("Download error"), text);
+            if (kind == kDownloadPhonebook)
+                EndLoad(-1);
+            else if (waitLoop == nullptr)
+                downloadState = -1;
+        };
+        // Qt reports an aborted reply's end from inside abort(), before it closes the
+        // connection: a box shown from here would keep the connection, and the server's
+        // drip, alive for as long as it is open. It is shown once abort() has returned.
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            QMetaObject::invokeMethod(this, report, Qt::QueuedConnection);
+        else
+            report();
         return;
     }
 
-    const QByteArray body = reply->readAll();
     switch (kind) {
     case kDownloadPhonebook: {
         const QString source = request.attribute(kSourceAttribute).toString();

@@ -82,6 +82,21 @@ if [[ -f $root/tests/fuzz/$name.dict ]]; then
     dict=("-dict=$root/tests/fuzz/$name.dict")
 fi
 log=$work/last-run.log
+
+# The sanitizer settings of ctest's asan pass (CMakePresets.json), its leak suppressions among
+# them: without them the libraries' allocations kept until exit end every run as a leak.
+# Options already set come first, so that the preset's win where both set one.
+while IFS='=' read -r name value; do
+    export "$name=${!name:+${!name}:}$value"
+done < <(python3 - "$root/CMakePresets.json" "$root" <<'PY'
+import json, sys
+presets = json.load(open(sys.argv[1]))
+for preset in presets.get("testPresets", []):
+    if preset.get("name") == "asan":
+        for name, value in preset.get("environment", {}).items():
+            print(f"{name}={value.replace('${sourceDir}', sys.argv[2])}")
+PY
+)
 before=$(find "$work/artifacts" -type f | wc -l)
 
 echo "fuzz.sh: $target for ${seconds} s; corpus $work/corpus; log $log"

@@ -3,6 +3,7 @@
 // rectangle. GUI thread only.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QHideEvent>
 #include <QSettings>
@@ -26,9 +27,14 @@ constexpr int kRecordModeSeparateChannels = 4;
 constexpr int kDefaultRtpPort = 5004;
 constexpr int kMaxAutoGrid = 99;
 
+// Where the backup and restore dialogs open: the user's Documents folder, or the home folder
+// when there is none (a dialog given a missing folder opens in the working folder).
 QString DocumentsFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 }  // namespace

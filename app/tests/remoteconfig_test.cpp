@@ -9,8 +9,10 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "remoteconfig.h"
+#include "scripted_reply.h"
 
 namespace remoteconfig_test {
 
@@ -138,6 +140,44 @@ TEST(RemoteConfigReplies, PendingReplyByBodyAndHandler)
             RunDeferredDeletes();
             EXPECT_TRUE(watch.isNull());
         }
+    }
+}
+
+// A document that arrives without a progress signal before its end, as from a fast server: one
+// over the bound is refused, and reading stops once the bound is passed.
+TEST(RemoteConfigReplies, ADocumentOverTheBoundIsRefusedOnTheBytesRead)
+{
+    constexpr qint64 kBound = RemoteConfig::kMaxDocumentBytes;
+    const struct {
+        const char* name;
+        qint64 bytes;
+        int piece;  // 0: one write
+        bool accepted;
+    } rows[] = {
+        {"bound_one_write", kBound, 0, true},
+        {"bound_plus_one_one_write", kBound + 1, 0, false},
+        {"bound_drip", kBound, 1 << 16, true},
+        {"bound_plus_one_drip", kBound + 1, 1 << 16, false},
+        {"twenty_mb_drip", 20 << 20, 1 << 16, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ScriptedManager manager;
+        const QByteArray body = ObjectOfSize(r.bytes);
+        manager.plan =
+            r.piece == 0 ? std::vector<QByteArray>{body} : ScriptedManager::Drip(body, r.piece);
+        RemoteConfig rc;
+        QNetworkReply* reply = manager.get(QNetworkRequest(QUrl("https://config.example.org/")));
+        rc.SetPendingConfigReply(reply);
+        QObject::connect(
+            reply, &QNetworkReply::finished, &rc, [&rc, reply] { rc.replyFinishedConfig(reply); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rc.PendingConfigReply() == nullptr; }, 60000));
+        EXPECT_EQ(rc.KeptConfig().isEmpty(), !r.accepted);
+        EXPECT_LE(manager.logs[0]->read, kBound + 1);
+        if (r.piece != 0 && r.bytes > kBound + r.piece) {
+            EXPECT_LT(manager.logs[0]->delivered, r.bytes);
+        }
+        RunDeferredDeletes();
     }
 }
 

@@ -186,12 +186,18 @@ TEST_F(BackupInterop, HostileArchivesChangeNothing)
     const QString notOurs = QStringLiteral("Not a orva backup archive !");
     const QString corrupt = QStringLiteral("Corrupt zip archive");
     const QString noSettings = QStringLiteral("Cannot restore settings from ") + data;
+    // An archive refused for what it holds, not for damage, says what was refused.
+    const QString badName = QStringLiteral(
+        "The archive holds an entry whose name is not allowed (empty, too long, or leading out "
+        "of the data folder). Nothing was restored.");
     const std::pair<const char*, QString> cases[] = {
-        {"dotdot.zip", corrupt},
-        {"dotdot_nested.zip", corrupt},
-        {"zero_256mib.zip", corrupt},
-        // Over the entry bound the reader lists nothing, so no entry names "Phonebooks".
-        {"entries_20000.zip", notOurs},
+        {"dotdot.zip", badName},
+        {"dotdot_nested.zip", badName},
+        {"zero_256mib.zip",
+         QStringLiteral("The archive entry Phonebooks/zero.csv is larger than 64 MiB. Nothing was "
+                        "restored.")},
+        {"entries_20000.zip",
+         QStringLiteral("The archive holds more than 10000 entries. Nothing was restored.")},
         {"encrypted.zip", corrupt},
         {"truncated.zip", notOurs},
         {"random.zip", notOurs},

@@ -251,7 +251,8 @@ const RefusedCase kRefused[] = {
       {QStringLiteral("Phonebooks/../../x.csv"), "escape"},
       {QStringLiteral("settings.ini.bak"), kSettings}},
      {},
-     "Corrupt zip archive"},
+     "The archive holds an entry whose name is not allowed (empty, too long, or leading out of "
+     "the data folder). Nothing was restored."},
     {"file_where_a_folder_goes",
      {{QStringLiteral("Phonebooks"), "a file"},
       {QStringLiteral("Phonebooks/local.csv"), "Name\r\n"},

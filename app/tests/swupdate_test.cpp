@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -12,8 +15,12 @@
 #include <QTextEdit>
 
 #include "appcore.h"
+#include "scoped_env.h"
+#include "scratch_home.h"
+#include "scripted_reply.h"
 #include "swupdate.h"
 #include "updatelist.h"
+#include "windowhelpers.h"
 
 namespace swupdate_test {
 
@@ -38,6 +45,10 @@ protected:
             opened << url;
             return true;
         };
+        previousBoxHook = SetMessageBoxHook([this](QMessageBox* box) {
+            boxes << box->text();
+            return int(QMessageBox::Ok);
+        });
         // A port nothing listens on: a request fails at once, without a name look-up.
         Set("server", QStringLiteral("https://127.0.0.1:1/"));
     }
@@ -46,6 +57,9 @@ protected:
         swupdate::today = nullptr;
         swupdate::elapsedSinceRequestMs = nullptr;
         swupdate::openUrl = nullptr;
+        swupdate::openWaitMs = 5000;
+        swupdate::makeManager = nullptr;
+        SetMessageBoxHook(previousBoxHook);
     }
     void Set(const char* key, const QVariant& value)
     {
@@ -73,6 +87,8 @@ protected:
     ScopedSettingsStore store;
     qint64 elapsedMs = 0;
     QList<QUrl> opened;
+    QStringList boxes;  // texts of the message boxes shown
+    MessageBoxHook previousBoxHook;
 };
 
 const QByteArray kList494 = "version=\"4.9.4\"\n"
@@ -294,6 +310,110 @@ TEST_F(SwUpdate, DownloadOpensOnlyAnHttpsAddressOfAHost)
     d.TakeList(kList494);
     d.on_Download_clicked();
     EXPECT_EQ(quit.count(), 0);
+    EXPECT_EQ(boxes.size(), 1);
+}
+
+// Download runs xdg-open from PATH and quits only when it exited with 0; otherwise a box says
+// that no browser opened the address and the program keeps running.
+TEST_F(SwUpdate, DownloadQuitsOnlyWhenXdgOpenTookTheAddress)
+{
+    swupdate::openUrl = nullptr;
+    const QString bin = ScratchRoot() + QStringLiteral("/xdg-bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString handed = ScratchRoot() + QStringLiteral("/xdg-handed.txt");
+    ScopedEnv path("PATH", qPrintable(bin + QStringLiteral(":/usr/bin:/bin")));
+    struct Row {
+        const char* name;
+        const char* script;  // the body of the fake xdg-open
+        bool quits;
+    };
+    const Row rows[] = {
+        {"no_method", "echo 'xdg-open: no method available for opening' >&2; exit 3", false},
+        {"succeeds", "exit 0", true},
+        {"killed", "kill -9 $$", false},
+        {"no_answer", "exec sleep 30", false},
+    };
+    swupdate::openWaitMs = 300;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        boxes.clear();
+        QFile::remove(handed);
+        QFile script(bin + QStringLiteral("/xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(QByteArray("#!/bin/sh\nprintf '%s' \"$1\" > '") + handed.toUtf8() + "'\n" +
+                     r.script + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        swupdate d(nullptr, false);
+        QSignalSpy quit(&d, &swupdate::quitmain);
+        d.TakeList(kList494);
+        d.on_Download_clicked();
+        EXPECT_EQ(quit.count(), r.quits ? 1 : 0);
+        QFile got(handed);
+        ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+        EXPECT_EQ(got.readAll(),
+                  QByteArray("https://downloads.example.org/OrvacastVK-4.9.4.tar.gz"));
+        if (r.quits) {
+            EXPECT_TRUE(boxes.isEmpty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("No browser could open the address")))
+                << qPrintable(boxes[0]);
+            EXPECT_TRUE(boxes[0].contains(QStringLiteral("downloads.example.org")));
+        }
+    }
+    // Without any xdg-open on PATH.
+    ScopedEnv bare("PATH", qPrintable(ScratchRoot() + QStringLiteral("/nothing")));
+    boxes.clear();
+    swupdate d(nullptr, false);
+    QSignalSpy quit(&d, &swupdate::quitmain);
+    d.TakeList(kList494);
+    d.on_Download_clicked();
+    EXPECT_EQ(quit.count(), 0);
+    EXPECT_EQ(boxes.size(), 1);
+}
+
+// The version list arrives without a progress signal before its end, as from a fast server:
+// a list over the bound stores nothing, and reading stops once the bound is passed.
+TEST_F(SwUpdate, AListOverTheBoundIsRefusedOnTheBytesRead)
+{
+    struct Row {
+        const char* name;
+        qint64 bytes;
+        int piece;  // 0: one write
+        bool taken;
+    };
+    constexpr qint64 kBound = swupdate::kMaxListBytes;
+    const Row rows[] = {
+        {"bound_one_write", kBound, 0, true},
+        {"bound_plus_one_one_write", kBound + 1, 0, false},
+        {"bound_drip", kBound, 1000, true},
+        {"bound_plus_one_drip", kBound + 1, 1000, false},
+        {"twenty_mb_drip", 20 << 20, 1 << 16, false},
+    };
+    ScriptedManager* manager = nullptr;
+    swupdate::makeManager = [&manager](QObject* parent) {
+        manager = new ScriptedManager(parent);
+        return manager;
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Set("lastversion", QStringLiteral("0"));
+        Set("server", QStringLiteral("https://updates.example.org/"));
+        swupdate d(nullptr, false);
+        QByteArray list = kList494;
+        list += QByteArray(int(r.bytes - list.size()), '\n');
+        manager->plan =
+            r.piece == 0 ? std::vector<QByteArray>{list} : ScriptedManager::Drip(list, r.piece);
+        d.CheckForUpdates();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.PendingReply() == nullptr; }, 60000));
+        EXPECT_EQ(Stored("lastversion"), r.taken ? QStringLiteral("4.9.4") : QStringLiteral("0"));
+        ASSERT_EQ(manager->logs.size(), 1u);
+        EXPECT_LE(manager->logs[0]->read, kBound + 1);
+        if (r.bytes > kBound + r.piece && r.piece != 0) {
+            EXPECT_LT(manager->logs[0]->delivered, r.bytes);
+        }
+    }
 }
 
 TEST_F(SwUpdate, CancelHidesThroughTheOwner)

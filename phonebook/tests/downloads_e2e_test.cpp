@@ -38,8 +38,11 @@ location = /pb/r301/keep.csv { absolute_redirect off; return 301 ../../open/keep
 location = /pb/r303/keep.csv { absolute_redirect off; return 303 ../../open/keep.csv; }
 location = /pb/r307/keep.csv { absolute_redirect off; return 307 ../../open/keep.csv; }
 location = /pb/r308/keep.csv { absolute_redirect off; return 308 ../../open/keep.csv; }
+location /chunked/ { ssi on; ssi_types *; }
+location /unsized/ { ssi on; ssi_types *; chunked_transfer_encoding off; }
 location /slow/ { limit_rate 4k; }
 location /slower/ { limit_rate 1k; }
+location /drip/ { limit_rate 1; }
 location /slowicons/ { limit_rate 2k; }
 location = /disc/filters {
   return 200 '<filters><filter name="Region"><option name="North"/><option name="South/West"/></filter></filters>';
@@ -273,8 +276,15 @@ TEST_P(FailingLoad, ShowsOneBoxAndKeepsTheStoredPhonebook)
     for (int i = 0; i < garbage.size(); ++i)
         garbage[i] = char((i * 7919) >> 3);
     Serve("/pb/garbage/keep.csv", garbage);
-    if (std::string(GetParam().name) == "body_20_mb")
-        Serve("/pb/big/keep.csv", QByteArray(20 * 1024 * 1024, 'x'));
+    // Answered with its size, chunked, and without a size (the end of the body is the end of
+    // the connection): the last two give no size to check before the bytes arrive.
+    const std::string name = GetParam().name;
+    if (name.rfind("body_20_mb", 0) == 0) {
+        const QByteArray big(20 * 1024 * 1024, 'x');
+        Serve("/pb/big/keep.csv", big);
+        Serve("/chunked/keep.csv", big);
+        Serve("/unsized/keep.csv", big);
+    }
     Serve("/slower/keep.csv", Rows(100, QStringLiteral("Slow")));
     Serve("/pb/local.csv", Rows(1, QStringLiteral("Server")));
     Serve("/pb/URI.csv", Rows(1, QStringLiteral("Server")));
@@ -304,6 +314,8 @@ const FailCase kFailCases[] = {
     {"empty_body", "/pb/empty/keep.csv", "Phonebook", "holds no station"},
     {"binary_garbage", "/pb/garbage/keep.csv", "Phonebook", "holds no station"},
     {"body_20_mb", "/pb/big/keep.csv", "Download error", "larger than 16 MiB"},
+    {"body_20_mb_chunked", "/chunked/keep.csv", "Download error", "larger than 16 MiB"},
+    {"body_20_mb_unsized", "/unsized/keep.csv", "Download error", "larger than 16 MiB"},
     {"slow_body", "/slower/keep.csv", "Download error", "No complete answer within 1.5 s"},
     {"redirect_loop", "/pb/loop/keep.csv", "Download error", "more than 5 times"},
     {"https_to_http", "/pb/down/keep.csv", "Download error", "from https to plain http"},
@@ -318,6 +330,29 @@ const FailCase kFailCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, FailingLoad, testing::ValuesIn(kFailCases), [](const auto& i) {
     return std::string(i.param.name);
 });
+
+// A body that drips a byte a second is ended by the overall bound, and its connection is closed
+// while the box is still open: the server logs the request's end before the user answers.
+TEST_F(TrustedDownloads, DripIsCutOffByTheOverallBoundBeforeItsBoxIsAnswered)
+{
+    Serve("/drip/keep.csv", Rows(100, QStringLiteral("Drip")));
+    choosestation::downloadTimeLimitMs = 1500;
+    bool closedWhileShown = false;
+    choosestation::runMessageBox = [&](QMessageBox* box) {
+        shown.push_back({box->windowTitle(), box->text()});
+        // As a user reading the box: the event loop runs. nginx notices a closed connection at
+        // its next byte, a second later at most.
+        closedWhileShown = QTest::qWaitFor(
+            [this] { return !Log(QStringLiteral("/drip/keep.csv")).isEmpty(); }, 5000);
+        return int(QMessageBox::Ok);
+    };
+    EXPECT_TRUE(cs->LoadPhonebook(Url(false, "/drip/keep.csv")));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("No complete answer within 1.5 s")))
+        << qPrintable(shown[0].text);
+    EXPECT_TRUE(closedWhileShown);
+    EXPECT_LT(Book(QStringLiteral("keep.csv")), 0);
+}
 
 TEST_F(TrustedDownloads, WrongCredentialsShowPhonebookUrlAndNoPassword)
 {

@@ -7,6 +7,7 @@
 #include <QSettings>
 
 #include "phonebook_test_util.h"
+#include "scripted_reply.h"
 
 namespace downloads_test {
 
@@ -207,6 +208,87 @@ TEST_F(LocalLoad, RemoteConfigurationValuesThatAreNoTextLoadNothing)
     cs->updateWithJSON(QJsonObject{{QStringLiteral("pb_sorn_url"), path}});
     EXPECT_GE(Book(QStringLiteral("sorn.csv")), 0);
 }
+
+// ---- The size bound on the bytes read
+
+// A phonebook CSV of exactly size bytes: two stations, then blank lines.
+QByteArray PhonebookOfSize(qint64 size)
+{
+    QByteArray csv = "profile,Server,User,Password,Protocol,Folder\r\n"
+                     "Sized0,host0.example:5004,user0,pw0,RTP,\r\n"
+                     "Sized1,host1.example:5004,user1,pw1,RTP,\r\n";
+    csv += QByteArray(int(size - csv.size()), '\n');
+    return csv;
+}
+
+struct SizeCase {
+    const char* name;
+    qint64 bytes;  // the body's size
+    int piece;     // 0: in one write, else in pieces of this size
+    bool refused;
+};
+
+// Every request of the window is answered by a scripted reply: the body arrives without a
+// progress signal before its end, as from a fast server.
+class BodySize : public PhonebookStore, public testing::WithParamInterface<SizeCase> {
+protected:
+    void SetUp() override
+    {
+        PhonebookStore::SetUp();
+        delete cs->network;
+        manager = new ScriptedManager(cs.get());
+        cs->network = manager;
+        QObject::connect(
+            manager, &QNetworkAccessManager::finished, cs.get(), &choosestation::replyFinished);
+        cs->initPhonebooks(false);
+    }
+    ScriptedManager* manager = nullptr;
+};
+
+TEST_P(BodySize, ABodyOverTheBoundIsRefusedOnTheBytesRead)
+{
+    const SizeCase& c = GetParam();
+    const QByteArray body = PhonebookOfSize(c.bytes);
+    manager->plan =
+        c.piece == 0 ? std::vector<QByteArray>{body} : ScriptedManager::Drip(body, c.piece);
+    const bool failed = cs->LoadPhonebook(QStringLiteral("https://pb.example.org/sized.csv"));
+    // The phonebook's request first; a stored one asks for its icons after it.
+    ASSERT_GE(manager->logs.size(), 1u);
+    const ScriptedReplyLog& log = *manager->logs[0];
+    bool stored = false;
+    for (int pb = 0; pb < cs->phonebookCount; ++pb)
+        stored = stored || cs->phonebooks[pb]->fileName == QLatin1String("sized.csv");
+    if (c.refused) {
+        EXPECT_TRUE(failed);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].contains(QStringLiteral("larger than 16 MiB")))
+            << qPrintable(boxes[0]);
+        EXPECT_FALSE(stored);
+        EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("sized.csv"))));
+        // Reading stops at the bound plus one byte.
+        EXPECT_LE(log.read, choosestation::kMaxDownloadBytes + 1);
+        if (c.piece != 0 && c.bytes > choosestation::kMaxDownloadBytes + c.piece) {
+            EXPECT_LT(log.delivered, c.bytes);
+        }
+    } else {
+        EXPECT_FALSE(failed);
+        EXPECT_TRUE(boxes.isEmpty()) << qPrintable(boxes.join(QLatin1Char('\n')));
+        EXPECT_TRUE(stored);
+        EXPECT_FALSE(log.aborted);
+    }
+}
+
+constexpr qint64 kBound = choosestation::kMaxDownloadBytes;
+const SizeCase kSizeCases[] = {
+    {"bound_one_write", kBound, 0, false},
+    {"bound_plus_one_one_write", kBound + 1, 0, true},
+    {"bound_drip", kBound, 1 << 20, false},
+    {"bound_plus_one_drip", kBound + 1, 1 << 20, true},
+    {"twenty_mb_drip", 20 << 20, 1 << 20, true},
+};
+INSTANTIATE_TEST_SUITE_P(Table, BodySize, testing::ValuesIn(kSizeCases), [](const auto& i) {
+    return std::string(i.param.name);
+});
 
 }  // namespace
 

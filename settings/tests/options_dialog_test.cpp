@@ -856,6 +856,7 @@ TEST_F(OptionsDialog, BackupHidesFirstAndProposesTodaysName)
     Open();
     SetDateClock([] { return QDate(2024, 3, 2); });
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
     QStringList seenAtDialog;
     QString proposed, filter;
     SetSaveFileHook([&](QWidget*, const QString&, const QString& path, const QString& f) {
@@ -892,6 +893,30 @@ TEST_F(OptionsDialog, BackupHidesFirstAndProposesTodaysName)
     signals_.clear();
     W<QPushButton>("RestoreData")->click();
     EXPECT_EQ(QStringList({"hideme", "restore:/tmp/r.zip"}), signals_);
+}
+
+// Without a Documents folder both dialogs open in the home folder, never in the working folder.
+TEST_F(OptionsDialog, BackupAndRestoreWithoutDocumentsFolderOpenAtHome)
+{
+    Open();
+    SetDateClock([] { return QDate(2024, 3, 2); });
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir(documents).removeRecursively();
+    ASSERT_FALSE(QFileInfo::exists(documents));
+    QString proposed;
+    SetSaveFileHook([&](QWidget*, const QString&, const QString& path, const QString&) {
+        proposed = path;
+        return QString();
+    });
+    W<QPushButton>("BackupData")->click();
+    EXPECT_EQ(QDir::homePath() + "/OrvacastVK-Backup-2024-03-02.zip", proposed);
+    QString restoreStart;
+    SetOpenFileHook([&](QWidget*, const QString&, const QString& start, const QString&) {
+        restoreStart = start;
+        return QString();
+    });
+    W<QPushButton>("RestoreData")->click();
+    EXPECT_EQ(QDir::homePath(), restoreStart);
 }
 
 TEST(ListEntry, UnscrambledForm)

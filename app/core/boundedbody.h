@@ -1,0 +1,25 @@
+// Bodies from outside read under a bound on the bytes actually read. Qt reports a download's
+// progress at most every 100 ms and not at all once the reply has finished, so a body that
+// arrives at once passes any check made on downloadProgress. A watched reply instead keeps at
+// most the bound plus one byte in its read buffer; every readyRead moves what arrived into the
+// watcher, which counts it and ends the request as soon as more than the bound was read. The
+// finished handler then takes the body through TakeBoundedBody, which refuses a body over the
+// bound whatever the signals did (a reply nothing watched included).
+// Threads: the reply's (the GUI thread in this program).
+#pragma once
+
+#include <functional>
+
+#include <QByteArray>
+
+class QNetworkReply;
+
+// Watches reply (the watcher becomes its child) with a bound of limit bytes. overLimit, when
+// given, runs once when more than limit bytes arrived, before the reply is aborted; it may set
+// what the finished handler shows.
+void WatchBodySize(QNetworkReply* reply, qint64 limit, std::function<void()> overLimit = {});
+
+// The body of a finished reply: what its watcher kept followed by what the reply still holds,
+// never more than limit + 1 bytes read. false, with *body emptied, when more than limit bytes
+// arrived.
+bool TakeBoundedBody(QNetworkReply* reply, qint64 limit, QByteArray* body);
