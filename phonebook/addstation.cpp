@@ -217,6 +217,9 @@ void addstation::LoadForm()
     const int row = profile.frames >= 1 && profile.frames <= 4 ? profile.frames - 1 : 0;
     ui->frames->setCurrentIndex(row);
     ui->autorecord->setChecked(profile.autoRecord != 0);
+    for (QComboBox* combo :
+         {ui->Protocol, ui->AnswerFormat, ui->Format, ui->Samplerate, ui->Bitrate})
+        FitToItems(combo);
 }
 
 // ---- Writing back ----
