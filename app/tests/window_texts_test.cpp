@@ -105,6 +105,21 @@ protected:
 TEST_P(WindowTexts, MainWindowWithAnIncomingCall)
 {
     EXPECT_EQ(window->size(), QSize(320, 480));
+    // The form's fixed sizes hold under the theme's button rules.
+    const struct {
+        const char* name;
+        QSize size;
+    } fixed[] = {{"HeadPhoneButton", {30, 28}},
+                 {"CueButton", {50, 28}},
+                 {"About", {75, 100}},
+                 {"MicButton", {77, 77}},
+                 {"_LED", {10, 10}},
+                 {"DisplayAntenna", {22, 18}}};
+    for (const auto& f : fixed) {
+        auto* w = window->liveWindow->findChild<QWidget*>(QLatin1String(f.name));
+        ASSERT_NE(w, nullptr) << f.name;
+        EXPECT_EQ(w->size(), f.size) << f.name;
+    }
     ExpectWholeTexts(window.get(), QStringLiteral("mainwindow"), Lang());
     // The caller's name in the station display, with and without the prefix, and in the call
     // window.

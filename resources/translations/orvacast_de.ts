@@ -1506,7 +1506,7 @@ Application needs to restart</source>
     </message>
     <message>
         <source>Max Number of columns</source>
-        <translation>Höchstzahl der Spalten</translation>
+        <translation>Max. Spalten</translation>
     </message>
     <message>
         <source>Ok</source>

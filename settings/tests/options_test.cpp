@@ -460,9 +460,8 @@ TEST_F(OptionsTest, LanguageList)
 TEST_F(OptionsTest, FormTextsAndFocusChain)
 {
     Options& o = Make();
-    // As wide as the Ember+ tag row (check box and thirteen colour buttons) needs at the
-    // reference font, Arial at 13 px: the dialog opens at the size the form gives.
-    EXPECT_EQ(QSize(538, 661), o.size());
+    // The form's size: the colour buttons of the Ember+ tag row take the width the row leaves.
+    EXPECT_EQ(QSize(491, 661), o.size());
     EXPECT_TRUE(o.isSizeGripEnabled());
     EXPECT_EQ(QStringLiteral("Options"), o.windowTitle());
     EXPECT_TRUE(W<QPushButton>("OK")->isDefault());

@@ -177,7 +177,7 @@ inline QStringList CutTexts(const QWidget* window)
         return all;
     }();
     for (const QWidget* w : widgets) {
-        if (!w->isVisibleTo(window) || w->window() != window || w->width() <= 0)
+        if (!w->isVisibleTo(window) || w->window() != window)
             continue;
         const auto* label = qobject_cast<const QLabel*>(w);
         const auto* button = qobject_cast<const QAbstractButton*>(w);
@@ -188,6 +188,13 @@ inline QStringList CutTexts(const QWidget* window)
         if (w->objectName().startsWith(QLatin1String("qt_")) &&
             w->objectName() != QLatin1String("qt_msgbox_label"))
             continue;
+        if (w->width() <= 1 || w->height() <= 1) {
+            cut.append(QStringLiteral("%1 (%2) has no room: %3x%4")
+                           .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))
+                           .arg(w->width())
+                           .arg(w->height()));
+            continue;
+        }
         if (!InsideWindow(w))
             cut.append(
                 QStringLiteral("%1 (%2) lies outside the window")
