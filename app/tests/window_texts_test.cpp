@@ -21,6 +21,7 @@
 #include "appcore.h"
 #include "asktocall.h"
 #include "callwarning.h"
+#include "chooseaudioio.h"
 #include "choosestation.h"
 #include "clivelib_call.h"
 #include "livewindow.h"
@@ -83,8 +84,9 @@ protected:
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
         qApp->setStyleSheet(QStringLiteral("QWidget { font-family:\"Neo Sans\"; }"));
         currentTheme = kThemeNone;  // the main window applies the stored theme again
-        if (xplatform::Instance() == nullptr)
-            CreateGlobalXplatform();
+        // A call window made in another language is not made again: a fresh notifier.
+        DestroyGlobalXplatform();
+        CreateGlobalXplatform();
         window = std::make_unique<MainWindow>();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -222,6 +224,13 @@ TEST_P(WindowTexts, OtherWindows)
     ASSERT_NE(window->urlDialog, nullptr);
     ExpectWholeTexts(window->urlDialog, QStringLiteral("phonebook-url"), Lang());
     window->urlDialog->hide();
+    window->SelectAudioIO();
+    ASSERT_NE(window->audioIODialog, nullptr);
+    ExpectWholeTexts(window->audioIODialog, QStringLiteral("audio-io"), Lang());
+    window->audioIODialog->hide();
+    ASSERT_NE(window->updateDialog, nullptr);
+    ExpectWholeTexts(window->updateDialog, QStringLiteral("update"), Lang());
+    window->updateDialog->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages,
