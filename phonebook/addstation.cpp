@@ -38,9 +38,14 @@ addstation::addstation(QWidget* parent) : KeyReleasePassOn<QDialog>(parent), ui(
     // 1
     ui->setupUi(this);
     windowRect = frameGeometry();
-    if (SettingsStore != nullptr)
-        windowRect =
+    if (SettingsStore != nullptr) {
+        // A stored value that is no rectangle, or an empty one, counts as absent: it would
+        // otherwise open the editor at a few pixels.
+        const QRect stored =
             SettingsStore->value(QStringLiteral("Geometry/EditStation"), windowRect).toRect();
+        if (stored.isValid())
+            windowRect = stored;
+    }
     ClearStationProfile(&profile, 0);
     CopyBoundedString(profile.name, "Untitled");
     profile.protocol = kProtocolRtp;

@@ -4,7 +4,10 @@
 // keeps its rectangle over restarts, whatever rectangle was stored.
 // With ORVACAST_SHOTS_DIR set, each checked window is also saved there as
 // <window>-<language>.png for a person to look at.
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <tuple>
 
 #include <QApplication>
 #include <QComboBox>
@@ -240,14 +243,32 @@ INSTANTIATE_TEST_SUITE_P(Languages,
                              return std::string(param.param.name);
                          });
 
-// The settings dialog's rectangle over restarts: whatever was stored, the dialog opens on the
-// screen, and what it stores opens again at the same place and size.
+// A dialog's rectangle over restarts: whatever was stored, the dialog opens on the screen at no
+// less than its form's size, and what it stores opens again at the same place and size.
 struct StoredRect {
     const char* name;
     QVariant stored;  // invalid: nothing stored
 };
 
-class OptionsGeometry : public testing::TestWithParam<StoredRect> {
+struct Dialog {
+    const char* name;
+    const char* key;
+    QSize size;  // the form's
+    std::function<std::unique_ptr<QWidget>(QWidget* parent)> make;
+};
+
+const Dialog kDialogs[] = {
+    {"options",
+     "Geometry/Options",
+     {491, 661},
+     [](QWidget* parent) { return std::make_unique<Options>(parent); }},
+    {"station_editor",
+     "Geometry/EditStation",
+     {450, 537},
+     [](QWidget* parent) { return std::make_unique<addstation>(parent); }},
+};
+
+class DialogGeometry : public testing::TestWithParam<std::tuple<Dialog, StoredRect>> {
 protected:
     void SetUp() override
     {
@@ -255,25 +276,27 @@ protected:
         QCoreApplication::setApplicationName(QStringLiteral("Orvacast-VK"));
         InstallLocation = kInstallDefault;
         QSettings().clear();
-        if (GetParam().stored.isValid())
-            QSettings().setValue(QStringLiteral("Geometry/Options"), GetParam().stored);
+        if (Stored().isValid())
+            QSettings().setValue(QLatin1String(Kind().key), Stored());
         QSettings().sync();
         store = std::make_unique<QSettings>();
         SettingsStore = store.get();
         parent.setGeometry(0, 0, 320, 480);
     }
     void TearDown() override { SettingsStore = nullptr; }
+    const Dialog& Kind() const { return std::get<0>(GetParam()); }
+    QVariant Stored() const { return std::get<1>(GetParam()).stored; }
 
     // Opens a new dialog (a start of the program), hides it (which stores its rectangle) and
     // returns the rectangle it showed.
     QRect OpenAndClose()
     {
-        Options dialog(&parent);
-        dialog.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        std::unique_ptr<QWidget> dialog = Kind().make(&parent);
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         Settle();
-        const QRect shown = dialog.QWidget::geometry();
-        dialog.hide();
+        const QRect shown = dialog->geometry();
+        dialog->hide();
         return shown;
     }
 
@@ -281,32 +304,34 @@ protected:
     QWidget parent;
 };
 
-TEST_P(OptionsGeometry, OpensOnScreenAndKeepsItsRectangleOverRestarts)
+TEST_P(DialogGeometry, OpensOnScreenAndKeepsItsRectangleOverRestarts)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect first = OpenAndClose();
     EXPECT_TRUE(screen.contains(first))
         << first.x() << "," << first.y() << " " << first.width() << "x" << first.height();
-    EXPECT_GE(first.width(), 491);
-    EXPECT_GE(first.height(), 661);
+    EXPECT_GE(first.width(), Kind().size.width());
+    EXPECT_GE(first.height(), Kind().size.height());
     for (int start = 2; start <= 3; ++start)
         EXPECT_EQ(OpenAndClose(), first) << "start " << start;
-    if (!GetParam().stored.isValid()) {
-        EXPECT_EQ(first.size(), QSize(491, 661));
+    if (!Stored().isValid()) {
+        EXPECT_EQ(first.size(), Kind().size);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stored,
-                         OptionsGeometry,
-                         testing::Values(StoredRect{"none", QVariant()},
-                                         StoredRect{"offscreen", QRect(5000, 5000, 491, 661)},
-                                         StoredRect{"empty", QRect(100, 100, 0, 0)},
-                                         StoredRect{"larger_than_screen", QRect(0, 0, 4000, 3000)},
-                                         StoredRect{"above_the_top", QRect(200, 5, 491, 661)},
-                                         StoredRect{"not_a_rectangle", QStringLiteral("garbage")}),
-                         [](const testing::TestParamInfo<StoredRect>& param) {
-                             return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Stored,
+    DialogGeometry,
+    testing::Combine(testing::ValuesIn(kDialogs),
+                     testing::Values(StoredRect{"none", QVariant()},
+                                     StoredRect{"offscreen", QRect(5000, 5000, 491, 661)},
+                                     StoredRect{"empty", QRect(100, 100, 0, 0)},
+                                     StoredRect{"larger_than_screen", QRect(0, 0, 4000, 3000)},
+                                     StoredRect{"above_the_top", QRect(200, 5, 491, 661)},
+                                     StoredRect{"not_a_rectangle", QStringLiteral("garbage")})),
+    [](const testing::TestParamInfo<std::tuple<Dialog, StoredRect>>& param) {
+        return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
+    });
 
 }  // namespace
 
