@@ -1,7 +1,8 @@
 // Every window as the program shows it - its style sheets, fonts, theme and language, on a real X
-// server - at its form's size, in English and in German: each label, button, check box and combo
-// shows its whole text and lies inside the window (window_texts.h). The settings dialog also
-// keeps its rectangle over restarts, whatever rectangle was stored.
+// server - at its form's size, in English and in German (and in German with the theme that
+// follows the desktop, whose sheet differs): each label, button, check box and combo shows its
+// whole text and lies inside the window (window_texts.h). The settings dialog and the station
+// editor also keep their rectangles over restarts, whatever rectangle was stored.
 // With ORVACAST_SHOTS_DIR set, each checked window is also saved there as
 // <window>-<language>.png for a person to look at.
 #include <functional>
@@ -43,7 +44,8 @@ namespace {
 
 struct Language {
     const char* name;
-    int id;  // QLocale::Language, as stored in "Options/LanguageSet"
+    int id;     // QLocale::Language, as stored in "Options/LanguageSet"
+    int theme;  // "Options/ThemeStyle": 1 dark (the default), 2 following the desktop
 };
 
 void Settle()
@@ -83,6 +85,7 @@ protected:
             QSettings settings;
             settings.clear();
             settings.setValue(QStringLiteral("Options/LanguageSet"), GetParam().id);
+            settings.setValue(QStringLiteral("Options/ThemeStyle"), GetParam().theme);
         }
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
         qApp->setStyleSheet(QStringLiteral("QWidget { font-family:\"Neo Sans\"; }"));
@@ -238,7 +241,9 @@ TEST_P(WindowTexts, OtherWindows)
 
 INSTANTIATE_TEST_SUITE_P(Languages,
                          WindowTexts,
-                         testing::Values(Language{"en", 31}, Language{"de", 42}),
+                         testing::Values(Language{"en", 31, 1},
+                                         Language{"de", 42, 1},
+                                         Language{"de_desktop_theme", 42, 2}),
                          [](const testing::TestParamInfo<Language>& param) {
                              return std::string(param.param.name);
                          });
