@@ -45,7 +45,7 @@ namespace {
 struct Language {
     const char* name;
     int id;     // QLocale::Language, as stored in "Options/LanguageSet"
-    int theme;  // "Options/ThemeStyle": 1 dark (the default), 2 following the desktop
+    int theme;  // "Options/ThemeStyle": 1 dark (the default), -1 following the desktop
 };
 
 void Settle()
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Languages,
                          WindowTexts,
                          testing::Values(Language{"en", 31, 1},
                                          Language{"de", 42, 1},
-                                         Language{"de_desktop_theme", 42, 2}),
+                                         Language{"de_desktop_theme", 42, -1}),
                          [](const testing::TestParamInfo<Language>& param) {
                              return std::string(param.param.name);
                          });
