@@ -26,12 +26,14 @@
 #include "asktocall.h"
 #include "callwarning.h"
 #include "chooseaudioio.h"
+#include "choosename.h"
 #include "choosestation.h"
 #include "clivelib_call.h"
 #include "livewindow.h"
 #include "mainwindow.h"
 #include "micpopup.h"
 #include "options.h"
+#include "stationpincode.h"
 #include "stationprofile.h"
 #include "theme.h"
 #include "window_texts.h"
@@ -237,6 +239,12 @@ TEST_P(WindowTexts, OtherWindows)
     ASSERT_NE(window->updateDialog, nullptr);
     ExpectWholeTexts(window->updateDialog, QStringLiteral("update"), Lang());
     window->updateDialog->hide();
+    ChooseName name(window.get(), QStringLiteral("Interview Helsinki"), QStringLiteral("record"));
+    name.SetStatusText(QStringLiteral("Choose a name for your new recordings."));
+    ExpectWholeTexts(&name, QStringLiteral("record-name"), Lang());
+    stationpincode pin(window.get());
+    pin.SetStation(QStringLiteral("Studio Helsinki"));
+    ExpectWholeTexts(&pin, QStringLiteral("station-pin"), Lang());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages,
