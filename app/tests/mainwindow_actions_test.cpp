@@ -476,7 +476,6 @@ TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNon
     chooseaudioio* audio = w->audioIODialog;
     audio->show();
     audio->hide();
-    const QString phonebookTitle = w->chooseStation->windowTitle();
     const auto mark = [&] {
         w->options->setWindowTitle(QStringLiteral("x"));
         w->chooseStation->setWindowTitle(QStringLiteral("x"));
@@ -503,7 +502,7 @@ TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNon
     EXPECT_EQ(about->retranslations, 1);
     EXPECT_EQ(audio->form->label_was->text(), QStringLiteral("Wasapi Latency"));
     EXPECT_EQ(w->options->windowTitle(), QStringLiteral("Optionen"));
-    EXPECT_EQ(w->chooseStation->windowTitle(), phonebookTitle);
+    EXPECT_EQ(w->chooseStation->windowTitle(), QStringLiteral("Station wählen"));
     EXPECT_EQ(w->updateDialog->windowTitle(), QStringLiteral("Update"));
     EXPECT_EQ(Ui().actionExit->text(), QStringLiteral("Beenden"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("ORVACAST VK"));
