@@ -24,7 +24,8 @@ MicPopup::MicPopup(QWidget* parent) : QDialog(parent), ui(new Ui::MicPopup)
     // 2.
     const int f = int(AppFontPixelSize * 0.75f);
     ui->verticalLayoutDef->setSpacing(f);
-    setStyleSheet(QStringLiteral("QWidget { font: %1px; }").arg(f));
+    // The switches' check boxes carry no text: no room is kept for one.
+    setStyleSheet(QStringLiteral("QWidget { font: %1px; } QCheckBox { spacing: 0; }").arg(f));
     // 3.
     ui->dialMonitor->setRange(kCueLevelMin, kCueLevelMax);
     // 4. Bools as bools; the level clamped to the dial's range before CLiveLib takes it, so a

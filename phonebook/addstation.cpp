@@ -38,9 +38,14 @@ addstation::addstation(QWidget* parent) : KeyReleasePassOn<QDialog>(parent), ui(
     // 1
     ui->setupUi(this);
     windowRect = frameGeometry();
-    if (SettingsStore != nullptr)
-        windowRect =
+    if (SettingsStore != nullptr) {
+        // A stored value that is no rectangle, or an empty one, counts as absent: it would
+        // otherwise open the editor at a few pixels.
+        const QRect stored =
             SettingsStore->value(QStringLiteral("Geometry/EditStation"), windowRect).toRect();
+        if (stored.isValid())
+            windowRect = stored;
+    }
     ClearStationProfile(&profile, 0);
     CopyBoundedString(profile.name, "Untitled");
     profile.protocol = kProtocolRtp;
@@ -217,6 +222,9 @@ void addstation::LoadForm()
     const int row = profile.frames >= 1 && profile.frames <= 4 ? profile.frames - 1 : 0;
     ui->frames->setCurrentIndex(row);
     ui->autorecord->setChecked(profile.autoRecord != 0);
+    for (QComboBox* combo :
+         {ui->Protocol, ui->AnswerFormat, ui->Format, ui->Samplerate, ui->Bitrate})
+        FitToItems(combo);
 }
 
 // ---- Writing back ----

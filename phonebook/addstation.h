@@ -17,6 +17,7 @@
 #include "windowhelpers.h"
 
 struct CodecDescriptor;
+class QComboBox;
 class QWidget;
 
 namespace Ui {
@@ -93,6 +94,8 @@ private:
     // Offers the descriptor's channel counts and selects the working one; when it is not offered,
     // the working count becomes the first entry's.
     void FillChannels(const CodecDescriptor* descriptor);
+    // Makes the closed combo wide enough for its widest entry; the form's grid gives the room.
+    static void FitToItems(QComboBox* combo);
     // MP2 below 32 kHz is mono only: the channel choice is disabled and set to mono.
     void ApplyChannelRule(int rateHz);
     void EnableOk();

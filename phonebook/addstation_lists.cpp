@@ -2,9 +2,12 @@
 // and which codec it forces, the format, channel, sample-rate and bitrate lists from the codec
 // catalogue, and the frames rows with their gross bitrate and packet rate.
 // Threads: GUI thread only.
+#include <algorithm>
 #include <initializer_list>
 
-#include <QAbstractItemView>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "addstation.h"
 #include "codec_catalogue.h"
@@ -33,6 +36,21 @@ QString ChannelText(int count)
 }
 
 }  // namespace
+
+void addstation::FitToItems(QComboBox* combo)
+{
+    const QFontMetrics metrics(combo->font());
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    const QSize needed = combo->style()->sizeFromContents(
+        QStyle::CT_ComboBox, &option, QSize(widest, metrics.height()), combo);
+    combo->setMinimumWidth(needed.width());
+}
 
 // ---- Fields by protocol ----
 
@@ -191,6 +209,7 @@ void addstation::FillChannels(const CodecDescriptor* descriptor)
         ui->channels->setCurrentIndex(match);
     else
         profile.channels = uint8_t(ui->channels->currentData().toInt());
+    FitToItems(ui->channels);
 }
 
 // ---- Handlers of the lists ----
@@ -391,9 +410,7 @@ void addstation::UpdatePacketInfo()
         for (int n = 1; n <= 4; ++n)
             ui->frames->addItem(row.arg(n).arg(b + kPacketOverheadBits * d / n).arg(d / n));
     }
-    // The form keeps the closed combo narrow; its drop-down list shows every row whole.
-    QAbstractItemView* list = ui->frames->view();
-    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth());
+    FitToItems(ui->frames);
     // 5
     profile.frames = frames;
 }

@@ -4,8 +4,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QSettings>
 #include <QShowEvent>
 #include <QStyle>
@@ -101,8 +103,10 @@ void Options::LoadSettings()
     geometry = Store()->value(QStringLiteral("Geometry/Options"), centred).toRect();
     if (!geometry.isValid())
         geometry = centred;
+    // The whole rectangle moves down: a stored size is never cut, so the dialog opens at the
+    // same place and size at every start.
     if (geometry.top() < kMinimumTop)
-        geometry.setTop(kMinimumTop);  // the bottom edge stays
+        geometry.moveTop(kMinimumTop);
 
     // The text of these fields shows only while it is edited.
     for (QLineEdit* edit : {ui->FTP_uploadPassword,
@@ -493,6 +497,14 @@ void Options::showEvent(QShowEvent* event)
     ui->rtp_alarm->setCurrentIndex(rtpTimeOutAlarm);
 
     setFocus();
+    // No screen holds the rectangle's corner (a monitor since detached, or the default centred on
+    // a parent near the screen's edge): it is brought onto the parent's screen, so that what is
+    // stored on hiding opens at the same place next time.
+    if (QGuiApplication::screenAt(geometry.topLeft()) == nullptr) {
+        const QWidget* anchor = parentWidget() != nullptr ? parentWidget() : this;
+        if (const QScreen* screen = anchor->screen())
+            geometry = FitRectToScreen(geometry, screen->geometry());
+    }
     FitGeometryToScreen(this, &geometry);
 
     if (!presenceOn) {

@@ -476,8 +476,6 @@ TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNon
     chooseaudioio* audio = w->audioIODialog;
     audio->show();
     audio->hide();
-    const QString optionsTitle = w->options->windowTitle();
-    const QString phonebookTitle = w->chooseStation->windowTitle();
     const auto mark = [&] {
         w->options->setWindowTitle(QStringLiteral("x"));
         w->chooseStation->setWindowTitle(QStringLiteral("x"));
@@ -503,8 +501,8 @@ TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNon
     EXPECT_EQ(live->retranslations, 1);
     EXPECT_EQ(about->retranslations, 1);
     EXPECT_EQ(audio->form->label_was->text(), QStringLiteral("Wasapi Latency"));
-    EXPECT_EQ(w->options->windowTitle(), optionsTitle);
-    EXPECT_EQ(w->chooseStation->windowTitle(), phonebookTitle);
+    EXPECT_EQ(w->options->windowTitle(), QStringLiteral("Optionen"));
+    EXPECT_EQ(w->chooseStation->windowTitle(), QStringLiteral("Station wählen"));
     EXPECT_EQ(w->updateDialog->windowTitle(), QStringLiteral("Update"));
     EXPECT_EQ(Ui().actionExit->text(), QStringLiteral("Beenden"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("ORVACAST VK"));

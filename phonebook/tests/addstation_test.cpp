@@ -145,13 +145,13 @@ TEST_F(StationEditor, FormListsAndTexts)
                  {ui->UseDefaultUser, 5, 5},
                  {ui->channels, 10, 2},
                  {ui->ClearMode, 10, 4},
-                 {ui->label_frames, 12, 2},
-                 {ui->frames, 12, 4},
-                 {ui->dynjitterbuffer, 13, 4},
-                 {ui->pushtotalk, 14, 1},
-                 {ui->autorecord, 14, 4},
-                 {ui->checkVideoOn, 15, 0},
-                 {ui->videoFullframe, 17, 4}};
+                 {ui->label_frames, 13, 0},
+                 {ui->frames, 13, 1},
+                 {ui->dynjitterbuffer, 14, 4},
+                 {ui->pushtotalk, 15, 1},
+                 {ui->autorecord, 15, 4},
+                 {ui->checkVideoOn, 16, 0},
+                 {ui->videoFullframe, 18, 4}};
     for (const auto& c : cells) {
         int row, column, rs, cs;
         ui->gridLayout->getItemPosition(ui->gridLayout->indexOf(c.widget), &row, &column, &rs, &cs);
@@ -452,9 +452,9 @@ TEST_F(StationEditor, FramesRowsShowGrossBitrateAndPacketRate)
     EXPECT_EQ(ui->frames->currentIndex(), 2);
     EXPECT_EQ(editor->profile.frames, 3);
     EXPECT_FALSE(ui->frames->isHidden());
-    // The drop-down list shows its longest row whole, however narrow the closed combo is.
-    EXPECT_GT(ui->frames->view()->minimumWidth(),
-              ui->frames->view()->fontMetrics().horizontalAdvance(ui->frames->itemText(0)));
+    // The closed combo is wide enough for its longest row (a row of its own in the grid).
+    EXPECT_GT(ui->frames->minimumWidth(),
+              ui->frames->fontMetrics().horizontalAdvance(ui->frames->itemText(0)));
 
     // Changing the bitrate refills the rows and keeps the chosen count.
     ui->Bitrate->setCurrentText(QStringLiteral("64000"));

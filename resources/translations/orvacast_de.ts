@@ -145,50 +145,50 @@ Error nr:%3</source>
     </message>
     <message>
         <source>Project name</source>
-        <translation type="unfinished"></translation>
+        <translation>Projektname</translation>
     </message>
     <message>
         <source>name</source>
-        <translation type="unfinished"></translation>
+        <translation>Name</translation>
     </message>
     <message>
         <source>Automated Begin</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatischer Anfang</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Name</translation>
     </message>
     <message>
         <source>Automated End</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisches Ende</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>Ok</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
     <name>ChooseURL</name>
     <message>
         <source>Add phonebook from a URL</source>
-        <translation type="unfinished"></translation>
+        <translation>Telefonbuch von einer URL hinzufügen</translation>
     </message>
     <message>
         <source>url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>Ok</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
@@ -264,15 +264,15 @@ Disconnect ?</source>
     </message>
     <message>
         <source>Headphone level</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopfhörerpegel</translation>
     </message>
     <message>
         <source>Headphone Mute/Unmute</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopfhörer stumm/laut</translation>
     </message>
     <message>
         <source>Headphone Mute Unmute</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopfhörer stumm laut</translation>
     </message>
     <message>
         <source>About</source>
@@ -280,19 +280,19 @@ Disconnect ?</source>
     </message>
     <message>
         <source>Mic level</source>
-        <translation type="unfinished"></translation>
+        <translation>Mikrofonpegel</translation>
     </message>
     <message>
         <source>Microphone level</source>
-        <translation type="unfinished"></translation>
+        <translation>Mikrofonpegel</translation>
     </message>
     <message>
         <source>Switch Cue On/Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Cue ein/aus</translation>
     </message>
     <message>
         <source>Switch Cue On Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Cue ein aus</translation>
     </message>
     <message>
         <source>-20dB</source>
@@ -310,7 +310,7 @@ IN</source>
     </message>
     <message>
         <source>Select a station</source>
-        <translation type="unfinished"></translation>
+        <translation>Station wählen</translation>
     </message>
     <message>
         <source>Push &amp; Button</source>
@@ -358,19 +358,19 @@ IN</source>
     </message>
     <message>
         <source>Mic on/transmit</source>
-        <translation type="unfinished"></translation>
+        <translation>Mikrofon ein/senden</translation>
     </message>
     <message>
         <source>Microphone on and transmit</source>
-        <translation type="unfinished"></translation>
+        <translation>Mikrofon ein und senden</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbinden</translation>
     </message>
     <message>
         <source>Talk Back</source>
-        <translation type="unfinished"></translation>
+        <translation>Rücksprache</translation>
     </message>
     <message>
         <source>00:00:00</source>
@@ -446,7 +446,7 @@ Waiting for a call...</source>
     </message>
     <message>
         <source>Incoming call from: </source>
-        <translation type="unfinished"></translation>
+        <translation>Anruf von: </translation>
     </message>
     <message>
         <source>Wrong user name or password.</source>
@@ -827,7 +827,7 @@ Application needs to restart</source>
     <name>MicPopup</name>
     <message>
         <source>Microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Mikrofon</translation>
     </message>
     <message>
         <source>QToolButton
@@ -839,15 +839,15 @@ Application needs to restart</source>
     </message>
     <message>
         <source>Current Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Name der aktuellen Voreinstellung</translation>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Voreinstellung</translation>
     </message>
     <message>
         <source>Monitor level in dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Abhörpegel in dB</translation>
     </message>
     <message>
         <source>0</source>
@@ -855,290 +855,290 @@ Application needs to restart</source>
     </message>
     <message>
         <source>dB</source>
-        <translation type="unfinished"></translation>
+        <translation>dB</translation>
     </message>
     <message>
         <source>CUE  LEVEL</source>
-        <translation type="unfinished"></translation>
+        <translation>CUE  PEGEL</translation>
     </message>
     <message>
         <source>STEREO</source>
-        <translation type="unfinished"></translation>
+        <translation>STEREO</translation>
     </message>
     <message>
         <source>Stereo or Mono input</source>
-        <translation type="unfinished"></translation>
+        <translation>Stereo- oder Mono-Eingang</translation>
     </message>
     <message>
         <source>CUE</source>
-        <translation type="unfinished"></translation>
+        <translation>CUE</translation>
     </message>
     <message>
         <source>Monitor</source>
-        <translation type="unfinished"></translation>
+        <translation>Abhören</translation>
     </message>
     <message>
         <source>CUE POST OUTPUT FADER</source>
-        <translation type="unfinished"></translation>
+        <translation>CUE NACH REGLER</translation>
     </message>
     <message>
         <source>Pre output monitor</source>
-        <translation type="unfinished"></translation>
+        <translation>Abhören vor dem Ausgang</translation>
     </message>
     <message>
         <source>MUTE</source>
-        <translation type="unfinished"></translation>
+        <translation>STUMM</translation>
     </message>
     <message>
         <source>Mute Microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Mikrofon stumm</translation>
     </message>
     <message>
         <source>LO CUT</source>
-        <translation type="unfinished"></translation>
+        <translation>LO CUT</translation>
     </message>
     <message>
         <source>Lo Cut filter</source>
-        <translation type="unfinished"></translation>
+        <translation>Tiefenfilter</translation>
     </message>
 </context>
 <context>
     <name>Options</name>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Optionen</translation>
     </message>
     <message>
         <source>General</source>
-        <translation type="unfinished"></translation>
+        <translation>Allgemein</translation>
     </message>
     <message>
         <source>User Data:</source>
-        <translation type="unfinished"></translation>
+        <translation>Benutzerdaten:</translation>
     </message>
     <message>
         <source>Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Sichern</translation>
     </message>
     <message>
         <source>Restore</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiederherstellen</translation>
     </message>
     <message>
         <source>Language:</source>
-        <translation type="unfinished"></translation>
+        <translation>Sprache:</translation>
     </message>
     <message>
         <source>Light Theme</source>
-        <translation type="unfinished"></translation>
+        <translation>Hell</translation>
     </message>
     <message>
         <source>Dark Theme</source>
-        <translation type="unfinished"></translation>
+        <translation>Dunkel</translation>
     </message>
     <message>
         <source>System</source>
-        <translation type="unfinished"></translation>
+        <translation>System</translation>
     </message>
     <message>
         <source>Check for updates automatically</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch nach Updates suchen</translation>
     </message>
     <message>
         <source>Auto Connect on Startup</source>
-        <translation type="unfinished"></translation>
+        <translation>Beim Start automatisch verbinden</translation>
     </message>
     <message>
         <source>Call forward automatically</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch weiterleiten</translation>
     </message>
     <message>
         <source>number On</source>
-        <translation type="unfinished"></translation>
+        <translation>Nummer ein</translation>
     </message>
     <message>
         <source>number on</source>
-        <translation type="unfinished"></translation>
+        <translation>Nummer ein</translation>
     </message>
     <message>
         <source>number Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Nummer aus</translation>
     </message>
     <message>
         <source>number off</source>
-        <translation type="unfinished"></translation>
+        <translation>Nummer aus</translation>
     </message>
     <message>
         <source>Microphone Fader as Level Control</source>
-        <translation type="unfinished"></translation>
+        <translation>Mikrofonregler als Pegelsteller</translation>
     </message>
     <message>
         <source>Microphone Fader  lock</source>
-        <translation type="unfinished"></translation>
+        <translation>Mikrofonregler  sperren</translation>
     </message>
     <message>
         <source>Mic Mute instead of Cue</source>
-        <translation type="unfinished"></translation>
+        <translation>Mikrofon stumm statt Cue</translation>
     </message>
     <message>
         <source>Button Guard</source>
-        <translation type="unfinished"></translation>
+        <translation>Tastenschutz</translation>
     </message>
     <message>
         <source>Display network jitter meters</source>
-        <translation type="unfinished"></translation>
+        <translation>Netzwerk-Jitteranzeige</translation>
     </message>
     <message>
         <source>Large Clock Display</source>
-        <translation type="unfinished"></translation>
+        <translation>Große Uhr</translation>
     </message>
     <message>
         <source>Status Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Statuslicht</translation>
     </message>
     <message>
         <source>Enable Phone UI</source>
-        <translation type="unfinished"></translation>
+        <translation>Telefonansicht</translation>
     </message>
     <message>
         <source>TAVO-D Integration</source>
-        <translation type="unfinished"></translation>
+        <translation>TAVO-D-Integration</translation>
     </message>
     <message>
         <source>Connection Lost Alert:</source>
-        <translation type="unfinished"></translation>
+        <translation>Alarm bei Verbindungsverlust:</translation>
     </message>
     <message>
         <source>Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Aus</translation>
     </message>
     <message>
         <source>at 1 second loss</source>
-        <translation type="unfinished"></translation>
+        <translation>nach 1 Sekunde Verlust</translation>
     </message>
     <message>
         <source>at 2 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>nach 2 Sekunden</translation>
     </message>
     <message>
         <source>at 3 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>nach 3 Sekunden</translation>
     </message>
     <message>
         <source>at 4 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>nach 4 Sekunden</translation>
     </message>
     <message>
         <source>at 5 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>nach 5 Sekunden</translation>
     </message>
     <message>
         <source>Network interface</source>
-        <translation type="unfinished"></translation>
+        <translation>Netzwerkschnittstelle</translation>
     </message>
     <message>
         <source>Logging level :</source>
-        <translation type="unfinished"></translation>
+        <translation>Protokollstufe:</translation>
     </message>
     <message>
         <source>OFF</source>
-        <translation type="unfinished"></translation>
+        <translation>AUS</translation>
     </message>
     <message>
         <source>CALLS</source>
-        <translation type="unfinished"></translation>
+        <translation>ANRUFE</translation>
     </message>
     <message>
         <source>EVENTS</source>
-        <translation type="unfinished"></translation>
+        <translation>EREIGNISSE</translation>
     </message>
     <message>
         <source>DETAILED</source>
-        <translation type="unfinished"></translation>
+        <translation>DETAILLIERT</translation>
     </message>
     <message>
         <source>Keep log file:</source>
-        <translation type="unfinished"></translation>
+        <translation>Protokoll behalten:</translation>
     </message>
     <message>
         <source>per Session</source>
-        <translation type="unfinished"></translation>
+        <translation>pro Sitzung</translation>
     </message>
     <message>
         <source>per Day</source>
-        <translation type="unfinished"></translation>
+        <translation>pro Tag</translation>
     </message>
     <message>
         <source>per 2 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>pro 2 Tage</translation>
     </message>
     <message>
         <source>per Week</source>
-        <translation type="unfinished"></translation>
+        <translation>pro Woche</translation>
     </message>
     <message>
         <source>per Month</source>
-        <translation type="unfinished"></translation>
+        <translation>pro Monat</translation>
     </message>
     <message>
         <source>per Year</source>
-        <translation type="unfinished"></translation>
+        <translation>pro Jahr</translation>
     </message>
     <message>
         <source>Indefinitly</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbegrenzt</translation>
     </message>
     <message>
         <source>Show Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateien zeigen</translation>
     </message>
     <message>
         <source>Config</source>
-        <translation type="unfinished"></translation>
+        <translation>Konfig</translation>
     </message>
     <message>
         <source>Last loaded:</source>
-        <translation type="unfinished"></translation>
+        <translation>Zuletzt geladen:</translation>
     </message>
     <message>
         <source>Reload remote configuration</source>
-        <translation type="unfinished"></translation>
+        <translation>Fernkonfiguration neu laden</translation>
     </message>
     <message>
         <source>Default Phonebook:</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard-Telefonbuch:</translation>
     </message>
     <message>
         <source>URL</source>
-        <translation type="unfinished"></translation>
+        <translation>URL</translation>
     </message>
     <message>
         <source>phonebook url</source>
-        <translation type="unfinished"></translation>
+        <translation>Telefonbuch-URL</translation>
     </message>
     <message>
         <source>user</source>
-        <translation type="unfinished"></translation>
+        <translation>Benutzer</translation>
     </message>
     <message>
         <source>phonebook user</source>
-        <translation type="unfinished"></translation>
+        <translation>Telefonbuch-Benutzer</translation>
     </message>
     <message>
         <source>password</source>
-        <translation type="unfinished"></translation>
+        <translation>Passwort</translation>
     </message>
     <message>
         <source>phonebook password</source>
-        <translation type="unfinished"></translation>
+        <translation>Telefonbuch-Passwort</translation>
     </message>
     <message>
         <source>Load now</source>
-        <translation type="unfinished"></translation>
+        <translation>Jetzt laden</translation>
     </message>
     <message>
         <source>Reload at startup</source>
-        <translation type="unfinished"></translation>
+        <translation>Beim Start neu laden</translation>
     </message>
     <message>
         <source>Recording</source>
@@ -1218,51 +1218,51 @@ Application needs to restart</source>
     </message>
     <message>
         <source>SIP</source>
-        <translation type="unfinished"></translation>
+        <translation>SIP</translation>
     </message>
     <message>
         <source>Identity</source>
-        <translation type="unfinished"></translation>
+        <translation>Identität</translation>
     </message>
     <message>
         <source>sip user</source>
-        <translation type="unfinished"></translation>
+        <translation>SIP-Benutzer</translation>
     </message>
     <message>
         <source>sip password</source>
-        <translation type="unfinished"></translation>
+        <translation>SIP-Passwort</translation>
     </message>
     <message>
         <source>server</source>
-        <translation type="unfinished"></translation>
+        <translation>Server</translation>
     </message>
     <message>
         <source>sip server</source>
-        <translation type="unfinished"></translation>
+        <translation>SIP-Server</translation>
     </message>
     <message>
         <source>displayname</source>
-        <translation type="unfinished"></translation>
+        <translation>Anzeigename</translation>
     </message>
     <message>
         <source>sip displayname</source>
-        <translation type="unfinished"></translation>
+        <translation>SIP-Anzeigename</translation>
     </message>
     <message>
         <source>Use extra identities for incoming calls</source>
-        <translation type="unfinished"></translation>
+        <translation>Weitere Identitäten für eingehende Anrufe</translation>
     </message>
     <message>
         <source>New</source>
-        <translation type="unfinished"></translation>
+        <translation>Neu</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Entfernen</translation>
     </message>
     <message>
         <source>name</source>
-        <translation type="unfinished"></translation>
+        <translation>Name</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;user&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
@@ -1278,39 +1278,39 @@ Application needs to restart</source>
     </message>
     <message>
         <source>Use IPV6 when available</source>
-        <translation type="unfinished"></translation>
+        <translation>IPv6 nutzen, wenn verfügbar</translation>
     </message>
     <message>
         <source>Auto answer</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch annehmen</translation>
     </message>
     <message>
         <source>rtp port</source>
-        <translation type="unfinished"></translation>
+        <translation>RTP-Port</translation>
     </message>
     <message>
         <source>Framing timeout</source>
-        <translation type="unfinished"></translation>
+        <translation>Framing-Zeitlimit</translation>
     </message>
     <message>
         <source>1 second</source>
-        <translation type="unfinished"></translation>
+        <translation>1 Sekunde</translation>
     </message>
     <message>
         <source>2 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>2 Sekunden</translation>
     </message>
     <message>
         <source>3 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>3 Sekunden</translation>
     </message>
     <message>
         <source>4 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>4 Sekunden</translation>
     </message>
     <message>
         <source>5 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>5 Sekunden</translation>
     </message>
     <message>
         <source>Presence</source>
@@ -1318,11 +1318,11 @@ Application needs to restart</source>
     </message>
     <message>
         <source>Which stations</source>
-        <translation type="unfinished"></translation>
+        <translation>Welche Stationen</translation>
     </message>
     <message>
         <source>ORVA</source>
-        <translation type="unfinished"></translation>
+        <translation>ORVA</translation>
     </message>
     <message>
         <source>Upload</source>
@@ -1478,55 +1478,55 @@ Application needs to restart</source>
     </message>
     <message>
         <source>Ember+</source>
-        <translation type="unfinished"></translation>
+        <translation>Ember+</translation>
     </message>
     <message>
         <source>instance name</source>
-        <translation type="unfinished"></translation>
+        <translation>Instanzname</translation>
     </message>
     <message>
         <source>port</source>
-        <translation type="unfinished"></translation>
+        <translation>Port</translation>
     </message>
     <message>
         <source>Test Reachability</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreichbarkeit testen</translation>
     </message>
     <message>
         <source>Show instance name as Window title</source>
-        <translation type="unfinished"></translation>
+        <translation>Instanzname als Fenstertitel zeigen</translation>
     </message>
     <message>
         <source>Show instance name as Group Tag</source>
-        <translation type="unfinished"></translation>
+        <translation>Instanzname als Gruppen-Tag</translation>
     </message>
     <message>
         <source>Snap to Grid on Move</source>
-        <translation type="unfinished"></translation>
+        <translation>Beim Verschieben am Raster ausrichten</translation>
     </message>
     <message>
         <source>Max Number of columns</source>
-        <translation type="unfinished"></translation>
+        <translation>Max. Spalten</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>Ok</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Last 5 Connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Letzte 5 verbundene</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle</translation>
     </message>
     <message>
         <source>System Locale (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Systemsprache (%1)</translation>
     </message>
     <message>
         <source>Microphone as wav</source>
@@ -1550,11 +1550,11 @@ Application needs to restart</source>
     </message>
     <message>
         <source>Last loaded: </source>
-        <translation type="unfinished"></translation>
+        <translation>Zuletzt geladen: </translation>
     </message>
     <message>
         <source>Loading...</source>
-        <translation type="unfinished"></translation>
+        <translation>Wird geladen...</translation>
     </message>
     <message>
         <source>Choose location to record to</source>
@@ -1578,7 +1578,7 @@ Application needs to restart</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard</translation>
     </message>
 </context>
 <context>
@@ -1619,15 +1619,15 @@ Application needs to restart</source>
     <name>addstation</name>
     <message>
         <source>Edit station</source>
-        <translation type="unfinished"></translation>
+        <translation>Station bearbeiten</translation>
     </message>
     <message>
         <source>name</source>
-        <translation type="unfinished"></translation>
+        <translation>Name</translation>
     </message>
     <message>
         <source>protocol</source>
-        <translation type="unfinished"></translation>
+        <translation>Protokoll</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the protocol to use.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;send and receive a symmetric RTP stream with integrated signalling.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;SC-RTP&lt;/span&gt;&lt;br/&gt;send and receive a symmetric RTP stream with integrated signalling. Send the same stream on all available active network-interfaces. So when you have a 3G dongle and a WIFI connection, Orva will send 2 streams. This way, if 1 connection breaks up, the studio will still receive the other. In addition to this, Orva will send also streams via IPV4 &lt;span style=&quot; text-decoration: underline;&quot;&gt;and&lt;/span&gt; PV6 if the network-interface and the studio support it.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;N/ACIP is an EBU standard that is basically the same as SIP. You can use N/ACIP in combination with formats like G711, G722 to connect to standard VOIP equipment. Or use other codecs like AAC-HE or MP2 to connect to other N/ACIP compliant codecs.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast&lt;/span&gt;&lt;br/&gt;Orva can be a source for a Shoutcast internet radio station you operate.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Icecast&lt;/span&gt;&lt;br/&gt;Orva can be a source for an Icecast internet radio station you operate.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
@@ -1635,15 +1635,15 @@ Application needs to restart</source>
     </message>
     <message>
         <source>Stream Cloning</source>
-        <translation type="unfinished"></translation>
+        <translation>Stream klonen</translation>
     </message>
     <message>
         <source>Redial On</source>
-        <translation type="unfinished"></translation>
+        <translation>Wahlwiederholung</translation>
     </message>
     <message>
         <source>destination</source>
-        <translation type="unfinished"></translation>
+        <translation>Ziel</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in the details of the server/codec you want to connect to.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;IP:PORT or URL:PORT, for example 192.0.2.10:5004 or studio.example.com:5004&lt;br/&gt;or an SRV DNS record: SRV:_orva._udp.example.com&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;the codec&apos;s name, @ and the SIP server (URL or IP-address of the SIP server), for example studio1@sip.example.com or studio1@192.0.2.20&lt;br/&gt;or the codec&apos;s name alone when there is no SIP server, for example studio1&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast or Icecast&lt;/span&gt;&lt;br/&gt;IP:PORT or URL:PORT, for example stream.example.com:8000 or 192.0.2.30:8000&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
@@ -1651,7 +1651,7 @@ Application needs to restart</source>
     </message>
     <message>
         <source>stun</source>
-        <translation type="unfinished"></translation>
+        <translation>STUN</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Enter the Stun server addres as URL or IP-address.&lt;/p&gt;&lt;p&gt;Appears only when you choose N/ACIP as Protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
@@ -1659,11 +1659,11 @@ Application needs to restart</source>
     </message>
     <message>
         <source>title</source>
-        <translation type="unfinished"></translation>
+        <translation>Titel</translation>
     </message>
     <message>
         <source>user</source>
-        <translation type="unfinished"></translation>
+        <translation>Benutzer</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;User can be used with N/ACIP, Shoutcast or Icecast protocol.&lt;/p&gt;&lt;p&gt;These are YOUR Logon credentials.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
@@ -1671,11 +1671,11 @@ Application needs to restart</source>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard</translation>
     </message>
     <message>
         <source>password</source>
-        <translation type="unfinished"></translation>
+        <translation>Passwort</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Password can be used with N/ACIP, Shoutcast or Icecast protocol.&lt;/p&gt;&lt;p&gt;These are YOUR Logon credentials.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
@@ -1683,7 +1683,7 @@ Application needs to restart</source>
     </message>
     <message>
         <source>mount</source>
-        <translation type="unfinished"></translation>
+        <translation>Mount</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in a mount name when you use the Shoutcast or Icecast protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
@@ -1691,7 +1691,7 @@ Application needs to restart</source>
     </message>
     <message>
         <source>answer format</source>
-        <translation type="unfinished"></translation>
+        <translation>Antwortformat</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Select the codec format of the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream to the studio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
@@ -1699,7 +1699,7 @@ Application needs to restart</source>
     </message>
     <message>
         <source>description</source>
-        <translation type="unfinished"></translation>
+        <translation>Beschreibung</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in a description when you use the Shoutcast or Icecast protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
@@ -1707,15 +1707,15 @@ Application needs to restart</source>
     </message>
     <message>
         <source>format</source>
-        <translation type="unfinished"></translation>
+        <translation>Format</translation>
     </message>
     <message>
         <source>Clear Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Clear Mode</translation>
     </message>
     <message>
         <source>sample rate</source>
-        <translation type="unfinished"></translation>
+        <translation>Abtastrate</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the Sample-rate of the codec format you select. For the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
@@ -1723,7 +1723,7 @@ Application needs to restart</source>
     </message>
     <message>
         <source>bitrate</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitrate</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the bitrate of the codec format you select. For the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
@@ -1731,7 +1731,7 @@ Application needs to restart</source>
     </message>
     <message>
         <source>frames</source>
-        <translation type="unfinished"></translation>
+        <translation>Frames</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Select the number of audio frames that will be sent in 1 network packet. This enables you to lower the gross bitrate as transmitted on the internet. With each option you see the resulting gross bitrate Rb and packets per second p/s.&lt;/p&gt;&lt;p&gt;Increasing this number will also increase packet length and therefore the delay also a little, but the lower packetrate will make it easier for the network to carry the data.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
@@ -1740,7 +1740,8 @@ Application needs to restart</source>
     <message>
         <source>jitter
 buffer(ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>Jitter-
+puffer (ms)</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;This is the jitter buffer that Orva uses for the &lt;span style=&quot; font-weight:600;&quot;&gt;return&lt;/span&gt; stream.&lt;/p&gt;&lt;p&gt;This will &lt;span style=&quot; font-weight:600;&quot;&gt;not&lt;/span&gt; have any influence on the outgoing stream to the studio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
@@ -1748,65 +1749,67 @@ buffer(ms)</source>
     </message>
     <message>
         <source>jitter buffer</source>
-        <translation type="unfinished"></translation>
+        <translation>Jitterpuffer</translation>
     </message>
     <message>
         <source>dynamic jitter
 buffer(ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>dynamischer
+Jitterpuffer (ms)</translation>
     </message>
     <message>
         <source>dynamic jitter</source>
-        <translation type="unfinished"></translation>
+        <translation>dynamischer Jitter</translation>
     </message>
     <message>
         <source>Talk Back mode ( Push to Talk )</source>
-        <translation type="unfinished"></translation>
+        <translation>Rücksprache (Push to Talk)</translation>
     </message>
     <message>
         <source>Auto Record on</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatische Aufnahme</translation>
     </message>
     <message>
         <source>VIDEO</source>
-        <translation type="unfinished"></translation>
+        <translation>VIDEO</translation>
     </message>
     <message>
         <source>resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>Auflösung</translation>
     </message>
     <message>
         <source>framerate</source>
-        <translation type="unfinished"></translation>
+        <translation>Bildrate</translation>
     </message>
     <message>
         <source>full frame
 interval</source>
-        <translation type="unfinished"></translation>
+        <translation>Vollbild-
+intervall</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>Ok</translation>
     </message>
     <message>
         <source>Port Reachability Test</source>
-        <translation type="unfinished"></translation>
+        <translation>Port-Erreichbarkeit testen</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Force format</source>
-        <translation type="unfinished"></translation>
+        <translation>Format erzwingen</translation>
     </message>
     <message>
         <source>Follow caller</source>
-        <translation type="unfinished"></translation>
+        <translation>Wie Anrufer</translation>
     </message>
     <message>
         <source>Add a station</source>
-        <translation type="unfinished"></translation>
+        <translation>Station hinzufügen</translation>
     </message>
     <message>
         <source>The %1 is too long: at most %2 bytes can be stored. Please shorten it.</source>
@@ -1814,15 +1817,15 @@ interval</source>
     </message>
     <message>
         <source>Default (%1x%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard (%1x%2)</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Stereo</translation>
     </message>
     <message>
         <source>5.1</source>
@@ -1845,11 +1848,11 @@ interval</source>
     </message>
     <message>
         <source>Call</source>
-        <translation type="unfinished"></translation>
+        <translation>Anrufen</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Fertig</translation>
     </message>
 </context>
 <context>
@@ -1864,26 +1867,26 @@ interval</source>
     </message>
     <message>
         <source>Pickup call</source>
-        <translation type="unfinished"></translation>
+        <translation>Anruf annehmen</translation>
     </message>
     <message>
         <source>Ignore</source>
-        <translation type="unfinished"></translation>
+        <translation>Ignorieren</translation>
     </message>
     <message>
         <source>Reject</source>
-        <translation type="unfinished"></translation>
+        <translation>Ablehnen</translation>
     </message>
 </context>
 <context>
     <name>choosestation</name>
     <message>
         <source>Select a station</source>
-        <translation type="unfinished"></translation>
+        <translation>Station wählen</translation>
     </message>
     <message>
         <source>new</source>
-        <translation type="unfinished"></translation>
+        <translation>neu</translation>
     </message>
     <message>
         <source>+</source>
@@ -1891,7 +1894,7 @@ interval</source>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Bearbeiten</translation>
     </message>
     <message>
         <source>?</source>
@@ -1899,35 +1902,35 @@ interval</source>
     </message>
     <message>
         <source>delete</source>
-        <translation type="unfinished"></translation>
+        <translation>löschen</translation>
     </message>
     <message>
         <source>Sort</source>
-        <translation type="unfinished"></translation>
+        <translation>Sortieren</translation>
     </message>
     <message>
         <source>clear</source>
-        <translation type="unfinished"></translation>
+        <translation>leeren</translation>
     </message>
     <message>
         <source>station list</source>
-        <translation type="unfinished"></translation>
+        <translation>Stationsliste</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Name</translation>
     </message>
     <message>
         <source>Last used</source>
-        <translation type="unfinished"></translation>
+        <translation>Zuletzt benutzt</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Fertig</translation>
     </message>
     <message>
         <source>Phonebook</source>
-        <translation type="unfinished"></translation>
+        <translation>Telefonbuch</translation>
     </message>
     <message>
         <source>No complete answer within %1 s.</source>
@@ -2049,11 +2052,11 @@ Please rename it on your webserver.</source>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Entfernen</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualisieren</translation>
     </message>
     <message>
         <source>Delete Station</source>
@@ -2070,7 +2073,8 @@ Are you sure ?</source>
     <message>
         <source>Incoming call from:
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Anruf von:
+</translation>
     </message>
 </context>
 </TS>

@@ -40,9 +40,9 @@ QStringList Render(const QString& folder, const QString& prefix, const QList<int
     auto* tabWidget = dialog.findChild<QTabWidget*>(QStringLiteral("tabWidget"));
     // At the reference font the layout needs no more than the form's size: the dialog opens at
     // the rectangle it was given.
-    if (dialog.size() != QSize(538, 661)) {
+    if (dialog.size() != QSize(491, 661)) {
         std::fprintf(stderr,
-                     "options_screenshots: the dialog opened at %dx%d, not the form's 538x661\n",
+                     "options_screenshots: the dialog opened at %dx%d, not the form's 491x661\n",
                      dialog.width(),
                      dialog.height());
         g_sizeMismatch = true;

@@ -1,0 +1,351 @@
+// Every window as the program shows it - its style sheets, fonts, theme and language, on a real X
+// server - at its form's size, in English and in German (and in German with the theme that
+// follows the desktop, whose sheet differs): each label, button, check box and combo shows its
+// whole text and lies inside the window (window_texts.h). The settings dialog and the station
+// editor also keep their rectangles over restarts, whatever rectangle was stored.
+// With ORVACAST_SHOTS_DIR set, each checked window is also saved there as
+// <window>-<language>.png for a person to look at.
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <tuple>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTest>
+
+#include "addstation.h"
+#include "appcore.h"
+#include "asktocall.h"
+#include "callwarning.h"
+#include "chooseaudioio.h"
+#include "choosename.h"
+#include "choosestation.h"
+#include "clivelib_call.h"
+#include "livewindow.h"
+#include "mainwindow.h"
+#include "micpopup.h"
+#include "options.h"
+#include "stationpincode.h"
+#include "stationprofile.h"
+#include "theme.h"
+#include "window_texts.h"
+#include "windowhelpers.h"
+#include "xplatform.h"
+
+namespace window_texts_test {
+
+namespace {
+
+struct Language {
+    const char* name;
+    int id;     // QLocale::Language, as stored in "Options/LanguageSet"
+    int theme;  // "Options/ThemeStyle": 1 dark (the default), -1 following the desktop
+};
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(10);
+    }
+}
+
+// Shows window, waits for it and checks its texts; saves a picture when asked to.
+void ExpectWholeTexts(QWidget* window, const QString& name, const char* language)
+{
+    if (!window->isVisible())
+        window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name.toStdString();
+    Settle();
+    const QString folder = qEnvironmentVariable("ORVACAST_SHOTS_DIR");
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        window->grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, name, language));
+    const QStringList cut = window_texts::CutTexts(window);
+    EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << " (" << language << ", " << window->width()
+                               << "x" << window->height() << "):\n  "
+                               << cut.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// A fresh profile in the given language, the program's start-up look, and the main window
+// shown and started.
+class WindowTexts : public testing::TestWithParam<Language> {
+protected:
+    void SetUp() override
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Halvorn"));
+        QCoreApplication::setApplicationName(QStringLiteral("Orvacast-VK"));
+        InstallLocation = kInstallDefault;
+        {
+            QSettings settings;
+            settings.clear();
+            settings.setValue(QStringLiteral("Options/LanguageSet"), GetParam().id);
+            settings.setValue(QStringLiteral("Options/ThemeStyle"), GetParam().theme);
+        }
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
+        qApp->setStyleSheet(QStringLiteral("QWidget { font-family:\"Neo Sans\"; }"));
+        currentTheme = kThemeNone;  // the main window applies the stored theme again
+        // A call window made in another language is not made again: a fresh notifier.
+        DestroyGlobalXplatform();
+        CreateGlobalXplatform();
+        window = std::make_unique<MainWindow>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        for (int i = 0; i < 200 && window->StartupPending; ++i)
+            QTest::qWait(10);
+        ASSERT_FALSE(window->StartupPending);
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook({});
+        window.reset();
+    }
+    const char* Lang() const { return GetParam().name; }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_P(WindowTexts, MainWindowWithAnIncomingCall)
+{
+    EXPECT_EQ(window->size(), QSize(320, 480));
+    // The form's fixed sizes hold under the theme's button rules.
+    const struct {
+        const char* name;
+        QSize size;
+    } fixed[] = {{"HeadPhoneButton", {30, 28}},
+                 {"CueButton", {50, 28}},
+                 {"About", {75, 100}},
+                 {"MicButton", {77, 77}},
+                 {"_LED", {10, 10}},
+                 {"DisplayAntenna", {22, 18}}};
+    for (const auto& f : fixed) {
+        auto* w = window->liveWindow->findChild<QWidget*>(QLatin1String(f.name));
+        ASSERT_NE(w, nullptr) << f.name;
+        EXPECT_EQ(w->size(), f.size) << f.name;
+    }
+    ExpectWholeTexts(window.get(), QStringLiteral("mainwindow"), Lang());
+    // The caller's name in the station display, with and without the prefix, and in the call
+    // window.
+    window->liveWindow->UpdateCall(QStringLiteral("studio-helsinki"), kCodeIncomingCall);
+    ExpectWholeTexts(window.get(), QStringLiteral("incoming-call-display"), Lang());
+    xplatform::Instance()->Notify(1, QStringLiteral("studio-helsinki"), 34);
+    QWidget* call = xplatform::Instance()->CallWindow();
+    ASSERT_NE(call, nullptr);
+    ExpectWholeTexts(call, QStringLiteral("incoming-call-window"), Lang());
+    xplatform::Instance()->Notify(0, QString(), 34);
+}
+
+TEST_P(WindowTexts, MicrophonePopup)
+{
+    MicPopup* popup = window->liveWindow->micPopup;
+    popup->show();
+    EXPECT_EQ(popup->width(), 140);
+    EXPECT_GE(popup->height(), 270);
+    EXPECT_LE(popup->height(), 295);
+    ExpectWholeTexts(popup, QStringLiteral("micpopup"), Lang());
+    popup->hide();
+}
+
+TEST_P(WindowTexts, SettingsDialogEachTab)
+{
+    window->ShowOptions(0);
+    Options* options = window->options;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(options));
+    Settle();
+    EXPECT_EQ(options->size(), QSize(491, 661));
+    auto* tabs = options->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    ASSERT_EQ(tabs->count(), 5);
+    for (int i = 0; i < tabs->count(); ++i) {
+        options->SetCurrentTab(i);
+        ExpectWholeTexts(options, QStringLiteral("options-%1").arg(i), Lang());
+        EXPECT_EQ(options->size(), QSize(491, 661)) << "tab " << i;
+    }
+    options->hide();
+}
+
+TEST_P(WindowTexts, StationEditorWithAnMp2Station)
+{
+    StationProfile station;
+    ClearStationProfile(&station, 0);
+    CopyBoundedString(station.name, "Studio Helsinki");
+    CopyBoundedString(station.server, "studio.example.org:5004");
+    station.protocol = kProtocolRtp;
+    station.codec = kCodecMp2;
+    station.channels = 2;
+    station.sampleRate = 48000;
+    station.bitrate = 256000;
+    station.frames = 1;
+    station.jitterBuffer = 100;
+    addstation* editor = window->stationEditor;
+    if (editor == nullptr) {
+        window->AddStation();
+        editor = window->stationEditor;
+    }
+    ASSERT_NE(editor, nullptr);
+    editor->ShowEdit(station, 0, 0);
+    ExpectWholeTexts(editor, QStringLiteral("station-editor-mp2"), Lang());
+    auto* frames = editor->findChild<QComboBox*>(QStringLiteral("frames"));
+    ASSERT_NE(frames, nullptr);
+    EXPECT_GT(frames->count(), 1);
+    editor->hide();
+}
+
+// A long failure text: wrapped inside the box, beside the icon, not pushed to its right half.
+TEST_P(WindowTexts, LongMessageBox)
+{
+    QMessageBox box(QMessageBox::Critical,
+                    QStringLiteral("Stream"),
+                    QStringLiteral("The stream to the server failed: the server closed the "
+                                   "connection while the program was sending. Nothing is on air "
+                                   "any more; check the server and connect again."),
+                    QMessageBox::NoButton,
+                    window.get());
+    PrepareMessageBox(&box);
+    box.show();
+    ExpectWholeTexts(&box, QStringLiteral("message-box-long"), Lang());
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_LT(label->mapTo(&box, QPoint(0, 0)).x(), box.width() / 4);
+    EXPECT_LE(box.width(), 600);
+}
+
+// The other windows a user opens from the menus and from a station link.
+TEST_P(WindowTexts, OtherWindows)
+{
+    window->AskToCall(QStringLiteral("Studio Helsinki"));
+    ExpectWholeTexts(window->askToCall, QStringLiteral("ask-to-call"), Lang());
+    window->askToCall->hide();
+    window->ShowAboutWindow();
+    ExpectWholeTexts(window->aboutWindow, QStringLiteral("about"), Lang());
+    window->ShowLiveWindow();
+    window->ChooseStations();
+    ExpectWholeTexts(window->chooseStation, QStringLiteral("phonebook"), Lang());
+    window->HideChooseStation();
+    window->PhonebookFromInternetMenu();
+    ASSERT_NE(window->urlDialog, nullptr);
+    ExpectWholeTexts(window->urlDialog, QStringLiteral("phonebook-url"), Lang());
+    window->urlDialog->hide();
+    window->SelectAudioIO();
+    ASSERT_NE(window->audioIODialog, nullptr);
+    ExpectWholeTexts(window->audioIODialog, QStringLiteral("audio-io"), Lang());
+    window->audioIODialog->hide();
+    ASSERT_NE(window->updateDialog, nullptr);
+    ExpectWholeTexts(window->updateDialog, QStringLiteral("update"), Lang());
+    window->updateDialog->hide();
+    ChooseName name(window.get(), QStringLiteral("Interview Helsinki"), QStringLiteral("record"));
+    name.SetStatusText(QStringLiteral("Choose a name for your new recordings."));
+    ExpectWholeTexts(&name, QStringLiteral("record-name"), Lang());
+    stationpincode pin(window.get());
+    pin.SetStation(QStringLiteral("Studio Helsinki"));
+    ExpectWholeTexts(&pin, QStringLiteral("station-pin"), Lang());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages,
+                         WindowTexts,
+                         testing::Values(Language{"en", 31, 1},
+                                         Language{"de", 42, 1},
+                                         Language{"de_desktop_theme", 42, -1}),
+                         [](const testing::TestParamInfo<Language>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// A dialog's rectangle over restarts: whatever was stored, the dialog opens on the screen at no
+// less than its form's size, and what it stores opens again at the same place and size.
+struct StoredRect {
+    const char* name;
+    QVariant stored;  // invalid: nothing stored
+};
+
+struct Dialog {
+    const char* name;
+    const char* key;
+    QSize size;  // the form's
+    std::function<std::unique_ptr<QWidget>(QWidget* parent)> make;
+};
+
+const Dialog kDialogs[] = {
+    {"options",
+     "Geometry/Options",
+     {491, 661},
+     [](QWidget* parent) { return std::make_unique<Options>(parent); }},
+    {"station_editor",
+     "Geometry/EditStation",
+     {450, 537},
+     [](QWidget* parent) { return std::make_unique<addstation>(parent); }},
+};
+
+class DialogGeometry : public testing::TestWithParam<std::tuple<Dialog, StoredRect>> {
+protected:
+    void SetUp() override
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Halvorn"));
+        QCoreApplication::setApplicationName(QStringLiteral("Orvacast-VK"));
+        InstallLocation = kInstallDefault;
+        QSettings().clear();
+        if (Stored().isValid())
+            QSettings().setValue(QLatin1String(Kind().key), Stored());
+        QSettings().sync();
+        store = std::make_unique<QSettings>();
+        SettingsStore = store.get();
+        parent.setGeometry(0, 0, 320, 480);
+    }
+    void TearDown() override { SettingsStore = nullptr; }
+    const Dialog& Kind() const { return std::get<0>(GetParam()); }
+    QVariant Stored() const { return std::get<1>(GetParam()).stored; }
+
+    // Opens a new dialog (a start of the program), hides it (which stores its rectangle) and
+    // returns the rectangle it showed.
+    QRect OpenAndClose()
+    {
+        std::unique_ptr<QWidget> dialog = Kind().make(&parent);
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        Settle();
+        const QRect shown = dialog->geometry();
+        dialog->hide();
+        return shown;
+    }
+
+    std::unique_ptr<QSettings> store;
+    QWidget parent;
+};
+
+TEST_P(DialogGeometry, OpensOnScreenAndKeepsItsRectangleOverRestarts)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect first = OpenAndClose();
+    EXPECT_TRUE(screen.contains(first))
+        << first.x() << "," << first.y() << " " << first.width() << "x" << first.height();
+    EXPECT_GE(first.width(), Kind().size.width());
+    EXPECT_GE(first.height(), Kind().size.height());
+    for (int start = 2; start <= 3; ++start)
+        EXPECT_EQ(OpenAndClose(), first) << "start " << start;
+    if (!Stored().isValid()) {
+        EXPECT_EQ(first.size(), Kind().size);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored,
+    DialogGeometry,
+    testing::Combine(testing::ValuesIn(kDialogs),
+                     testing::Values(StoredRect{"none", QVariant()},
+                                     StoredRect{"offscreen", QRect(5000, 5000, 491, 661)},
+                                     StoredRect{"empty", QRect(100, 100, 0, 0)},
+                                     StoredRect{"larger_than_screen", QRect(0, 0, 4000, 3000)},
+                                     StoredRect{"above_the_top", QRect(200, 5, 491, 661)},
+                                     StoredRect{"not_a_rectangle", QStringLiteral("garbage")})),
+    [](const testing::TestParamInfo<std::tuple<Dialog, StoredRect>>& param) {
+        return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
+    });
+
+}  // namespace
+
+}  // namespace window_texts_test

@@ -1,0 +1,212 @@
+// The screenshot-level check of a shown window: every visible label, button, check box, radio
+// button and combo box must show its whole text, and lie wholly inside the window. A text is
+// measured with the widget's own font (after its style sheet) against the area the style leaves
+// for it: a button's contents rectangle less its icon, a check box's text rectangle, a combo
+// box's edit field (every item, not only the current one), a label's contents rectangle less
+// margin and indent. A word-wrapped label must fit its height at its width. Widgets inside a
+// scroll area may leave the viewport (that is what the scroll area is for).
+// Header-only, for the Qt-side test executables. GUI thread only.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QToolButton>
+#include <QWidget>
+
+namespace window_texts {
+
+// The width the text takes in font: the widest line, "&x" mnemonics drawn as "x".
+inline int TextWidth(const QFont& font, const QString& text, bool mnemonics)
+{
+    const QFontMetrics metrics(font);
+    return metrics.size(mnemonics ? int(Qt::TextShowMnemonic) : 0, text).width();
+}
+
+inline QString Describe(const QWidget* w, const QString& text, int needed, int available)
+{
+    return QStringLiteral("%1 \"%2\" (%3): needs %4 px, has %5 px")
+        .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                       : w->objectName(),
+             QString(text).replace(QLatin1Char('\n'), QLatin1String("\\n")),
+             QString::fromLatin1(w->metaObject()->className()))
+        .arg(needed)
+        .arg(available);
+}
+
+// True when the widget lies inside each of its ancestors up to the window; an ancestor that is
+// the viewport of a scroll area ends the walk.
+inline bool InsideWindow(const QWidget* w)
+{
+    QRect rect = w->rect();
+    const QWidget* child = w;
+    while (!child->isWindow()) {
+        const QWidget* parent = child->parentWidget();
+        rect.translate(child->pos());
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()))
+            if (area->viewport() == parent)
+                return true;
+        if (!parent->rect().contains(rect))
+            return false;
+        child = parent;
+    }
+    return true;
+}
+
+inline void CheckLabel(const QLabel* label, QStringList* cut)
+{
+    const QString text = label->text();
+    if (text.isEmpty())
+        return;
+    QRect area = label->contentsRect();
+    const int margin = label->margin();
+    area.adjust(margin, margin, -margin, -margin);
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    if (label->wordWrap()) {
+        // A word wider than the label is cut, whatever the height.
+        int widest = 0;
+        const QString plain = rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+        for (const QString& word :
+             plain.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            widest = std::max(widest, TextWidth(label->font(), word, false));
+        if (widest > area.width())
+            cut->append(Describe(label, text, widest, area.width()) + QStringLiteral(" (a word)"));
+        const int needed = label->heightForWidth(label->width());
+        if (needed > label->height())
+            cut->append(Describe(label, text, needed, label->height()) +
+                        QStringLiteral(" in height"));
+        return;
+    }
+    int needed;
+    if (rich) {
+        QTextDocument doc;
+        doc.setDefaultFont(label->font());
+        doc.setDocumentMargin(0);
+        doc.setHtml(text);
+        needed = int(std::ceil(doc.idealWidth()));
+    } else {
+        needed = TextWidth(label->font(), text, label->buddy() != nullptr);
+    }
+    const int indent = std::max(label->indent(), 0);
+    if (needed > area.width() - indent)
+        cut->append(Describe(label, text, needed, area.width() - indent));
+}
+
+inline void CheckButton(const QAbstractButton* button, QStringList* cut)
+{
+    const QString text = button->text();
+    if (text.isEmpty())
+        return;
+    const int needed = TextWidth(button->font(), text, true);
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = text;
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    QStyle* style = button->style();
+    int available;
+    if (qobject_cast<const QCheckBox*>(button) != nullptr) {
+        available = style->subElementRect(QStyle::SE_CheckBoxContents, &option, button).width();
+    } else if (qobject_cast<const QRadioButton*>(button) != nullptr) {
+        available = style->subElementRect(QStyle::SE_RadioButtonContents, &option, button).width();
+    } else if (auto* push = qobject_cast<const QPushButton*>(button)) {
+        if (push->isFlat())
+            option.features |= QStyleOptionButton::Flat;
+        if (push->isDefault())
+            option.features |= QStyleOptionButton::DefaultButton;
+        available = style->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+        if (!option.icon.isNull())
+            available -= option.iconSize.width() + 4;
+    } else {
+        // Tool buttons and other kinds: their own size hint holds text and frame.
+        const int hint = button->sizeHint().width();
+        if (hint > button->width())
+            cut->append(Describe(button, text, hint, button->width()));
+        return;
+    }
+    if (needed > available)
+        cut->append(Describe(button, text, needed, available));
+}
+
+inline void CheckCombo(const QComboBox* combo, QStringList* cut)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    option.iconSize = combo->iconSize();
+    const int field =
+        combo->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+            .width();
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString text = combo->itemText(i);
+        int needed = TextWidth(combo->font(), text, false);
+        if (!combo->itemIcon(i).isNull())
+            needed += combo->iconSize().width() + 4;
+        if (needed > field)
+            cut->append(Describe(combo, text, needed, field));
+    }
+}
+
+// One line per text that does not fit, or per widget cut by the window's edge; empty when the
+// window shows everything. The window must be shown and laid out.
+inline QStringList CutTexts(const QWidget* window)
+{
+    QStringList cut;
+    const QList<const QWidget*> widgets = [&] {
+        QList<const QWidget*> all;
+        for (const QWidget* w : window->findChildren<QWidget*>())
+            all.append(w);
+        return all;
+    }();
+    for (const QWidget* w : widgets) {
+        if (!w->isVisibleTo(window) || w->window() != window)
+            continue;
+        const auto* label = qobject_cast<const QLabel*>(w);
+        const auto* button = qobject_cast<const QAbstractButton*>(w);
+        const auto* combo = qobject_cast<const QComboBox*>(w);
+        if (label == nullptr && button == nullptr && combo == nullptr)
+            continue;
+        // Qt's own parts (the tab bar's scroll buttons, the line edit of a combo) are left out.
+        if (w->objectName().startsWith(QLatin1String("qt_")) &&
+            w->objectName() != QLatin1String("qt_msgbox_label"))
+            continue;
+        if (w->width() <= 1 || w->height() <= 1) {
+            cut.append(QStringLiteral("%1 (%2) has no room: %3x%4")
+                           .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))
+                           .arg(w->width())
+                           .arg(w->height()));
+            continue;
+        }
+        if (!InsideWindow(w))
+            cut.append(
+                QStringLiteral("%1 (%2) lies outside the window")
+                    .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className())));
+        if (label != nullptr)
+            CheckLabel(label, &cut);
+        else if (button != nullptr)
+            CheckButton(button, &cut);
+        else
+            CheckCombo(combo, &cut);
+    }
+    return cut;
+}
+
+}  // namespace window_texts
