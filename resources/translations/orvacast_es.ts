@@ -132,6 +132,66 @@ Error nr:%3</source>
         <source>no size info</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Mixed mono/stereo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Playlist contains mono and stereo files. Do you want to render to a mono or stereo file ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remaining</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disk space reached lower limit of %1m</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disk space only %1m %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>remains</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recordings are made with 16, 24 or 32 bits per sample, not %1: choose one of them in the settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recording could not start: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The received signal is not recorded: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Parts of the recording could not be written to %1 (the disk may be full).</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ChooseName</name>
@@ -244,16 +304,24 @@ Disconnect ?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The used audio input device is disconnected</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The used audio output device is disconnected</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Audio Disconnected</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The audio input device%1 was lost.</source>
+        <translation>Se perdió el dispositivo de entrada de audio%1.</translation>
+    </message>
+    <message>
+        <source>The audio output device%1 was lost.</source>
+        <translation>Se perdió el dispositivo de salida de audio%1.</translation>
+    </message>
+    <message>
+        <source>The audio device%1 was lost.</source>
+        <translation>Se perdió el dispositivo de audio%1.</translation>
+    </message>
+    <message>
+        <source>The connection has been ended.</source>
+        <translation>La conexión se ha terminado.</translation>
     </message>
 </context>
 <context>
@@ -760,10 +828,6 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>Due to current system policies,&lt;br&gt;a recording can not be created at this location:&lt;br&gt;&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Please choose a different recording location in Options</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Settings backup is not available.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1580,11 +1644,37 @@ Application needs to restart</source>
         <source>Default</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>This identity is not registered while its user name or password holds a &quot;,&quot;. Remove the &quot;,&quot; to use it.</source>
+        <translation>Esta identidad no se registra mientras su nombre de usuario o su contraseña contenga una &quot;,&quot;. Elimine la &quot;,&quot; para usarla.</translation>
+    </message>
+    <message>
+        <source>No configuration available</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QWizard</name>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Redial</name>
     <message>
         <source>Redialing in %1 seconds...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RemoteConfig</name>
+    <message>
+        <source>Downloaded configuration successfully</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No configuration available</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1851,6 +1941,10 @@ interval</source>
         <source>Done</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>This station&apos;s audio format cannot be sent. Choose another format in the station editor before calling.</source>
+        <translation>El formato de audio de esta estación no se puede enviar. Elija otro formato en el editor de estaciones antes de llamar.</translation>
+    </message>
 </context>
 <context>
     <name>callwarning</name>
@@ -1872,6 +1966,262 @@ interval</source>
     </message>
     <message>
         <source>Reject</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>chooseaudioio</name>
+    <message>
+        <source>Select audio I/O</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ASIO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wasapi Latency</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Input FS = 44100 Hz </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Output FS = 44100 Hz </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ASIO device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ASIO
+Control Panel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Input device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>5.1 Surround</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>7.1 Surround</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>audio input list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Input channel for mono stream:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Left+Right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Output device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>audio output list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Output channel:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Both</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Qor settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Qor Control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Qor Controller App</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TAVO settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TAVO-D Control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Tavo-D Controller app</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Test Mic to Heaphones</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QPushButton { height: 2em; background: transparent; border-image: url(:/pushbuttongray) 6 6 6 6; border-width: 6px; color: white; font: bold; font-family: &quot;Neo Sans&quot;; }
+QPushButton:disabled { border-image: url(:/pushbuttonoffgray) 6 6 6 6; color: rgba(255, 255, 255, 50%); }
+QPushButton:checked { border-image: url(:/pushbuttonsel) 6 6 6 6; }
+QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Audio driver type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Standard Windows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wasapi Shared Mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wasapi Exclusive Mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>disabled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>removed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unplugged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished">Error</translation>
+    </message>
+    <message>
+        <source>device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>input</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>output</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your currently selected audio %1 is %2:
+%3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>L</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>C</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LFE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SLs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SRs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SLr</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SRr</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>! Input FS = %1 Hz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>! Output FS = %1 Hz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Samplerates not Equal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>For Wasapi Shared, samplerates of input and output have to be the same !</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2063,6 +2413,78 @@ Please rename it on your webserver.</source>
         <source>Removing &quot;%1&quot;,
 Are you sure ?</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>stationpincode</name>
+    <message>
+        <source>Station PIN code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Station</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PIN code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>swupdate</name>
+    <message>
+        <source>Update</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A newer version of Orvacast is available: 1.1.7
+Do you want to quit Orvacast and download this latest version ?
+After downloading you can install Orvacast over the old one.
+Version history:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>history list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Descargar</translation>
+    </message>
+    <message>
+        <source>Skip this version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A newer version of %1 is available: %2
+%3
+Version history since your version %4:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A newer version of %1 is available: %2
+Version history since your version %3:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No browser could open the address
+%1
+Please open it yourself.</source>
+        <translation>Ningún navegador pudo abrir la dirección
+%1
+Ábrala usted mismo.</translation>
     </message>
 </context>
 <context>
