@@ -12,6 +12,7 @@ for d in app live settings phonebook audio editor upload; do
     [ -d "$d" ] && dirs+=("$d")
 done
 for lang in de fr es it nl pt; do
-    "$LUPDATE" -silent -locations none -no-ui-lines -target-language "$lang" "${dirs[@]}" \
+    "$LUPDATE" -silent -locations none -no-ui-lines -disable-heuristic sametext \
+        -disable-heuristic similartext -disable-heuristic number -target-language "$lang" "${dirs[@]}" \
         -ts "resources/translations/orvacast_${lang}.ts"
 done

@@ -142,11 +142,11 @@ Error nr:%3</source>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished">Mono</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished">Stereo</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Remaining</source>
@@ -255,7 +255,7 @@ Error nr:%3</source>
     <name>LiveBase</name>
     <message>
         <source>Button Guard</source>
-        <translation type="unfinished">Tastenschutz</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>This will stop the Live Stream.
@@ -1234,11 +1234,11 @@ Application needs to restart</source>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished">Mono</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished">Stereo</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>as Station</source>
@@ -1657,7 +1657,7 @@ Application needs to restart</source>
     <name>QWizard</name>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished">Abbrechen</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1988,7 +1988,7 @@ intervall</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished">Standard</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>ms</source>
@@ -2017,11 +2017,11 @@ Control Panel</source>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished">Mono</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished">Stereo</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>5.1 Surround</source>
@@ -2108,11 +2108,11 @@ QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished">Ok</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished">Abbrechen</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Audio driver type</source>
@@ -2144,7 +2144,7 @@ QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished">Fehler</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>device</source>
@@ -2434,18 +2434,18 @@ Are you sure ?</source>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished">Ok</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished">Abbrechen</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>swupdate</name>
     <message>
         <source>Update</source>
-        <translation type="unfinished">Aktualisieren</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>A newer version of Orvacast is available: 1.1.7
@@ -2468,7 +2468,7 @@ Version history:</source>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished">Abbrechen</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>A newer version of %1 is available: %2

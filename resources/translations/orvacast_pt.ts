@@ -2141,7 +2141,7 @@ QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished">Erro</translation>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>device</source>
