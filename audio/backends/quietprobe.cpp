@@ -74,8 +74,3 @@ QuietProbe::~QuietProbe()
     if (--t_probeDepth == 0)
         QuietProbeSetAlsaLocal(t_alsaBefore);
 }
-
-bool QuietProbe::Active()
-{
-    return t_probeDepth > 0;
-}

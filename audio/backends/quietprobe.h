@@ -16,9 +16,6 @@ public:
     ~QuietProbe();
     QuietProbe(const QuietProbe&) = delete;
     QuietProbe& operator=(const QuietProbe&) = delete;
-
-    // Whether the calling thread is inside a probe.
-    static bool Active();
 };
 
 void InstallQuietProbeHandlers();
