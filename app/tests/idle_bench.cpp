@@ -1,6 +1,6 @@
 // IdleCpu: the processor time of the waiting program, from /proc over 20 s after its start has
 // settled, as a share of one core (the counter idle_cpu_pct). Budget (bench_budget.h): at most
-// 0.5 % of a core idle.
+// 0.5 % of a core idle (0 and 1); the registered figure (2) has none, its engine runs.
 //   IdleCpu/0  the built program alone under an X server of its own (scripts/peers/with-xvfb.sh)
 //   IdleCpu/1  the same beside a running jackd (the default server of its environment)
 //   IdleCpu/2  registered and waiting: a main window in this process whose "waitforcall" station
@@ -186,7 +186,9 @@ void BM_IdleCpu(benchmark::State& state)
                    : variant == 1 ? "beside jackd"
                                   : "registered and waiting");
     state.counters["idle_cpu_pct"] = pct;
-    state.counters["budget_idle_cpu_pct"] = kBudgetPct;
+    // The budget is the idle program's; the registered figure is stated beside it.
+    if (variant != 2)
+        state.counters["budget_idle_cpu_pct"] = kBudgetPct;
 }
 BENCHMARK(BM_IdleCpu)
     ->Name("IdleCpu")
