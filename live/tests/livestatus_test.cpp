@@ -1326,6 +1326,8 @@ TEST_F(Meter, WithoutEngineNothingIsLitAndCountsStay)
         for (int k = 0; k < g->channels; ++k)
             EXPECT_EQ(0, g->litSegments[k]);
     }
+    // Nothing to show until an engine stands: a quarter-second tick is enough to see one.
+    EXPECT_EQ(250, meter_.Timer()->interval());
 }
 
 TEST_F(Meter, HostileReadoutsStayInRange)
