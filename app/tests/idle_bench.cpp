@@ -123,17 +123,12 @@ double RegisteredIdle(std::string* error)
     }
     liveLib->bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
     liveLib->localAddress4Text = "127.0.0.1";
+    // A station that waits for calls with the default account, in the default format.
     StationProfile p;
     ClearStationProfile(&p, 0);
-    CopyBoundedString(p.name, "Waiting");
     CopyBoundedString(p.server, "waitforcall");
     CopyBoundedString(p.user, "Default user");
     p.protocol = kProtocolSip;
-    p.codec = kCodecG722;
-    p.channels = 1;
-    p.sampleRate = 16000;
-    p.bitrate = 64000;
-    p.answerMode = 255;
     liveLib->NewProfile(&p);
     live->NewProfile(&p, 0);
     QTest::mouseClick(live->findChild<QPushButton*>(QStringLiteral("MicButton")), Qt::LeftButton);
