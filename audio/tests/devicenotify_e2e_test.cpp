@@ -1,7 +1,8 @@
 // The device watcher over the real ALSA enumeration (the program's stamped source), against a
-// private ALSA configuration: the scratch home's .asoundrc. A hinted PCM appended to it is reported as a new endpoint with its
-// description, its removal as a vanished one with the name it had, and a redefined "default" as
-// the two default changes. ALSA reads a changed configuration again within the process.
+// private ALSA configuration: the scratch home's .asoundrc. A hinted PCM appended to it is
+// reported as a new endpoint with its description, its removal as a vanished one with the name
+// it had, and a redefined "default" as the two default changes. ALSA reads a changed
+// configuration again within the process.
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
