@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "backends/asio/asiohost.h"
+#include "backends/quietprobe.h"
 #include "backends/wasapi/wasapi.h"
 
 const char kSystemDefaultName[] = "System default";
@@ -130,6 +131,7 @@ QList<OrvaAudioDevice> BuildQtListing(const QList<QAudioDeviceInfo>& devices,
 QList<OrvaAudioDevice> ListQtAudioDevices(int direction)
 {
     const QAudio::Mode mode = direction == 0 ? QAudio::AudioInput : QAudio::AudioOutput;
+    const QuietProbe quiet;  // Qt's ALSA plug-in opens every PCM: jack, oss, pulse...
     const QAudioDeviceInfo def = direction == 0 ? QAudioDeviceInfo::defaultInputDevice()
                                                 : QAudioDeviceInfo::defaultOutputDevice();
     return BuildQtListing(QAudioDeviceInfo::availableDevices(mode), def);

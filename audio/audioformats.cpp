@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "backends/null/nullaudio.h"
+#include "backends/quietprobe.h"
 
 QAudioFormat MakePcmFormat(int sampleBits, int rate, int channels)
 {
@@ -37,6 +38,7 @@ int QtOutputBufferBytes(const QAudioFormat& format, int outputRate)
 
 QAudioFormat FitFormatToDevice(const QAudioDeviceInfo& device, const QAudioFormat& format)
 {
+    const QuietProbe quiet;  // the format checks open the PCM
     if (device.isNull() || device.isFormatSupported(format))
         return format;
     const QAudioFormat nearest = device.nearestFormat(format);

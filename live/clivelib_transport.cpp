@@ -37,6 +37,13 @@ constexpr int32_t kReplyPause = 5;
 // something; a bound keeps a misbehaving engine from holding the tick.
 constexpr int kMaxEmptyPolls = 64;
 
+// Without an engine the tick only drains the sockets: after this many such ticks in a row (half
+// a second at the 10 ms interval StopEngine sets) it runs every kIdleWorkerTickMs, until the
+// next engine's creation sets its interval again. A gate closed for a rebuild is shorter.
+constexpr int kTicksBeforeIdle = 50;
+constexpr int32_t kWorkerTickMs = 10;
+constexpr int32_t kIdleWorkerTickMs = 100;
+
 // An RTP version-2 header without payload: what a second sender gets back.
 const uint8_t kReply[12] = {0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -376,6 +383,14 @@ void CLiveLib::readPendingDatagrams()
     // The gate publishes the engine and its configuration (the protocol among them) and keeps
     // the GUI from rebuilding the engine while this tick is inside it.
     const bool engine = EngineGateEnter(&engineBusy);
+    thread_local int ticksWithoutEngine = 0;  // the worker's own count
+    ticksWithoutEngine = engine ? 0 : ticksWithoutEngine + 1;
+    if (ticksWithoutEngine == kTicksBeforeIdle && workerThread != nullptr) {
+        // Only from the idle interval: a stop (0) or an engine's interval is never replaced.
+        int32_t expected = kWorkerTickMs;
+        workerThread->interval.compare_exchange_strong(
+            expected, kIdleWorkerTickMs, std::memory_order_acq_rel);
+    }
     if (!engine) {
         DrainSockets();
         const uint32_t w = datagramSlots.writeIndex.load(std::memory_order_relaxed);

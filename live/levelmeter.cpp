@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int kTimerMs = 30;  // 33 pictures a second
+// Without an engine there are no levels: this tick is enough to see the next engine's.
+constexpr int kIdleTimerMs = 250;
 constexpr int kRelayoutPaints = 4;
 constexpr int kScaleFontPixels = 11;
 constexpr int32_t kOverloadMark = 0x10000;
@@ -55,6 +57,17 @@ int32_t BarAreaHeight(int32_t channels, int32_t previous)
     }
 }
 
+bool SameReadout(const MeterBarGroup& a, const MeterBarGroup& b)
+{
+    const auto same = [](const int32_t* x, const int32_t* y, int n) {
+        return std::equal(x, x + n, y);
+    };
+    return a.channels == b.channels && a.quality == b.quality &&
+           same(a.litSegments, b.litSegments, a.channels) &&
+           same(a.peakSegment, b.peakSegment, a.channels) &&
+           same(a.overload, b.overload, a.channels);
+}
+
 }  // namespace
 
 LevelMeter::LevelMeter(QWidget* parent) : QWidget(parent)
@@ -90,6 +103,9 @@ void LevelMeter::myTimer()
         // meter makes no display call of its own.
         liveLib->GetLevels(&sent, &received);
         liveLib->GetNetworkStats(&peer, &stats);
+        const int interval = liveLib->EngineExists() ? kTimerMs : kIdleTimerMs;
+        if (timer_->interval() != interval)
+            timer_->setInterval(interval);
     } else {
         for (MeterReadout* r : {&sent, &received}) {
             std::fill(std::begin(r->v), std::end(r->v), kReadoutSilence);
@@ -106,6 +122,7 @@ void LevelMeter::Step(const MeterReadout& sent,
                       int32_t peerJitterPerMille,
                       int32_t ownJitterPercent)
 {
+    const MeterBarGroup outBefore = out_, inBefore = in_;
     // 2.
     LayoutSegments(received.v[MeterReadout::kMeterChannelCount],
                    sent.v[MeterReadout::kMeterChannelCount]);
@@ -130,6 +147,9 @@ void LevelMeter::Step(const MeterReadout& sent,
         repaint();
         return;
     }
+    // A meter that shows the same as before is not painted again: an idle window costs nothing.
+    if (SameReadout(out_, outBefore) && SameReadout(in_, inBefore))
+        return;
     QRegion bars(0, outTop_, width(), out_.barAreaHeight);
     bars += QRect(0, inTop_, width(), in_.barAreaHeight);
     repaint(bars);

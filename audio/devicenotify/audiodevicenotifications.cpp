@@ -1,14 +1,15 @@
 // The device watcher (audiodevicenotifications.h).
-// Threads: the poll thread runs Run; PollQtNames runs on the GUI thread from qtTimer_. The
-// destructor stops the timer, wakes and joins the thread, and only then lets the members go.
+// Threads: the poll thread runs Run, which calls both sources. The destructor wakes and joins the
+// thread, and only then lets the members go.
 #include "audiodevicenotifications.h"
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 #include <QAudioDeviceInfo>
-#include <QTimer>
 
+#include "backends/quietprobe.h"
 #include "backends/wasapi/corelayer.h"
 
 namespace {
@@ -16,26 +17,9 @@ namespace {
 constexpr unsigned int kStateActive = 1;
 constexpr unsigned int kStateNotPresent = 4;
 
-std::vector<std::string> EndpointNames(coreaudio::DeviceEnumerator* e, coreaudio::DataFlow flow)
-{
-    std::vector<std::string> names;
-    std::unique_ptr<coreaudio::EndpointCollection> list;
-    uint32_t count = 0;
-    if (coreaudio::Failed(e->EnumAudioEndpoints(flow, &list)) || list == nullptr ||
-        coreaudio::Failed(list->GetCount(&count)))
-        return names;
-    for (uint32_t i = 0; i < count; ++i) {
-        std::unique_ptr<coreaudio::Endpoint> endpoint;
-        std::string name;
-        if (!coreaudio::Failed(list->Item(i, &endpoint)) && endpoint != nullptr)
-            endpoint->GetFriendlyName(&name);
-        names.push_back(name);
-    }
-    return names;
-}
-
 QStringList QtDeviceNames()
 {
+    const QuietProbe quiet;
     QStringList names;
     for (QAudio::Mode mode : {QAudio::AudioInput, QAudio::AudioOutput})
         for (const QAudioDeviceInfo& d : QAudioDeviceInfo::availableDevices(mode))
@@ -44,7 +28,36 @@ QStringList QtDeviceNames()
     return names;
 }
 
+// The full ALSA snapshot reads the configuration and every card: it is taken again only when
+// the stamp of the configuration files and /dev/snd changed, and after this many polls in any
+// case (45 s at 1.5 s), for a change the stamp does not see (a file an .asoundrc includes).
+constexpr int kPollsPerFullSnapshot = 30;
+
+struct StampedSnapshot {
+    std::string stamp;
+    DeviceSnapshot last;
+    int polls = 0;
+
+    void Take(DeviceSnapshot* out)
+    {
+        std::string now = coreaudio::AlsaDevicesStamp();
+        if (polls == 0 || now != stamp || polls >= kPollsPerFullSnapshot) {
+            AudioDeviceNotifications::AlsaSnapshot(&last);
+            stamp = std::move(now);
+            polls = 0;
+        }
+        ++polls;
+        *out = last;
+    }
+};
+
 }  // namespace
+
+AudioDeviceNotifications::SnapshotSource AudioDeviceNotifications::StampedAlsaSource()
+{
+    auto cache = std::make_shared<StampedSnapshot>();
+    return [cache](DeviceSnapshot* out) { cache->Take(out); };
+}
 
 AudioDeviceNotifications::AudioDeviceNotifications(int intervalMs,
                                                    SnapshotSource endpoints,
@@ -53,18 +66,15 @@ AudioDeviceNotifications::AudioDeviceNotifications(int intervalMs,
       intervalMs_(intervalMs > 0 ? intervalMs : 1500)
 {
     if (!endpoints_)
-        endpoints_ = &AudioDeviceNotifications::AlsaSnapshot;
+        endpoints_ = StampedAlsaSource();
     if (!qtNames_)
         qtNames_ = &QtDeviceNames;
-    qtTimer_ = new QTimer(this);
-    connect(qtTimer_, &QTimer::timeout, this, &AudioDeviceNotifications::PollQtNames);
-    qtTimer_->start(intervalMs_);
+    InstallQuietProbeHandlers();  // here on the GUI thread, before the thread's first probe
     thread_ = std::thread([this] { Run(); });
 }
 
 AudioDeviceNotifications::~AudioDeviceNotifications()
 {
-    qtTimer_->stop();
     {
         std::lock_guard<std::mutex> lock(stopLock_);
         stop_ = true;
@@ -75,42 +85,68 @@ AudioDeviceNotifications::~AudioDeviceNotifications()
 
 void AudioDeviceNotifications::Run()
 {
+    // The Qt names first: a test that waits for the first endpoint poll then has both lists.
+    PollQtNames();
+    PollEndpoints();
     std::unique_lock<std::mutex> lock(stopLock_);
     while (!stop_) {
+        stopWake_.wait_for(
+            lock, std::chrono::milliseconds(intervalMs_), [this] { return stop_ || refresh_; });
+        if (stop_)
+            break;
+        const bool refresh = refresh_;
+        refresh_ = false;
         lock.unlock();
-        PollEndpoints();
+        if (refresh)
+            PollQtNames();
+        else
+            PollEndpoints();
         lock.lock();
-        stopWake_.wait_for(lock, std::chrono::milliseconds(intervalMs_), [this] { return stop_; });
     }
+}
+
+void AudioDeviceNotifications::RefreshQtNames()
+{
+    {
+        std::lock_guard<std::mutex> lock(stopLock_);
+        refresh_ = true;
+    }
+    stopWake_.notify_all();
 }
 
 void AudioDeviceNotifications::AlsaSnapshot(DeviceSnapshot* out)
 {
-    // An enumerator of the watcher's own: a running back-end's object is never touched here.
-    std::unique_ptr<coreaudio::DeviceEnumerator> e = coreaudio::CreateAlsaEnumerator();
-    out->capture = EndpointNames(e.get(), coreaudio::DataFlow::kCapture);
-    out->render = EndpointNames(e.get(), coreaudio::DataFlow::kRender);
+    const QuietProbe quiet;
+    out->capture = coreaudio::AlsaEndpointNames(coreaudio::DataFlow::kCapture);
+    out->render = coreaudio::AlsaEndpointNames(coreaudio::DataFlow::kRender);
     out->defaultDefinition = coreaudio::AlsaDefaultPcmDefinition();
 }
 
 void AudioDeviceNotifications::PollEndpoints()
 {
-    std::lock_guard<std::mutex> lock(pollLock_);
-    DeviceSnapshot now;
-    endpoints_(&now);
-    if (havePoll_) {
-        DiffNames(last_.capture, now.capture);
-        DiffNames(last_.render, now.render);
-        if (now.defaultDefinition != last_.defaultDefinition) {
-            OnDefaultDeviceChanged(0, 0);
-            OnDefaultDeviceChanged(1, 0);
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> lock(pollLock_);
+        DeviceSnapshot now;
+        endpoints_(&now);
+        if (havePoll_) {
+            changed = DiffNames(last_.capture, now.capture);
+            changed = DiffNames(last_.render, now.render) || changed;
+            if (now.defaultDefinition != last_.defaultDefinition) {
+                OnDefaultDeviceChanged(0, 0);
+                OnDefaultDeviceChanged(1, 0);
+                changed = true;
+            }
         }
+        last_ = std::move(now);
+        havePoll_ = true;
     }
-    last_ = std::move(now);
-    havePoll_ = true;
+    // What changed in ALSA may have changed what Qt lists.
+    if (changed)
+        PollQtNames();
 }
 
-void AudioDeviceNotifications::DiffNames(const std::vector<std::string>& before,
+bool AudioDeviceNotifications::DiffNames(const std::vector<std::string>& before,
                                          const std::vector<std::string>& now)
 {
     // Names are compared as a multiset: of two endpoints named alike, one going away is one
@@ -125,10 +161,12 @@ void AudioDeviceNotifications::DiffNames(const std::vector<std::string>& before,
         OnDeviceStateChanged(QString::fromStdString(n), kStateActive);
     for (const std::string& n : removed)
         OnDeviceStateChanged(QString::fromStdString(n), kStateNotPresent);
+    return !added.empty() || !removed.empty();
 }
 
 void AudioDeviceNotifications::PollQtNames()
 {
+    std::lock_guard<std::mutex> lock(pollLock_);
     const QStringList now = qtNames_();
     if (haveQtNames_) {
         for (const QString& n : now)

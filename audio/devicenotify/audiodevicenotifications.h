@@ -1,18 +1,24 @@
 // The device watcher: tells the audio I/O dialog when an audio endpoint comes or goes and when
 // the default device changes. Linux raises no such events for ALSA's configured devices, so the
-// watcher polls: on a thread of its own, the endpoints of an ALSA enumerator of its own (never
-// the one a running back-end uses) and the definition of the PCM "default"; on the GUI thread,
-// Qt's device names, because the dialog compares names in the chosen back-end's name space.
+// watcher polls, on a thread of its own, the endpoints an ALSA enumerator lists, taken from the
+// sound cards and the configuration's name hints (no PCM is opened), and the definition of the
+// PCM "default"; those are read again only when the configuration files or /dev/snd changed
+// (StampedAlsaSource). The dialog compares names in the chosen back-end's name space, so Qt's device
+// names are diffed too; reading them opens every PCM of the configuration, so the thread reads
+// them only at its start, after a poll saw an endpoint or the default change, and when
+// RefreshQtNames asks (the dialog is shown). Every read is a quiet probe
+// (backends/quietprobe.h): an idle watcher opens no device and prints nothing.
 //
 // The first poll only learns the lists. Afterwards an endpoint that appears gives
 // DeviceChanged(null, name, 1) and one that vanished gives DeviceChanged(null, its last name, 4);
 // a changed definition of "default" gives DefaultDeviceChanged("eRender", "eConsole") and
 // DefaultDeviceChanged("eCapture", "eConsole").
 //
-// Threads: construct and destroy on the GUI thread. The signals of the endpoint poll are emitted
-// on the watcher's thread (queued to receivers in the GUI thread); the Qt names are polled by a
-// timer on the GUI thread. The destructor stops and joins the thread before anything goes. The
-// id pointer of DeviceChanged is always null: the id names nothing a receiver could keep.
+// Threads: construct and destroy on the GUI thread. Every source is called on the watcher's
+// thread (or on a test's, through the Poll functions); the signals are emitted there, queued to
+// receivers in the GUI thread; nothing of the watcher runs on the GUI thread. The destructor
+// stops and joins the thread before anything goes. The id pointer of DeviceChanged is always
+// null: the id names nothing a receiver could keep.
 #pragma once
 
 #include <condition_variable>
@@ -24,8 +30,6 @@
 
 #include <QObject>
 #include <QStringList>
-
-class QTimer;
 
 // What one poll of the endpoints sees.
 struct DeviceSnapshot {
@@ -40,8 +44,8 @@ public:
     using SnapshotSource = std::function<void(DeviceSnapshot*)>;
     using NameSource = std::function<QStringList()>;
 
-    // intervalMs: [ms] between polls, 1000 to 2000 in the program (1500 by default); tests may
-    // pass less. Null sources take ALSA's endpoints and Qt's device names.
+    // intervalMs: [ms] between polls of the endpoints, 1000 to 2000 in the program (1500 by
+    // default); tests may pass less. Null sources take ALSA's endpoints and Qt's device names.
     explicit AudioDeviceNotifications(int intervalMs = 1500,
                                       SnapshotSource endpoints = {},
                                       NameSource qtNames = {});
@@ -56,13 +60,22 @@ public:
     static QString FlowText(int flow);
     static QString RoleText(int role);
 
-    // One poll of the endpoints now, on the caller's thread (tests).
+    // One poll of the endpoints now, on the caller's thread (tests); when it sees a change, Qt's
+    // names are read and diffed after it.
     void PollEndpoints();
-    // One poll of Qt's device names now (GUI thread).
+    // One read of Qt's device names now, on the caller's thread (tests).
     void PollQtNames();
+    // Asks the watcher's thread to read Qt's device names again now (the dialog is shown). Any
+    // thread; returns at once.
+    void RefreshQtNames();
 
-    // The ALSA snapshot: endpoints of both directions and the definition of "default".
+    // The ALSA snapshot from the name hints: endpoints of both directions and the definition of
+    // "default". A quiet probe.
     static void AlsaSnapshot(DeviceSnapshot* out);
+    // The program's endpoint source: AlsaSnapshot again only when coreaudio::AlsaDevicesStamp
+    // changed, and every 30th poll in any case; otherwise the last snapshot. One poller at a
+    // time.
+    static SnapshotSource StampedAlsaSource();
 
 signals:
     void DeviceChanged(wchar_t* pwstrId, QString name, unsigned int dwNewState);
@@ -70,7 +83,8 @@ signals:
 
 private:
     void Run();
-    void DiffNames(const std::vector<std::string>& before, const std::vector<std::string>& now);
+    // Emits the additions and removals; true when there was one.
+    bool DiffNames(const std::vector<std::string>& before, const std::vector<std::string>& now);
 
     SnapshotSource endpoints_;
     NameSource qtNames_;
@@ -80,9 +94,9 @@ private:
     DeviceSnapshot last_;
     bool haveQtNames_ = false;
     QStringList lastQtNames_;
-    QTimer* qtTimer_ = nullptr;
-    std::mutex stopLock_;
+    std::mutex stopLock_;  // guards stop_ and refresh_
     std::condition_variable stopWake_;
     bool stop_ = false;
+    bool refresh_ = false;  // RefreshQtNames asked
     std::thread thread_;
 };

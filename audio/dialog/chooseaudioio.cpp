@@ -250,6 +250,9 @@ void chooseaudioio::setVisible(bool visible)
 
 void chooseaudioio::showEvent(QShowEvent* event)
 {
+    // The watcher's Qt names start again from what this listing shows.
+    if (notifications != nullptr)
+        notifications->RefreshQtNames();
     ShowSteps();
     QDialog::showEvent(event);
 }

@@ -1,7 +1,8 @@
-// The device watcher over the real ALSA enumeration, against a private ALSA configuration: the
-// scratch home's .asoundrc. A hinted PCM appended to it is reported as a new endpoint with its
-// description, its removal as a vanished one with the name it had, and a redefined "default" as
-// the two default changes. ALSA reads a changed configuration again within the process.
+// The device watcher over the real ALSA enumeration (the program's stamped source), against a
+// private ALSA configuration: the scratch home's .asoundrc. A hinted PCM appended to it is
+// reported as a new endpoint with its description, its removal as a vanished one with the name
+// it had, and a redefined "default" as the two default changes. ALSA reads a changed
+// configuration again within the process.
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -73,10 +74,12 @@ TEST(DeviceWatcherAlsa, AddedRemovedAndRedefinedDefault)
     WriteRc(base + Default("spk"));
     std::atomic<int> polls{0};
     Events ev;
+    // The program's source: the snapshot again when the stamp of the configuration changed.
+    AudioDeviceNotifications::SnapshotSource alsa = AudioDeviceNotifications::StampedAlsaSource();
     AudioDeviceNotifications w(
         50,
         [&](DeviceSnapshot* s) {
-            AudioDeviceNotifications::AlsaSnapshot(s);
+            alsa(s);
             polls.fetch_add(1);
         },
         [] { return QStringList(); });

@@ -1,6 +1,8 @@
 // The device watcher over injected endpoint and Qt name sources: what a poll that finds an
-// endpoint added, removed or the default redefined emits, the flow and role texts, and teardown
-// while the thread polls.
+// endpoint added, removed or the default redefined emits, the flow and role texts, teardown
+// while the thread polls, and what an idle watcher costs the GUI thread: the sources charge
+// their cost to a clock of the calling thread, so a stall shows on the GUI thread's clock
+// whatever the machine's speed.
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -10,6 +12,7 @@
 #include <QSignalSpy>
 
 #include "devicenotify/audiodevicenotifications.h"
+#include "progress_watchdog.h"
 
 namespace devicenotify_test {
 
@@ -113,9 +116,10 @@ TEST_F(Watcher, AnEmptyNameStillEmits)
     EXPECT_EQ(8u, seen_[1].state);  // passed on unchanged
 }
 
-TEST_F(Watcher, QtDeviceNamesAreDiffedOnTheGuiThread)
+TEST_F(Watcher, QtDeviceNamesAreDiffed)
 {
-    w_->PollQtNames();  // learns
+    w_->PollQtNames();  // the thread learnt them already: nothing changed
+    EXPECT_TRUE(seen_.empty());
     qtNames_ = QStringList{"default", "pulse"};
     w_->PollQtNames();
     ASSERT_EQ(2u, seen_.size());
@@ -123,6 +127,116 @@ TEST_F(Watcher, QtDeviceNamesAreDiffedOnTheGuiThread)
     EXPECT_EQ(1u, seen_[0].state);
     EXPECT_EQ(QStringLiteral("sysdefault:CARD=PCH"), seen_[1].name);
     EXPECT_EQ(4u, seen_[1].state);
+}
+
+// [ms] of the calling thread's clock; the fake sources advance it by what the real ones cost.
+thread_local int64_t t_clockMs = 0;
+constexpr int64_t kEndpointPollMs = 5;  // the name-hint snapshot, generously
+constexpr int64_t kQtListingMs = 70;    // Qt's listing opens every PCM: measured 70 ms
+constexpr int64_t kLongestGuiStallMs = 20;
+
+// A watcher polling every millisecond over sources that cost their time on the calling thread's
+// clock; the GUI (test) thread receives its signals queued and turns its event loop while it
+// waits, measuring how far its own clock moved in each turn.
+class WatcherCost : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        now_.capture = {"Mic"};
+        now_.render = {"Speakers"};
+        now_.defaultDefinition = "default { type hw card 0 }";
+        w_ = std::make_unique<AudioDeviceNotifications>(
+            1,
+            [this](DeviceSnapshot* s) {
+                t_clockMs += kEndpointPollMs;
+                std::lock_guard<std::mutex> g(lock_);
+                *s = now_;
+                endpointPolls_.fetch_add(1);
+                watchdog_.Progress();
+            },
+            [this] {
+                t_clockMs += kQtListingMs;
+                std::lock_guard<std::mutex> g(lock_);
+                qtListings_.fetch_add(1);
+                return qtNames_;
+            });
+        QObject::connect(w_.get(),
+                         &AudioDeviceNotifications::DeviceChanged,
+                         &receiver_,
+                         [this](wchar_t*, QString name, unsigned int state) {
+                             seen_ << QStringLiteral("%1=%2").arg(name).arg(state);
+                         });
+        QObject::connect(w_.get(),
+                         &AudioDeviceNotifications::DefaultDeviceChanged,
+                         &receiver_,
+                         [this](QString flow, QString) { seen_ << flow; });
+    }
+    // Turns the GUI thread's event loop until done() holds.
+    template <typename F> void TurnUntil(F done)
+    {
+        while (!done()) {
+            const int64_t before = t_clockMs;
+            QCoreApplication::processEvents();
+            longestStallMs_ = std::max(longestStallMs_, t_clockMs - before);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // Turns it for n more endpoint polls.
+    void TurnPolls(int n)
+    {
+        const int until = endpointPolls_.load() + n;
+        TurnUntil([&] { return endpointPolls_.load() >= until; });
+    }
+    void Change(std::function<void()> change)
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        change();
+    }
+
+    ProgressWatchdog watchdog_{"device watcher polls"};
+    std::mutex lock_;
+    DeviceSnapshot now_;
+    QStringList qtNames_{"default", "sysdefault:CARD=PCH"};
+    std::atomic<int> endpointPolls_{0}, qtListings_{0};
+    QObject receiver_;
+    QStringList seen_;
+    int64_t longestStallMs_ = 0;
+    std::unique_ptr<AudioDeviceNotifications> w_;
+};
+
+TEST_F(WatcherCost, AnIdleWatcherListsNoQtNamesAndNeverStallsTheGuiThread)
+{
+    TurnPolls(50);
+    EXPECT_EQ(1, qtListings_.load());  // the thread's first look only
+    EXPECT_LE(longestStallMs_, kLongestGuiStallMs);
+    EXPECT_TRUE(seen_.isEmpty());
+}
+
+TEST_F(WatcherCost, AChangeTheThreadSeesReadsQtNamesAgainOffTheGuiThread)
+{
+    TurnPolls(3);
+    Change([this] {
+        now_.capture.push_back("USB Headset");
+        qtNames_.append("hw:CARD=Headset");
+    });
+    TurnUntil([this] { return seen_.size() >= 2; });
+    TurnPolls(3);
+    EXPECT_EQ((QStringList{"USB Headset=1", "hw:CARD=Headset=1"}), seen_);
+    EXPECT_EQ(2, qtListings_.load());
+
+    Change([this] { now_.defaultDefinition = "default { type pulse }"; });
+    TurnUntil([this] { return seen_.size() >= 4; });
+    TurnPolls(3);
+    EXPECT_EQ((QStringList{"eRender", "eCapture"}), seen_.mid(2));
+    EXPECT_EQ(3, qtListings_.load());
+
+    // The dialog shown: the Qt names are read again, and a change only Qt sees is reported.
+    Change([this] { qtNames_.removeAll("hw:CARD=Headset"); });
+    w_->RefreshQtNames();
+    TurnUntil([this] { return seen_.size() >= 5; });
+    EXPECT_EQ(QStringLiteral("hw:CARD=Headset=4"), seen_.value(4));
+    EXPECT_EQ(4, qtListings_.load());
+    EXPECT_LE(longestStallMs_, kLongestGuiStallMs);
 }
 
 TEST(WatcherTexts, FlowsAndRolesAsTabled)

@@ -12,6 +12,7 @@
 
 #include "appcore.h"
 #include "clivelib.h"
+#include "progress_watchdog.h"
 #include "recording_engine.h"
 #include "screenkeepawake.h"
 #include "timerthread.h"
@@ -292,6 +293,32 @@ TEST_F(CLiveLibTest, WorkerIntervalFollowsUlccFrames)
     lib_->NewProfile(&p);
     lib_->StartEngine(0);
     EXPECT_EQ(10, lib_->workerThread->interval.load());
+}
+
+TEST_F(CLiveLibTest, WorkerSlowsWithoutAnEngineAndTheNextEngineSpeedsItUp)
+{
+    ProgressWatchdog watchdog("the worker's ticks");
+    const auto ticks = [&](int64_t n) {
+        const int64_t until = lib_->workerThread->TickCount() + n;
+        while (lib_->workerThread->TickCount() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        watchdog.Progress();
+    };
+    // Half a second of ticks without an engine (50): then one every 100 ms.
+    ticks(55);
+    EXPECT_EQ(100, lib_->workerThread->interval.load());
+    StationProfile p = MakeProfile(32);
+    lib_->NewProfile(&p);
+    lib_->StartEngine(0);
+    EXPECT_EQ(10, lib_->workerThread->interval.load());
+    ticks(60);  // an engine's ticks never slow it
+    EXPECT_EQ(10, lib_->workerThread->interval.load());
+    lib_->StopEngine();
+    EXPECT_EQ(10, lib_->workerThread->interval.load());
+    ticks(55);
+    EXPECT_EQ(100, lib_->workerThread->interval.load());
+    lib_->workerThread->stop();  // a stopped worker stays stopped
+    EXPECT_EQ(0, lib_->workerThread->interval.load());
 }
 
 TEST_F(CLiveLibTest, RecordModeFiveReachesEngineAsZero)

@@ -1326,6 +1326,8 @@ TEST_F(Meter, WithoutEngineNothingIsLitAndCountsStay)
         for (int k = 0; k < g->channels; ++k)
             EXPECT_EQ(0, g->litSegments[k]);
     }
+    // Nothing to show until an engine stands: a quarter-second tick is enough to see one.
+    EXPECT_EQ(250, meter_.Timer()->interval());
 }
 
 TEST_F(Meter, HostileReadoutsStayInRange)
@@ -1374,10 +1376,15 @@ TEST_F(Meter, OnlyBarAreasRepaintExceptFourTicksAfterACountChange)
         meter_.Step(Readout(2, 10, 10), Readout(2, 10, 10), 0, 0);
     PaintLog log;
     meter_.installEventFilter(&log);
+    // The same readout again paints nothing: an idle meter costs no drawing.
+    meter_.Step(Readout(2, 10, 10), Readout(2, 10, 10), 0, 0);
+    EXPECT_TRUE(log.regions.empty());
     const QPoint scaleBand(100, 20);  // between the two bar areas
+    int32_t level = 10;
     auto tick = [&](int channels) {
         const size_t before = log.regions.size();
-        meter_.Step(Readout(channels, 10, 10), Readout(2, 10, 10), 0, 0);
+        level = level == 10 ? 30 : 10;  // a moving level
+        meter_.Step(Readout(channels, level, 10), Readout(2, level, 10), 0, 0);
         // Painted at once, inside the tick.
         EXPECT_EQ(before + 1, log.regions.size());
         return log.regions.empty() ? QRegion() : log.regions.back();

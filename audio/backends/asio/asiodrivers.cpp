@@ -6,6 +6,7 @@
 
 #include "appcore.h"
 #include "asiodriver.h"
+#include "backends/quietprobe.h"
 #include "jackdriver.h"
 
 namespace asio {
@@ -79,6 +80,7 @@ std::vector<AsioDriverEntry> ConfiguredAsioDrivers()
 std::vector<std::string> PresentAsioDrivers(int max)
 {
     std::vector<std::string> names;
+    const QuietProbe quiet;  // a server that does not run makes libjack complain
     if (g_testHook != nullptr)
         for (const std::string& n : g_testHook->names)
             if (int(names.size()) < max)

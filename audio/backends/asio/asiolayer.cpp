@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "backends/audiobackend.h"
+#include "backends/quietprobe.h"
 
 namespace asio {
 
@@ -333,6 +334,7 @@ void SetAsioRateSleep(void (*sleepMs)(int ms))
 int AsioProbeChannels(const char* driverName, long* inputs, long* outputs)
 {
     long in = 0, out = 0;
+    const QuietProbe quiet;
     if (LoadAndProbe(driverName, &in, &out) != 0)
         return 1;
     *inputs = in;
@@ -572,6 +574,7 @@ bool LayerProbe(const QString& driver, AsioChannelNames* names)
             return false;
     } else {
         long in = 0, out = 0;
+        const QuietProbe quiet;
         const int r = LoadAndProbe(wanted.constData(), &in, &out);
         removeCurrentAsioDriver();
         if (r != 0)

@@ -13,11 +13,13 @@
 #include <alsa/asoundlib.h>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include "backends/quietprobe.h"
 #include "corelayer.h"
 
 namespace coreaudio {
@@ -38,12 +40,11 @@ std::mutex& ConfigLock()
     return lock;
 }
 
-// ALSA reads its configuration again when its top-level files change, but not when a file they
-// load changes: the system's /etc/asound.conf and the user's .asoundrc. Those are watched here;
-// a change drops the global tree, and the next use reads everything again. ConfigLock held.
-void RefreshConfig()
+// The files and folders whose change can change what the enumeration lists: the system's
+// /etc/asound.conf and the user's .asoundrc, which ALSA does not watch itself (a file they load
+// changes, not a top-level one), and the top-level configuration with its conf.d folders.
+std::vector<std::string> ConfigPaths(bool topLevel)
 {
-    static std::string last;
     std::vector<std::string> paths = {"/etc/asound.conf"};
     const char* home = std::getenv("HOME");
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -54,6 +55,18 @@ void RefreshConfig()
     }
     if (xdg != nullptr && *xdg != 0)
         paths.push_back(std::string(xdg) + "/alsa/asoundrc");
+    if (topLevel) {
+        const char* top = std::getenv("ALSA_CONFIG_PATH");
+        paths.push_back(top != nullptr && *top != 0 ? top : "/usr/share/alsa/alsa.conf");
+        paths.push_back("/usr/share/alsa/alsa.conf.d");
+        paths.push_back("/etc/alsa/conf.d");
+    }
+    return paths;
+}
+
+// Each path with its modification time and size, or without when it is missing.
+std::string StatStamp(const std::vector<std::string>& paths)
+{
     std::string seen;
     for (const std::string& p : paths) {
         struct stat st;
@@ -63,6 +76,15 @@ void RefreshConfig()
                     std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_size);
         seen += ";";
     }
+    return seen;
+}
+
+// A change of the files ALSA does not watch drops the global tree; the next use reads
+// everything again. ConfigLock held.
+void RefreshConfig()
+{
+    static std::string last;
+    const std::string seen = StatStamp(ConfigPaths(false));
     if (!last.empty() && seen != last)
         snd_config_update_free_global();
     last = seen;
@@ -138,7 +160,9 @@ std::string DefaultName()
     return name;
 }
 
-std::vector<EndpointInfo> ListEndpoints(DataFlow flow)
+// probe: a configured PCM is listed only when it opens in that direction; without, the name
+// hints alone decide and no PCM is opened.
+std::vector<EndpointInfo> ListEndpoints(DataFlow flow, bool probe = true)
 {
     std::vector<EndpointInfo> list;
     const snd_pcm_stream_t stream =
@@ -191,7 +215,8 @@ std::vector<EndpointInfo> ListEndpoints(DataFlow flow)
         // "default" counts even without a description.
         const bool isDefault = n != nullptr && std::strcmp(n, "default") == 0;
         if (n != nullptr && (d != nullptr || isDefault) && directionOk &&
-            std::strchr(n, ':') == nullptr && !IsHelperType(PcmType(n)) && Opens(n, stream)) {
+            std::strchr(n, ':') == nullptr && !IsHelperType(PcmType(n)) &&
+            (!probe || Opens(n, stream))) {
             EndpointInfo e;
             e.name = d == nullptr || *d == 0 ? "Default" : OneLine(d);
             e.rawPcm = n;
@@ -205,7 +230,7 @@ std::vector<EndpointInfo> ListEndpoints(DataFlow flow)
     }
     snd_device_name_free_hint(hints);
     // A "default" without a hint is still the default endpoint.
-    if (!seenDefault && Opens("default", stream))
+    if (!seenDefault && (!probe || Opens("default", stream)))
         list.push_back(EndpointInfo{"Default", "default", "plug:default", false});
     return list;
 }
@@ -639,6 +664,7 @@ private:
     {
         if (probe_ != nullptr)
             return kOk;
+        const QuietProbe quiet;
         const int err = snd_pcm_open(&probe_, e_.rawPcm.c_str(), Stream(), SND_PCM_NONBLOCK);
         if (err < 0) {
             probe_ = nullptr;
@@ -749,6 +775,7 @@ public:
     HRESULT EnumAudioEndpoints(DataFlow flow,
                                std::unique_ptr<EndpointCollection>* collection) override
     {
+        const QuietProbe quiet;
         std::lock_guard<std::mutex> lock(ConfigLock());
         RefreshConfig();
         *collection = std::make_unique<AlsaCollection>(ListEndpoints(flow), flow);
@@ -756,6 +783,7 @@ public:
     }
     HRESULT GetDefaultAudioEndpoint(DataFlow flow, std::unique_ptr<Endpoint>* endpoint) override
     {
+        const QuietProbe quiet;
         std::lock_guard<std::mutex> lock(ConfigLock());
         RefreshConfig();
         EndpointInfo e;
@@ -774,8 +802,36 @@ std::unique_ptr<DeviceEnumerator> CreateAlsaEnumerator()
     return std::make_unique<AlsaEnumerator>();
 }
 
+std::string AlsaDevicesStamp()
+{
+    std::string stamp = StatStamp(ConfigPaths(true));
+    // The sound cards and their devices come and go as the nodes of /dev/snd.
+    if (DIR* dir = ::opendir("/dev/snd")) {
+        std::vector<std::string> nodes;
+        while (const dirent* e = ::readdir(dir))
+            nodes.emplace_back(e->d_name);
+        ::closedir(dir);
+        std::sort(nodes.begin(), nodes.end());
+        for (const std::string& n : nodes)
+            stamp += n + "/";
+    }
+    return stamp;
+}
+
+std::vector<std::string> AlsaEndpointNames(DataFlow flow)
+{
+    const QuietProbe quiet;
+    std::lock_guard<std::mutex> lock(ConfigLock());
+    RefreshConfig();
+    std::vector<std::string> names;
+    for (const EndpointInfo& e : ListEndpoints(flow, false))
+        names.push_back(e.name);
+    return names;
+}
+
 std::string AlsaDefaultPcmDefinition()
 {
+    const QuietProbe quiet;
     std::lock_guard<std::mutex> lock(ConfigLock());
     RefreshConfig();
     std::string text;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <poll.h>
 #include <string>
+#include <vector>
 
 namespace coreaudio {
 
@@ -201,6 +202,14 @@ public:
 // The ALSA implementation. It reads the configuration again when the system's or the user's
 // configuration file changed since its last enumeration.
 std::unique_ptr<DeviceEnumerator> CreateAlsaEnumerator();
+// The names of the endpoints of that direction the ALSA enumerator lists, from the sound cards
+// and the configuration's name hints alone: no PCM is opened, so a configured PCM is named even
+// when it does not open now. Any thread.
+std::vector<std::string> AlsaEndpointNames(DataFlow flow);
+// A text that changes when something changes that can change what the ALSA enumerator lists or
+// how "default" reads: the configuration files and folders (by time and size) and the nodes of
+// /dev/snd. Some stat calls and one folder read, no configuration read. Any thread.
+std::string AlsaDevicesStamp();
 // The configuration text of ALSA's PCM "default" as it reads now; empty when there is none.
 std::string AlsaDefaultPcmDefinition();
 

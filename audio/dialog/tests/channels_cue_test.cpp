@@ -1,5 +1,8 @@
 // The dialog's device lists and matrices per back-end, the completeness and rate checks, the cue
 // test, device-change reports and the controller frames, over the fake layers.
+#include <atomic>
+#include <thread>
+
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -8,6 +11,7 @@
 
 #include "controllerapp.h"
 #include "dialog_fixture.h"
+#include "progress_watchdog.h"
 #include "ui_chooseaudioio.h"
 
 namespace channels_cue_test {
@@ -262,6 +266,47 @@ TEST_F(DialogTest, DeviceChangeWarnsOnlyWhileHiddenAndReusesOneBox)
     QCoreApplication::processEvents();
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(chooseaudioio::DeviceChangeBox(), box);
+}
+
+TEST_F(DialogTest, ShowingTheDialogReadsQtNamesAgainAndReportsWhatChanged)
+{
+    // The watcher reads Qt's names at its start and, while nothing changes, never again; the
+    // dialog's show asks for a fresh read, and a device only Qt lists that went meanwhile is
+    // reported to the shown dialog, which lists its devices again.
+    std::atomic<int> reads{0};
+    std::atomic<bool> pulseGone{false};
+    chooseaudioio::notificationsFactory = [&] {
+        return new AudioDeviceNotifications(
+            3600 * 1000,
+            [](DeviceSnapshot*) {},
+            [&] {
+                reads.fetch_add(1);
+                return pulseGone.load() ? QStringList{"default"} : QStringList{"default", "pulse"};
+            });
+    };
+    Settings().setValue("Audio/Interface", "Standard Windows");
+    chooseaudioio& d = Make(false);
+    QStringList reported;
+    QObject::connect(d.notifications,
+                     &AudioDeviceNotifications::DeviceChanged,
+                     &d,
+                     [&](wchar_t*, QString name, unsigned int state) {
+                         reported << QStringLiteral("%1=%2").arg(name).arg(state);
+                     });
+    ProgressWatchdog watchdog("the watcher's reads of Qt names");
+    const auto turnUntil = [&watchdog](auto done) {
+        watchdog.Progress();
+        while (!done()) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    turnUntil([&] { return reads.load() == 1; });
+    pulseGone = true;
+    d.show();
+    turnUntil([&] { return reads.load() == 2 && !reported.isEmpty(); });
+    EXPECT_EQ(QStringList{"pulse=4"}, reported);
+    EXPECT_TRUE(boxes.isEmpty());  // shown: no warning
 }
 
 TEST_F(DialogTest, DefaultDeviceChangeRecreatesWasapiOnly)

@@ -1,0 +1,76 @@
+// The built program left alone for a minute under an X server of its own
+// (scripts/peers/with-xvfb.sh), with the machine's ALSA configuration and its plug-ins (jack,
+// oss, pulse): it prints nothing, neither while it waits nor when it ends, with no JACK server
+// and beside a running one (the default server of its environment). Its processor time over the
+// minute is printed for the log; the benchmark row IdleCpu holds the figure.
+#include <algorithm>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "idle_process.h"
+#include "jack_support.h"
+#include "peer_runner.h"
+#include "scratch_home.h"
+
+namespace idle_e2e_test {
+
+namespace {
+
+constexpr int kIdleSeconds = 60;
+constexpr int kBoundMs = 60000;  // a start or an end takes well under a second
+
+using idle_process::CpuTicks;
+using idle_process::PercentOfCore;
+
+void ExpectSilent(const std::string& log, const char* when)
+{
+    EXPECT_TRUE(log.empty()) << std::count(log.begin(), log.end(), '\n') << " lines " << when
+                             << ", the first of them:\n"
+                             << log.substr(0, 1500);
+}
+
+void RunIdle(const std::vector<std::string>& extraEnv)
+{
+    ASSERT_TRUE(RequirePeer("Xvfb"));
+    ScratchDir dir("orvacast-idle");
+    ASSERT_TRUE(dir.ok());
+    PeerRunner program("orvacast-vk", dir.File("program.log"));
+    const pid_t pid = idle_process::StartProgramUnderXvfb(dir, &program, extraEnv);
+    ASSERT_GT(pid, 0) << program.error << program.Log();
+
+    const long before = CpuTicks(pid);
+    for (int s = 0; s < kIdleSeconds && program.Running(); ++s)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(program.Running()) << program.Log();
+    const long after = CpuTicks(pid);
+    ExpectSilent(program.Log(), "while idle");
+    std::printf("idle, its start included: %.2f %% of a core over %d s\n",
+                PercentOfCore(after - before, kIdleSeconds),
+                kIdleSeconds);
+
+    ASSERT_EQ(0, ::kill(pid, SIGTERM));
+    ASSERT_TRUE(program.WaitForExit(kBoundMs));
+    EXPECT_TRUE(WIFEXITED(program.exitStatus()) && WEXITSTATUS(program.exitStatus()) == 0);
+    ExpectSilent(program.Log(), "when ending");
+}
+
+TEST(IdleE2E, PrintsNothingForAMinuteWithoutAJackServer)
+{
+    // A server name nobody runs: libjack, the ALSA jack plug-in and the JACK driver find none.
+    RunIdle({"JACK_DEFAULT_SERVER=orvacast-none-" + std::to_string(getpid())});
+}
+
+TEST(IdleE2E, PrintsNothingForAMinuteBesideARunningJackServer)
+{
+    JackServer jack;
+    ASSERT_TRUE(jack.Start(48000, 256, 2));
+    RunIdle({"JACK_DEFAULT_SERVER=" + jack.name()});
+    EXPECT_TRUE(jack.Stop());
+}
+
+}  // namespace
+
+}  // namespace idle_e2e_test

@@ -1,0 +1,91 @@
+// What the idle test and the idle benchmark share: the built program under an X server of its own
+// (scripts/peers/with-xvfb.sh) with throw-away folders, found among the script's children, and a
+// process's processor time from /proc. Header-only: the test and the benchmark are separate
+// executables.
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <QDir>
+
+#include "peer_runner.h"
+#include "program_env.h"
+
+namespace idle_process {
+
+// [clock ticks] of user and system time of a process; -1 when it is gone.
+inline long CpuTicks(pid_t pid)
+{
+    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream rest(stat.substr(close + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i)
+        if (i == 14 || i == 15)
+            ticks += std::stol(field);
+    return ticks;
+}
+
+// Clock ticks over seconds as a share of one core, in per cent.
+inline double PercentOfCore(long ticks, double seconds)
+{
+    return 100.0 * double(ticks) / double(::sysconf(_SC_CLK_TCK)) / seconds;
+}
+
+// The process among pid's children whose command name is comm; -1 when there is none.
+inline pid_t ChildNamed(pid_t pid, const std::string& comm)
+{
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                           "/children");
+    pid_t child;
+    while (children >> child) {
+        std::string name;
+        std::ifstream("/proc/" + std::to_string(child) + "/comm") >> name;
+        if (name == comm)
+            return child;
+    }
+    return -1;
+}
+
+// Starts the program (ORVACAST_BINARY) under Xvfb in throw-away folders of dir, with the
+// machine's audio configuration (no test device) and extraEnv ("NAME=value"). Returns the
+// program's own process id once it runs, or -1 (the runner's log says why).
+inline pid_t StartProgramUnderXvfb(const ScratchDir& dir,
+                                   PeerRunner* runner,
+                                   const std::vector<std::string>& extraEnv)
+{
+    for (const char* sub : {"home", "config", "data", "run", "tmp"})
+        QDir().mkpath(QString::fromStdString(dir.File(sub)));
+    ::chmod(dir.File("run").c_str(), 0700);
+    // The process tests' folders, with the machine's audio configuration under X.
+    std::vector<std::string> env;
+    for (const std::string& e : ProgramEnv(dir))
+        if (e.rfind("ORVACAST_TEST_AUDIO=", 0) != 0 && e.rfind("QT_QPA_PLATFORM=", 0) != 0)
+            env.push_back(e);
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    env.push_back("ORVACAST_TEST_AUDIO=");  // set empty: a caller's choice is not inherited
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    if (!runner->Start({WITH_XVFB, "--", ORVACAST_BINARY}, env))
+        return -1;
+    // Up: the main window's construction made the data folder.
+    const std::string data = dir.File("data/Halvorn/Orvacast-VK");
+    struct stat st {};
+    for (int waited = 0; runner->Running() && waited < 60000; waited += 20) {
+        const pid_t pid = ChildNamed(runner->pid(), "orvacast-vk");
+        if (pid > 0 && ::stat(data.c_str(), &st) == 0)
+            return pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+}  // namespace idle_process
