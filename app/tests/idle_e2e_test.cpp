@@ -57,17 +57,17 @@ void RunIdle(const std::vector<std::string>& extraEnv)
     ExpectSilent(program.Log(), "when ending");
 }
 
-TEST(IdleE2E, PrintsNothingForAMinuteWithoutAJackServer)
-{
-    // A server name nobody runs: libjack, the ALSA jack plug-in and the JACK driver find none.
-    RunIdle({"JACK_DEFAULT_SERVER=orvacast-none-" + std::to_string(getpid())});
-}
-
-TEST(IdleE2E, PrintsNothingForAMinuteBesideARunningJackServer)
+// Both programs wait side by side, so the minute is spent once: one with a server name nobody
+// runs (libjack, the ALSA jack plug-in and the JACK driver find none), one beside a running jackd
+// as its default server.
+TEST(IdleE2E, PrintsNothingForAMinuteWithAndWithoutAJackServer)
 {
     JackServer jack;
     ASSERT_TRUE(jack.Start(48000, 256, 2));
+    std::thread withoutServer(
+        [] { RunIdle({"JACK_DEFAULT_SERVER=orvacast-none-" + std::to_string(getpid())}); });
     RunIdle({"JACK_DEFAULT_SERVER=" + jack.name()});
+    withoutServer.join();
     EXPECT_TRUE(jack.Stop());
 }
 
