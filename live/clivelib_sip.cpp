@@ -28,12 +28,13 @@ constexpr int kEventGlobalFailure = sipua::EXOSIP_CALL_GLOBALFAILURE;
 constexpr int kEventAck = sipua::EXOSIP_CALL_ACK;
 constexpr int kEventCancelled = sipua::EXOSIP_CALL_CANCELLED;
 constexpr int kEventClosed = sipua::EXOSIP_CALL_CLOSED;
+constexpr int kEventReleased = sipua::EXOSIP_CALL_RELEASED;
 constexpr int kEventPresence = sipua::EXOSIP_SUBSCRIPTION_NOTIFY;
 
 static_assert(kEventRegistered == 0 && kEventRegistrationFailed == 1 && kEventInvite == 2 &&
                   kEventReinvite == 3 && kEventAnswered == 7 && kEventRequestFailure == 9 &&
                   kEventGlobalFailure == 11 && kEventAck == 12 && kEventCancelled == 13 &&
-                  kEventClosed == 21 && kEventPresence == 37,
+                  kEventClosed == 21 && kEventReleased == 22 && kEventPresence == 37,
               "the SIP library's event numbers");
 
 // Statuses of a registration failure that are not SIP responses.
@@ -230,6 +231,15 @@ void CLiveLib::PollIncomingCall()
         notify(0, peerText, kProtocolSip);
         config.rxCodec.store(-1, std::memory_order_relaxed);
         break;
+    case kEventReleased:
+        // The session reports only the end of its own call: one the station ended itself (a
+        // taken call whose ACK never came, its BYE answered or timed out) or one closed before.
+        // A call still up or being taken ends here; a station already waiting stays as it is.
+        if (state != kStateIncomingRinging && state != kStateOutgoingRinging &&
+            state != kStateConnected)
+            break;
+        currentCallee.clear();
+        [[fallthrough]];
     case kEventClosed:
         callState.store(kStateRegistered, std::memory_order_relaxed);
         emit UpdateCall(peerText, kCodeCallClosed);

@@ -74,6 +74,9 @@ bool SipHarness::Configure(StationProfile* p)
             if (value != QLatin1String("reject") && value != QLatin1String("ignore") &&
                 value != QLatin1String("none"))
                 ok = value.toInt(&ok) >= 0 && ok;  // a delay in ms
+        } else if (key == QLatin1String("t1")) {
+            timerT1Ms_ = value.toInt(&ok);
+            ok = ok && timerT1Ms_ > 0;
         } else if (key == QLatin1String("poll")) {
             lib_->pollInterval = value.toInt(&ok);
             ok = ok && lib_->pollInterval > 0;
@@ -213,8 +216,14 @@ void SipHarness::Poll()
     if (cell == nullptr || *cell == nullptr || state == kStateIdle || state == kStateConnecting)
         return;
     framesDropped_ = std::max(framesDropped_, LiveLibFramesDropped(cell));
+    SipSession* session = (*cell)->sipSession;
+    if (timerT1Ms_ > 0 && session != nullptr && session != timedSession_) {
+        // Before the port is printed: every call the peers make runs on the short timers.
+        timedSession_ = session;
+        sipua::eXosip_set_option(session->library, sipua::SIPUA_OPT_TIMER_T1, &timerT1Ms_);
+    }
     if (!portPrinted_ && state >= kStateRegistered) {
-        const SipSession* s = (*cell)->sipSession;
+        const SipSession* s = session;
         const int port = s != nullptr ? sipua::sipua_get_listen_port(s->library) : 0;
         if (port > 0) {
             portPrinted_ = true;

@@ -15,6 +15,8 @@
 // pickup=ignore "Ignore", pickup=none nothing. poll=<ms> sets the poll period CLiveLib counts its
 // time limits with (default 100; the tick itself stays 100 ms). ipv6=1 switches IPv6 on.
 // transport=udp|tcp (default udp) is the SIP transport, also named in the final counters.
+// t1=<ms> sets the SIP library's timer T1 (default 500; the other timers keep their ratio), so
+// that a call without ACK ends within seconds; it holds before the SIP port is printed.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,7 @@
 #include <QString>
 
 class CLiveLib;
+class SipSession;
 struct StationProfile;
 
 // text (UTF-8, may be null) as a quoted JSON string.
@@ -63,4 +66,6 @@ private:
     // the count lives in the engine, which the hang-up ends before the harness prints.
     uint32_t framesDropped_ = 0;
     const char* transport_ = "udp";
+    int timerT1Ms_ = 0;                         // [ms]; 0 keeps the library's
+    const SipSession* timedSession_ = nullptr;  // the session timerT1Ms_ was given to
 };

@@ -7,6 +7,9 @@
 //     the INVITEs arrive are answered promptly;
 //   - 600 OPTIONS of 1,000 Via headers each (54 kB): each gets 400 or 513, and the station's
 //     resident memory grows by at most 50 MB and is back within 10 MB when the burst is over.
+//   - a stranger's INVITE that the station takes and that is never acknowledged: the station
+//     ends it with its own BYE, is back to waiting when that BYE times out, and baresip's call
+//     then rings within 1 s and is answered.
 // The stranger is the test itself (UDP sockets of its own); every peer runs in the test's scratch
 // folder on ports picked free and is stopped by its PID.
 #include <arpa/inet.h>
@@ -303,7 +306,8 @@ public:
             registrar_.peer->Stop(5000);
     }
 
-    bool Start(const std::string& measure = "")
+    // sipOptions: more items of ORVACAST_HARNESS_SIP (",t1=50").
+    bool Start(const std::string& measure = "", const std::string& sipOptions = "")
     {
         if (!registrar_.Start("host-registrar.xml",
                               {{"@STATUS@", "200 OK"}, {"@HOLD@", "120000"}},
@@ -329,7 +333,8 @@ public:
                              "ORVACAST_HARNESS_SIP=rtp=" + std::to_string(rtp) +
                                  ",registrar=127.0.0.1:" + std::to_string(registrar_.port) +
                                  ",user=station,password=secret,rate=8000,channels=1,"
-                                 "bitrate=64000,answer=follow"})) {
+                                 "bitrate=64000,answer=follow" +
+                                 sipOptions})) {
             error = harness->error;
             return false;
         }
@@ -635,6 +640,67 @@ TEST(SipLoad, HugeRequestsAreRefusedAndCostNoMemory)
                 endKb,
                 statuses[513],
                 statuses[400]);
+}
+
+// A stranger's INVITE with a usable offer, taken at once and never acknowledged, used to leave
+// the station taking it for good: every later call got 486 or rang without an answer. With T1 at
+// 50 ms (64 T1 = 3.2 s) the station resends its 200, sends BYE, gives it up unanswered after
+// another 64 T1, and waits again; the studio's call then rings and streams.
+TEST(SipLoad, AnInviteWithoutAckLeavesTheStationReachable)
+{
+    ASSERT_TRUE(RequirePeer("sipp"));
+    ASSERT_TRUE(RequirePeer("baresip"));
+    ScratchDir dir("sip-load-noack");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    Station station(dir);
+    ASSERT_TRUE(station.Start("", ",t1=50")) << station.error;
+    Studio studio(dir, "127.0.0.2");
+    ASSERT_TRUE(studio.Start()) << studio.error;
+
+    Stranger stranger("127.0.0.5");
+    const std::string audio = "v=0\r\no=- 1 1 IN IP4 127.0.0.5\r\ns=-\r\nc=IN IP4 127.0.0.5\r\n"
+                              "t=0 0\r\nm=audio 40000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
+    const std::string contact =
+        "Contact: <sip:scan@127.0.0.5:" + std::to_string(stranger.port) + ">\r\n";
+    stranger.Send(station.port, stranger.Request("INVITE", station.port, "noack1", contact, audio));
+    // The stranger only listens: the 200 and its copies, then the station's BYE.
+    int oks = 0;
+    Clock::time_point answered{}, byeAt{};
+    for (const auto end = Clock::now() + std::chrono::seconds(30);
+         Clock::now() < end && byeAt == Clock::time_point{};) {
+        const std::string m = stranger.Recv(50);
+        if (StatusOf(m) == 200 && oks++ == 0)
+            answered = Clock::now();
+        else if (m.compare(0, 4, "BYE ") == 0)
+            byeAt = Clock::now();
+    }
+    ASSERT_GT(oks, 0) << "the station never took the call\n" << station.harness->Log();
+    ASSERT_NE(Clock::time_point{}, byeAt) << "no BYE after the missing ACK";
+    // Back to waiting once the BYE has timed out (64 T1 after it; bound with a margin of 5).
+    Clock::time_point waiting;
+    const bool back = station.WaitForCount(kWaiting, 2, 16000, &waiting);
+    ASSERT_TRUE(back) << "the station stayed taking the call\n" << station.harness->Log();
+
+    const Clock::time_point dialled = Clock::now();
+    ASSERT_TRUE(studio.Command(station.Dial()));
+    Clock::time_point rang;
+    const bool ringing = station.WaitForCount(kRinging, 2, 10000, &rang);
+    const bool streaming = ringing && station.WaitForCount(kStreaming, 1, 10000);
+    studio.Command("/hangup");
+    station.Stop();
+    studio.Command("/quit");
+    studio.peer->Stop(10000);
+
+    SCOPED_TRACE("harness log:\n" + station.harness->Log().substr(0, 6000));
+    ASSERT_TRUE(ringing) << "the studio's call did not ring";
+    EXPECT_LE(rang - dialled, kRingBound);
+    EXPECT_TRUE(streaming) << "the studio's call was not answered";
+    std::printf("200 sent %d times; BYE %.0f ms after the 200; waiting again %.0f ms after the "
+                "BYE; the next call rang %.0f ms after its dial\n",
+                oks,
+                Ms(byeAt - answered).count(),
+                Ms(waiting - byeAt).count(),
+                Ms(rang - dialled).count());
 }
 
 }  // namespace sip_load_e2e_test

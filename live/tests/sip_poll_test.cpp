@@ -215,6 +215,11 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"Cancelled", 4, 13, -1, 3, {{0, kPeer}}, {kNotify0}},
         EventCase{"Closed", 10, 21, -1, 3, {{101, kPeer}}, {kNotify0}},
         EventCase{"ClosedWithStatus", 10, 21, 32767, 3, {{101, kPeer}}, {kNotify0}},
+        // The station's own end of a call: a taken call whose ACK never came, or any call
+        // whose BYE the station sent; after a close it changes nothing.
+        EventCase{"ReleasedWhileTaking", 4, 22, 200, 3, {{101, kPeer}}, {kNotify0}},
+        EventCase{"ReleasedWhileStreaming", 10, 22, 408, 3, {{101, kPeer}}, {kNotify0}},
+        EventCase{"ReleasedAfterTheClose", 3, 22, -1, 3, {}, {}},
         EventCase{"UnknownEvent", 10, 45, 200, 10, {}, {}},
         EventCase{"EventOutOfRange", 10, 0x7FFF, -32768, 10, {}, {}},
         EventCase{"IdleIsNotPolled", 0, 2, -1, 0, {}, {}},

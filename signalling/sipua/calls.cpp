@@ -498,6 +498,11 @@ bool CallsOnStrayAck(eXosip_t* ctx, osip_message_t* ack)
         return true;  // a copy of an ACK already seen
     if (atoi(ack->cseq->number) != atoi(d->pending2xx->cseq->number))
         return true;
+    // The dialog is matched by its Call-ID and the peer's tag only: an ACK that names another
+    // tag of ours acknowledges no answer of this dialog, and the call still ends without one.
+    const std::string ourTag = TagOf(ack->to);
+    if (!ourTag.empty() && d->d->local_tag != nullptr && ourTag != d->d->local_tag)
+        return true;
     osip_message_free(d->pending2xx);
     d->pending2xx = nullptr;
     KeepRemoteSdp(d, ack);

@@ -536,6 +536,114 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(i.param == RingEnd::kDecline ? "decline" : "cancel");
     });
 
+// A taken call whose ACK never comes: the 200 is resent, the session's BYE follows 64 T1 after
+// it, and once that BYE is answered or has timed out the call is released and the next caller
+// rings. Nothing else the caller or a stranger sends meanwhile keeps the line: an ACK naming
+// another tag of ours, a CANCEL after the 200; a BYE of the dialog from another address ends
+// the call at once.
+enum class NoAck {
+    kByeAnswered,
+    kByeUnanswered,
+    kAckWithWrongTag,
+    kCancelAfterAnswer,
+    kByeFromElsewhere
+};
+
+class AckNeverComes : public CallTest, public testing::WithParamInterface<NoAck> {
+protected:
+    // Polls until a result of type is recorded; false after timeoutMs (a watchdog only).
+    bool AwaitResult(int type, int timeoutMs = 30000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Result(type) == -1 && std::chrono::steady_clock::now() < end)
+            Idle(20);
+        return Result(type) != -1;
+    }
+};
+
+TEST_P(AckNeverComes, TheSessionEndsTheCallAndTheNextCallerRings)
+{
+    using Clock = std::chrono::steady_clock;
+    SipSession& sess = Session();
+    Leg l = Invite();
+    const std::string ringing = AwaitResponse(180);
+    ASSERT_FALSE(ringing.empty());
+    Learn(&l, ringing);
+    const char* address = nullptr;
+    ASSERT_EQ(40000, sess.AnswerCall(&address));
+    const std::string ok = AwaitResponse(200);
+    ASSERT_FALSE(ok.empty());
+    const Clock::time_point answered = Clock::now();
+    Learn(&l, ok);
+    results.clear();
+    const NoAck way = GetParam();
+    if (way == NoAck::kAckWithWrongTag) {
+        const std::string tag = l.toTag;
+        l.toTag = "not" + tag;
+        InDialog(&l, "ACK");
+        l.toTag = tag;
+    } else if (way == NoAck::kCancelAfterAnswer) {
+        Cancel(l);
+        EXPECT_FALSE(AwaitResponse(200).empty()) << "the CANCEL is answered";
+    }
+    if (way == NoAck::kByeFromElsewhere) {
+        // The third party's socket stands in for the caller's while it sends the BYE.
+        const int callerFd = fd;
+        const int callerPort = peerPort;
+        fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)));
+        socklen_t len = sizeof(a);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        peerPort = ntohs(a.sin_port);
+        InDialog(&l, "BYE");
+        const std::string byeOk = AwaitResponse(200, 5000);
+        close(fd);
+        fd = callerFd;
+        peerPort = callerPort;
+        EXPECT_FALSE(byeOk.empty()) << "the BYE from elsewhere is answered";
+        ASSERT_TRUE(AwaitResult(sipua::EXOSIP_CALL_CLOSED));
+    } else {
+        // 64 T1 = 3.2 s after the 200, the BYE; asserted with a margin of 5.
+        const std::string bye = AwaitRequest("BYE");
+        ASSERT_FALSE(bye.empty()) << "no BYE after the missing ACK";
+        const double afterMs =
+            std::chrono::duration<double, std::milli>(Clock::now() - answered).count();
+        EXPECT_GE(afterMs, 3000.0);
+        EXPECT_LE(afterMs, 16000.0);
+        EXPECT_EQ(l.callId, Header(bye, "Call-ID"));
+        if (way != NoAck::kByeUnanswered)
+            Respond(bye, "200 OK", "");
+    }
+    ASSERT_TRUE(AwaitResult(sipua::EXOSIP_CALL_RELEASED)) << "the call was never released";
+    EXPECT_EQ(-1, Result(sipua::EXOSIP_CALL_ACK)) << "an ACK took the call up";
+    EXPECT_EQ(0, sess.callActive);
+    EXPECT_EQ(-1, sess.dialogId);
+    results.clear();
+    Invite("\"Bob\" <sip:bob@127.0.0.1>");
+    EXPECT_FALSE(AwaitResponse(180).empty()) << "the next caller does not ring";
+    EXPECT_FALSE(OtherHas("SIP/2.0 486")) << "the next caller got busy";
+}
+INSTANTIATE_TEST_SUITE_P(Ways,
+                         AckNeverComes,
+                         testing::Values(NoAck::kByeAnswered,
+                                         NoAck::kByeUnanswered,
+                                         NoAck::kAckWithWrongTag,
+                                         NoAck::kCancelAfterAnswer,
+                                         NoAck::kByeFromElsewhere),
+                         [](const auto& i) {
+                             switch (i.param) {
+                             case NoAck::kByeAnswered: return std::string("ByeAnswered");
+                             case NoAck::kByeUnanswered: return std::string("ByeUnanswered");
+                             case NoAck::kAckWithWrongTag: return std::string("AckWithWrongTag");
+                             case NoAck::kCancelAfterAnswer:
+                                 return std::string("CancelAfterAnswer");
+                             default: return std::string("ByeFromElsewhere");
+                             }
+                         });
+
 // ---- requests in and outside a call
 
 TEST_F(CallTest, RequestsInsideTheCallAreAnsweredAndBusyStays)

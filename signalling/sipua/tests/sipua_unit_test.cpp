@@ -2,6 +2,7 @@
 // event numbers, and two agents calling each other over loopback (no outside peer).
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -271,6 +272,52 @@ TEST_F(SipuaPair, CallAnsweredAckedAndClosedByCaller)
     // Ids of an ended call are refused, not reused.
     EXPECT_EQ(kSipuaNotFound, eXosip_call_terminate(a.ctx, cid, aDid));
 }
+
+// The caller vanishes once the 200 is out (its agent quits and closes its connections): no ACK
+// comes, the answering agent's BYE 64 T1 later finds nobody, and the call is released once that
+// BYE fails or times out, over UDP and over TCP alike.
+class SipuaCallerGone : public testing::TestWithParam<int> {};
+
+TEST_P(SipuaCallerGone, AnsweredCallIsReleasedWithoutAck)
+{
+    Ua a, b;
+    ASSERT_EQ(0, a.Start(GetParam()));
+    ASSERT_EQ(0, b.Start(GetParam()));
+    const std::string to = "<sip:bob@127.0.0.1:" + std::to_string(b.port) +
+                           (GetParam() == IPPROTO_TCP ? ";transport=tcp>" : ">");
+    osip_message_t* inv = nullptr;
+    ASSERT_EQ(0,
+              eXosip_call_build_initial_invite(
+                  a.ctx, &inv, to.c_str(), "<sip:al@127.0.0.1>", nullptr, "call"));
+    osip_message_set_body(inv, sipuatest::kOfferSdp, strlen(sipuatest::kOfferSdp));
+    osip_message_set_content_type(inv, "application/sdp");
+    ASSERT_GT(eXosip_call_send_initial_invite(a.ctx, inv), 0);
+    eXosip_event_t* in = b.Wait(EXOSIP_CALL_INVITE);
+    ASSERT_NE(nullptr, in);
+    EXPECT_EQ(0, eXosip_call_send_answer(b.ctx, in->tid, 200, nullptr));
+    eXosip_event_free(in);
+    const auto answered = std::chrono::steady_clock::now();
+    eXosip_event_t* ans = a.Wait(EXOSIP_CALL_ANSWERED);
+    ASSERT_NE(nullptr, ans);
+    eXosip_event_free(ans);
+    eXosip_quit(a.ctx);
+    eXosip_event_t* rel = b.Wait(EXOSIP_CALL_RELEASED);
+    ASSERT_NE(nullptr, rel) << "the call without ACK was never released";
+    eXosip_event_free(rel);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - answered)
+            .count();
+    EXPECT_FALSE(b.Saw(EXOSIP_CALL_ACK));
+    // 64 T1 until the BYE, and at most 64 T1 more until it ends; bound with a margin of 5.
+    EXPECT_GE(ms, 64.0 * b.t1 * 0.9);
+    EXPECT_LE(ms, 5 * 128.0 * b.t1);
+}
+INSTANTIATE_TEST_SUITE_P(Transports,
+                         SipuaCallerGone,
+                         testing::Values(IPPROTO_UDP, IPPROTO_TCP),
+                         [](const auto& i) {
+                             return std::string(i.param == IPPROTO_TCP ? "tcp" : "udp");
+                         });
 
 TEST_F(SipuaPair, CancelBeforeAnswerGives487AndCancelledEvent)
 {
