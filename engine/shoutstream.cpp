@@ -7,6 +7,13 @@
 // out of time) wakes the thread with a signal whose handler does nothing (installed without
 // SA_RESTART, so a blocked connect() or recv() returns EINTR) and shuts libshout's socket
 // down (a blocked send() returns), then joins it.
+//
+// libshout reads a server's answer until it holds an empty line, whatever recv() returns: an
+// interrupted, failed or ended read is simply tried again (a server that closed after half a
+// line keeps it spinning). Stop therefore ends such a read by handing libshout an answer:
+// while the thread is held in a signal handler (so libshout cannot close the descriptor under
+// us), each of its sockets to the server is replaced by a local socket holding an empty line
+// and a refusal, on which the read completes and the open fails.
 #include "shoutstream.h"
 
 #include <arpa/inet.h>
@@ -20,7 +27,9 @@
 #include <new>
 #include <shoutidjc/shout.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 #include "engine_trace.h"
@@ -44,6 +53,25 @@ int InterruptSignal()
 
 void IgnoreInterrupt(int) {}
 
+// Holding the I/O thread while one of its descriptors is replaced: 1 asked, 2 held, 0 released.
+std::atomic<int> gHold{0};
+std::mutex gHoldLock;  // one hold at a time in the process
+
+int HoldSignal()
+{
+    return SIGRTMIN + 5;
+}
+
+void HoldHere(int)
+{
+    int asked = 1;
+    if (!gHold.compare_exchange_strong(asked, 2))
+        return;
+    const timespec pause = {0, 1000000};
+    while (gHold.load() == 2)
+        nanosleep(&pause, nullptr);
+}
+
 // The no-op handler of the interrupt signal, installed once for the process. Without
 // SA_RESTART a blocked system call of the I/O thread returns EINTR when the signal arrives.
 void InstallInterruptHandler()
@@ -55,6 +83,8 @@ void InstallInterruptHandler()
         sigemptyset(&action.sa_mask);
         action.sa_flags = 0;
         sigaction(InterruptSignal(), &action, nullptr);
+        action.sa_handler = HoldHere;
+        sigaction(HoldSignal(), &action, nullptr);
     });
 }
 
@@ -144,6 +174,36 @@ int PeerPort(int fd)
 }
 
 constexpr int kMaxSockets = 256;
+
+// What libshout reads in place of the server's answer: the empty line ends a header it began
+// to read, the status line then refuses the request.
+const char kRefusal[] = "\r\n\r\nHTTP/1.0 504 Gateway Timeout\r\n\r\n";
+
+// Replaces fd (a socket with the given inode) by a local socket that holds the refusal, while
+// the thread is held. false when the thread could not be held or fd is no longer that socket.
+bool HandRefusal(pthread_t thread, int fd, unsigned long inode)
+{
+    std::lock_guard<std::mutex> lock(gHoldLock);
+    gHold.store(1);
+    pthread_kill(thread, HoldSignal());
+    for (int i = 0; i < 200 && gHold.load() == 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int asked = 1;
+    if (gHold.compare_exchange_strong(asked, 0))
+        return false;  // not held (it has the signal blocked or is gone); tried again later
+    bool done = false;
+    struct stat st {};
+    int pair[2];
+    if (fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode) && st.st_ino == inode &&
+        socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) == 0) {
+        const ssize_t n = send(pair[1], kRefusal, sizeof kRefusal - 1, MSG_NOSIGNAL);
+        done = n == static_cast<ssize_t>(sizeof kRefusal - 1) && dup2(pair[0], fd) == fd;
+        close(pair[0]);
+        close(pair[1]);
+    }
+    gHold.store(0);
+    return done;
+}
 
 }  // namespace
 
@@ -242,6 +302,9 @@ int ShoutStream::Connect()
     tail_.store(0, std::memory_order_relaxed);
 
     InstallInterruptHandler();
+    // The sockets before the I/O thread, so libshout's are the new ones afterwards.
+    beforeCount_ = SocketFds(beforeFds_, beforeInodes_, kBeforeSockets);
+    refused_ = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         outcomeReady_ = false;
@@ -321,6 +384,7 @@ void ShoutStream::Stop()
         }
         while (!exited_.load(std::memory_order_acquire)) {
             Interrupt();
+            EndStuckReads();
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait_for(lock, std::chrono::milliseconds(kInterruptEveryMs), [this] {
                 return exited_.load(std::memory_order_acquire);
@@ -347,6 +411,51 @@ void ShoutStream::Interrupt()
             shutdown(socket_, SHUT_RDWR);
     }
     pthread_kill(thread_, InterruptSignal());
+}
+
+int ShoutStream::NewServerSockets(int* fds, unsigned long* inodes, int room) const
+{
+    int all[kMaxSockets];
+    unsigned long allInodes[kMaxSockets];
+    const int count = SocketFds(all, allInodes, kMaxSockets);
+    const int serverPort = protocol_ == kProtocolShoutcast ? port_ + 1 : port_;
+    int n = 0;
+    for (int i = 0; i < count && n < room; ++i) {
+        bool old = false;
+        for (int j = 0; j < beforeCount_ && !old; ++j)
+            old = beforeInodes_[j] == allInodes[i];
+        if (!old && PeerPort(all[i]) == serverPort) {
+            fds[n] = all[i];
+            inodes[n] = allInodes[i];
+            ++n;
+        }
+    }
+    return n;
+}
+
+void ShoutStream::EndStuckReads()
+{
+    int live;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        live = socket_;  // the stream's own socket: its shutdown ends a blocked send
+    }
+    int fds[kMaxSockets];
+    unsigned long inodes[kMaxSockets];
+    const int n = NewServerSockets(fds, inodes, kMaxSockets);
+    for (int i = 0; i < n; ++i) {
+        if (fds[i] == live || exited_.load(std::memory_order_acquire))
+            continue;
+        bool done = false;
+        for (int k = 0; k < refused_ && !done; ++k)
+            done = refusedInodes_[k] == inodes[i];
+        if (done || refused_ == kMaxRefused)
+            continue;
+        if (HandRefusal(thread_, fds[i], inodes[i])) {
+            refusedInodes_[refused_++] = inodes[i];
+            EngineTrace(kTraceWarning, "stream: the server's answer was cut short");
+        }
+    }
 }
 
 void ShoutStream::Fail(int32_t code)
@@ -378,6 +487,7 @@ void ShoutStream::Io()
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     sigemptyset(&set);
     sigaddset(&set, InterruptSignal());
+    sigaddset(&set, HoldSignal());
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 
     shout_init();
@@ -459,11 +569,6 @@ int ShoutStream::OpenOnIo(void* handle)
     if (Closing())
         return kStreamTimedOut;
 
-    // The sockets before the open, so libshout's is the new one afterwards.
-    int before[kMaxSockets];
-    unsigned long beforeInodes[kMaxSockets];
-    const int beforeCount = SocketFds(before, beforeInodes, kMaxSockets);
-
     int r = shout_open(s);
     if (r == SHOUTERR_NOCONNECT)
         return kStreamNoConnect;
@@ -481,26 +586,15 @@ int ShoutStream::OpenOnIo(void* handle)
             return kStreamTimedOut;
         }
     }
-    if (!on)
+    if (!on || Closing())  // a connect past its bound sends nothing more
         return kStreamTimedOut;
 
-    int after[kMaxSockets];
-    unsigned long afterInodes[kMaxSockets];
-    const int afterCount = SocketFds(after, afterInodes, kMaxSockets);
-    int found = -1;
-    int matches = 0;
-    for (int i = 0; i < afterCount; ++i) {
-        bool old = false;
-        for (int j = 0; j < beforeCount && !old; ++j)
-            old = beforeInodes[j] == afterInodes[i];
-        if (!old && PeerPort(after[i]) == (protocol_ == kProtocolShoutcast ? port_ + 1 : port_)) {
-            found = after[i];
-            ++matches;
-        }
-    }
+    int found[kMaxSockets];
+    unsigned long foundInodes[kMaxSockets];
+    const int matches = NewServerSockets(found, foundInodes, kMaxSockets);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        socket_ = matches == 1 ? found : -1;
+        socket_ = matches == 1 ? found[0] : -1;
     }
     if (matches != 1)
         EngineTrace(kTraceWarning, "stream: the stream's socket was not found");

@@ -72,6 +72,10 @@ private:
     void Interrupt();
     bool Closing() const { return closing_.load(std::memory_order_acquire); }
     bool WaitClosing(int ms);
+    // GUI thread, while the I/O thread runs: ends libshout's reads of a server's answer.
+    void EndStuckReads();
+    // The sockets opened since Connect began that are connected to the server's port.
+    int NewServerSockets(int* fds, unsigned long* inodes, int room) const;
 
     // Copies taken at construction; a text longer than 255 characters is stored empty.
     char server_[kStreamTextBytes] = {};
@@ -95,6 +99,14 @@ private:
     bool outcomeReady_ = false;
     int outcome_ = 0;
     int socket_ = -1;  // libshout's socket once connected; -1 before and from shout_close on
+    // The process's sockets when Connect began, and those whose answer Stop cut short.
+    static constexpr int kBeforeSockets = 256;
+    static constexpr int kMaxRefused = 16;
+    int beforeCount_ = 0;
+    int beforeFds_[kBeforeSockets] = {};
+    unsigned long beforeInodes_[kBeforeSockets] = {};
+    int refused_ = 0;
+    unsigned long refusedInodes_[kMaxRefused] = {};
     std::atomic<bool> closing_{false};
     std::atomic<bool> exited_{false};
 

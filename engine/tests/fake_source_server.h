@@ -16,10 +16,23 @@
 
 // A source server on a loopback port of the system's choice. It answers every request with
 // 200 and closes the probe and metadata requests; the stream's request (the one with a body) is
-// recorded, then read to the end, left unread, or reset after some bytes.
+// recorded, then read to the end, left unread, or reset after some bytes. The hostile modes
+// answer every request with what no source server sends, and keep the connection open.
 class FakeServer {
 public:
-    enum Mode { kRecord, kSilent, kStopReading, kReset, kNoAccept };
+    enum Mode {
+        kRecord,
+        kSilent,
+        kStopReading,
+        kReset,
+        kNoAccept,
+        kGarbage,     // 4 KiB of random bytes
+        kLongLine,    // 1 MiB without a line end
+        kBanner,      // an SSH banner
+        kSlowOk,      // "HTTP/1.0 200 OK" and the empty line, one byte a second
+        kHugeHeader,  // 200 with a header line of 1 MiB
+        kHalfLine,    // half a status line, then closed
+    };
 
     explicit FakeServer(Mode mode) : mode_(mode)
     {
@@ -100,7 +113,10 @@ private:
     void Handle(int fd)
     {
         std::string headers;
-        if (mode_ == kSilent) {
+        if (mode_ >= kGarbage) {
+            if (ReadHeaders(fd, &headers))
+                Hostile(fd);
+        } else if (mode_ == kSilent) {
             while (!stop_)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } else if (ReadHeaders(fd, &headers)) {
@@ -112,6 +128,42 @@ private:
                 Stream(fd, headers);
         }
         close(fd);
+    }
+    void Hostile(int fd)
+    {
+        std::string answer;
+        if (mode_ == kGarbage) {
+            uint32_t x = 2463534242u;
+            for (int i = 0; i < 4096; ++i) {
+                x ^= x << 13;
+                x ^= x >> 17;
+                x ^= x << 5;
+                answer.push_back(static_cast<char>(x));
+            }
+        } else if (mode_ == kLongLine) {
+            answer.assign(1 << 20, 'A');
+        } else if (mode_ == kBanner) {
+            answer = "SSH-2.0-OpenSSH_9.2p1 Debian-2+deb12u3\r\n";
+        } else if (mode_ == kHugeHeader) {
+            answer = "HTTP/1.0 200 OK\r\nX-Pad: " + std::string(1 << 20, 'p') + "\r\n\r\n";
+        } else if (mode_ == kHalfLine) {
+            answer = "HTTP/1.0 20";
+        }
+        size_t at = 0;
+        while (!stop_ && at < answer.size()) {
+            const ssize_t n = send(fd, answer.data() + at, answer.size() - at, MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            at += static_cast<size_t>(n);
+        }
+        if (mode_ == kHalfLine)
+            return;
+        const char slow[] = "HTTP/1.0 200 OK\r\n\r\n";
+        for (size_t i = 0; !stop_; ++i) {
+            if (mode_ == kSlowOk && i % 100 == 0 && i / 100 < sizeof slow - 1)
+                send(fd, slow + i / 100, 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     void Stream(int fd, const std::string& headers)
     {

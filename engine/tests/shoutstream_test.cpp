@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -301,6 +303,75 @@ TEST(ShoutStream, SilentServerAndFullBacklogTimeOut)
         std::vector<uint8_t> bytes(1000, 1);
         s.Send(bytes.data(), 1000);  // not on air: dropped, harmless
         EXPECT_FALSE(s.Connected());
+    }
+}
+
+// Servers that answer what no source server sends, each on its own stream at the same time:
+// every Connect ends with a result within its bound of about 2 s and every Stop returns. A
+// watchdog ends the process when one is still running after five times the bound.
+TEST(ShoutStream, HostileServersEndWithinTheBound)
+{
+    const struct {
+        FakeServer::Mode mode;
+        const char* name;
+    } rows[] = {
+        {FakeServer::kGarbage, "4 KiB of random bytes"},
+        {FakeServer::kLongLine, "1 MiB without a line end"},
+        {FakeServer::kBanner, "SSH banner"},
+        {FakeServer::kSlowOk, "200 at one byte a second"},
+        {FakeServer::kHugeHeader, "200 with a 1 MiB header"},
+        {FakeServer::kHalfLine, "closed after half a status line"},
+    };
+    constexpr size_t kRows = sizeof rows / sizeof rows[0];
+    std::vector<std::unique_ptr<FakeServer>> servers;
+    std::vector<std::unique_ptr<Station>> stations;
+    for (const auto& r : rows) {
+        servers.push_back(std::make_unique<FakeServer>(r.mode));
+        stations.push_back(
+            std::make_unique<Station>(kProtocolIcecast, kCodecMp2, Loopback(servers.back()->port)));
+    }
+    std::atomic<int> results[kRows];
+    std::atomic<bool> stopped[kRows];
+    for (size_t i = 0; i < kRows; ++i) {
+        results[i] = 1000;
+        stopped[i] = false;
+    }
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        const Clock::time_point until = Clock::now() + std::chrono::seconds(10);
+        while (!done.load() && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done.load())
+            return;
+        for (size_t i = 0; i < kRows; ++i)
+            if (!stopped[i].load())
+                std::fprintf(stderr,
+                             "still running after 10 s: %s (Connect %s)\n",
+                             rows[i].name,
+                             results[i].load() == 1000 ? "running" : "returned");
+        std::fflush(nullptr);
+        std::_Exit(1);
+    });
+    std::vector<std::thread> streams;
+    for (size_t i = 0; i < kRows; ++i)
+        streams.emplace_back([&, i] {
+            ShoutStream s(&stations[i]->config);
+            results[i] = s.Connect();
+            s.Stop();
+            stopped[i] = true;
+        });
+    for (std::thread& t : streams)
+        t.join();
+    done = true;
+    watchdog.join();
+    for (size_t i = 0; i < kRows; ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_GE(servers[i]->Connections(), 1);
+        // A header of 1 MiB that ends is an answer libshout takes; everything else times out.
+        if (rows[i].mode == FakeServer::kHugeHeader)
+            EXPECT_EQ(0, results[i].load());
+        else
+            EXPECT_EQ(kStreamTimedOut, results[i].load());
     }
 }
 
