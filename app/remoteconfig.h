@@ -4,8 +4,9 @@
 //
 // Nothing in this build requests a document: requestConfig and requestConfigCommon have no body,
 // so "Reload remote configuration" does nothing. The reply handlers keep their contract for a
-// request added later, which must make its reply the pending one (SetPendingConfigReply), set a
-// wait cursor and connect the reply's finished signal to one of the two configuration handlers.
+// request added later, which must be made by BoundedRequest (boundedbody.h), make its reply the
+// pending one (SetPendingConfigReply), set a wait cursor and connect the reply's finished signal
+// to one of the two configuration handlers.
 //
 // A reply is untrusted: one that is not the pending one is ignored (its cursor untouched), a body
 // over kMaxDocumentBytes is not parsed, and TLS errors are collected, never ignored.

@@ -147,12 +147,9 @@ void swupdate::CheckForUpdates()
     }
     if (!base.path().endsWith(QLatin1Char('/')))
         base.setPath(base.path() + QLatin1Char('/'));
-    QNetworkRequest request(base.resolved(QUrl(QLatin1String(kUpdateListPath))));
-    request.setRawHeader("User-Agent", UserAgentString);
     // A redirect is not an answer: only the server asked for gives the list.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = manager_->get(request);
+    QNetworkReply* reply =
+        manager_->get(BoundedRequest(base.resolved(QUrl(QLatin1String(kUpdateListPath)))));
     reply_ = reply;
     // Counted on the bytes read: a list that arrives at once gets no progress signal before its
     // end. An announced size over the bound ends the request at once.

@@ -130,10 +130,7 @@ QNetworkRequest choosestation::MakeDownloadRequest(const QUrl& url,
                                                    const QString& fileName,
                                                    const QString& source) const
 {
-    QNetworkRequest request(url);
-    request.setRawHeader("User-Agent", UserAgentString);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
+    QNetworkRequest request = BoundedRequest(url);
     request.setAttribute(kKindAttribute, int(kind));
     request.setAttribute(kLoadAttribute, loadSerial);
     request.setAttribute(kFileAttribute, fileName);
@@ -434,10 +431,7 @@ bool choosestation::FollowRedirect(QNetworkReply* reply)
         reply->setProperty(kAbortReason, refused);
         return false;
     }
-    QNetworkRequest next(target);
-    next.setRawHeader("User-Agent", UserAgentString);
-    next.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                      QNetworkRequest::ManualRedirectPolicy);
+    QNetworkRequest next = BoundedRequest(target);
     for (const QNetworkRequest::Attribute a :
          {kKindAttribute, kLoadAttribute, kFileAttribute, kSourceAttribute})
         next.setAttribute(a, old.attribute(a));

@@ -1,12 +1,26 @@
-// Bodies from outside under a bound on the bytes read. GUI thread (the reply's).
+// Bodies from outside under a bound on the bytes read and inflated. GUI thread (the reply's).
 #include "boundedbody.h"
+
+#include <zlib.h>
 
 #include <QNetworkReply>
 #include <QObject>
 
+#include "appcore.h"
+
 namespace {
 
 const char kWatcherName[] = "orvacastBodyWatcher";
+const QByteArray kIdentity = QByteArrayLiteral("identity");
+
+// A body Qt hands over as sent (the request asked for identity) but the server compressed.
+bool InflatesHere(const QNetworkReply* reply)
+{
+    if (reply->request().rawHeader("Accept-Encoding") != kIdentity)
+        return false;
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    return encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate";
+}
 
 class BodyWatcher : public QObject {
 public:
@@ -18,14 +32,31 @@ public:
         connect(reply, &QNetworkReply::readyRead, this, [this] { Take(); });
     }
 
-    // Moves what the reply holds into the body, at most limit + 1 bytes in all.
+    ~BodyWatcher() override
+    {
+        if (decoding_)
+            inflateEnd(&stream_);
+    }
+
+    // Moves what the reply holds into the body, at most limit + 1 bytes in all, read or
+    // inflated.
     void Take()
     {
+        if (!started_) {
+            started_ = true;
+            // 15 + 32: a gzip or a zlib stream, told apart by its header.
+            decoding_ = InflatesHere(reply_) && inflateInit2(&stream_, 15 + 32) == Z_OK;
+        }
         while (!Over() && reply_->bytesAvailable() > 0) {
-            const QByteArray chunk = reply_->read(limit_ + 1 - body_.size());
+            const QByteArray chunk = reply_->read(limit_ + 1 - (decoding_ ? read_ : body_.size()));
             if (chunk.isEmpty())
                 break;
-            body_ += chunk;
+            read_ += chunk.size();
+            if (!decoding_)
+                body_ += chunk;
+            else if (!broken_)
+                Inflate(chunk);
+            ended_ = ended_ && !broken_;
         }
         if (Over() && !reported_) {
             reported_ = true;
@@ -36,18 +67,57 @@ public:
         }
     }
 
-    bool Over() const { return body_.size() > limit_; }
-    const QByteArray& Body() const { return body_; }
+    bool Over() const { return body_.size() > limit_ || read_ > limit_; }
+    // Empty for a compressed body that did not inflate to its end.
+    QByteArray Body() const { return decoding_ && !ended_ ? QByteArray() : body_; }
 
 private:
+    // Adds what chunk inflates to, up to limit + 1 bytes of body. A stream that ends is
+    // followed by the next gzip member, if any.
+    void Inflate(const QByteArray& chunk)
+    {
+        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.constData()));
+        stream_.avail_in = uInt(chunk.size());
+        char out[64 * 1024];
+        while (stream_.avail_in > 0 && body_.size() <= limit_) {
+            stream_.next_out = reinterpret_cast<Bytef*>(out);
+            stream_.avail_out = uInt(std::min<qint64>(sizeof out, limit_ + 1 - body_.size()));
+            const int result = inflate(&stream_, Z_NO_FLUSH);
+            body_.append(out, int(reinterpret_cast<char*>(stream_.next_out) - out));
+            ended_ = result == Z_STREAM_END;
+            if (ended_) {
+                inflateReset(&stream_);
+            } else if (result != Z_OK) {
+                broken_ = true;
+                return;
+            }
+        }
+    }
+
     QNetworkReply* reply_;
     qint64 limit_;
     std::function<void()> overLimit_;
     QByteArray body_;
+    qint64 read_ = 0;  // [bytes] from the reply, before inflating
+    z_stream stream_{};
+    bool started_ = false;
+    bool decoding_ = false;
+    bool broken_ = false;  // not a gzip or zlib stream from here on
+    bool ended_ = false;   // the last bytes inflated ended a stream
     bool reported_ = false;
 };
 
 }  // namespace
+
+QNetworkRequest BoundedRequest(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setRawHeader("User-Agent", UserAgentString);
+    request.setRawHeader("Accept-Encoding", kIdentity);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
 
 void WatchBodySize(QNetworkReply* reply, qint64 limit, std::function<void()> overLimit)
 {

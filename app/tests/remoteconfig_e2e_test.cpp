@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "appcore.h"
+#include "boundedbody.h"
 #include "credential_store.h"
 #include "credentials.h"
 #include "free_port.h"
@@ -60,7 +61,7 @@ protected:
     // trusted by this request only when trustCa is set.
     void Fetch(const QString& url, bool common = false, bool trustCa = true)
     {
-        QNetworkRequest request{QUrl(url)};
+        QNetworkRequest request = BoundedRequest(QUrl(url));
         if (trustCa) {
             QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
             tls.setCaCertificates(QSslCertificate::fromPath(QString::fromStdString(web.CaPath())));

@@ -406,6 +406,9 @@ TEST_F(SwUpdate, AListOverTheBoundIsRefusedOnTheBytesRead)
         manager->plan =
             r.piece == 0 ? std::vector<QByteArray>{list} : ScriptedManager::Drip(list, r.piece);
         d.CheckForUpdates();
+        // Asked as stored: Qt inflates nothing out of sight of the bound.
+        ASSERT_NE(d.PendingReply(), nullptr);
+        EXPECT_EQ(d.PendingReply()->request().rawHeader("Accept-Encoding"), "identity");
         ASSERT_TRUE(QTest::qWaitFor([&] { return d.PendingReply() == nullptr; }, 60000));
         EXPECT_EQ(Stored("lastversion"), r.taken ? QStringLiteral("4.9.4") : QStringLiteral("0"));
         ASSERT_EQ(manager->logs.size(), 1u);

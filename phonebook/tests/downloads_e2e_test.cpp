@@ -1,8 +1,20 @@
 // Phonebook downloads against a real nginx on loopback, over TLS with a throw-away test CA that
 // only this process trusts, and over plain http. The access log tells what reached the server:
 // the user of the Basic authorisation, the user agent, the request and its status.
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,6 +70,158 @@ struct Box {
     QString title;
     QString text;
 };
+
+// A server on loopback that answers each path with fixed bytes (404 for any other), whatever the
+// request asked for: a compressed body to a client that asked for none included. It keeps the
+// head of every request.
+class FixedAnswerServer {
+public:
+    explicit FixedAnswerServer(std::map<std::string, QByteArray> answers)
+        : answers_(std::move(answers))
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+            listen(listener_, 8) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+            return;
+        port = ntohs(at.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~FixedAnswerServer()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        close(listener_);
+    }
+    QString Url(const char* path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(QLatin1String(path));
+    }
+    std::vector<std::string> Heads() const
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return heads_;
+    }
+
+    uint16_t port = 0;
+
+private:
+    void Run()
+    {
+        while (!stop_) {
+            pollfd ready{listener_, POLLIN, 0};
+            if (poll(&ready, 1, 50) <= 0)
+                continue;
+            const int peer = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (peer < 0)
+                continue;
+            std::string head;
+            char buffer[4096];
+            while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
+                const ssize_t got = recv(peer, buffer, sizeof buffer, 0);
+                if (got <= 0)
+                    break;
+                head.append(buffer, size_t(got));
+            }
+            const size_t from = head.find(' ') + 1;
+            const auto found = answers_.find(head.substr(from, head.find(' ', from) - from));
+            const QByteArray answer =
+                found != answers_.end()
+                    ? found->second
+                    : QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                heads_.push_back(head);
+            }
+            for (qint64 sent = 0; sent < answer.size();) {
+                const ssize_t n = send(
+                    peer, answer.constData() + sent, size_t(answer.size() - sent), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;  // the client hung up
+                sent += n;
+            }
+            close(peer);
+        }
+    }
+
+    std::map<std::string, QByteArray> answers_;
+    int listener_ = -1;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    std::vector<std::string> heads_;
+};
+
+// A 200 answer whose body is sent compressed as encoding.
+QByteArray CompressedAnswer(const QByteArray& body, const char* encoding)
+{
+    return QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/csv\r\nContent-Encoding: ") +
+           encoding + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// body as one gzip member, or as a zlib stream (the "deflate" encoding).
+QByteArray Compressed(const QByteArray& body, bool gzip)
+{
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, gzip ? 15 + 16 : 15, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&z, uLong(body.size()))), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+    z.avail_in = uInt(body.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(int(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+// gzip of mebibytes MiB of zeros in about a thousandth of that: the deflate output of one MiB
+// after a full flush stands alone, so it is repeated instead of compressing every MiB.
+QByteArray GzipOfZeros(int mebibytes)
+{
+    const QByteArray zeros(1 << 20, '\0');
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&z, uLong(zeros.size()))), '\0');
+    const auto flushed = [&] {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        z.avail_in = uInt(zeros.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        deflate(&z, Z_FULL_FLUSH);
+        return out.left(out.size() - int(z.avail_out));
+    };
+    QByteArray gz = flushed();  // the gzip header and the first MiB
+    const QByteArray mebibyte = flushed();
+    deflateEnd(&z);
+    const uLong oneCrc = crc32(0, reinterpret_cast<const Bytef*>(zeros.constData()), 1u << 20);
+    uLong crc = oneCrc;
+    for (int i = 1; i < mebibytes; ++i) {
+        gz += mebibyte;
+        crc = crc32_combine(crc, oneCrc, 1 << 20);
+    }
+    gz += QByteArray("\x03\x00", 2);  // the last block, empty
+    const quint32 trailer[2] = {quint32(crc), quint32(quint64(mebibytes) << 20)};  // little-endian
+    gz += QByteArray(reinterpret_cast<const char*>(trailer), sizeof trailer);
+    return gz;
+}
+
+// A line of /proc/self/status in kB ("VmHWM", "VmRSS").
+qint64 StatusKb(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key + ":", 0) == 0)
+            return std::stoll(line.substr(key.size() + 1));
+    return -1;
+}
 
 class Downloads : public PhonebookStore {
 protected:
@@ -565,6 +729,64 @@ TEST_F(Downloads, HandshakeWithoutTheTestCaListsTheTlsErrors)
     EXPECT_GT(text.left(libs).count(QLatin1Char('\n')), 1) << qPrintable(text);
     EXPECT_LT(Book(QStringLiteral("studio.csv")), 0);
     EXPECT_TRUE(Log().isEmpty());
+}
+
+// A phonebook of 1 MB of gzip that inflates to 1 GiB, sent compressed although the request
+// asked for the body as stored: it is refused as too large while at most the bound is inflated,
+// and the process's peak memory stays well below the inflated size.
+TEST_F(Downloads, GzipBombIsRefusedAsTooLargeWithoutInflatingIt)
+{
+    const QByteArray bomb = GzipOfZeros(1024);
+    ASSERT_LT(bomb.size(), 1200 * 1024);
+    FixedAnswerServer server({{"/bomb.csv", CompressedAnswer(bomb, "gzip")}});
+    ASSERT_NE(server.port, 0);
+    // The peak is counted from here.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const qint64 startKb = StatusKb("VmRSS");
+    ASSERT_GT(startKb, 0);
+
+    EXPECT_TRUE(cs->LoadPhonebook(server.Url("/bomb.csv")));
+    const qint64 peakKb = StatusKb("VmHWM");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("larger than 16 MiB")))
+        << qPrintable(shown[0].text);
+    EXPECT_LT(peakKb - startKb, 64 * 1024)
+        << "peak " << peakKb << " kB, start " << startKb << " kB";
+    std::printf("peak memory above the start: %lld kB\n", static_cast<long long>(peakKb - startKb));
+    const std::vector<std::string> heads = server.Heads();
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_NE(heads[0].find("\r\nAccept-Encoding: identity\r\n"), std::string::npos) << heads[0];
+    EXPECT_LT(Book(QStringLiteral("bomb.csv")), 0);
+}
+
+// A server that compresses a phonebook although asked for none: gzip and deflate are inflated
+// and stored as sent; a body that does not inflate is no phonebook and replaces nothing.
+TEST_F(Downloads, CompressedPhonebookIsInflatedOrRefused)
+{
+    const QByteArray csv = Rows(3, QStringLiteral("Packed"));
+    QByteArray broken = Compressed(csv, true);
+    broken[broken.size() / 2] = char(broken[broken.size() / 2] ^ 0x55);
+    FixedAnswerServer server(
+        {{"/gzip.txt", CompressedAnswer(Compressed(csv, true), "gzip")},
+         {"/deflate.txt", CompressedAnswer(Compressed(csv, false), "deflate")},
+         {"/broken.csv", CompressedAnswer(broken, "gzip")},
+         {"/cut.csv", CompressedAnswer(Compressed(csv, true).left(20), "gzip")}});
+    ASSERT_NE(server.port, 0);
+    for (const char* name : {"gzip.txt", "deflate.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(cs->LoadPhonebook(server.Url((std::string("/") + name).c_str())));
+        EXPECT_TRUE(shown.empty());
+        EXPECT_EQ(StoredPlain(QString::fromLatin1(name)), csv);
+    }
+    for (const char* name : {"broken.csv", "cut.csv"}) {
+        SCOPED_TRACE(name);
+        shown.clear();
+        EXPECT_TRUE(cs->LoadPhonebook(server.Url((std::string("/") + name).c_str())));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].text.contains(QStringLiteral("holds no station")))
+            << qPrintable(shown[0].text);
+        EXPECT_LT(Book(QString::fromLatin1(name)), 0);
+    }
 }
 
 }  // namespace
