@@ -317,6 +317,13 @@ public:
             error = "registrar: " + registrar_.error;
             return false;
         }
+        return Launch("127.0.0.1:" + std::to_string(registrar_.port), measure, sipOptions);
+    }
+
+    // The harness registered at registrar ("address:port"); extra: more station options
+    // (",key=value..."), which override the defaults.
+    bool Launch(const std::string& registrar, const std::string& measure, const std::string& extra)
+    {
         const uint16_t rtp = PickFreePortRange(SOCK_DGRAM, 4);
         std::vector<std::string> argv = {LIVE_CALL_HARNESS,
                                          std::to_string(kProtocolSip),
@@ -331,10 +338,10 @@ public:
         if (!harness->Start(argv,
                             {"QT_QPA_PLATFORM=offscreen",
                              "ORVACAST_HARNESS_SIP=rtp=" + std::to_string(rtp) +
-                                 ",registrar=127.0.0.1:" + std::to_string(registrar_.port) +
+                                 ",registrar=" + registrar +
                                  ",user=station,password=secret,rate=8000,channels=1,"
                                  "bitrate=64000,answer=follow" +
-                                 sipOptions})) {
+                                 extra})) {
             error = harness->error;
             return false;
         }
@@ -701,6 +708,160 @@ TEST(SipLoad, AnInviteWithoutAckLeavesTheStationReachable)
                 Ms(byeAt - answered).count(),
                 Ms(waiting - byeAt).count(),
                 Ms(rang - dialled).count());
+}
+
+// OPTIONS of 600 to 16,000 bytes from 20 addresses, 80 a second in all (some 650 kB/s), each
+// kept 32 s after its 200: the budget the station keeps for such messages fills within a few
+// seconds and strangers get 503, but a caller's INVITE always finds room: calls from sipp at
+// +5 s and +8 s ring, are taken and end with their BYE answered.
+TEST(SipLoad, FloodFromManyAddressesNeverBlocksACall)
+{
+    ASSERT_TRUE(RequirePeer("sipp"));
+    ScratchDir dir("sip-load-addresses");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    Station station(dir);
+    ASSERT_TRUE(station.Start()) << station.error;
+    std::vector<std::unique_ptr<Stranger>> strangers;
+    std::vector<std::unique_ptr<Flood>> floods;
+    for (int a = 0; a < 20; ++a) {
+        strangers.push_back(
+            std::make_unique<Stranger>(("127.0.0." + std::to_string(10 + a)).c_str()));
+        std::vector<std::string> texts;
+        for (int i = 0; i < 60; ++i) {
+            const std::string id = "a" + std::to_string(a) + "-" + std::to_string(i);
+            const size_t pad = 600 + size_t(a * 7919 + i * 104729) % 15400;
+            std::string text = strangers.back()->Request(
+                "OPTIONS", station.port, id, "X-Pad: " + std::string(pad, 'p') + "\r\n");
+            texts.push_back(std::move(text));
+        }
+        floods.push_back(std::make_unique<Flood>(*strangers.back(), station.port, texts, 4));
+    }
+    const Clock::time_point start = Clock::now();
+    int rang = 0;
+    Ms slowest{};
+    for (int call = 0; call < 2; ++call) {
+        std::this_thread::sleep_until(start + std::chrono::seconds(call == 0 ? 5 : 8));
+        SippRun caller(dir, "caller" + std::to_string(call));
+        const Clock::time_point dialled = Clock::now();
+        ASSERT_TRUE(caller.Start("flood-call.xml",
+                                 {{"@PT@", "0"},
+                                  {"@RTPMAP@", "PCMU/8000"},
+                                  {"@RTP_PORT@", std::to_string(PickFreePort(SOCK_DGRAM))},
+                                  {"@HOLD@", "300"}},
+                                 "127.0.0.1:" + std::to_string(station.port),
+                                 {"-m", "1", "-timeout", "20s", "-timeout_error"}))
+            << caller.error;
+        Clock::time_point ringing;
+        if (station.WaitForCount(kRinging, size_t(call + 1), 10000, &ringing)) {
+            ++rang;
+            slowest = std::max(slowest, Ms(ringing - dialled));
+        }
+        EXPECT_TRUE(caller.Passed(30000)) << caller.error;
+        station.WaitForCount(kWaiting, size_t(call + 2), 5000);
+    }
+    std::map<int, int> finals;
+    for (auto& f : floods) {
+        f->Stop();
+        for (const auto& kv : f->Finals())
+            finals[kv.first] += kv.second;
+    }
+    station.Stop();
+    SCOPED_TRACE("harness log:\n" + station.harness->Log().substr(0, 6000));
+    EXPECT_GT(finals[503], 0) << "the flood never filled the budget";
+    EXPECT_EQ(2, rang);
+    // The station rings within 1 s; sipp's start is part of what is measured here.
+    EXPECT_LE(slowest, Ms(5 * 1000));
+    std::printf("OPTIONS from 20 addresses answered 200: %d, 503: %d; calls rang %d, slowest "
+                "%.0f ms after sipp started\n",
+                finals[200],
+                finals[503],
+                rang,
+                slowest.count());
+}
+
+// kamailio as registrar and proxy with TCP; the station registers over TCP. 64 connections from
+// 8 addresses, opened and left silent, take every place the station keeps for incoming
+// connections: a direct TCP call and a call through kamailio (which opens a new connection to
+// the registered Contact) both ring at once, each given up by its caller while it rings.
+TEST(SipLoad, IdleTcpConnectionsNeverShutOutACaller)
+{
+    ASSERT_TRUE(RequirePeer("sipp"));
+    ASSERT_TRUE(RequirePeer("kamailio"));
+    ScratchDir dir("sip-load-tcp");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    const uint16_t udpPort = PickFreePort(SOCK_DGRAM);
+    const uint16_t tcpPort = PickFreePort(SOCK_STREAM);
+    ASSERT_NE(0, udpPort);
+    ASSERT_NE(0, tcpPort);
+    const std::string cfg = FillTemplate("kamailio/kamailio.cfg.in",
+                                         {{"T", dir.path()},
+                                          {"SIP_PORT", std::to_string(udpPort)},
+                                          {"TCP_PORT", std::to_string(tcpPort)}});
+    ASSERT_TRUE(!cfg.empty() && dir.Write("kamailio.cfg", cfg));
+    std::vector<std::string> argv = KamailioArgv(dir, dir.File("kamailio.cfg"));
+    argv.insert(argv.end(), {"-A", "WITH_TCP"});
+    PeerRunner kamailio("kamailio", dir.File("kamailio.log"));
+    ASSERT_TRUE(kamailio.Start(argv)) << kamailio.error;
+    ASSERT_TRUE(kamailio.WaitForPort(SOCK_STREAM, "127.0.0.1", tcpPort, 30000)) << kamailio.error;
+    Station station(dir);
+    // sipp's caller scenario calls "orva"; the station waits with its call window up.
+    ASSERT_TRUE(station.Launch(
+        "127.0.0.1:" + std::to_string(tcpPort), "", ",user=orva,transport=tcp,pickup=none"))
+        << station.error << "\n"
+        << kamailio.Log();
+
+    std::vector<int> idle;
+    for (int i = 0; i < 64; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        inet_pton(AF_INET, ("127.0.0." + std::to_string(2 + i % 8)).c_str(), &a.sin_addr);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(uint16_t(station.port));
+        ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)));
+        ASSERT_EQ(0, connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)));
+        idle.push_back(fd);
+    }
+    usleep(200000);  // the station accepts them all (it takes 16 a round)
+
+    struct Call {
+        const char* name;
+        std::string target;
+        const char* transport;
+    };
+    const Call calls[] = {
+        {"direct", "127.0.0.1:" + std::to_string(station.port), "t1"},
+        {"kamailio", "127.0.0.1:" + std::to_string(udpPort), "u1"},
+    };
+    int n = 0;
+    for (const Call& c : calls) {
+        ++n;
+        SippRun caller(dir, c.name);
+        const Clock::time_point dialled = Clock::now();
+        ASSERT_TRUE(
+            caller.Start("call-uac-cancel.xml",
+                         {},
+                         c.target,
+                         {"-t", c.transport, "-m", "1", "-timeout", "20s", "-timeout_error"}))
+            << caller.error;
+        Clock::time_point rang;
+        const bool ringing = station.WaitForCount(kRinging, size_t(n), 10000, &rang);
+        EXPECT_TRUE(caller.Passed(30000)) << c.name << ": " << caller.error;
+        EXPECT_TRUE(ringing) << c.name << " did not ring\n" << kamailio.Log();
+        if (ringing) {
+            // The station rings within 1 s; sipp's start is part of what is measured here.
+            EXPECT_LE(rang - dialled, std::chrono::seconds(5)) << c.name;
+            std::printf(
+                "%s call rang %.0f ms after sipp started\n", c.name, Ms(rang - dialled).count());
+        }
+        station.WaitForCount("{\"call_window\":", size_t(n), 5000);
+    }
+    for (int fd : idle)
+        close(fd);
+    station.Stop();
+    EXPECT_TRUE(kamailio.Stop(30000)) << kamailio.error;
 }
 
 }  // namespace sip_load_e2e_test

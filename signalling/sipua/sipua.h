@@ -196,7 +196,8 @@ void eXosip_clear_authentication_info(eXosip_t* ctx);
 // At most 256 events wait for the caller: a request that would make another one is answered
 // 503 with Retry-After and leaves no record, as are requests beyond the library's caps on
 // server transactions, dialogs and incoming subscriptions (and calls, 64), and beyond the byte
-// budget of what server transactions keep. The caps count requests outside dialogs only: a
+// budget of what server transactions keep (an eighth of it per source address; a quarter only
+// for new calls' INVITEs with an offer and requests of live dialogs). The caps count requests outside dialogs only: a
 // request of a live dialog, a CANCEL of a pending INVITE, an ACK and responses pass them (an
 // INVITE outside dialogs is not kept out by a queue full of other requests either). What one
 // source address keeps after its answers is bounded (32 non-INVITE requests, 8 refused

@@ -111,6 +111,7 @@ struct Conn {
     int64_t lastActiveMs = 0;
     bool delivered = false;        // a whole message came in on it
     int64_t waitingSinceMs = 0;    // opened, or the first byte of the message still incomplete
+    int64_t lastInMs = 0;          // opened, or the newest bytes received
     std::vector<int> waitingTids;  // transactions whose first bytes wait for the connection
     bool dead = false;
     std::string failText;  // why it closed, for the events of the waiting transactions
@@ -310,7 +311,9 @@ struct sipua::eXosip_t {
     bool resolving = false;  // the network thread is looking up a batch of pendingSends
     std::map<std::string, std::string> dnsCacheMap;  // host -> numeric address
     int64_t lastKeepAliveMs = 0;
-    uint64_t refusedConns = 0;  // incoming connections closed at once (limits reached)
+    uint64_t refusedConns = 0;  // incoming connections closed to make room for new ones
+    // [ms] an incoming connection may stay silent before its first request (tests shorten it).
+    int64_t silentConnMs = 5000;
 
     // Records by id.
     std::map<int, sipua::Txn*> txns;
@@ -413,6 +416,11 @@ constexpr size_t kMaxPathHeaders = 70;
 // 16 kB fill it at 64. Strangers beyond it get 503. libosip2 keeps about 5 times the message
 // size in parsed form, so this bounds what strangers hold to some 10 MB.
 constexpr size_t kMaxKeptBytes = 2u << 20;
+// Of that budget, one address keeps at most an eighth, and a quarter is kept for new calls
+// (INVITEs with an offer) and requests of live dialogs: strangers from many addresses share the
+// rest, and a caller's INVITE always finds room while they fill it.
+constexpr size_t kMaxSourceKeptBytes = kMaxKeptBytes / 8;
+constexpr size_t kCallReserveBytes = kMaxKeptBytes / 4;
 
 // The records a context holds, for tests and benchmarks (context mutex taken).
 struct RecordCounts {

@@ -958,9 +958,10 @@ static bool BelongsToLive(eXosip_t* ctx, const osip_message_t* m)
     return FindSubscriptionWithoutDialog(ctx, m, false) != nullptr;
 }
 
-// The cap a new request (not ACK) of len bytes would pass, as the status it is refused with; 0
-// within them. live: BelongsToLive.
-static int CapRefusal(eXosip_t* ctx, const osip_message_t* m, bool live, size_t len)
+// The cap a new request (not ACK) of len bytes from source would pass, as the status it is
+// refused with; 0 within them. live: BelongsToLive.
+static int
+CapRefusal(eXosip_t* ctx, const osip_message_t* m, bool live, size_t len, const std::string& source)
 {
     size_t events;
     {
@@ -975,9 +976,19 @@ static int CapRefusal(eXosip_t* ctx, const osip_message_t* m, bool live, size_t 
     const bool invite = MSG_IS_INVITE(m);
     if (!invite && events >= kMaxEvents)
         return 503;
-    // The request and an answer of about its size.
-    if (ctx->keptBytes + 2 * len > kMaxKeptBytes)
+    // The request and an answer of about its size. A new call (an INVITE with an offer) may use
+    // the whole budget and is not bounded per address (the counts of INVITEs bound it); anything
+    // else stays within its address's share and leaves the calls' reserve alone.
+    const size_t cost = 2 * len;
+    if (ctx->keptBytes + cost > kMaxKeptBytes)
         return 503;
+    if (!invite || !TagOf(m->to).empty() || !HasSdp(m)) {
+        if (ctx->keptBytes + cost > kMaxKeptBytes - kCallReserveBytes)
+            return 503;
+        const auto it = ctx->sources.find(source);
+        if (it != ctx->sources.end() && it->second.bytes + cost > kMaxSourceKeptBytes)
+            return 503;
+    }
     if (invite && ctx->strangerIst >= kMaxServerInvites)
         return 503;
     if (!invite && ctx->strangerNist >= kMaxServerTxns)
@@ -1056,7 +1067,7 @@ void ReceiveMessage(
                          ? 400
                          : 0;
         if (status == 0)
-            status = CapRefusal(ctx, sip, live, len);
+            status = CapRefusal(ctx, sip, live, len, ip);
         if (status != 0) {
             RefuseStateless(ctx, sip, status, ip, port, connFd);
             osip_event_free(evt);

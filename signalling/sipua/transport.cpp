@@ -32,8 +32,10 @@ constexpr size_t kMaxStreamBuffer = 256 * 1024;
 // Connections we opened, kept at once; the oldest of them goes first. Incoming connections have
 // their own count, so a flood of them never pushes out the registrar's.
 constexpr size_t kMaxOutgoingConns = 64;
-// Incoming connections kept at once; beyond it (or beyond the count per source address) a new
-// one is accepted and closed at once, so the listen queue cannot fill either.
+// Incoming connections kept at once, in all and per source address. A new one is always
+// accepted: beyond either count the longest idle connection of its own address (at the count per
+// address) or of the most crowded address goes, so strangers holding connections open never
+// shut out a caller or a proxy that opens a new one.
 constexpr size_t kMaxIncomingConns = 64;
 constexpr size_t kMaxIncomingPerSource = 8;
 // An idle stream connection is closed after this [ms] (longer than any transaction).
@@ -318,18 +320,42 @@ static bool SameHost(const sockaddr_storage& a, const sockaddr_storage& b)
                        sizeof(in6_addr)) == 0;
 }
 
-// Whether a new incoming connection from `from` fits beside the ones already kept.
-static bool IncomingFits(eXosip_t* ctx, const sockaddr_storage& from)
+// Before a new incoming connection from `from` is kept: the connection that makes room for it,
+// or null when it fits. Within an address the one idle longest goes, one without a message
+// half received first.
+static Conn* IncomingToClose(eXosip_t* ctx, const sockaddr_storage& from)
 {
-    size_t total = 0, same = 0;
-    for (const Conn* c : ctx->conns) {
+    std::vector<Conn*> in;
+    size_t same = 0;
+    for (Conn* c : ctx->conns) {
         if (c->dead || !c->incoming)
             continue;
-        ++total;
-        if (SameHost(c->peer, from))
-            ++same;
+        in.push_back(c);
+        same += SameHost(c->peer, from) ? 1 : 0;
     }
-    return total < kMaxIncomingConns && same < kMaxIncomingPerSource;
+    if (in.size() < kMaxIncomingConns && same < kMaxIncomingPerSource)
+        return nullptr;
+    // Count per address; the victim's address: from's own when it is at its count, else the
+    // most crowded (ties: the one with the longest idle connection).
+    auto idler = [](const Conn* a, const Conn* b) {
+        const bool aIdle = a->in.empty() && a->out.empty();
+        const bool bIdle = b->in.empty() && b->out.empty();
+        return aIdle != bIdle ? aIdle : a->lastActiveMs < b->lastActiveMs;
+    };
+    Conn* victim = nullptr;
+    size_t crowd = 0;
+    for (Conn* c : in) {
+        size_t n = 0;
+        for (const Conn* k : in)
+            n += SameHost(k->peer, c->peer) ? 1 : 0;
+        if (same >= kMaxIncomingPerSource && !SameHost(c->peer, from))
+            continue;
+        if (victim == nullptr || n > crowd || (n == crowd && idler(c, victim))) {
+            victim = c;
+            crowd = n;
+        }
+    }
+    return victim;
 }
 
 static Conn*
@@ -787,6 +813,7 @@ static void ReadConn(eXosip_t* ctx, Conn* c)
             c->waitingSinceMs = NowMs(ctx);  // the first byte of the next message
         c->in.append(buf, static_cast<size_t>(n));
         c->lastActiveMs = NowMs(ctx);
+        c->lastInMs = c->lastActiveMs;
         if (c->in.size() > kMaxStreamBuffer) {
             KillConn(ctx, c);
             return;
@@ -910,10 +937,9 @@ void TransportHandle(eXosip_t* ctx, const std::vector<pollfd>& pfds)
                         close(fd);  // TLS is offered for outgoing connections only
                         continue;
                     }
-                    if (!IncomingFits(ctx, from)) {
-                        close(fd);  // refused: what is kept stays
+                    if (Conn* room = IncomingToClose(ctx, from)) {
+                        KillConn(ctx, room);
                         ++ctx->refusedConns;
-                        continue;
                     }
                     auto* c = new Conn();
                     c->fd = fd;
@@ -922,6 +948,7 @@ void TransportHandle(eXosip_t* ctx, const std::vector<pollfd>& pfds)
                     c->incoming = true;
                     c->lastActiveMs = NowMs(ctx);
                     c->waitingSinceMs = c->lastActiveMs;
+                    c->lastInMs = c->lastActiveMs;
                     ctx->conns.push_back(c);
                 }
             }
@@ -980,6 +1007,9 @@ static void SweepConns(eXosip_t* ctx)
         // A peer that opened a connection and sends nothing whole holds one of the few places.
         if (!c->dead && c->incoming && (!c->delivered || !c->in.empty()) &&
             now - c->waitingSinceMs > kFirstMessageMs)
+            KillConn(ctx, c);
+        // Nor does one that has sent nothing for a while before its first request.
+        if (!c->dead && c->incoming && !c->delivered && now - c->lastInMs > ctx->silentConnMs)
             KillConn(ctx, c);
         if (c->dead) {
             FreeConn(c);

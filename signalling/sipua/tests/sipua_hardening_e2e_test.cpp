@@ -160,7 +160,7 @@ TEST(SipuaKamailioTcp, RegistrationRefreshesOnItsConnectionThrough70IncomingConn
     const int regConn = OutgoingConnFd(ua.ctx);
     ASSERT_GE(regConn, 0);
 
-    // 70 connections from ten addresses: 64 fit, the last 6 are refused.
+    // 70 connections from ten addresses: 64 are kept, 6 older ones closed to make room.
     PeerRunner flood("python3", dir.File("flood.log"));
     ASSERT_TRUE(
         flood.Start({"python3", kTests + "/tcp_flood.py", std::to_string(ua.port), "70", "10"}))

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -391,8 +392,9 @@ TEST(SipuaLoad, RefusedInviteFreesItsCallAtOnceAndKeepsASmallRecord)
     EXPECT_EQ(0u, n.txns + n.osipTxns + n.refusedInvites + n.calls);
 }
 
-// Large requests from strangers fill the byte budget before any record cap: the rest get 503,
-// and what is kept stays within the budget; once the caller has answered them all, nothing is.
+// Large requests from one stranger fill its address's share of the byte budget before any record
+// cap: the rest get 503, and what is kept stays within the share; once the caller has answered
+// them all, nothing is.
 TEST(SipuaLoad, ByteBudgetRefusesStrangersBeyondIt)
 {
     Ua ua;
@@ -417,12 +419,72 @@ TEST(SipuaLoad, ByteBudgetRefusesStrangersBeyondIt)
     EXPECT_GT(refused, 0);
     EXPECT_EQ(static_cast<size_t>(kSent - refused), n.events);
     EXPECT_LT(n.events, kMaxEvents);
-    EXPECT_LE(n.keptBytes, kMaxKeptBytes);
-    EXPECT_GE(n.keptBytes + 2 * 12200, kMaxKeptBytes) << "refused while there was room";
+    EXPECT_LE(n.keptBytes, kMaxSourceKeptBytes) << "one address beyond its share";
+    EXPECT_GE(n.keptBytes + 2 * 12200, kMaxSourceKeptBytes) << "refused while there was room";
     Serve(ua.ctx, 1500, AnswerNothing);
     for (int i = 0; i < 300 && GetRecordCounts(ua.ctx).keptBytes != 0; ++i)
         Serve(ua.ctx, 10, AnswerNothing);
     EXPECT_EQ(0u, GetRecordCounts(ua.ctx).keptBytes);
+}
+
+// Large requests from 20 addresses, one at a time and never answered, fill what strangers may
+// share of the budget: the rest get 503, but a new call's INVITE still finds room, from a fresh
+// address and from one of the flooding ones, while another stranger's OPTIONS is refused.
+TEST(SipuaLoad, FloodFromManyAddressesLeavesRoomForCalls)
+{
+    Ua ua;
+    ASSERT_EQ(0, ua.Start());
+    std::vector<std::unique_ptr<Peer>> flood;
+    for (int i = 0; i < 20; ++i)
+        flood.push_back(std::make_unique<Peer>("127.0.0." + std::to_string(10 + i)));
+    const std::string pad = "X-Pad: " + std::string(12000, 'p') + "\r\n";
+    int refused = 0;
+    // Ten rounds of 12 kB, then small ones that fill what is left to the last few hundred bytes.
+    for (int round = 0; round < 13; ++round) {
+        for (size_t i = 0; i < flood.size(); ++i) {
+            const uint64_t before = GetRecordCounts(ua.ctx).received;
+            const std::string id = "f" + std::to_string(round) + "-" + std::to_string(i);
+            flood[i]->Send(ua.port,
+                           Request("OPTIONS", ua.port, *flood[i], id, round < 10 ? pad : ""));
+            for (int k = 0; k < 5000 && GetRecordCounts(ua.ctx).received == before; ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    for (const auto& p : flood)
+        for (std::string r; !(r = p->Recv(20)).empty();)
+            refused += StatusOf(r) == 503;
+    const RecordCounts full = GetRecordCounts(ua.ctx);
+    EXPECT_GT(refused, 0) << "the flood never reached the budget";
+    EXPECT_LE(full.keptBytes, kMaxKeptBytes - kCallReserveBytes);
+
+    // Each caller's INVITE reaches the caller of the library, not a 503.
+    Peer caller("127.0.0.40");
+    struct Case {
+        const Peer* peer;
+        const char* id;
+    };
+    for (const Case& c : {Case{&caller, "call-new"}, Case{flood[3].get(), "call-flooder"}}) {
+        c.peer->Send(
+            ua.port,
+            Request("INVITE", ua.port, *c.peer, c.id, Contact(*c.peer), "", sipuatest::kOfferSdp));
+        std::string answer;
+        for (int i = 0; i < 20 && answer.empty(); ++i)
+            if (const std::string r = c.peer->Recv(10); HeaderOf(r, "Call-ID") == c.id)
+                answer = r;
+        EXPECT_NE(503, StatusOf(answer)) << c.id << " refused for room";
+    }
+    // Another stranger's request stays out of the calls' reserve.
+    Peer late("127.0.0.41");
+    late.Send(ua.port, Request("OPTIONS", ua.port, late, "late", pad));
+    std::string lateAnswer;
+    for (int i = 0; i < 100 && lateAnswer.empty(); ++i)
+        lateAnswer = late.Recv(10);
+    EXPECT_EQ(503, StatusOf(lateAnswer));
+    int invites = 0;
+    Serve(ua.ctx, 1000, [&invites](eXosip_event_t* ev) {
+        invites += ev->type == EXOSIP_CALL_INVITE;
+    });
+    EXPECT_EQ(2, invites);
 }
 
 // --- sizes, path headers and strays at their limits ---

@@ -284,8 +284,9 @@ TEST(SipuaViaStamp, ReceivedAndRportReplacedInPlace)
 // --- TCP connection limits ---
 
 // The station (a) holds a connection it opened to a peer (b). 70 incoming connections arrive:
-// the ninth from one address is refused, the ones beyond 64 are refused, and a's own connection
-// carries its next request as before.
+// the ninth from one address closes that address's oldest, each one beyond 64 closes one of the
+// most crowded address, every new one is kept, and a's own connection carries its next request
+// as before.
 TEST(SipuaTcpLimits, IncomingFloodIsRefusedAndNeverClosesOurConnection)
 {
     Ua a, b;
@@ -323,8 +324,8 @@ TEST(SipuaTcpLimits, IncomingFloodIsRefusedAndNeverClosesOurConnection)
         fds.push_back(ConnectFrom("127.0.0.2", a.port));
     ASSERT_TRUE(WaitCounts(a.ctx, [](const ConnCounts& c) { return c.incoming + c.refused == 9; }));
     EXPECT_EQ(8u, Counts(a.ctx).incoming);
-    EXPECT_TRUE(ClosedWithin(fds[8], 2000)) << "the ninth from one address stays open";
-    EXPECT_FALSE(ClosedWithin(fds[0], 100));
+    EXPECT_TRUE(ClosedWithin(fds[0], 2000)) << "the oldest from the address stays open";
+    EXPECT_FALSE(ClosedWithin(fds[8], 100)) << "the newest was closed";
     for (int i = 9; i < 70; ++i) {
         const std::string src = "127.0.0." + std::to_string(3 + (i - 9) % 8);
         fds.push_back(ConnectFrom(src.c_str(), a.port));
@@ -337,7 +338,11 @@ TEST(SipuaTcpLimits, IncomingFloodIsRefusedAndNeverClosesOurConnection)
     EXPECT_EQ(64u, full.incoming);
     EXPECT_EQ(6u, full.refused);
     EXPECT_EQ(1u, full.outgoing);
-    EXPECT_TRUE(ClosedWithin(fds[69], 2000)) << "a connection beyond the limit stays open";
+    int closed = 0;
+    for (int fd : fds)
+        closed += ClosedWithin(fd, 20) ? 1 : 0;
+    EXPECT_EQ(6, closed);
+    EXPECT_FALSE(ClosedWithin(fds[69], 100)) << "the newest connection was closed";
     EXPECT_EQ(before, ask()) << "our connection to b was replaced";
     EXPECT_EQ(1u, Counts(a.ctx).outgoing);
     for (int fd : fds)
@@ -356,18 +361,24 @@ struct JumpClock {
     void AdvanceMs(int64_t ms) { offset100ns.fetch_add(ms * 10000, std::memory_order_relaxed); }
 };
 
-// A connection that never completes a message goes after 30 s, as does one that stops halfway
-// through its next message; one that carried a message stays until the 300 s idle rule.
-TEST(SipuaTcpLimits, SilentAndStalledConnectionsCloseAfter30s)
+// ua listening on TCP with its time read from clock.
+void StartOnClock(Ua* ua, JumpClock* clock)
+{
+    ua->ctx = eXosip_malloc();
+    ua->ctx->clock = EngineClock{&JumpClock::Read, clock};
+    eXosip_set_option(ua->ctx, SIPUA_OPT_TIMER_T1, &ua->t1);
+    ASSERT_EQ(0, eXosip_init(ua->ctx));
+    ASSERT_EQ(0, eXosip_listen_addr(ua->ctx, IPPROTO_TCP, "127.0.0.1", 0, AF_INET, 0));
+    ua->port = sipua_get_listen_port(ua->ctx);
+}
+
+// A connection that sends nothing goes after 5 s; one that stops halfway through its next
+// message goes after 30 s; one that carried a message stays until the 300 s idle rule.
+TEST(SipuaTcpLimits, SilentAndStalledConnectionsClose)
 {
     JumpClock clock;
     Ua ua;
-    ua.ctx = eXosip_malloc();
-    ua.ctx->clock = EngineClock{&JumpClock::Read, &clock};
-    eXosip_set_option(ua.ctx, SIPUA_OPT_TIMER_T1, &ua.t1);
-    ASSERT_EQ(0, eXosip_init(ua.ctx));
-    ASSERT_EQ(0, eXosip_listen_addr(ua.ctx, IPPROTO_TCP, "127.0.0.1", 0, AF_INET, 0));
-    ua.port = sipua_get_listen_port(ua.ctx);
+    ASSERT_NO_FATAL_FAILURE(StartOnClock(&ua, &clock));
 
     const int silent = ConnectFrom("127.0.0.1", ua.port);
     const int talker = ConnectFrom("127.0.0.1", ua.port);
@@ -389,10 +400,13 @@ TEST(SipuaTcpLimits, SilentAndStalledConnectionsCloseAfter30s)
     eXosip_event_free(second);
     ASSERT_TRUE(WaitCounts(ua.ctx, [](const ConnCounts& c) { return c.incoming == 3; }));
 
-    clock.AdvanceMs(29000);
+    clock.AdvanceMs(4000);
     EXPECT_FALSE(ClosedWithin(silent, 300));
     clock.AdvanceMs(2000);
     EXPECT_TRUE(ClosedWithin(silent, 3000));
+    clock.AdvanceMs(23000);
+    EXPECT_FALSE(ClosedWithin(staller, 300));
+    clock.AdvanceMs(2000);
     EXPECT_TRUE(ClosedWithin(staller, 3000));
     EXPECT_FALSE(ClosedWithin(talker, 300));
     clock.AdvanceMs(300000);
@@ -400,6 +414,53 @@ TEST(SipuaTcpLimits, SilentAndStalledConnectionsCloseAfter30s)
     close(silent);
     close(talker);
     close(staller);
+}
+
+// 64 silent connections from 8 addresses fill every place: a caller's new connection is still
+// kept and its INVITE rings, twice in a row; 5 s later the silent ones are gone and the calls'
+// connections stay.
+TEST(SipuaTcpLimits, IdleConnectionsNeverShutOutACaller)
+{
+    JumpClock clock;
+    Ua ua;
+    ASSERT_NO_FATAL_FAILURE(StartOnClock(&ua, &clock));
+    std::vector<int> idle;
+    for (int i = 0; i < 64; ++i)
+        idle.push_back(ConnectFrom(("127.0.0." + std::to_string(2 + i % 8)).c_str(), ua.port));
+    for (int fd : idle)
+        ASSERT_GE(fd, 0);
+    ASSERT_TRUE(WaitCounts(ua.ctx, [](const ConnCounts& c) { return c.incoming == 64; }));
+    std::vector<int> callers;
+    for (const char* id : {"c1", "c2"}) {
+        const int fd = ConnectFrom("127.0.0.1", ua.port);
+        ASSERT_GE(fd, 0);
+        callers.push_back(fd);
+        const std::string sdp = sipuatest::kOfferSdp;
+        std::string invite =
+            Options(ua.port, std::string("SIP/2.0/TCP 127.0.0.1:9;branch=z9hG4bK") + id, id);
+        for (size_t at; (at = invite.find("OPTIONS")) != std::string::npos;)
+            invite.replace(at, 7, "INVITE");
+        invite.replace(invite.find("Content-Length: 0"),
+                       17,
+                       "Contact: <sip:x@127.0.0.1:9;transport=tcp>\r\nContent-Type: "
+                       "application/sdp\r\nContent-Length: " +
+                           std::to_string(sdp.size()));
+        invite += sdp;
+        ASSERT_EQ(static_cast<ssize_t>(invite.size()), send(fd, invite.data(), invite.size(), 0));
+        eXosip_event_t* ev = ua.Wait(EXOSIP_CALL_INVITE, 5000);
+        EXPECT_NE(nullptr, ev) << id << ": its INVITE never came through";
+        eXosip_event_free(ev);
+    }
+    EXPECT_EQ(64u, Counts(ua.ctx).incoming);
+    clock.AdvanceMs(5500);
+    EXPECT_TRUE(WaitCounts(ua.ctx, [](const ConnCounts& c) { return c.incoming == 2; }))
+        << Counts(ua.ctx).incoming;
+    for (int fd : callers)
+        EXPECT_FALSE(ClosedWithin(fd, 50));
+    for (int fd : idle)
+        close(fd);
+    for (int fd : callers)
+        close(fd);
 }
 
 // --- libosip2's trace ---

@@ -4,8 +4,8 @@
 Usage: tcp_flood.py PORT COUNT SOURCES
 The connections come from 127.0.0.2, 127.0.0.3, ... (SOURCES addresses, in turn), to
 127.0.0.1:PORT. Once all are open it prints "open N", then, once the station has had time to
-refuse the ones beyond its limits, "kept K closed C", and holds the rest open until it is
-stopped (SIGTERM). Standard library only.
+close the ones beyond its limits (each new one makes room by closing an older one), "kept K
+closed C", and holds the rest open until it is stopped (SIGTERM). Standard library only.
 """
 import select
 import socket
@@ -24,7 +24,7 @@ def main():
         conns.append(s)
     print("open %d" % len(conns), flush=True)
 
-    # A refused connection is closed by the station at once; wait until the count of closed
+    # A connection beyond the limits is closed by the station at once; wait until the count of closed
     # ones stays the same for a second (at most 10 s).
     closed = set()
     quiet_since = time.monotonic()
