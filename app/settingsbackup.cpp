@@ -24,6 +24,8 @@ std::function<FILE*(const QByteArray& path)> SettingsBackup::openSource =
 
 namespace {
 
+// Texts are marked with QT_TRANSLATE_NOOP("SettingsBackup", ...) where they are written, so that
+// the translation update finds them.
 QString Tr(const char* text)
 {
     return QCoreApplication::translate("SettingsBackup", text);
@@ -116,7 +118,7 @@ bool SettingsBackup::Backup(const QString& archivePath)
 {
     error.clear();
     if (settings == nullptr) {
-        error = Tr("SET inisettings actpath FIRST");
+        error = Tr(QT_TRANSLATE_NOOP("SettingsBackup", "SET inisettings actpath FIRST"));
         return false;
     }
     const QFileInfo target(archivePath);
@@ -134,12 +136,14 @@ bool SettingsBackup::Backup(const QString& archivePath)
     if (zip == nullptr) {
         if (!partial.fileName().isEmpty())
             QFile::remove(partial.fileName());
-        error = Tr("Cannot create archive %1").arg(archivePath);
+        error =
+            Tr(QT_TRANSLATE_NOOP("SettingsBackup", "Cannot create archive %1")).arg(archivePath);
         return false;
     }
 
     if (!AddFolder(dataFolder, zip))
-        error += Tr("Cannot backup settings to %1").arg(archivePath);
+        error += Tr(QT_TRANSLATE_NOOP("SettingsBackup", "Cannot backup settings to %1"))
+                     .arg(archivePath);
 
     QTemporaryDir copyDir;  // mode 0700, removed with its file
     const QString copyFile = copyDir.filePath(QLatin1String(kSettingsEntry));
@@ -149,19 +153,20 @@ bool SettingsBackup::Backup(const QString& archivePath)
         copied = CopySettings(settings, &copy);
     }
     if (!copied)
-        error = Tr("Cannot create settings %1").arg(copyFile);
+        error = Tr(QT_TRANSLATE_NOOP("SettingsBackup", "Cannot create settings %1")).arg(copyFile);
     else if (!AddFile(copyFile, QLatin1String(kSettingsEntry), zip))
-        error += Tr("Cannot backup %1").arg(copyFile);
+        error += Tr(QT_TRANSLATE_NOOP("SettingsBackup", "Cannot backup %1")).arg(copyFile);
     QFile::remove(copyFile);
 
     const uint32_t closed = ZipIsReader(zip) ? ZipCloseReader(zip) : ZipCloseWriter(zip);
     if (closed != kZipOk) {
-        error += Tr("Cannot close the archive");
+        error += Tr(QT_TRANSLATE_NOOP("SettingsBackup", "Cannot close the archive"));
         QFile::remove(partial.fileName());
     } else if (std::rename(NativePath(partial.fileName()).constData(),
                            NativePath(target.absoluteFilePath()).constData()) != 0) {
         QFile::remove(partial.fileName());
-        error += Tr("Cannot create archive %1").arg(archivePath);
+        error +=
+            Tr(QT_TRANSLATE_NOOP("SettingsBackup", "Cannot create archive %1")).arg(archivePath);
     }
     return error.isEmpty();
 }
@@ -196,7 +201,7 @@ bool SettingsBackup::AddFile(const QString& source, const QString& name, ZipHand
     }
     if (result == kZipOk)
         return true;
-    error = Tr("Archive error %1, ").arg(result);
+    error = Tr(QT_TRANSLATE_NOOP("SettingsBackup", "Archive error %1, ")).arg(result);
     return false;
 }
 
@@ -219,7 +224,7 @@ bool SettingsBackup::Restore(const QString& archivePath)
 {
     error.clear();
     if (settings == nullptr) {
-        error = Tr("SET inisettings datapath actpath FIRST");
+        error = Tr(QT_TRANSLATE_NOOP("SettingsBackup", "SET inisettings datapath actpath FIRST"));
         return false;
     }
     ZipHandle* zip = ZipOpen(NativePath(archivePath).constData(), nullptr);
@@ -232,7 +237,9 @@ bool SettingsBackup::Restore(const QString& archivePath)
         if (listed == kZipOverLimit) {
             // An archive that is whole, but holds more than a backup ever does.
             ZipCloseReader(zip);
-            error = Tr("The archive holds more than %1 entries. Nothing was restored.")
+            error = Tr(QT_TRANSLATE_NOOP(
+                           "SettingsBackup",
+                           "The archive holds more than %1 entries. Nothing was restored."))
                         .arg(kMaxEntries);
             return false;
         }
@@ -249,7 +256,7 @@ bool SettingsBackup::Restore(const QString& archivePath)
     if (!found) {
         if (zip != nullptr)
             ZipCloseReader(zip);
-        error = Tr("Not a orva backup archive !");
+        error = Tr(QT_TRANSLATE_NOOP("SettingsBackup", "Not a orva backup archive !"));
         return false;
     }
 
@@ -265,12 +272,14 @@ bool SettingsBackup::Restore(const QString& archivePath)
     const bool staged = staging->isValid() && Stage(zip, count, staging->path());
     ZipCloseReader(zip);
     if (!staged) {
-        error = refusal.isEmpty() ? Tr("Corrupt zip archive") : refusal;
+        error = refusal.isEmpty() ? Tr(QT_TRANSLATE_NOOP("SettingsBackup", "Corrupt zip archive"))
+                                  : refusal;
         return false;
     }
     const QString stagedSettings = staging->filePath(QLatin1String(kSettingsEntry));
     if (!SettingsCopyUsable(stagedSettings) || !CopyStagedFiles(staging->path())) {
-        error = Tr("Cannot restore settings from %1").arg(dataFolder);
+        error = Tr(QT_TRANSLATE_NOOP("SettingsBackup", "Cannot restore settings from %1"))
+                    .arg(dataFolder);
         return false;
     }
     {
@@ -278,7 +287,8 @@ bool SettingsBackup::Restore(const QString& archivePath)
         settings->clear();
         settings->sync();
         if (!CopySettings(&copy, settings))
-            error = Tr("Cannot restore settings from %1").arg(dataFolder);
+            error = Tr(QT_TRANSLATE_NOOP("SettingsBackup", "Cannot restore settings from %1"))
+                        .arg(dataFolder);
     }
     QFile::remove(dataFolder + QLatin1String(kSettingsEntry));
     return error.isEmpty();
@@ -286,8 +296,10 @@ bool SettingsBackup::Restore(const QString& archivePath)
 
 QString SettingsBackup::BadNameText(const QString& name)
 {
-    return Tr("The archive holds an entry whose name leads out of the data folder: %1. Nothing "
-              "was restored.")
+    return Tr(QT_TRANSLATE_NOOP(
+                  "SettingsBackup",
+                  "The archive holds an entry whose name leads out of the data folder: %1. Nothing "
+                  "was restored."))
         .arg(name);
 }
 
@@ -298,8 +310,10 @@ bool SettingsBackup::Stage(ZipHandle* zip, int count, const QString& staging)
         ZipEntry entry;
         const uint32_t listed = ZipGetItem(zip, i, &entry);
         if (listed == kZipUnsafeName)
-            refusal = Tr("The archive holds an entry whose name is not allowed (empty, too long, "
-                         "or leading out of the data folder). Nothing was restored.");
+            refusal = Tr(QT_TRANSLATE_NOOP(
+                "SettingsBackup",
+                "The archive holds an entry whose name is not allowed (empty, too long, "
+                "or leading out of the data folder). Nothing was restored."));
         if (listed != kZipOk)
             return false;
         const QString name =
@@ -320,13 +334,18 @@ bool SettingsBackup::Stage(ZipHandle* zip, int count, const QString& staging)
             return false;
         const uint32_t result = ZipUnzipItem(zip, i, NativePath(target).constData());
         if (result == kZipOverLimit) {
-            refusal = entry.uncompressedSize > kMaxEntryBytes
-                          ? Tr("The archive entry %1 is larger than %2 MiB. Nothing was restored.")
-                                .arg(name)
-                                .arg(kMaxEntryBytes >> 20)
-                          : Tr("The archive's entries together are larger than %1 MiB. Nothing "
-                               "was restored.")
-                                .arg(kMaxTotalBytes >> 20);
+            refusal =
+                entry.uncompressedSize > kMaxEntryBytes
+                    ? Tr(QT_TRANSLATE_NOOP(
+                             "SettingsBackup",
+                             "The archive entry %1 is larger than %2 MiB. Nothing was restored."))
+                          .arg(name)
+                          .arg(kMaxEntryBytes >> 20)
+                    : Tr(QT_TRANSLATE_NOOP(
+                             "SettingsBackup",
+                             "The archive's entries together are larger than %1 MiB. Nothing "
+                             "was restored."))
+                          .arg(kMaxTotalBytes >> 20);
             return false;
         }
         if (result == kZipUnsafeName) {

@@ -63,7 +63,7 @@ It&apos;s set at &quot;Follow Caller&quot;</source>
     </message>
     <message>
         <source>Unsupported settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht unterstützte Einstellungen.</translation>
     </message>
     <message>
         <source>Error in metadata.</source>
@@ -1679,6 +1679,73 @@ Application needs to restart</source>
     </message>
 </context>
 <context>
+    <name>SettingsBackup</name>
+    <message>
+        <source>SET inisettings actpath FIRST</source>
+        <translation>Zuerst inisettings actpath SETZEN</translation>
+    </message>
+    <message>
+        <source>Cannot create archive %1</source>
+        <translation>Archiv %1 kann nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>Cannot backup settings to %1</source>
+        <translation>Einstellungen können nicht in %1 gesichert werden</translation>
+    </message>
+    <message>
+        <source>Cannot create settings %1</source>
+        <translation>Einstellungen %1 können nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>Cannot backup %1</source>
+        <translation>%1 kann nicht gesichert werden</translation>
+    </message>
+    <message>
+        <source>Cannot close the archive</source>
+        <translation>Das Archiv kann nicht geschlossen werden</translation>
+    </message>
+    <message>
+        <source>Archive error %1, </source>
+        <translation>Archivfehler %1, </translation>
+    </message>
+    <message>
+        <source>SET inisettings datapath actpath FIRST</source>
+        <translation>Zuerst inisettings datapath actpath SETZEN</translation>
+    </message>
+    <message>
+        <source>The archive holds more than %1 entries. Nothing was restored.</source>
+        <translation>Das Archiv enthält mehr als %1 Einträge. Es wurde nichts wiederhergestellt.</translation>
+    </message>
+    <message>
+        <source>Not a orva backup archive !</source>
+        <translation>Kein Orva-Sicherungsarchiv!</translation>
+    </message>
+    <message>
+        <source>Corrupt zip archive</source>
+        <translation>Beschädigtes Zip-Archiv</translation>
+    </message>
+    <message>
+        <source>Cannot restore settings from %1</source>
+        <translation>Einstellungen können nicht aus %1 wiederhergestellt werden</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name leads out of the data folder: %1. Nothing was restored.</source>
+        <translation>Das Archiv enthält einen Eintrag, dessen Name aus dem Datenordner herausführt: %1. Es wurde nichts wiederhergestellt.</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name is not allowed (empty, too long, or leading out of the data folder). Nothing was restored.</source>
+        <translation>Das Archiv enthält einen Eintrag mit unzulässigem Namen (leer, zu lang oder aus dem Datenordner herausführend). Es wurde nichts wiederhergestellt.</translation>
+    </message>
+    <message>
+        <source>The archive entry %1 is larger than %2 MiB. Nothing was restored.</source>
+        <translation>Der Archiveintrag %1 ist größer als %2 MiB. Es wurde nichts wiederhergestellt.</translation>
+    </message>
+    <message>
+        <source>The archive&apos;s entries together are larger than %1 MiB. Nothing was restored.</source>
+        <translation>Die Einträge des Archivs sind zusammen größer als %1 MiB. Es wurde nichts wiederhergestellt.</translation>
+    </message>
+</context>
+<context>
     <name>about</name>
     <message>
         <source>About Info</source>
@@ -2292,7 +2359,7 @@ QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
     </message>
     <message>
         <source>The answer is larger than %1 MiB.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Antwort ist größer als %1 MiB.</translation>
     </message>
     <message>
         <source>Download error</source>

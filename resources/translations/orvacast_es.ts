@@ -63,7 +63,7 @@ It&apos;s set at &quot;Follow Caller&quot;</source>
     </message>
     <message>
         <source>Unsupported settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajustes no compatibles.</translation>
     </message>
     <message>
         <source>Error in metadata.</source>
@@ -1679,6 +1679,73 @@ Application needs to restart</source>
     </message>
 </context>
 <context>
+    <name>SettingsBackup</name>
+    <message>
+        <source>SET inisettings actpath FIRST</source>
+        <translation>Defina primero inisettings actpath</translation>
+    </message>
+    <message>
+        <source>Cannot create archive %1</source>
+        <translation>No se puede crear el archivo %1</translation>
+    </message>
+    <message>
+        <source>Cannot backup settings to %1</source>
+        <translation>No se pueden guardar los ajustes en %1</translation>
+    </message>
+    <message>
+        <source>Cannot create settings %1</source>
+        <translation>No se pueden crear los ajustes %1</translation>
+    </message>
+    <message>
+        <source>Cannot backup %1</source>
+        <translation>No se puede guardar %1</translation>
+    </message>
+    <message>
+        <source>Cannot close the archive</source>
+        <translation>No se puede cerrar el archivo</translation>
+    </message>
+    <message>
+        <source>Archive error %1, </source>
+        <translation>Error de archivo %1, </translation>
+    </message>
+    <message>
+        <source>SET inisettings datapath actpath FIRST</source>
+        <translation>Defina primero inisettings datapath actpath</translation>
+    </message>
+    <message>
+        <source>The archive holds more than %1 entries. Nothing was restored.</source>
+        <translation>El archivo contiene más de %1 entradas. No se ha restaurado nada.</translation>
+    </message>
+    <message>
+        <source>Not a orva backup archive !</source>
+        <translation>¡No es un archivo de copia de seguridad de orva!</translation>
+    </message>
+    <message>
+        <source>Corrupt zip archive</source>
+        <translation>Archivo zip dañado</translation>
+    </message>
+    <message>
+        <source>Cannot restore settings from %1</source>
+        <translation>No se pueden restaurar los ajustes desde %1</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name leads out of the data folder: %1. Nothing was restored.</source>
+        <translation>El archivo contiene una entrada cuyo nombre sale de la carpeta de datos: %1. No se ha restaurado nada.</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name is not allowed (empty, too long, or leading out of the data folder). Nothing was restored.</source>
+        <translation>El archivo contiene una entrada con un nombre no permitido (vacío, demasiado largo o que sale de la carpeta de datos). No se ha restaurado nada.</translation>
+    </message>
+    <message>
+        <source>The archive entry %1 is larger than %2 MiB. Nothing was restored.</source>
+        <translation>La entrada del archivo %1 supera los %2 MiB. No se ha restaurado nada.</translation>
+    </message>
+    <message>
+        <source>The archive&apos;s entries together are larger than %1 MiB. Nothing was restored.</source>
+        <translation>Las entradas del archivo superan juntas los %1 MiB. No se ha restaurado nada.</translation>
+    </message>
+</context>
+<context>
     <name>about</name>
     <message>
         <source>About Info</source>
@@ -2289,7 +2356,7 @@ QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
     </message>
     <message>
         <source>The answer is larger than %1 MiB.</source>
-        <translation type="unfinished"></translation>
+        <translation>La respuesta supera los %1 MiB.</translation>
     </message>
     <message>
         <source>Download error</source>

@@ -63,7 +63,7 @@ It&apos;s set at &quot;Follow Caller&quot;</source>
     </message>
     <message>
         <source>Unsupported settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Réglages non pris en charge.</translation>
     </message>
     <message>
         <source>Error in metadata.</source>
@@ -309,7 +309,7 @@ Disconnect ?</source>
     </message>
     <message>
         <source>The audio input device%1 was lost.</source>
-        <translation>Le périphérique d'entrée audio%1 a été perdu.</translation>
+        <translation>Le périphérique d&apos;entrée audio%1 a été perdu.</translation>
     </message>
     <message>
         <source>The audio output device%1 was lost.</source>
@@ -1646,7 +1646,7 @@ Application needs to restart</source>
     </message>
     <message>
         <source>This identity is not registered while its user name or password holds a &quot;,&quot;. Remove the &quot;,&quot; to use it.</source>
-        <translation>Cette identité n'est pas enregistrée tant que son nom d'utilisateur ou son mot de passe contient une &quot;,&quot;. Supprimez la &quot;,&quot; pour l'utiliser.</translation>
+        <translation>Cette identité n&apos;est pas enregistrée tant que son nom d&apos;utilisateur ou son mot de passe contient une &quot;,&quot;. Supprimez la &quot;,&quot; pour l&apos;utiliser.</translation>
     </message>
     <message>
         <source>No configuration available</source>
@@ -1676,6 +1676,73 @@ Application needs to restart</source>
     <message>
         <source>No configuration available</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SettingsBackup</name>
+    <message>
+        <source>SET inisettings actpath FIRST</source>
+        <translation>Définir d&apos;abord inisettings actpath</translation>
+    </message>
+    <message>
+        <source>Cannot create archive %1</source>
+        <translation>Impossible de créer l&apos;archive %1</translation>
+    </message>
+    <message>
+        <source>Cannot backup settings to %1</source>
+        <translation>Impossible de sauvegarder les réglages dans %1</translation>
+    </message>
+    <message>
+        <source>Cannot create settings %1</source>
+        <translation>Impossible de créer les réglages %1</translation>
+    </message>
+    <message>
+        <source>Cannot backup %1</source>
+        <translation>Impossible de sauvegarder %1</translation>
+    </message>
+    <message>
+        <source>Cannot close the archive</source>
+        <translation>Impossible de fermer l&apos;archive</translation>
+    </message>
+    <message>
+        <source>Archive error %1, </source>
+        <translation>Erreur d&apos;archive %1, </translation>
+    </message>
+    <message>
+        <source>SET inisettings datapath actpath FIRST</source>
+        <translation>Définir d&apos;abord inisettings datapath actpath</translation>
+    </message>
+    <message>
+        <source>The archive holds more than %1 entries. Nothing was restored.</source>
+        <translation>L&apos;archive contient plus de %1 entrées. Rien n&apos;a été restauré.</translation>
+    </message>
+    <message>
+        <source>Not a orva backup archive !</source>
+        <translation>Ce n&apos;est pas une archive de sauvegarde orva !</translation>
+    </message>
+    <message>
+        <source>Corrupt zip archive</source>
+        <translation>Archive zip corrompue</translation>
+    </message>
+    <message>
+        <source>Cannot restore settings from %1</source>
+        <translation>Impossible de restaurer les réglages depuis %1</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name leads out of the data folder: %1. Nothing was restored.</source>
+        <translation>L&apos;archive contient une entrée dont le nom sort du dossier de données : %1. Rien n&apos;a été restauré.</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name is not allowed (empty, too long, or leading out of the data folder). Nothing was restored.</source>
+        <translation>L&apos;archive contient une entrée au nom non autorisé (vide, trop long ou sortant du dossier de données). Rien n&apos;a été restauré.</translation>
+    </message>
+    <message>
+        <source>The archive entry %1 is larger than %2 MiB. Nothing was restored.</source>
+        <translation>L&apos;entrée d&apos;archive %1 dépasse %2 Mio. Rien n&apos;a été restauré.</translation>
+    </message>
+    <message>
+        <source>The archive&apos;s entries together are larger than %1 MiB. Nothing was restored.</source>
+        <translation>Les entrées de l&apos;archive dépassent ensemble %1 Mio. Rien n&apos;a été restauré.</translation>
     </message>
 </context>
 <context>
@@ -1943,7 +2010,7 @@ interval</source>
     </message>
     <message>
         <source>This station&apos;s audio format cannot be sent. Choose another format in the station editor before calling.</source>
-        <translation>Le format audio de cette station ne peut pas être envoyé. Choisissez un autre format dans l'éditeur de station avant d'appeler.</translation>
+        <translation>Le format audio de cette station ne peut pas être envoyé. Choisissez un autre format dans l&apos;éditeur de station avant d&apos;appeler.</translation>
     </message>
 </context>
 <context>
@@ -2289,7 +2356,7 @@ QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
     </message>
     <message>
         <source>The answer is larger than %1 MiB.</source>
-        <translation type="unfinished"></translation>
+        <translation>La réponse dépasse %1 Mio.</translation>
     </message>
     <message>
         <source>Download error</source>
@@ -2482,9 +2549,9 @@ Version history since your version %3:</source>
         <source>No browser could open the address
 %1
 Please open it yourself.</source>
-        <translation>Aucun navigateur n'a pu ouvrir l'adresse
+        <translation>Aucun navigateur n&apos;a pu ouvrir l&apos;adresse
 %1
-Veuillez l'ouvrir vous-même.</translation>
+Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
 </context>
 <context>

@@ -63,7 +63,7 @@ It&apos;s set at &quot;Follow Caller&quot;</source>
     </message>
     <message>
         <source>Unsupported settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Impostazioni non supportate.</translation>
     </message>
     <message>
         <source>Error in metadata.</source>
@@ -1679,6 +1679,73 @@ Application needs to restart</source>
     </message>
 </context>
 <context>
+    <name>SettingsBackup</name>
+    <message>
+        <source>SET inisettings actpath FIRST</source>
+        <translation>Impostare prima inisettings actpath</translation>
+    </message>
+    <message>
+        <source>Cannot create archive %1</source>
+        <translation>Impossibile creare l&apos;archivio %1</translation>
+    </message>
+    <message>
+        <source>Cannot backup settings to %1</source>
+        <translation>Impossibile salvare le impostazioni in %1</translation>
+    </message>
+    <message>
+        <source>Cannot create settings %1</source>
+        <translation>Impossibile creare le impostazioni %1</translation>
+    </message>
+    <message>
+        <source>Cannot backup %1</source>
+        <translation>Impossibile salvare %1</translation>
+    </message>
+    <message>
+        <source>Cannot close the archive</source>
+        <translation>Impossibile chiudere l&apos;archivio</translation>
+    </message>
+    <message>
+        <source>Archive error %1, </source>
+        <translation>Errore di archivio %1, </translation>
+    </message>
+    <message>
+        <source>SET inisettings datapath actpath FIRST</source>
+        <translation>Impostare prima inisettings datapath actpath</translation>
+    </message>
+    <message>
+        <source>The archive holds more than %1 entries. Nothing was restored.</source>
+        <translation>L&apos;archivio contiene più di %1 voci. Non è stato ripristinato nulla.</translation>
+    </message>
+    <message>
+        <source>Not a orva backup archive !</source>
+        <translation>Non è un archivio di backup orva!</translation>
+    </message>
+    <message>
+        <source>Corrupt zip archive</source>
+        <translation>Archivio zip danneggiato</translation>
+    </message>
+    <message>
+        <source>Cannot restore settings from %1</source>
+        <translation>Impossibile ripristinare le impostazioni da %1</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name leads out of the data folder: %1. Nothing was restored.</source>
+        <translation>L&apos;archivio contiene una voce il cui nome esce dalla cartella dei dati: %1. Non è stato ripristinato nulla.</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name is not allowed (empty, too long, or leading out of the data folder). Nothing was restored.</source>
+        <translation>L&apos;archivio contiene una voce con un nome non consentito (vuoto, troppo lungo o che esce dalla cartella dei dati). Non è stato ripristinato nulla.</translation>
+    </message>
+    <message>
+        <source>The archive entry %1 is larger than %2 MiB. Nothing was restored.</source>
+        <translation>La voce dell&apos;archivio %1 supera %2 MiB. Non è stato ripristinato nulla.</translation>
+    </message>
+    <message>
+        <source>The archive&apos;s entries together are larger than %1 MiB. Nothing was restored.</source>
+        <translation>Le voci dell&apos;archivio superano insieme %1 MiB. Non è stato ripristinato nulla.</translation>
+    </message>
+</context>
+<context>
     <name>about</name>
     <message>
         <source>About Info</source>
@@ -1943,7 +2010,7 @@ interval</source>
     </message>
     <message>
         <source>This station&apos;s audio format cannot be sent. Choose another format in the station editor before calling.</source>
-        <translation>Il formato audio di questa stazione non può essere inviato. Scegliere un altro formato nell'editor della stazione prima di chiamare.</translation>
+        <translation>Il formato audio di questa stazione non può essere inviato. Scegliere un altro formato nell&apos;editor della stazione prima di chiamare.</translation>
     </message>
 </context>
 <context>
@@ -2289,7 +2356,7 @@ QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
     </message>
     <message>
         <source>The answer is larger than %1 MiB.</source>
-        <translation type="unfinished"></translation>
+        <translation>La risposta supera %1 MiB.</translation>
     </message>
     <message>
         <source>Download error</source>
@@ -2482,7 +2549,7 @@ Version history since your version %3:</source>
         <source>No browser could open the address
 %1
 Please open it yourself.</source>
-        <translation>Nessun browser ha potuto aprire l'indirizzo
+        <translation>Nessun browser ha potuto aprire l&apos;indirizzo
 %1
 Apritelo voi stessi.</translation>
     </message>

@@ -63,7 +63,7 @@ It&apos;s set at &quot;Follow Caller&quot;</source>
     </message>
     <message>
         <source>Unsupported settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Niet-ondersteunde instellingen.</translation>
     </message>
     <message>
         <source>Error in metadata.</source>
@@ -1679,6 +1679,73 @@ Application needs to restart</source>
     </message>
 </context>
 <context>
+    <name>SettingsBackup</name>
+    <message>
+        <source>SET inisettings actpath FIRST</source>
+        <translation>Stel eerst inisettings actpath in</translation>
+    </message>
+    <message>
+        <source>Cannot create archive %1</source>
+        <translation>Kan archief %1 niet maken</translation>
+    </message>
+    <message>
+        <source>Cannot backup settings to %1</source>
+        <translation>Kan instellingen niet opslaan in %1</translation>
+    </message>
+    <message>
+        <source>Cannot create settings %1</source>
+        <translation>Kan instellingen %1 niet maken</translation>
+    </message>
+    <message>
+        <source>Cannot backup %1</source>
+        <translation>Kan %1 niet opslaan</translation>
+    </message>
+    <message>
+        <source>Cannot close the archive</source>
+        <translation>Kan het archief niet sluiten</translation>
+    </message>
+    <message>
+        <source>Archive error %1, </source>
+        <translation>Archieffout %1, </translation>
+    </message>
+    <message>
+        <source>SET inisettings datapath actpath FIRST</source>
+        <translation>Stel eerst inisettings datapath actpath in</translation>
+    </message>
+    <message>
+        <source>The archive holds more than %1 entries. Nothing was restored.</source>
+        <translation>Het archief bevat meer dan %1 items. Er is niets hersteld.</translation>
+    </message>
+    <message>
+        <source>Not a orva backup archive !</source>
+        <translation>Geen orva-back-uparchief!</translation>
+    </message>
+    <message>
+        <source>Corrupt zip archive</source>
+        <translation>Beschadigd zip-archief</translation>
+    </message>
+    <message>
+        <source>Cannot restore settings from %1</source>
+        <translation>Kan instellingen niet herstellen uit %1</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name leads out of the data folder: %1. Nothing was restored.</source>
+        <translation>Het archief bevat een item waarvan de naam buiten de gegevensmap leidt: %1. Er is niets hersteld.</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name is not allowed (empty, too long, or leading out of the data folder). Nothing was restored.</source>
+        <translation>Het archief bevat een item met een niet-toegestane naam (leeg, te lang of buiten de gegevensmap leidend). Er is niets hersteld.</translation>
+    </message>
+    <message>
+        <source>The archive entry %1 is larger than %2 MiB. Nothing was restored.</source>
+        <translation>Het archiefitem %1 is groter dan %2 MiB. Er is niets hersteld.</translation>
+    </message>
+    <message>
+        <source>The archive&apos;s entries together are larger than %1 MiB. Nothing was restored.</source>
+        <translation>De items van het archief zijn samen groter dan %1 MiB. Er is niets hersteld.</translation>
+    </message>
+</context>
+<context>
     <name>about</name>
     <message>
         <source>About Info</source>
@@ -2289,7 +2356,7 @@ QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
     </message>
     <message>
         <source>The answer is larger than %1 MiB.</source>
-        <translation type="unfinished"></translation>
+        <translation>Het antwoord is groter dan %1 MiB.</translation>
     </message>
     <message>
         <source>Download error</source>

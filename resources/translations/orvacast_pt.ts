@@ -63,7 +63,7 @@ It&apos;s set at &quot;Follow Caller&quot;</source>
     </message>
     <message>
         <source>Unsupported settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Definições não suportadas.</translation>
     </message>
     <message>
         <source>Error in metadata.</source>
@@ -1679,6 +1679,73 @@ Application needs to restart</source>
     </message>
 </context>
 <context>
+    <name>SettingsBackup</name>
+    <message>
+        <source>SET inisettings actpath FIRST</source>
+        <translation>Defina primeiro inisettings actpath</translation>
+    </message>
+    <message>
+        <source>Cannot create archive %1</source>
+        <translation>Não é possível criar o arquivo %1</translation>
+    </message>
+    <message>
+        <source>Cannot backup settings to %1</source>
+        <translation>Não é possível guardar as definições em %1</translation>
+    </message>
+    <message>
+        <source>Cannot create settings %1</source>
+        <translation>Não é possível criar as definições %1</translation>
+    </message>
+    <message>
+        <source>Cannot backup %1</source>
+        <translation>Não é possível guardar %1</translation>
+    </message>
+    <message>
+        <source>Cannot close the archive</source>
+        <translation>Não é possível fechar o arquivo</translation>
+    </message>
+    <message>
+        <source>Archive error %1, </source>
+        <translation>Erro de arquivo %1, </translation>
+    </message>
+    <message>
+        <source>SET inisettings datapath actpath FIRST</source>
+        <translation>Defina primeiro inisettings datapath actpath</translation>
+    </message>
+    <message>
+        <source>The archive holds more than %1 entries. Nothing was restored.</source>
+        <translation>O arquivo contém mais de %1 entradas. Nada foi restaurado.</translation>
+    </message>
+    <message>
+        <source>Not a orva backup archive !</source>
+        <translation>Não é um arquivo de cópia de segurança orva!</translation>
+    </message>
+    <message>
+        <source>Corrupt zip archive</source>
+        <translation>Arquivo zip danificado</translation>
+    </message>
+    <message>
+        <source>Cannot restore settings from %1</source>
+        <translation>Não é possível restaurar as definições de %1</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name leads out of the data folder: %1. Nothing was restored.</source>
+        <translation>O arquivo contém uma entrada cujo nome sai da pasta de dados: %1. Nada foi restaurado.</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name is not allowed (empty, too long, or leading out of the data folder). Nothing was restored.</source>
+        <translation>O arquivo contém uma entrada com um nome não permitido (vazio, demasiado longo ou que sai da pasta de dados). Nada foi restaurado.</translation>
+    </message>
+    <message>
+        <source>The archive entry %1 is larger than %2 MiB. Nothing was restored.</source>
+        <translation>A entrada do arquivo %1 é maior que %2 MiB. Nada foi restaurado.</translation>
+    </message>
+    <message>
+        <source>The archive&apos;s entries together are larger than %1 MiB. Nothing was restored.</source>
+        <translation>As entradas do arquivo juntas são maiores que %1 MiB. Nada foi restaurado.</translation>
+    </message>
+</context>
+<context>
     <name>about</name>
     <message>
         <source>About Info</source>
@@ -2289,7 +2356,7 @@ QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
     </message>
     <message>
         <source>The answer is larger than %1 MiB.</source>
-        <translation type="unfinished"></translation>
+        <translation>A resposta é maior que %1 MiB.</translation>
     </message>
     <message>
         <source>Download error</source>
