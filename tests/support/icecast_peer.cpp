@@ -86,7 +86,13 @@ bool IcecastPeer::Start()
             error = runner.error;
             return false;
         }
-        if (runner.WaitForPort(SOCK_STREAM, "127.0.0.1", http, 10000))
+        // icecast binds every listen socket before it serves and exits when one bind fails. A
+        // port answering is not enough: another program (a second test run on this machine) may
+        // hold it while our icecast has already gone. So all three answer and icecast still runs.
+        if (runner.WaitForPort(SOCK_STREAM, "127.0.0.1", http, 10000) &&
+            runner.WaitForPort(SOCK_STREAM, "127.0.0.1", icy, 10000) &&
+            runner.WaitForPort(SOCK_STREAM, "127.0.0.1", static_cast<uint16_t>(icy + 1), 10000) &&
+            runner.Running())
             return true;
         if (attempt > 0 || runner.Running()) {  // not a lost bind: icecast is still there
             error = runner.error;
