@@ -86,8 +86,11 @@ bool EditCommands::CurrentInput(EditInput* in)
 
 void EditCommands::ShowFailure(const QString& title, const QString& file, const QString& reason)
 {
-    QMessageBox box(QMessageBox::Warning, title, tr("%1: %2").arg(Native(file), reason),
-                    QMessageBox::Ok, owner->BoxParent());
+    QMessageBox box(QMessageBox::Warning,
+                    title,
+                    QStringLiteral("%1: %2").arg(Native(file), reason),
+                    QMessageBox::Ok,
+                    owner->BoxParent());
     ExecMessageBox(&box);
 }
 
@@ -124,8 +127,8 @@ bool EditCommands::Stream(QIODevice* device,
     // current file would make a shorter file look like a success.
     for (int32_t i = 0; i < job->itemCount; ++i) {
         if (job->items[i].totalFrames <= 0)
-            return fail(tr("the file %1 cannot be read").arg(
-                Native(QString::fromUtf8(job->items[i].path))));
+            return fail(tr("the file %1 cannot be read")
+                            .arg(Native(QString::fromUtf8(job->items[i].path))));
     }
     if (job->error == kWavTooLong)
         return fail(tr("the result is too long for a WAV file"));
@@ -325,46 +328,37 @@ bool EditCommands::on_InsertAction()
     return Destructive(EditKind::Insert);
 }
 
-bool EditCommands::on_UndoAction()
+bool EditCommands::Step(
+    FileStack* from, FileStack* to, int least, const QString& title, const QString& noCopy)
 {
     EditInput in;
-    if (!CurrentInput(&in) || undo.Depth() < 2)
+    if (!CurrentInput(&in) || from->Depth() < least)
         return false;
-    const QString current = undo.CurrentFile();
-    redo.SetCurrentFile(current);
-    if (!redo.Push()) {
-        ShowFailure(tr("Undo"), current, tr("not changed, no redo copy could be made"));
+    const QString current = from->CurrentFile();
+    to->SetCurrentFile(current);
+    if (!to->Push()) {
+        ShowFailure(title, current, noCopy);
         return false;
     }
-    undo.Pop();
-    if (!undo.Swapped()) {
-        redo.DropNewest();
-        ShowFailure(tr("Undo"), current, tr("not changed, the copy could not replace it"));
+    from->Pop();
+    if (!from->Swapped()) {
+        to->DropNewest();
+        ShowFailure(title, current, tr("not changed, the copy could not replace it"));
         return false;
     }
     NotifyFileChanged();
     return true;
 }
 
+bool EditCommands::on_UndoAction()
+{
+    // The oldest undo copy is the file as loaded, reached by Revert.
+    return Step(&undo, &redo, 2, tr("Undo"), tr("not changed, no redo copy could be made"));
+}
+
 bool EditCommands::on_RedoAction()
 {
-    EditInput in;
-    if (!CurrentInput(&in) || redo.Depth() < 1)
-        return false;
-    const QString current = redo.CurrentFile();
-    undo.SetCurrentFile(current);
-    if (!undo.Push()) {
-        ShowFailure(tr("Redo"), current, tr("not changed, no undo copy could be made"));
-        return false;
-    }
-    redo.Pop();
-    if (!redo.Swapped()) {
-        undo.DropNewest();
-        ShowFailure(tr("Redo"), current, tr("not changed, the copy could not replace it"));
-        return false;
-    }
-    NotifyFileChanged();
-    return true;
+    return Step(&redo, &undo, 1, tr("Redo"), tr("not changed, no undo copy could be made"));
 }
 
 bool EditCommands::on_CancelAction()
@@ -378,7 +372,8 @@ bool EditCommands::on_CancelAction()
         undo.Push();
         redo.Clear();
     } else if (undo.Depth() > 0) {
-        ShowFailure(tr("Revert"), undo.CurrentFile(),
+        ShowFailure(tr("Revert"),
+                    undo.CurrentFile(),
                     tr("not changed, the original copy could not replace it"));
     }
     NotifyFileChanged();
@@ -407,20 +402,40 @@ void EditCommands::UpdateUndoRedoActions()
 
 // ---- render to a new name, share
 
+void EditCommands::ListJob(
+    const EditState& s, int channels, int codec, JobLayout* layout, RenderJob* job)
+{
+    // Copies of the items, so the render fills no fields of the window's own.
+    for (int i = 0; i < s.count; ++i)
+        layout->AddCopy(s.items[i]);
+    job->kind = kRenderPlain;
+    job->rate = s.items[0].sampleRate;
+    job->outputRate = s.items[0].sampleRate;
+    job->channels = channels;
+    job->codec = codec;
+    job->bitrate = kEditBitrate;
+    job->startItem = -1;
+    job->startPosition = -1;
+    job->itemCount = s.count;
+    job->items = layout->items.data();
+}
+
 void EditCommands::on_RenderAction()
 {
     const EditState s = owner->State();
     if (busy || s.items == nullptr || s.count <= 0)
         return;
     delete nameDialog;
-    nameDialog = new ChooseName(owner->BoxParent(),
-                                QFileInfo(s.currentPath).completeBaseName() +
-                                    QStringLiteral("_final"),
-                                QString());
-    nameDialog->SetStatusText(
-        s.count > 1 ? tr("Save the whole playlist to a new uncompressed wave file.")
-                    : tr("Save the selected area to a new uncompressed wave file."));
-    QObject::connect(nameDialog, &ChooseName::newText, nameDialog,
+    nameDialog =
+        new ChooseName(owner->BoxParent(),
+                       QFileInfo(s.currentPath).completeBaseName() + QStringLiteral("_final"),
+                       QString());
+    nameDialog->SetStatusText(s.count > 1
+                                  ? tr("Save the whole playlist to a new uncompressed wave file.")
+                                  : tr("Save the selected area to a new uncompressed wave file."));
+    QObject::connect(nameDialog,
+                     &ChooseName::newText,
+                     nameDialog,
                      [this](const QString& name, const QString& tag) { newRendername(name, tag); });
     owner->OpenNameDialog(nameDialog);
 }
@@ -438,19 +453,8 @@ void EditCommands::newRendername(QString name, QString /*tag*/)
     if (channels == 0)
         return;
     JobLayout layout;
-    for (int i = 0; i < s.count; ++i)
-        layout.AddCopy(s.items[i]);
     RenderJob job;
-    job.kind = kRenderPlain;
-    job.rate = s.items[0].sampleRate;
-    job.outputRate = s.items[0].sampleRate;
-    job.channels = channels;
-    job.codec = kEditCodec;
-    job.bitrate = kEditBitrate;
-    job.startItem = -1;
-    job.startPosition = -1;
-    job.itemCount = s.count;
-    job.items = layout.items.data();
+    ListJob(s, channels, kEditCodec, &layout, &job);
     Publisher* handle = nullptr;
     PublishCreate(&handle, &job);
     int32_t length = 0;
@@ -469,9 +473,11 @@ void EditCommands::newRendername(QString name, QString /*tag*/)
                 if (!QFile::exists(s.defaultFolder + QLatin1Char('/') + candidate + ext))
                     break;
             }
-            QMessageBox box(QMessageBox::Question, tr("File exists"),
+            QMessageBox box(QMessageBox::Question,
+                            tr("File exists"),
                             tr("Use ") + candidate + ext + tr(" instead ?"),
-                            QMessageBox::Ok | QMessageBox::Cancel, owner->BoxParent());
+                            QMessageBox::Ok | QMessageBox::Cancel,
+                            owner->BoxParent());
             if (ExecMessageBox(&box) != QMessageBox::Ok) {
                 PublishDestroy(&handle);
                 return;
@@ -506,19 +512,8 @@ QString EditCommands::RenderForShare(const QString& path, int codec)
     if (channels == 0)
         return QString();
     JobLayout layout;
-    for (int i = 0; i < s.count; ++i)
-        layout.AddCopy(s.items[i]);
     RenderJob job;
-    job.kind = kRenderPlain;
-    job.rate = s.items[0].sampleRate;
-    job.outputRate = s.items[0].sampleRate;
-    job.channels = channels;
-    job.codec = codec;
-    job.bitrate = kEditBitrate;
-    job.startItem = -1;
-    job.startPosition = -1;
-    job.itemCount = s.count;
-    job.items = layout.items.data();
+    ListJob(s, channels, codec, &layout, &job);
     Publisher* handle = nullptr;
     PublishCreate(&handle, &job);
     int32_t length = 0;

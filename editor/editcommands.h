@@ -122,6 +122,13 @@ private:
     bool Destructive(EditKind kind);
     bool RenderLayout(JobLayout* layout, QFile* out, QString* reason);
     bool Copy();
+    // Undo and redo: the current file goes onto to, the newest copy of from (which must hold at
+    // least least names) replaces it.
+    bool
+    Step(FileStack* from, FileStack* to, int least, const QString& title, const QString& noCopy);
+    // The job of a render of every item (to a new name, for sharing).
+    static void
+    ListJob(const EditState& s, int channels, int codec, JobLayout* layout, RenderJob* job);
     // Renders the Publisher's output (header given) into device; see RenderToDevice.
     bool Stream(QIODevice* device,
                 Publisher** handle,

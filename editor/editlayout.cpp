@@ -21,8 +21,7 @@ void JobLayout::Reset()
     fadeOut = 0;
 }
 
-bool JobLayout::Add(const std::string& path,
-                    const std::vector<std::pair<int64_t, int64_t>>& parts)
+bool JobLayout::Add(const std::string& path, const std::vector<std::pair<int64_t, int64_t>>& parts)
 {
     PlaylistItem item;
     ClearPlaylistItem(&item);
@@ -77,11 +76,8 @@ uint8_t FadeShapeOf(int fadeType)
                                                                    : uint8_t(kFadeLinear);
 }
 
-bool LayoutEdit(EditKind kind,
-                const EditInput& in,
-                const std::string& clipboard,
-                int fadeType,
-                JobLayout* out)
+bool LayoutEdit(
+    EditKind kind, const EditInput& in, const std::string& clipboard, int fadeType, JobLayout* out)
 {
     out->Reset();
     // The items carry 32-bit frame counts.
@@ -93,9 +89,7 @@ bool LayoutEdit(EditKind kind,
     using Parts = std::vector<std::pair<int64_t, int64_t>>;
     bool ok = false;
     switch (kind) {
-    case EditKind::Copy:
-        ok = out->Add(in.path, {{start, end}});
-        break;
+    case EditKind::Copy: ok = out->Add(in.path, {{start, end}}); break;
     case EditKind::Crop:
         if (start == 0 && end == total)
             return false;

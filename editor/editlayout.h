@@ -69,8 +69,5 @@ uint8_t FadeShapeOf(int fadeType);
 // rate / 10 frames, Crop of the whole file, a fade over an empty selection or one longer than
 // kMaxFadeMs, Insert without a clipboard file. The selection is clamped into [0, total] and an
 // end before the start taken as the start.
-bool LayoutEdit(EditKind kind,
-                const EditInput& in,
-                const std::string& clipboard,
-                int fadeType,
-                JobLayout* out);
+bool LayoutEdit(
+    EditKind kind, const EditInput& in, const std::string& clipboard, int fadeType, JobLayout* out);

@@ -94,8 +94,8 @@ bool FileStack::ReplaceFile(const QString& source, const QString& target)
 {
     const QFileInfo info(target);
     // Hidden, and with an ending the file lists do not show.
-    const QString hidden = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                           QStringLiteral(".swap");
+    const QString hidden =
+        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".swap");
     QFile::remove(hidden);
     if (!QFile::copy(source, hidden)) {
         QFile::remove(hidden);

@@ -1,9 +1,14 @@
 // See edit_fixture.h.
 #include "edit_fixture.h"
 
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QMessageBox>
-#include <cstring>
 
 #include "choosename.h"
 
@@ -182,6 +187,25 @@ bool ReadWav16(const QString& path, Wav16* out)
         at = body + size + (size & 1);
     }
     return false;
+}
+
+int RunUnderFileSizeLimit(uint64_t limitBytes, const std::function<int()>& body)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = rlim_t(limitBytes);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(body());
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 }  // namespace edit_fixture

@@ -3,11 +3,12 @@
 // and answers the questions. Also writes small 16-bit WAV files and records message boxes.
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include <QString>
+#include <QStringList>
 
 #include "editcommands.h"
 #include "windowhelpers.h"
@@ -83,5 +84,11 @@ struct Wav16 {
 };
 bool ReadWav16(const QString& path, Wav16* out);
 QByteArray ReadAll(const QString& path);
+
+// Runs body in a forked child whose files may grow to at most limitBytes (RLIMIT_FSIZE, with
+// SIGXFSZ ignored, so writes past it fail with EFBIG as on a full disk; CI runs as root, so
+// permission bits prove nothing). Returns body's result as the child's exit status, or -1 when
+// the child could not run or did not exit.
+int RunUnderFileSizeLimit(uint64_t limitBytes, const std::function<int()>& body);
 
 }  // namespace edit_fixture

@@ -2,19 +2,16 @@
 // silent refusals, the render loop's job and device handling, failures that must leave the
 // user's file whole (a file-size limit in a forked child, a device that stops taking bytes, a
 // vanished clipboard or work folder), render to a new name with its questions, and probing.
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <cmath>
-#include <csignal>
-#include <gtest/gtest.h>
-#include <memory>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "choosename.h"
 #include "edit_fixture.h"
@@ -83,7 +80,8 @@ protected:
         EXPECT_EQ(commands->renderTarget.Depth(), 0);
         EXPECT_FALSE(QFile::exists(work + "/temp.wav"));
         ASSERT_EQ(boxes.texts.size(), 1);
-        EXPECT_TRUE(boxes.texts[0].contains(QString::fromUtf8(names))) << boxes.texts[0].toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains(QString::fromUtf8(names)))
+            << boxes.texts[0].toStdString();
         EXPECT_TRUE(owner.played.isEmpty());
         EXPECT_EQ(owner.busyOn, owner.busyOff);
     }
@@ -206,7 +204,7 @@ TEST_F(Commands, CopyInsertAndCutKeepTheClipboardAcrossFiles)
     EXPECT_EQ(Frames(cur), 48000 + 4800);
     Wav16 w;
     ASSERT_TRUE(ReadWav16(cur, &w));
-    EXPECT_EQ(w.samples[2 * 9600], Ramp(4800, 0));  // the copy begins at the cursor
+    EXPECT_EQ(w.samples[2 * 9600], Ramp(4800, 0));       // the copy begins at the cursor
     EXPECT_EQ(w.samples[2 * 14400 + 1], Ramp(9600, 1));  // and the file goes on after it
 
     owner.Reload();
@@ -356,20 +354,13 @@ TEST_F(Commands, FullDiskLeavesFileAndStacksAsBefore)
 {
     LoadFile(1.0);  // 192 044 bytes and a levl chunk
     struct Case {
-        rlim_t limit;
+        uint64_t limit;
         int64_t start, end;
     };
     for (const Case c : {Case{100000, 0, 960}, Case{150000, 0, 24000}}) {
         owner.Select(c.start, c.end);
         const QString report = Path("report.txt");
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{};
-            getrlimit(RLIMIT_FSIZE, &limit);
-            limit.rlim_cur = c.limit;
-            setrlimit(RLIMIT_FSIZE, &limit);
+        const int exit = edit_fixture::RunUnderFileSizeLimit(c.limit, [&] {
             BoxRecorder boxes;
             const bool done = commands->on_DelAction();
             QFile r(report);
@@ -383,11 +374,9 @@ TEST_F(Commands, FullDiskLeavesFileAndStacksAsBefore)
                         .arg(boxes.texts.value(0))
                         .toUtf8());
             r.close();
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
+            return 0;
+        });
+        ASSERT_EQ(exit, 0);
         const QString got = QString::fromUtf8(ReadAll(report));
         EXPECT_TRUE(got.startsWith(QStringLiteral("0 1 0 1 0|"))) << got.toStdString();
         EXPECT_TRUE(got.contains(QStringLiteral("cur.wav"))) << got.toStdString();

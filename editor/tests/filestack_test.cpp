@@ -1,14 +1,11 @@
 // FileStack on a scratch folder: names, pushes and pops, the sticky error, the folder's mode,
 // and a swap that fails under a file-size limit in a forked child.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <csignal>
-#include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "edit_fixture.h"
 #include "filestack.h"
@@ -48,8 +45,8 @@ TEST_F(Stack, PushesNumberCopiesAndPopRestoresTheNewest)
     FileStack s;
     ASSERT_TRUE(s.SetFolder(work, QStringLiteral("undo_%1.wav")));
     s.SetCurrentFile(current);
-    ASSERT_TRUE(QFile::setPermissions(current, QFile::ReadOwner | QFile::WriteOwner |
-                                                   QFile::ReadGroup));
+    ASSERT_TRUE(
+        QFile::setPermissions(current, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     ASSERT_TRUE(s.Push());
     ASSERT_TRUE(Write(current, "first edit"));
     ASSERT_TRUE(s.Push());
@@ -193,29 +190,19 @@ TEST_F(Stack, FailedSwapUnderSizeLimitLeavesTheFileWhole)
     const QString big = QString::fromStdString(dir.File("big.wav"));
     ASSERT_TRUE(Write(big, QByteArray(30000, 'x')));
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 20000;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        int failures = 0;
-        failures += s.Pop() ? 1 : 0;  // 30000 bytes over a 1000-byte file
-        failures += s.Swapped() ? 2 : 0;
-        failures += s.Depth() == 1 ? 0 : 4;
+    const int failures = edit_fixture::RunUnderFileSizeLimit(20000, [&] {
+        int bits = 0;
+        bits |= s.Pop() ? 1 : 0;  // 30000 bytes over a 1000-byte file
+        bits |= s.Swapped() ? 2 : 0;
+        bits |= s.Depth() == 1 ? 0 : 4;
         FileStack other;
         other.SetFolder(work, QStringLiteral("other_%1.wav"));
         other.SetCurrentFile(big);
-        failures += other.Push() ? 8 : 0;
-        failures += other.Depth() == 0 ? 0 : 16;
-        _exit(failures);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        bits |= other.Push() ? 8 : 0;
+        bits |= other.Depth() == 0 ? 0 : 16;
+        return bits;
+    });
+    EXPECT_EQ(failures, 0);
     EXPECT_EQ(ReadAll(current), QByteArray(1000, 's'));
     EXPECT_EQ(QDir(QFileInfo(current).absolutePath())
                   .entryList(QStringList{QStringLiteral(".*.swap")}, QDir::Files | QDir::Hidden),
