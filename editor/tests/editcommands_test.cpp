@@ -333,6 +333,18 @@ TEST_F(Commands, CurrentFileReplacedOrGoneIsNotTouched)
     }
 }
 
+// Cut short behind the editor's back (the item still holds the old length): the renderer
+// refuses a file whose data run past its end, and the file is left as it is.
+TEST_F(Commands, CurrentFileCutShortIsLeftAlone)
+{
+    LoadFile(1.0);
+    owner.Select(0, 4800);
+    ASSERT_TRUE(QFile::resize(cur, 44 + 2 * 48000));
+    loaded = ReadAll(cur);
+    BoxRecorder boxes;
+    ExpectFailedWhole(commands->on_DelAction(), boxes, "cur.wav");
+}
+
 TEST_F(Commands, PlainFileInPlaceOfTheWorkFolder)
 {
     LoadFile(1.0);
