@@ -51,7 +51,7 @@ EditCommands::EditCommands(EditOwner* editOwner, const QString& workFolder) : ow
 
 EditCommands::~EditCommands()
 {
-    delete nameDialog;
+    delete nameDialog.data();
 }
 
 void EditCommands::SetCurrentFile(const QString& path)
@@ -64,6 +64,12 @@ void EditCommands::SetCurrentFile(const QString& path)
     }
     undo.Push();
     UpdateUndoRedoActions();
+}
+
+bool EditCommands::HasCurrentItem()
+{
+    const EditState s = owner->State();
+    return !busy && s.items != nullptr && s.index >= 0 && s.index < s.count;
 }
 
 bool EditCommands::CurrentInput(EditInput* in)
@@ -331,8 +337,8 @@ bool EditCommands::on_InsertAction()
 bool EditCommands::Step(
     FileStack* from, FileStack* to, int least, const QString& title, const QString& noCopy)
 {
-    EditInput in;
-    if (!CurrentInput(&in) || from->Depth() < least)
+    // No probe needed: a current file broken behind the editor's back can still be undone.
+    if (!HasCurrentItem() || from->Depth() < least)
         return false;
     const QString current = from->CurrentFile();
     to->SetCurrentFile(current);
@@ -363,7 +369,7 @@ bool EditCommands::on_RedoAction()
 
 bool EditCommands::on_CancelAction()
 {
-    if (busy)
+    if (!HasCurrentItem())
         return false;
     undo.PopToOldest();
     const bool restored = undo.Swapped();
@@ -425,7 +431,7 @@ void EditCommands::on_RenderAction()
     const EditState s = owner->State();
     if (busy || s.items == nullptr || s.count <= 0)
         return;
-    delete nameDialog;
+    delete nameDialog.data();
     nameDialog =
         new ChooseName(owner->BoxParent(),
                        QFileInfo(s.currentPath).completeBaseName() + QStringLiteral("_final"),

@@ -18,12 +18,13 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QString>
 
+#include "choosename.h"
 #include "editlayout.h"
 #include "filestack.h"
 
-class ChooseName;
 class QIODevice;
 class QWidget;
 struct RenderJob;
@@ -118,6 +119,7 @@ public:
     FileStack undo, redo, clipboard, renderTarget;
 
 private:
+    bool HasCurrentItem();
     bool CurrentInput(EditInput* in);
     bool Destructive(EditKind kind);
     bool RenderLayout(JobLayout* layout, QFile* out, QString* reason);
@@ -142,5 +144,5 @@ private:
     EditOwner* owner;
     int fadeType = 0;
     bool busy = false;
-    ChooseName* nameDialog = nullptr;
+    QPointer<ChooseName> nameDialog;  // may go with its parent window
 };

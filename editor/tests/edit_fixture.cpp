@@ -18,7 +18,7 @@ FakeOwner::~FakeOwner()
 {
     for (PlaylistItem& item : items)
         FreePlaylistItem(&item);
-    delete dialog;
+    delete dialog.data();
 }
 
 void FakeOwner::Load(EditCommands* commands, const QString& path)

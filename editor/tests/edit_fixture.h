@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -50,7 +51,7 @@ public:
     int busyOff = 0;
     int progressCalls = 0;
     qint64 lastDone = -1;
-    ChooseName* dialog = nullptr;
+    QPointer<ChooseName> dialog;
     int monoOrStereo = -1;  // -1: the items' own count
 };
 

@@ -314,6 +314,7 @@ TEST_F(Commands, CurrentFileReplacedOrGoneIsNotTouched)
 {
     LoadFile(1.0);
     owner.Select(0, 4800);
+    const QByteArray original = loaded;
     loaded = "not a wave file at all";
     ASSERT_TRUE(QFile::remove(cur));
     QFile f(cur);
@@ -323,6 +324,9 @@ TEST_F(Commands, CurrentFileReplacedOrGoneIsNotTouched)
     {
         BoxRecorder boxes;
         ExpectFailedWhole(commands->on_DelAction(), boxes, "cur.wav");
+        // Revert still brings back the file as loaded.
+        EXPECT_TRUE(commands->on_CancelAction());
+        EXPECT_EQ(ReadAll(cur), original);
     }
     ASSERT_TRUE(QFile::remove(cur));
     {
