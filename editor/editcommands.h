@@ -5,6 +5,11 @@
 //   NextFile on the render target, render, Push on undo, Pop on the render target,
 //   NotifyFileChanged (stored position = cursor column x 20 ms, NewPlayFile with the path).
 //
+// Every output is a 16-bit PCM WAV at the current item's rate and channel count, without a levl
+// chunk (the reader appends one when the file is next parsed): a 24-bit or BWF source loses its
+// low bits and its bext and cue chunks at its first edit, while the file as loaded stays the
+// oldest undo copy.
+//
 // A render succeeds only when every item of the job was read, the device took every byte, and
 // the output holds exactly the header and the data the header declares. Any failure leaves the
 // user's file as it was and the stacks as they were (the render target emptied), and shows one
