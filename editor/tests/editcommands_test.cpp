@@ -349,6 +349,18 @@ TEST_F(Commands, CurrentFileCutShortIsLeftAlone)
     ExpectFailedWhole(commands->on_DelAction(), boxes, "cur.wav");
 }
 
+// The swap's hidden file cannot be made (a folder holds its name): the render and the undo copy
+// are taken back, and the file stays as it was.
+TEST_F(Commands, FailedSwapTakesBackTheUndoCopy)
+{
+    LoadFile(1.0);
+    owner.Select(0, 4800);
+    ASSERT_TRUE(QDir().mkpath(Path(".cur.wav.swap/in-the-way")));
+    BoxRecorder boxes;
+    ExpectFailedWhole(commands->on_DelAction(), boxes, "cur.wav");
+    EXPECT_EQ(QDir(work).entryList(QDir::Files | QDir::Hidden), QStringList{"undo_0.wav"});
+}
+
 TEST_F(Commands, PlainFileInPlaceOfTheWorkFolder)
 {
     LoadFile(1.0);
