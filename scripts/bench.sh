@@ -85,8 +85,11 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
         else:
             byname.setdefault(r.get("run_name", r["name"]), []).append(r)
     byname.update(medians)
+    # A benchmark timed on the wall clock (UseRealTime: its run name ends in "/real_time", as
+    # for work done by a child process) is compared by its real time.
     def cpu_ns(name):
-        return statistics.median(r["cpu_time"] * NS[r["time_unit"]] for r in byname[name])
+        key = "real_time" if name.endswith("/real_time") else "cpu_time"
+        return statistics.median(r[key] * NS[r["time_unit"]] for r in byname[name])
     def counter(name, key):
         return statistics.median(r[key] for r in byname[name])
     exe = os.path.splitext(os.path.basename(path))[0]

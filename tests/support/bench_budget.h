@@ -3,7 +3,8 @@
 // (build/bench/budgets.json). Budgets are goals, never assertions: benchmarks do not run as tests.
 //
 // Every figure is the CPU time of one iteration (the "cpu_time" column; counters that are rates
-// divide by CPU time too). The counter names:
+// divide by CPU time too), except for benchmarks timed with UseRealTime() (work in a child
+// process), whose run names end in "/real_time": scripts/bench.sh compares their real time. The counter names:
 //   budget_ns          the most CPU time one iteration may take, in ns
 //   of_budget          the measured time of one iteration over budget_ns: at most 1 meets it
 //   x_realtime         for work with a deadline (a frame, a packet, a device block, a timer
