@@ -57,22 +57,23 @@ bool PureFtpdPeer::MakeUser()
         error = "cannot give " + Home() + " to nobody (the tests run as root)";
         return false;
     }
-    // pure-pw reads the password twice from its input.
+    // pure-pw useradd hashes with argon2id at a cost that takes seconds of processor time at
+    // every login; a SHA-512 crypt line, which pure-ftpd checks through crypt(), takes none.
+    std::string hash;
+    if (!RunToExit(dir_, {"openssl", "passwd", "-6", password}, &hash)) {
+        error = "openssl passwd failed: " + hash;
+        return false;
+    }
+    hash = hash.substr(0, hash.find_first_of("\r\n"));
+    const std::string line = user + ":" + hash + ":" + std::to_string(uid) + ":" +
+                             std::to_string(gid) + "::" + Home() + "/./::::::::::::\n";
     std::string log;
-    if (!RunToExit(
+    if (hash.empty() || !dir_.Write("pureftpd.passwd", line) ||
+        !RunToExit(
             dir_,
-            {"sh",
-             "-c",
-             "printf '%s\\n%s\\n' \"$1\" \"$1\" | pure-pw useradd \"$2\" -u nobody -g nogroup "
-             "-d \"$3\" -f \"$4\" -F \"$5\" -m",
-             "sh",
-             password,
-             user,
-             Home(),
-             dir_.File("pureftpd.passwd"),
-             dir_.File("pureftpd.pdb")},
+            {"pure-pw", "mkdb", dir_.File("pureftpd.pdb"), "-f", dir_.File("pureftpd.passwd")},
             &log)) {
-        error = "pure-pw useradd failed: " + log;
+        error = "pure-pw mkdb failed: " + log;
         return false;
     }
     userMade_ = true;

@@ -1,6 +1,8 @@
 // A real pure-ftpd for the tests, in the test's scratch directory:
-// - one virtual user (user, password) made with pure-pw into dir/pureftpd.pdb (-F, so the
-//   system-wide database is never touched), whose home dir/ftphome belongs to nobody;
+// - one virtual user (user, password) in dir/pureftpd.passwd, compiled by "pure-pw mkdb" into
+//   dir/pureftpd.pdb (the system-wide database is never touched), whose home dir/ftphome
+//   belongs to nobody. Its password is a SHA-512 crypt hash: pure-pw's own argon2id costs
+//   seconds at every login. pure-ftpd still waits about 3 s before it refuses a wrong password;
 // - the control port and a passive range of kPassivePorts picked free on 127.0.0.1; pure-ftpd
 //   runs in the foreground as a child, anonymous logins off, and is stopped by its PID.
 // Files arrive in Home(); Url("/a/b.bin") -> "ftp://127.0.0.1:<port>/a/b.bin".
