@@ -273,7 +273,8 @@ QUrl BuildPutUrl(const QString& server,
                        text.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
     if (!known)
         text.prepend(QLatin1String("ftp://"));
-    if (!text.endsWith(QLatin1Char('/')))
+    // "ftp://" alone has no host: the name must not become one.
+    if (!text.endsWith(QLatin1Char('/')) || text.endsWith(QLatin1String("://")))
         text += QLatin1Char('/');
     QString folder = directory;
     while (folder.startsWith(QLatin1Char('/')))

@@ -355,6 +355,30 @@ TEST_F(UploadDialog, FailuresAreStatusTextsAndLeaveNoFile)
     EXPECT_TRUE(Button("Send")->isEnabled());
 }
 
+TEST_F(UploadDialog, UnusableServerUrlsEndInAnError)
+{
+    settings.setValue("Upload/FTP/codec", 10);
+    Make();
+    dialog->init(Source("take.wav", 0.1));
+    dialog->show();
+    for (const char* url : {"ftp://", "https://[::1", "ftp://a b", "ftp://127.0.0.1:0", ","}) {
+        settings.setValue("Upload/FTP/NrServers", 1);
+        settings.setValue("Upload/FTP/Server0", QStringLiteral("Bad,%1,,u,badpw").arg(url));
+        dialog->hide();
+        dialog->show();
+        Combo("server")->setCurrentIndex(1);
+        dialog->on_server_activated(1);
+        dialog->on_Send_clicked();
+        ASSERT_TRUE(WaitForPutEnd()) << url;
+        EXPECT_TRUE(Status().startsWith(QStringLiteral("FTP error: ")) ||
+                    Status() == QStringLiteral("Can not create the file to transfer") ||
+                    !Button("Send")->isEnabled())
+            << url << ": " << qPrintable(Status());
+        EXPECT_FALSE(Status().contains(QStringLiteral("badpw"))) << url;
+        EXPECT_TRUE(TransferFiles().isEmpty()) << url;
+    }
+}
+
 TEST_F(UploadDialog, OnePutAtATimeAndStopCancelsIt)
 {
     // An FTP server that never greets: the put waits until it is stopped.

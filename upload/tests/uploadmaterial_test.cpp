@@ -37,6 +37,13 @@ const UrlCase kUrlCases[] = {
     {"capital_https_kept", "HTTPS://host", "", "x.aac", "https://host/x.aac"},
     {"sftp_kept", "sftp://host", "", "x.aac", "sftp://host/x.aac"},
     {"http_is_a_host", "http://host", "", "x.aac", "ftp://http//host/x.aac"},
+    {"empty_server", "", "", "x.mp2", "ftp:///x.mp2"},
+    {"idn_host",
+     "ftp://b\xc3\xbc"
+     "cher.example",
+     "",
+     "x.mp2",
+     "ftp://xn--bcher-kva.example/x.mp2"},
     {"name_encoded", "ftp://host", "", "a b#c?d%e.bin", "ftp://host/a%20b%23c%3Fd%25e.bin"},
 };
 
