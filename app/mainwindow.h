@@ -107,8 +107,8 @@ public:
     // The phonebook URL dialog: signals NewURL(QString) and hideme(); slots ShowWithUrl(QString)
     // and RememberUrl(bool) (true: the load failed, the dialog stays open). Null: ChooseURL.
     static std::function<QWidget*(QWidget* parent)> urlDialogFactory;
-    // The FTP upload window: signals hideme() and GetUploadCredentials(QString*,QString*); slot
-    // init(QString).
+    // The FTP upload window: signals hideme() and GetUploadCredentials(QString*,QString*); slots
+    // init(QString) and Retranslate(). Null: Upload.
     static std::function<QWidget*(QWidget* parent)> ftpUploadFactory;
     // Loads a phonebook from a URL; answers true when the load FAILED. Null:
     // choosestation::LoadPhonebook.

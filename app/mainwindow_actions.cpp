@@ -19,6 +19,7 @@
 #include "settingsbackup.h"
 #include "startup.h"
 #include "ui_mainwindow.h"
+#include "upload.h"
 #include "windowhelpers.h"
 
 std::function<QWidget*(QWidget* parent)> MainWindow::urlDialogFactory;
@@ -463,9 +464,9 @@ void MainWindow::SetOnThePhone(bool on)
 
 void MainWindow::CreateFtpUpload()
 {
-    if (ftpUpload != nullptr || !ftpUploadFactory)
+    if (ftpUpload != nullptr)
         return;
-    ftpUpload = ftpUploadFactory(this);
+    ftpUpload = ftpUploadFactory ? ftpUploadFactory(this) : new Upload(this);
     if (ftpUpload == nullptr)
         return;
     Wire(kFtpUpload,

@@ -22,6 +22,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "appcore.h"
+
 namespace Ui {
 class Options;
 }
@@ -49,9 +51,6 @@ struct ConfirmedSetting {
     QVariant value;
     bool scrambled = false;
 };
-
-// A server list or identity count read from the store is kept within 0 to this.
-constexpr int kMaxListEntries = 1000;
 
 class Options : public QDialog {
     Q_OBJECT

@@ -36,6 +36,9 @@ extern QByteArray UserAgentString;
 // The program's version: the user agent's version text, the about window's and the one the
 // update check compares with.
 extern const char kUserAgentVersion[];  // "4.9.3"
+// A server list or identity count read from the store is kept within 0 to this (the settings
+// dialog and the upload dialog read the same lists).
+constexpr int kMaxListEntries = 1000;
 // The base pixel size of the user-interface font: logical dpi x 13 / 96, so 96 dpi gives 13.
 extern float AppFontPixelSize;
 

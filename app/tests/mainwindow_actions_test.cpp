@@ -33,6 +33,7 @@
 #include "ui_chooseaudioio.h"
 #include "ui_livewindow.h"
 #include "ui_mainwindow.h"
+#include "upload.h"
 #include "windowhelpers.h"
 
 namespace mainwindow_actions_test {
@@ -779,6 +780,36 @@ TEST_F(MainWindowActions, FtpUploadOnlyWithItsSwitchAndMadeOnce)
     w->ShowSTORY();
     EXPECT_EQ(w->aftUpload, nullptr);
     EXPECT_EQ(made, 1);
+}
+
+TEST_F(MainWindowActions, FtpUploadWithoutAFactoryIsTheUploadDialog)
+{
+    w->options->ftpOn = true;
+    liveLib->playFilePath.clear();
+    w->ShowFTP();
+    w->ShowFTP();
+    const QList<Upload*> made = w->findChildren<Upload*>();
+    ASSERT_EQ(made.size(), 1);
+    Upload* upload = made.first();
+    EXPECT_EQ(w->ftpUpload, upload);
+    EXPECT_TRUE(upload->isVisible());
+    EXPECT_EQ(upload->windowTitle(), QStringLiteral("FTP"));
+    // The live window's play file reaches it.
+    const QString missing = QStringLiteral("/nonexistent/take.wav");
+    emit live->UpdateUploadFile(missing);
+    EXPECT_EQ(upload->findChild<QLineEdit*>(QStringLiteral("filename"))->text(),
+              QStringLiteral("take"));
+    // A language change re-translates it, once.
+    w->options->languageSet = 42;
+    w->NewOptions();
+    EXPECT_EQ(upload->windowTitle(), QStringLiteral("Upload"));
+    upload->setWindowTitle(QStringLiteral("x"));
+    w->NewOptions();
+    EXPECT_EQ(upload->windowTitle(), QStringLiteral("x"));
+    // Exit hides it through the main window.
+    QMetaObject::invokeMethod(upload, "on_Exit_clicked");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(upload->isVisible());
 }
 
 TEST_F(MainWindowActions, BackupAndRestoreBoxesAndTheRestart)
