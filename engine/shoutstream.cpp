@@ -238,6 +238,25 @@ uint64_t ReceivedBytes(int fd, unsigned long inode)
     return info.tcpi_bytes_received;
 }
 
+// libshout's process-wide state, set up while any I/O thread runs: an I/O thread that was left
+// behind and ends later does not take it from a stream that runs by then.
+std::mutex gLibraryLock;
+int gLibraryUsers = 0;
+
+void AcquireLibrary()
+{
+    std::lock_guard<std::mutex> lock(gLibraryLock);
+    if (gLibraryUsers++ == 0)
+        shout_init();
+}
+
+void ReleaseLibrary()
+{
+    std::lock_guard<std::mutex> lock(gLibraryLock);
+    if (--gLibraryUsers == 0)
+        shout_shutdown();
+}
+
 std::atomic<bool> gEndConnects{false};  // lock-free, so a signal handler may set it
 static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<void (*)(void*)> gOpenHook{nullptr};
@@ -291,7 +310,8 @@ void SetShoutOpenHookForTest(void (*hook)(void*), void* user)
 }
 
 // One connection's state: everything its I/O thread touches. The stream and the thread each hold
-// a reference, so a thread that Stop leaves behind never sees it freed.
+// a reference, so a thread that Stop leaves behind never sees it freed. (Counted by hand: the
+// engine builds without exceptions and RTTI, which std::shared_ptr's control block wants.)
 struct ShoutIo {
     ShoutIo() = default;
     ShoutIo(const ShoutIo&) = delete;
@@ -317,6 +337,14 @@ struct ShoutIo {
     int NewServerSockets(int* fds, unsigned long* inodes, int room) const;
     // Whether one of them received more than a source server's answers need.
     bool AnswerTooLarge() const;
+
+    // Dropped by the last holder, who frees the state.
+    void Release()
+    {
+        if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+    std::atomic<int> references{1};
 
     char host[kStreamTextBytes] = {};
     char user[kStreamTextBytes] = {};
@@ -359,9 +387,10 @@ namespace {
 
 void* IoMain(void* arg)
 {
-    // The thread's own reference, dropped when it ends: the last one frees the state.
-    const std::unique_ptr<std::shared_ptr<ShoutIo>> io(static_cast<std::shared_ptr<ShoutIo>*>(arg));
-    (*io)->Run();
+    // The thread's own reference, dropped when it ends.
+    ShoutIo* io = static_cast<ShoutIo*>(arg);
+    io->Run();
+    io->Release();
     return nullptr;
 }
 
@@ -387,6 +416,7 @@ ShoutStream::ShoutStream(EngineConfig* cfg) : config(cfg)
 ShoutStream::~ShoutStream()
 {
     Stop();
+    DropIo();
     explicit_bzero(password_, sizeof password_);  // no copy of the secret outlives the stream
 }
 
@@ -413,10 +443,17 @@ size_t ShoutStream::QueuedBytes() const
     return static_cast<size_t>(io_->head.load(std::memory_order_acquire) - tail);
 }
 
+void ShoutStream::DropIo()
+{
+    if (io_ != nullptr)
+        io_->Release();
+    io_ = nullptr;
+}
+
 int ShoutStream::Connect()
 {
     Stop();
-    io_.reset();
+    DropIo();
     if (!textsOk_) {
         EngineTrace(kTraceError, "stream: a connection text holds a control character");
         return kStreamSetupFailed;
@@ -425,7 +462,7 @@ int ShoutStream::Connect()
         EngineTrace(kTraceError, "Please setup\nserver first.");
         return kStreamSetupFailed;
     }
-    char host[kStreamTextBytes];
+    char host[kStreamTextBytes] = {};
     int port = 8000;
     if (!ParseStreamServer(server_, host, sizeof host, &port)) {
         EngineTrace(kTraceError, "stream: malformed server text \"%s\"", server_);
@@ -439,9 +476,10 @@ int ShoutStream::Connect()
         return kStreamUnsupported;
     }
 
-    std::shared_ptr<ShoutIo> io(new (std::nothrow) ShoutIo);
+    ShoutIo* io = new (std::nothrow) ShoutIo;
     if (io == nullptr)
         return -15;
+    io_ = io;
     std::memcpy(io->host, host, sizeof host);
     std::memcpy(io->user, user_, sizeof user_);
     std::memcpy(io->password, password_, sizeof password_);
@@ -458,22 +496,22 @@ int ShoutStream::Connect()
     while (bytes < want)
         bytes <<= 1;
     io->ring.reset(new (std::nothrow) uint8_t[bytes]);
-    if (io->ring == nullptr)
+    if (io->ring == nullptr) {
+        DropIo();
         return -15;
+    }
     io->ringBytes = bytes;
 
     InstallInterruptHandler();
     // The sockets before the I/O thread, so libshout's are the new ones afterwards.
     io->beforeCount = SocketFds(io->beforeFds, io->beforeInodes, ShoutIo::kBeforeSockets);
-    auto* threadRef = new (std::nothrow) std::shared_ptr<ShoutIo>(io);
-    if (threadRef == nullptr)
-        return -15;
-    if (pthread_create(&thread_, nullptr, &IoMain, threadRef) != 0) {
-        delete threadRef;
+    io->references.fetch_add(1, std::memory_order_relaxed);  // the thread's
+    if (pthread_create(&thread_, nullptr, &IoMain, io) != 0) {
+        io->references.fetch_sub(1, std::memory_order_relaxed);
+        DropIo();
         EngineTrace(kTraceError, "stream: no I/O thread");
         return kStreamSetupFailed;
     }
-    io_ = io;
     threadRunning_ = true;
     abandoned_ = false;
     EngineTrace(kTraceInfo, "stream: connecting to %s port %d mount \"%s\"", host, port, mount_);
@@ -488,7 +526,7 @@ int ShoutStream::Connect()
             const auto next = std::min(deadline,
                                        std::chrono::steady_clock::now() +
                                            std::chrono::milliseconds(kWatchEveryMs));
-            const bool ready = io->wake.wait_until(lock, next, [&io] { return io->outcomeReady; });
+            const bool ready = io->wake.wait_until(lock, next, [io] { return io->outcomeReady; });
             lock.unlock();
             const bool tooLarge = io->AnswerTooLarge();
             lock.lock();
@@ -670,7 +708,7 @@ void ShoutIo::Run()
     sigaddset(&set, HoldSignal());
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 
-    shout_init();
+    AcquireLibrary();
     shout_t* shout = shout_new();
     int result = 0;
     if (shout == nullptr) {
@@ -697,7 +735,7 @@ void ShoutIo::Run()
         shout_close(shout);
         shout_free(shout);
     }
-    shout_shutdown();
+    ReleaseLibrary();
     std::lock_guard<std::mutex> lock(mutex);
     exited.store(true, std::memory_order_release);
     wake.notify_all();

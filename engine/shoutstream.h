@@ -6,14 +6,13 @@
 // shout_shutdown. Send copies into a single-producer single-consumer byte ring that the I/O
 // thread drains, so a stalled or silent server never blocks the encoder; Connect waits for the
 // outcome at most about 2 s and Stop interrupts the I/O thread and joins it. A thread that still
-// runs 1 s into Stop is left to end on its own: everything it touches is in a shared object it
-// holds a reference to, so the stream (and the caller) never wait for libshout longer than that.
+// runs 1 s into Stop is left to end on its own: everything it touches is in a reference-counted
+// object it holds a reference to, so the stream (and the caller) never wait for libshout longer than that.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <pthread.h>
 
 #include "engine_config.h"
@@ -80,6 +79,7 @@ public:
     EngineConfig* config;
 
 private:
+    void DropIo();
     void Interrupt();
     // GUI thread, while the I/O thread runs: ends libshout's reads of a server's answer.
     void EndStuckReads();
@@ -96,8 +96,9 @@ private:
     int32_t bitrate_ = 0;
     int32_t protocol_ = 0;
 
-    // The current connection's state, shared with its I/O thread; replaced by each Connect.
-    std::shared_ptr<ShoutIo> io_;
+    // The current connection's state (one reference; its I/O thread holds another); replaced by
+    // each Connect.
+    ShoutIo* io_ = nullptr;
     pthread_t thread_{};
     bool threadRunning_ = false;
     bool abandoned_ = false;
