@@ -1,7 +1,8 @@
 // The stream source against fake servers on loopback: what reaches a server that answers (the
 // encoder's payloads byte for byte, the source request's headers), and the servers that
-// misbehave: one that never answers, a full backlog, one that stops reading and one that resets
-// the connection. None may block Connect beyond its bound, Send at all, or Stop.
+// misbehave: one that never answers, a full backlog, answers no source server sends, one that
+// stops reading and one that resets the connection. None may block Connect beyond its bound, Send
+// at all, or Stop; nor may an I/O thread that no interrupt reaches.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
