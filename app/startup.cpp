@@ -29,6 +29,7 @@
 #include "backends/wasapi/layerwasapi.h"
 #include "installmode.h"
 #include "mainwindow.h"
+#include "shoutstream.h"
 #include "xplatform.h"
 
 QList<QByteArray> ArgumentList;
@@ -50,6 +51,7 @@ void OnTerminationSignal(int)
     const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[0], &byte, 1);
+    EndStreamConnects();  // a stream's connect in progress gives up instead of holding the loop
     errno = saved;
 }
 

@@ -14,16 +14,32 @@
 // while the thread is held in a signal handler (so libshout cannot close the descriptor under
 // us), each of its sockets to the server is replaced by a local socket holding an empty line
 // and a refusal, on which the read completes and the open fails.
+//
+// Should the thread still run after 1 s of this (libshout busy outside any socket call), Stop
+// detaches it. The thread owns a reference to its ShoutIo, which holds everything it touches
+// (the texts, the ring, the hand-over), so nothing is freed under it; it ends when libshout
+// returns, sending nothing more.
+//
+// The size of a server's answers is bounded by what the kernel counts as received on
+// libshout's connections (TCP_INFO), which needs nothing of libshout's parser: while Connect
+// waits it looks every 20 ms, and the I/O thread looks once more when libshout reports the
+// stream open, so an answer past kStreamAnswerBytes is refused however fast libshout reads it.
 #include "shoutstream.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <linux/tcp.h>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <shoutidjc/shout.h>
 #include <sys/socket.h>
@@ -42,6 +58,8 @@ constexpr int kRingSeconds = 10;
 constexpr size_t kMinRingBytes = 16384;
 constexpr size_t kMaxSendChunk = 16384;
 constexpr int kInterruptEveryMs = 20;
+constexpr int kStopBoundMs = 1000;
+constexpr int kWatchEveryMs = 20;
 const char kStationUrl[] = "https://orvacast.example/";
 const char kGenre[] = "Live Radio";
 const char kDefaultSong[] = "Orvacast";
@@ -205,6 +223,45 @@ bool HandRefusal(pthread_t thread, int fd, unsigned long inode)
     return done;
 }
 
+// The bytes the kernel has received on fd (a TCP socket with the given inode); 0 when fd is no
+// longer that socket.
+uint64_t ReceivedBytes(int fd, unsigned long inode)
+{
+    tcp_info info{};
+    socklen_t len = sizeof info;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0 ||
+        len < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+        return 0;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_ino != inode)
+        return 0;  // closed and reused since the scan
+    return info.tcpi_bytes_received;
+}
+
+// libshout's process-wide state, set up while any I/O thread runs: an I/O thread that was left
+// behind and ends later does not take it from a stream that runs by then.
+std::mutex gLibraryLock;
+int gLibraryUsers = 0;
+
+void AcquireLibrary()
+{
+    std::lock_guard<std::mutex> lock(gLibraryLock);
+    if (gLibraryUsers++ == 0)
+        shout_init();
+}
+
+void ReleaseLibrary()
+{
+    std::lock_guard<std::mutex> lock(gLibraryLock);
+    if (--gLibraryUsers == 0)
+        shout_shutdown();
+}
+
+std::atomic<bool> gEndConnects{false};  // lock-free, so a signal handler may set it
+static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<void (*)(void*)> gOpenHook{nullptr};
+std::atomic<void*> gOpenHookUser{nullptr};
+
 }  // namespace
 
 bool ParseStreamServer(const char* text, char* host, size_t hostBytes, int* port)
@@ -241,6 +298,104 @@ bool ParseStreamServer(const char* text, char* host, size_t hostBytes, int* port
     return true;
 }
 
+void EndStreamConnects()
+{
+    gEndConnects.store(true);
+}
+
+void SetShoutOpenHookForTest(void (*hook)(void*), void* user)
+{
+    gOpenHookUser.store(user);
+    gOpenHook.store(hook);
+}
+
+// One connection's state: everything its I/O thread touches. The stream and the thread each hold
+// a reference, so a thread that Stop leaves behind never sees it freed. (Counted by hand: the
+// engine builds without exceptions and RTTI, which std::shared_ptr's control block wants.)
+struct ShoutIo {
+    ShoutIo() = default;
+    ShoutIo(const ShoutIo&) = delete;
+    ShoutIo& operator=(const ShoutIo&) = delete;
+    ~ShoutIo() { explicit_bzero(password, sizeof password); }
+
+    void Run();
+    int Open(shout_t* s);
+    void Drain(shout_t* s);
+    void Fail(int32_t code)
+    {
+        int32_t none = 0;
+        failure.compare_exchange_strong(none, code, std::memory_order_acq_rel);
+    }
+    bool Closing() const { return closing.load(std::memory_order_acquire); }
+    bool WaitClosing(int ms)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return Closing(); });
+        return Closing();
+    }
+    // The sockets opened since Connect began that are connected to the server's port.
+    int NewServerSockets(int* fds, unsigned long* inodes, int room) const;
+    // Whether one of them received more than a source server's answers need.
+    bool AnswerTooLarge() const;
+
+    // Dropped by the last holder, who frees the state.
+    void Release()
+    {
+        if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+    std::atomic<int> references{1};
+
+    char host[kStreamTextBytes] = {};
+    char user[kStreamTextBytes] = {};
+    char password[kStreamTextBytes] = {};
+    char mount[kStreamTextBytes] = {};
+    char description[kStreamTextBytes] = {};
+    char title[kStreamTextBytes] = {};
+    int port = 8000;
+    int32_t codec = 0;
+    int32_t bitrate = 0;
+    int32_t protocol = 0;
+
+    // The hand-over between Connect and the thread, under mutex.
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool outcomeReady = false;
+    int outcome = 0;
+    int socket = -1;  // libshout's socket once connected; -1 before and from shout_close on
+    // The process's sockets when Connect began, and those whose answer Stop cut short.
+    static constexpr int kBeforeSockets = 256;
+    static constexpr int kMaxRefused = 16;
+    int beforeCount = 0;
+    int beforeFds[kBeforeSockets] = {};
+    unsigned long beforeInodes[kBeforeSockets] = {};
+    int refused = 0;
+    unsigned long refusedInodes[kMaxRefused] = {};
+    std::atomic<bool> closing{false};
+    std::atomic<bool> exited{false};
+
+    // The ring: the encode worker writes head, the I/O thread tail.
+    std::unique_ptr<uint8_t[]> ring;
+    size_t ringBytes = 0;  // a power of two
+    std::atomic<uint64_t> head{0};
+    std::atomic<uint64_t> tail{0};
+    std::atomic<int32_t> failure{0};
+    std::atomic<uint64_t> dropped{0};
+};
+
+namespace {
+
+void* IoMain(void* arg)
+{
+    // The thread's own reference, dropped when it ends.
+    ShoutIo* io = static_cast<ShoutIo*>(arg);
+    io->Run();
+    io->Release();
+    return nullptr;
+}
+
+}  // namespace
+
 ShoutStream::ShoutStream(EngineConfig* cfg) : config(cfg)
 {
     if (cfg == nullptr)
@@ -261,14 +416,44 @@ ShoutStream::ShoutStream(EngineConfig* cfg) : config(cfg)
 ShoutStream::~ShoutStream()
 {
     Stop();
+    DropIo();
     explicit_bzero(password_, sizeof password_);  // no copy of the secret outlives the stream
+}
+
+int32_t ShoutStream::Failure() const
+{
+    return io_ != nullptr ? io_->failure.load(std::memory_order_acquire) : 0;
+}
+
+uint64_t ShoutStream::DroppedBytes() const
+{
+    return io_ != nullptr ? io_->dropped.load(std::memory_order_relaxed) : 0;
+}
+
+size_t ShoutStream::RingBytes() const
+{
+    return io_ != nullptr ? io_->ringBytes : 0;
+}
+
+size_t ShoutStream::QueuedBytes() const
+{
+    if (io_ == nullptr)
+        return 0;
+    const uint64_t tail = io_->tail.load(std::memory_order_acquire);
+    return static_cast<size_t>(io_->head.load(std::memory_order_acquire) - tail);
+}
+
+void ShoutStream::DropIo()
+{
+    if (io_ != nullptr)
+        io_->Release();
+    io_ = nullptr;
 }
 
 int ShoutStream::Connect()
 {
     Stop();
-    failure_.store(0, std::memory_order_relaxed);
-    dropped_.store(0, std::memory_order_relaxed);
+    DropIo();
     if (!textsOk_) {
         EngineTrace(kTraceError, "stream: a connection text holds a control character");
         return kStreamSetupFailed;
@@ -277,7 +462,9 @@ int ShoutStream::Connect()
         EngineTrace(kTraceError, "Please setup\nserver first.");
         return kStreamSetupFailed;
     }
-    if (!ParseStreamServer(server_, host_, sizeof host_, &port_)) {
+    char host[kStreamTextBytes] = {};
+    int port = 8000;
+    if (!ParseStreamServer(server_, host, sizeof host, &port)) {
         EngineTrace(kTraceError, "stream: malformed server text \"%s\"", server_);
         return kStreamBadServer;
     }
@@ -289,50 +476,74 @@ int ShoutStream::Connect()
         return kStreamUnsupported;
     }
 
+    ShoutIo* io = new (std::nothrow) ShoutIo;
+    if (io == nullptr)
+        return -15;
+    io_ = io;
+    std::memcpy(io->host, host, sizeof host);
+    std::memcpy(io->user, user_, sizeof user_);
+    std::memcpy(io->password, password_, sizeof password_);
+    std::memcpy(io->mount, mount_, sizeof mount_);
+    std::memcpy(io->description, description_, sizeof description_);
+    std::memcpy(io->title, title_, sizeof title_);
+    io->port = port;
+    io->codec = codec_;
+    io->bitrate = bitrate_;
+    io->protocol = protocol_;
     // About 10 s at the profile's bit rate, a power of two.
     const size_t want = static_cast<size_t>(bitrate_) / 8 * kRingSeconds;
     size_t bytes = kMinRingBytes;
     while (bytes < want)
         bytes <<= 1;
-    ring_ = new (std::nothrow) uint8_t[bytes];
-    if (ring_ == nullptr)
+    io->ring.reset(new (std::nothrow) uint8_t[bytes]);
+    if (io->ring == nullptr) {
+        DropIo();
         return -15;
-    ringBytes_ = bytes;
-    head_.store(0, std::memory_order_relaxed);
-    tail_.store(0, std::memory_order_relaxed);
+    }
+    io->ringBytes = bytes;
 
     InstallInterruptHandler();
     // The sockets before the I/O thread, so libshout's are the new ones afterwards.
-    beforeCount_ = SocketFds(beforeFds_, beforeInodes_, kBeforeSockets);
-    refused_ = 0;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        outcomeReady_ = false;
-        outcome_ = 0;
-        socket_ = -1;
-    }
-    closing_.store(false, std::memory_order_release);
-    exited_.store(false, std::memory_order_release);
-    if (pthread_create(&thread_, nullptr, &ShoutStream::IoMain, this) != 0) {
-        delete[] ring_;
-        ring_ = nullptr;
-        ringBytes_ = 0;
+    io->beforeCount = SocketFds(io->beforeFds, io->beforeInodes, ShoutIo::kBeforeSockets);
+    io->references.fetch_add(1, std::memory_order_relaxed);  // the thread's
+    if (pthread_create(&thread_, nullptr, &IoMain, io) != 0) {
+        io->references.fetch_sub(1, std::memory_order_relaxed);
+        DropIo();
         EngineTrace(kTraceError, "stream: no I/O thread");
         return kStreamSetupFailed;
     }
     threadRunning_ = true;
-    EngineTrace(kTraceInfo, "stream: connecting to %s port %d mount \"%s\"", host_, port_, mount_);
+    abandoned_ = false;
+    EngineTrace(kTraceInfo, "stream: connecting to %s port %d mount \"%s\"", host, port, mount_);
 
+    // The outcome, while the size of the server's answers stays within the bound.
     int result = kStreamTimedOut;
     {
-        std::unique_lock<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(io->mutex);
         const auto deadline = std::chrono::steady_clock::now() +
                               std::chrono::milliseconds(kConnectPolls * kConnectPollMs);
-        wake_.wait_until(lock, deadline, [this] { return outcomeReady_; });
-        if (outcomeReady_)
-            result = outcome_;
-        else
-            closing_.store(true, std::memory_order_release);  // the thread will not post now
+        for (;;) {
+            const auto next = std::min(deadline,
+                                       std::chrono::steady_clock::now() +
+                                           std::chrono::milliseconds(kWatchEveryMs));
+            const bool ready = io->wake.wait_until(lock, next, [io] { return io->outcomeReady; });
+            lock.unlock();
+            const bool tooLarge = io->AnswerTooLarge();
+            lock.lock();
+            if (tooLarge) {
+                result = kStreamAnswerTooLarge;
+                EngineTrace(kTraceError,
+                            "stream: the server's answer is larger than %llu bytes",
+                            static_cast<unsigned long long>(kStreamAnswerBytes));
+            } else if (ready) {
+                result = io->outcome;
+            } else if (std::chrono::steady_clock::now() < deadline && !gEndConnects.load()) {
+                continue;
+            }
+            break;
+        }
+        if (result != 0)
+            io->closing.store(true, std::memory_order_release);  // the thread sends nothing now
     }
     if (result == 0) {
         live_.store(true);
@@ -350,21 +561,22 @@ void ShoutStream::Send(const uint8_t* bytes, int32_t length)
         return;
     sendInside_.fetch_add(1);
     if (live_.load()) {
+        ShoutIo& io = *io_;
         const size_t n = static_cast<size_t>(length);
-        const uint64_t head = head_.load(std::memory_order_relaxed);
-        const uint64_t tail = tail_.load(std::memory_order_acquire);
-        if (failure_.load(std::memory_order_relaxed) != 0) {
-            dropped_.fetch_add(n, std::memory_order_relaxed);
-        } else if (ringBytes_ - static_cast<size_t>(head - tail) < n) {
+        const uint64_t head = io.head.load(std::memory_order_relaxed);
+        const uint64_t tail = io.tail.load(std::memory_order_acquire);
+        if (io.failure.load(std::memory_order_relaxed) != 0) {
+            io.dropped.fetch_add(n, std::memory_order_relaxed);
+        } else if (io.ringBytes - static_cast<size_t>(head - tail) < n) {
             // The server has not taken about 10 s of the stream: drop, count and fail.
-            dropped_.fetch_add(n, std::memory_order_relaxed);
-            Fail(kStreamStalled);
+            io.dropped.fetch_add(n, std::memory_order_relaxed);
+            io.Fail(kStreamStalled);
         } else {
-            const size_t at = static_cast<size_t>(head) & (ringBytes_ - 1);
-            const size_t first = n < ringBytes_ - at ? n : ringBytes_ - at;
-            std::memcpy(ring_ + at, bytes, first);
-            std::memcpy(ring_, bytes + first, n - first);
-            head_.store(head + n, std::memory_order_release);
+            const size_t at = static_cast<size_t>(head) & (io.ringBytes - 1);
+            const size_t first = n < io.ringBytes - at ? n : io.ringBytes - at;
+            std::memcpy(io.ring.get() + at, bytes, first);
+            std::memcpy(io.ring.get(), bytes + first, n - first);
+            io.head.store(head + n, std::memory_order_release);
         }
     }
     sendInside_.fetch_sub(1);
@@ -376,54 +588,67 @@ void ShoutStream::Stop()
     while (sendInside_.load() != 0)  // a Send in progress finishes its copy first
         std::this_thread::yield();
     if (threadRunning_) {
+        ShoutIo& io = *io_;
         EngineTrace(kTraceDebug, "Shout stopping");
-        closing_.store(true, std::memory_order_release);
+        io.closing.store(true, std::memory_order_release);
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            wake_.notify_all();
+            std::lock_guard<std::mutex> lock(io.mutex);
+            io.wake.notify_all();
         }
-        while (!exited_.load(std::memory_order_acquire)) {
+        const auto giveUp =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopBoundMs);
+        while (!io.exited.load(std::memory_order_acquire) &&
+               std::chrono::steady_clock::now() < giveUp) {
             Interrupt();
             EndStuckReads();
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait_for(lock, std::chrono::milliseconds(kInterruptEveryMs), [this] {
-                return exited_.load(std::memory_order_acquire);
+            std::unique_lock<std::mutex> lock(io.mutex);
+            io.wake.wait_for(lock, std::chrono::milliseconds(kInterruptEveryMs), [&io] {
+                return io.exited.load(std::memory_order_acquire);
             });
         }
-        pthread_join(thread_, nullptr);
         threadRunning_ = false;
-        EngineTrace(kTraceDebug, "Shout stopped");
+        if (io.exited.load(std::memory_order_acquire)) {
+            pthread_join(thread_, nullptr);
+            io.ring.reset();
+            io.ringBytes = 0;
+            EngineTrace(kTraceDebug, "Shout stopped");
+        } else {
+            // libshout is busy where nothing reaches it: the thread ends on its own later, with
+            // its reference to the state, and sends nothing more.
+            pthread_detach(thread_);
+            abandoned_ = true;
+            EngineTrace(kTraceWarning,
+                        "stream: the I/O thread did not end within %d ms; left to end on its own",
+                        kStopBoundMs);
+        }
     } else if (wasLive) {
         EngineTrace(kTraceDebug, "stream: stopped");
     }
-    delete[] ring_;
-    ring_ = nullptr;
-    ringBytes_ = 0;
 }
 
 void ShoutStream::Interrupt()
 {
     {
-        // Under the mutex: the I/O thread clears socket_ before libshout closes the socket, so
+        // Under the mutex: the I/O thread clears socket before libshout closes the socket, so
         // the descriptor cannot be another file by now.
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (socket_ >= 0)
-            shutdown(socket_, SHUT_RDWR);
+        std::lock_guard<std::mutex> lock(io_->mutex);
+        if (io_->socket >= 0)
+            shutdown(io_->socket, SHUT_RDWR);
     }
     pthread_kill(thread_, InterruptSignal());
 }
 
-int ShoutStream::NewServerSockets(int* fds, unsigned long* inodes, int room) const
+int ShoutIo::NewServerSockets(int* fds, unsigned long* inodes, int room) const
 {
     int all[kMaxSockets];
     unsigned long allInodes[kMaxSockets];
     const int count = SocketFds(all, allInodes, kMaxSockets);
-    const int serverPort = protocol_ == kProtocolShoutcast ? port_ + 1 : port_;
+    const int serverPort = protocol == kProtocolShoutcast ? port + 1 : port;
     int n = 0;
     for (int i = 0; i < count && n < room; ++i) {
         bool old = false;
-        for (int j = 0; j < beforeCount_ && !old; ++j)
-            old = beforeInodes_[j] == allInodes[i];
+        for (int j = 0; j < beforeCount && !old; ++j)
+            old = beforeInodes[j] == allInodes[i];
         if (!old && PeerPort(all[i]) == serverPort) {
             fds[n] = all[i];
             inodes[n] = allInodes[i];
@@ -433,51 +658,44 @@ int ShoutStream::NewServerSockets(int* fds, unsigned long* inodes, int room) con
     return n;
 }
 
-void ShoutStream::EndStuckReads()
+bool ShoutIo::AnswerTooLarge() const
 {
-    int live;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        live = socket_;  // the stream's own socket: its shutdown ends a blocked send
-    }
     int fds[kMaxSockets];
     unsigned long inodes[kMaxSockets];
     const int n = NewServerSockets(fds, inodes, kMaxSockets);
+    for (int i = 0; i < n; ++i)
+        if (ReceivedBytes(fds[i], inodes[i]) > kStreamAnswerBytes)
+            return true;
+    return false;
+}
+
+void ShoutStream::EndStuckReads()
+{
+    ShoutIo& io = *io_;
+    int live;
+    {
+        std::lock_guard<std::mutex> lock(io.mutex);
+        live = io.socket;  // the stream's own socket: its shutdown ends a blocked send
+    }
+    int fds[kMaxSockets];
+    unsigned long inodes[kMaxSockets];
+    const int n = io.NewServerSockets(fds, inodes, kMaxSockets);
     for (int i = 0; i < n; ++i) {
-        if (fds[i] == live || exited_.load(std::memory_order_acquire))
+        if (fds[i] == live || io.exited.load(std::memory_order_acquire))
             continue;
         bool done = false;
-        for (int k = 0; k < refused_ && !done; ++k)
-            done = refusedInodes_[k] == inodes[i];
-        if (done || refused_ == kMaxRefused)
+        for (int k = 0; k < io.refused && !done; ++k)
+            done = io.refusedInodes[k] == inodes[i];
+        if (done || io.refused == ShoutIo::kMaxRefused)
             continue;
         if (HandRefusal(thread_, fds[i], inodes[i])) {
-            refusedInodes_[refused_++] = inodes[i];
+            io.refusedInodes[io.refused++] = inodes[i];
             EngineTrace(kTraceWarning, "stream: the server's answer was cut short");
         }
     }
 }
 
-void ShoutStream::Fail(int32_t code)
-{
-    int32_t none = 0;
-    failure_.compare_exchange_strong(none, code, std::memory_order_acq_rel);
-}
-
-bool ShoutStream::WaitClosing(int ms)
-{
-    std::unique_lock<std::mutex> lock(mutex_);
-    wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return Closing(); });
-    return Closing();
-}
-
-void* ShoutStream::IoMain(void* self)
-{
-    static_cast<ShoutStream*>(self)->Io();
-    return nullptr;
-}
-
-void ShoutStream::Io()
+void ShoutIo::Run()
 {
     // A write after the server reset the connection returns EPIPE here instead of raising
     // SIGPIPE, whatever the process does with that signal. The interrupt must get through.
@@ -490,26 +708,26 @@ void ShoutStream::Io()
     sigaddset(&set, HoldSignal());
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 
-    shout_init();
+    AcquireLibrary();
     shout_t* shout = shout_new();
     int result = 0;
     if (shout == nullptr) {
         std::printf("Could not allocate shout_t\n");
         result = kStreamSetupFailed;
     } else {
-        result = OpenOnIo(shout);
+        result = Open(shout);
     }
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        outcomeReady_ = true;
-        outcome_ = result;
-        wake_.notify_all();
+        std::lock_guard<std::mutex> lock(mutex);
+        outcomeReady = true;
+        outcome = result;
+        wake.notify_all();
     }
     if (result == 0)
         Drain(shout);
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        socket_ = -1;
+        std::lock_guard<std::mutex> lock(mutex);
+        socket = -1;
     }
     if (shout != nullptr) {
         // Closed whatever state the connection reached: shout_free refuses (and frees nothing)
@@ -517,18 +735,17 @@ void ShoutStream::Io()
         shout_close(shout);
         shout_free(shout);
     }
-    shout_shutdown();
-    std::lock_guard<std::mutex> lock(mutex_);
-    exited_.store(true, std::memory_order_release);
-    wake_.notify_all();
+    ReleaseLibrary();
+    std::lock_guard<std::mutex> lock(mutex);
+    exited.store(true, std::memory_order_release);
+    wake.notify_all();
 }
 
-int ShoutStream::OpenOnIo(void* handle)
+int ShoutIo::Open(shout_t* s)
 {
-    shout_t* s = static_cast<shout_t*>(handle);
-    const bool aac = codec_ != kCodecMp2;
+    const bool aac = codec != kCodecMp2;
     char kbits[16];
-    std::snprintf(kbits, sizeof kbits, "%d", bitrate_ / 1000);
+    std::snprintf(kbits, sizeof kbits, "%d", bitrate / 1000);
     struct Step {
         int result;
         const char* message;
@@ -537,15 +754,15 @@ int ShoutStream::OpenOnIo(void* handle)
     // The Part's order; the name only when set. The password's error names the libshout error,
     // never the password.
     const Step steps[] = {
-        {shout_set_host(s, host_), "Error setting hostname: %s\n", false},
-        {shout_set_protocol(s, static_cast<unsigned>(protocol_)),
+        {shout_set_host(s, host), "Error setting hostname: %s\n", false},
+        {shout_set_protocol(s, static_cast<unsigned>(protocol)),
          "Error setting protocol: %s\n",
          false},
-        {shout_set_port(s, static_cast<unsigned short>(port_)), "Error setting port: %s\n", true},
-        {shout_set_password(s, password_), "Error setting password: %s\n", true},
-        {shout_set_mount(s, mount_), "Error setting mount: %s\n", false},
-        {shout_set_user(s, user_[0] != '\0' ? user_ : "source"), "Error setting user: %s\n", false},
-        {description_[0] != '\0' ? shout_set_name(s, description_) : SHOUTERR_SUCCESS,
+        {shout_set_port(s, static_cast<unsigned short>(port)), "Error setting port: %s\n", true},
+        {shout_set_password(s, password), "Error setting password: %s\n", true},
+        {shout_set_mount(s, mount), "Error setting mount: %s\n", false},
+        {shout_set_user(s, user[0] != '\0' ? user : "source"), "Error setting user: %s\n", false},
+        {description[0] != '\0' ? shout_set_name(s, description) : SHOUTERR_SUCCESS,
          "Error setting name: %s\n",
          false},
         {shout_set_content_format(
@@ -566,6 +783,8 @@ int ShoutStream::OpenOnIo(void* handle)
     }
     shout_set_url(s, kStationUrl);
     shout_set_genre(s, kGenre);
+    if (void (*hook)(void*) = gOpenHook.load())
+        hook(gOpenHookUser.load());
     if (Closing())
         return kStreamTimedOut;
 
@@ -588,56 +807,59 @@ int ShoutStream::OpenOnIo(void* handle)
     }
     if (!on || Closing())  // a connect past its bound sends nothing more
         return kStreamTimedOut;
+    // libshout may have read a long answer before Connect looked: the kernel's count still
+    // holds it.
+    if (AnswerTooLarge())
+        return kStreamAnswerTooLarge;
 
     int found[kMaxSockets];
     unsigned long foundInodes[kMaxSockets];
     const int matches = NewServerSockets(found, foundInodes, kMaxSockets);
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        socket_ = matches == 1 ? found[0] : -1;
+        std::lock_guard<std::mutex> lock(mutex);
+        socket = matches == 1 ? found[0] : -1;
     }
     if (matches != 1)
         EngineTrace(kTraceWarning, "stream: the stream's socket was not found");
 
     shout_metadata_t* md = shout_metadata_new();
     if (md != nullptr) {
-        shout_metadata_add(md, "song", title_[0] != '\0' ? title_ : kDefaultSong);
-        if (shout_set_metadata(s, md) != SHOUTERR_SUCCESS)
+        shout_metadata_add(md, "song", title[0] != '\0' ? title : kDefaultSong);
+        if (shout_set_metadata(s, md) != SHOUTERR_SUCCESS && !Closing())
             EngineTrace(kTraceWarning, "stream: metadata refused: %s", shout_get_error(s));
         shout_metadata_free(md);
     }
     return 0;
 }
 
-void ShoutStream::Drain(void* handle)
+void ShoutIo::Drain(shout_t* s)
 {
-    shout_t* s = static_cast<shout_t*>(handle);
-    const bool raw = codec_ >= kCodecAacLd && codec_ <= kCodecAacEldV2;
+    const bool raw = codec >= kCodecAacLd && codec <= kCodecAacEldV2;
     bool reported = false;
     while (!Closing()) {
-        if (failure_.load(std::memory_order_acquire) != 0) {
+        if (failure.load(std::memory_order_acquire) != 0) {
             if (!reported)
-                EngineTrace(kTraceError, "stream: failed on air: %d", Failure());
+                EngineTrace(kTraceError, "stream: failed on air: %d", failure.load());
             reported = true;
             WaitClosing(kConnectPollMs);
             continue;
         }
-        const uint64_t tail = tail_.load(std::memory_order_relaxed);
-        const uint64_t head = head_.load(std::memory_order_acquire);
-        if (head == tail) {
+        const uint64_t t = tail.load(std::memory_order_relaxed);
+        const uint64_t h = head.load(std::memory_order_acquire);
+        if (h == t) {
             WaitClosing(10);
             continue;
         }
-        const size_t at = static_cast<size_t>(tail) & (ringBytes_ - 1);
-        size_t n = static_cast<size_t>(head - tail);
-        if (n > ringBytes_ - at)
-            n = ringBytes_ - at;
+        const size_t at = static_cast<size_t>(t) & (ringBytes - 1);
+        size_t n = static_cast<size_t>(h - t);
+        if (n > ringBytes - at)
+            n = ringBytes - at;
         if (n > kMaxSendChunk)
             n = kMaxSendChunk;
         if (raw) {
             // LOAS (AAC-LD, ELD, ELDv2): libshout's AAC parser looks for ADTS frames and would
             // mangle these, so they go out unparsed.
-            const ssize_t r = shout_send_raw(s, ring_ + at, n);
+            const ssize_t r = shout_send_raw(s, ring.get() + at, n);
             if (r < 0) {
                 if (!Closing())
                     Fail(static_cast<int32_t>(r) - 10);
@@ -645,10 +867,10 @@ void ShoutStream::Drain(void* handle)
                 n = static_cast<size_t>(r);
             }
         } else {
-            const int r = shout_send(s, ring_ + at, n);
+            const int r = shout_send(s, ring.get() + at, n);
             if (r != SHOUTERR_SUCCESS && r != SHOUTERR_BUSY && !Closing())
                 Fail(r - 10);
         }
-        tail_.store(tail + n, std::memory_order_release);
+        tail.store(t + n, std::memory_order_release);
     }
 }

@@ -2,17 +2,17 @@
 // station. The encoder's MPEG Layer II or AAC frames go to the server through libshout.
 //
 // Threads: Connect and Stop run on the GUI thread, Send on the encode worker. Every libshout
-// call runs on one I/O thread the stream owns, from shout_init to shout_shutdown. Send copies
-// into a single-producer single-consumer byte ring that the I/O thread drains, so a stalled or
-// silent server never blocks the encoder; Connect waits for the outcome at most about 2 s and
-// Stop interrupts and joins the I/O thread before anything is released.
+// call runs on one I/O thread the stream starts for each Connect, from shout_init to
+// shout_shutdown. Send copies into a single-producer single-consumer byte ring that the I/O
+// thread drains, so a stalled or silent server never blocks the encoder; Connect waits for the
+// outcome at most about 2 s and Stop interrupts the I/O thread and joins it. A thread that still
+// runs 1 s into Stop is left to end on its own: everything it touches is in a reference-counted
+// object it holds a reference to, so the stream (and the caller) never wait for libshout longer than that.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <pthread.h>
 
 #include "engine_config.h"
@@ -23,17 +23,32 @@ constexpr int32_t kStreamSocketError = -14;
 constexpr int32_t kStreamStalled = -20;  // the ring overflowed: the server stopped reading
 
 // Connect results besides 0 and libshout's codes - 10.
-constexpr int32_t kStreamSetupFailed = 1;    // empty server text, control characters, set-up
-constexpr int32_t kStreamTimedOut = -1;      // no outcome within the connect bound
-constexpr int32_t kStreamNoConnect = -3;     // nothing listening
-constexpr int32_t kStreamBadServer = -11;    // malformed server text or port
-constexpr int32_t kStreamUnsupported = -19;  // a codec or protocol no listener could decode
+constexpr int32_t kStreamSetupFailed = 1;       // empty server text, control characters, set-up
+constexpr int32_t kStreamTimedOut = -1;         // no outcome within the connect bound
+constexpr int32_t kStreamNoConnect = -3;        // nothing listening
+constexpr int32_t kStreamBadServer = -11;       // malformed server text or port
+constexpr int32_t kStreamUnsupported = -19;     // a codec or protocol no listener could decode
+constexpr int32_t kStreamAnswerTooLarge = -21;  // the server sent more than a source answer's bound
+
+// What a server may send on one connection before the stream is on air (its answers' headers and
+// short bodies); a server that sends more is refused with kStreamAnswerTooLarge.
+constexpr uint64_t kStreamAnswerBytes = 64 * 1024;
 
 constexpr size_t kStreamTextBytes = 256;
 
 // The host and port of a server text: "[v6]:port", "[v6]", "host:port" (the last ":"), "host";
 // the port is 8000 without one. false for a malformed text or a port outside 1..65535.
 bool ParseStreamServer(const char* text, char* host, size_t hostBytes, int* port);
+
+// The program is ending (async-signal-safe: a termination signal's handler calls it). A Connect
+// waiting for its outcome gives up within 20 ms with kStreamTimedOut, as does every later one.
+void EndStreamConnects();
+
+// Tests only: called on the I/O thread right before libshout opens the connection (null: none),
+// where a test can hold the thread as a libshout that no interrupt reaches would.
+void SetShoutOpenHookForTest(void (*hook)(void* user), void* user);
+
+struct ShoutIo;
 
 class ShoutStream {
 public:
@@ -46,36 +61,28 @@ public:
     int Connect();
     // Encode worker: never blocks, never allocates. Drops the bytes while not on air.
     void Send(const uint8_t* bytes, int32_t length);
-    // GUI thread: ends the stream, joins the I/O thread, releases everything. Harmless twice.
+    // GUI thread: ends the stream and its I/O thread (or leaves a thread that does not end within
+    // 1 s to end on its own). Harmless twice.
     void Stop();
 
-    // 0 while on air or idle; the code once the stream failed while on air. Any thread.
-    int32_t Failure() const { return failure_.load(std::memory_order_acquire); }
+    // 0 while on air or idle; the code once the stream failed while on air. These read the
+    // current connection's state: any thread, except while Connect runs.
+    int32_t Failure() const;
     bool Connected() const { return live_.load(std::memory_order_acquire); }
-    uint64_t DroppedBytes() const { return dropped_.load(std::memory_order_relaxed); }
-    size_t RingBytes() const { return ringBytes_; }
-    // Bytes handed to Send and not yet taken by the I/O thread. Any thread.
-    size_t QueuedBytes() const
-    {
-        const uint64_t tail = tail_.load(std::memory_order_acquire);
-        return static_cast<size_t>(head_.load(std::memory_order_acquire) - tail);
-    }
+    uint64_t DroppedBytes() const;
+    size_t RingBytes() const;
+    // Bytes handed to Send and not yet taken by the I/O thread.
+    size_t QueuedBytes() const;
+    // Whether the last Stop left its I/O thread running. GUI thread.
+    bool Abandoned() const { return abandoned_; }
 
     EngineConfig* config;
 
 private:
-    static void* IoMain(void* self);
-    void Io();
-    int OpenOnIo(void* shout);
-    void Drain(void* shout);
-    void Fail(int32_t code);
+    void DropIo();
     void Interrupt();
-    bool Closing() const { return closing_.load(std::memory_order_acquire); }
-    bool WaitClosing(int ms);
     // GUI thread, while the I/O thread runs: ends libshout's reads of a server's answer.
     void EndStuckReads();
-    // The sockets opened since Connect began that are connected to the server's port.
-    int NewServerSockets(int* fds, unsigned long* inodes, int room) const;
 
     // Copies taken at construction; a text longer than 255 characters is stored empty.
     char server_[kStreamTextBytes] = {};
@@ -88,37 +95,15 @@ private:
     int32_t codec_ = 0;
     int32_t bitrate_ = 0;
     int32_t protocol_ = 0;
-    char host_[kStreamTextBytes] = {};
-    int port_ = 8000;
 
-    // The I/O thread and its hand-over, under mutex_.
-    std::mutex mutex_;
-    std::condition_variable wake_;
+    // The current connection's state (one reference; its I/O thread holds another); replaced by
+    // each Connect.
+    ShoutIo* io_ = nullptr;
     pthread_t thread_{};
     bool threadRunning_ = false;
-    bool outcomeReady_ = false;
-    int outcome_ = 0;
-    int socket_ = -1;  // libshout's socket once connected; -1 before and from shout_close on
-    // The process's sockets when Connect began, and those whose answer Stop cut short.
-    static constexpr int kBeforeSockets = 256;
-    static constexpr int kMaxRefused = 16;
-    int beforeCount_ = 0;
-    int beforeFds_[kBeforeSockets] = {};
-    unsigned long beforeInodes_[kBeforeSockets] = {};
-    int refused_ = 0;
-    unsigned long refusedInodes_[kMaxRefused] = {};
-    std::atomic<bool> closing_{false};
-    std::atomic<bool> exited_{false};
-
-    // The ring: the encode worker writes head_, the I/O thread tail_.
-    uint8_t* ring_ = nullptr;
-    size_t ringBytes_ = 0;  // a power of two
-    std::atomic<uint64_t> head_{0};
-    std::atomic<uint64_t> tail_{0};
+    bool abandoned_ = false;
     // The send gate: seq_cst on both sides, so Stop's live_ store and sendInside_ load cannot
-    // pass each other, nor can Send's add and load.
+    // pass each other, nor can Send's add and load. io_ is read by Send only while live_ holds.
     std::atomic<bool> live_{false};
     std::atomic<int32_t> sendInside_{0};
-    std::atomic<int32_t> failure_{0};
-    std::atomic<uint64_t> dropped_{0};
 };

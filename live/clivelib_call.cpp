@@ -624,6 +624,8 @@ QString CLiveLib::ConnectErrorText(int code, const QString& text)
     const int32_t p = config.protocol;
     if (p == kProtocolIcecast || p == kProtocolShoutcast) {
         switch (code) {
+        case kStreamAnswerTooLarge:
+            return tr("The server's answer is too large: ") + text + tr("\nError nr:") + number;
         case -19: return tr("Unsupported settings.");
         case -16: return tr("Error in metadata.");
         case -15: return tr("Not enough memory.");

@@ -1,12 +1,14 @@
 // The stream source against fake servers on loopback: what reaches a server that answers (the
 // encoder's payloads byte for byte, the source request's headers), and the servers that
-// misbehave: one that never answers, a full backlog, one that stops reading and one that resets
-// the connection. None may block Connect beyond its bound, Send at all, or Stop.
+// misbehave: one that never answers, a full backlog, answers no source server sends, one that
+// stops reading and one that resets the connection. None may block Connect beyond its bound, Send
+// at all, or Stop; nor may an I/O thread that no interrupt reaches.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -367,16 +369,75 @@ TEST(ShoutStream, HostileServersEndWithinTheBound)
     for (size_t i = 0; i < kRows; ++i) {
         SCOPED_TRACE(rows[i].name);
         EXPECT_GE(servers[i]->Connections(), 1);
-        // A header of 1 MiB that ends is an answer libshout takes when it has read it within the
-        // bound: libshout reads a header a byte at a time, so whether that happens depends on the
-        // processor the six streams share. Either way Connect returns a result within its bound
-        // and Stop ends the thread (the watchdog above); everything else times out.
-        if (rows[i].mode == FakeServer::kHugeHeader)
-            EXPECT_TRUE(results[i].load() == 0 || results[i].load() == kStreamTimedOut)
-                << results[i].load();
+        // A megabyte of answer, with or without an end, is more than any source server sends
+        // before the stream: refused as such, however fast libshout reads it. The rest send
+        // too little to be refused and never a whole answer: they time out.
+        if (rows[i].mode == FakeServer::kHugeHeader || rows[i].mode == FakeServer::kLongLine)
+            EXPECT_EQ(kStreamAnswerTooLarge, results[i].load());
         else
             EXPECT_EQ(kStreamTimedOut, results[i].load());
     }
+}
+
+// Holds the I/O thread where libshout would be, deaf to every interrupt, until released.
+struct StuckOpen {
+    static void Hold(void* self)
+    {
+        auto* s = static_cast<StuckOpen*>(self);
+        std::unique_lock<std::mutex> g(s->lock);
+        s->entered = true;
+        s->changed.notify_all();
+        // Released by the test; 30 s only end a run whose Stop never gave up.
+        s->changed.wait_for(g, std::chrono::seconds(30), [s] { return s->released; });
+        s->left = true;
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        released = true;
+        changed.notify_all();
+    }
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false, released = false, left = false;
+};
+
+// An I/O thread that no interrupt reaches (libshout busy outside a socket call) holds neither
+// Connect nor Stop past their bounds: it is left to end on its own, with the state it touches
+// still its own after the stream is gone, and it connects to nothing afterwards.
+TEST(ShoutStream, StuckIoThreadIsLeftToEndOnItsOwn)
+{
+    TraceLog traces;
+    FakeServer server(FakeServer::kRecord);
+    Station st(kProtocolIcecast, kCodecMp2, Loopback(server.port));
+    StuckOpen stuck;
+    SetShoutOpenHookForTest(&StuckOpen::Hold, &stuck);
+    const std::set<int> threads = ThreadIds();
+    {
+        auto s = std::make_unique<ShoutStream>(&st.config);
+        const Clock::time_point t0 = Clock::now();
+        EXPECT_EQ(kStreamTimedOut, s->Connect());
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        // 2 s for the outcome and 1 s for Stop, with room for a busy machine.
+        EXPECT_LT(seconds, 15.0);
+        EXPECT_TRUE(s->Abandoned());
+        s->Stop();  // harmless: nothing left to stop
+        std::vector<uint8_t> bytes(1000, 1);
+        s->Send(bytes.data(), 1000);
+        EXPECT_EQ(0u, s->DroppedBytes());
+        std::printf("Connect returned after %.2f s\n", seconds);
+    }
+    SetShoutOpenHookForTest(nullptr, nullptr);
+    {
+        std::lock_guard<std::mutex> g(stuck.lock);
+        EXPECT_TRUE(stuck.entered);
+        EXPECT_FALSE(stuck.left);
+    }
+    EXPECT_EQ(1u, ThreadsStartedSince(threads, 1));
+    stuck.Release();
+    EXPECT_EQ(0u, ThreadsStartedSince(threads, 0));
+    EXPECT_EQ(0, server.Connections());
+    EXPECT_NE(std::string::npos, traces.Text().find("left to end on its own")) << traces.Text();
 }
 
 // Nothing listening: -3 at once.

@@ -35,6 +35,7 @@
 #include "appcore.h"
 #include "backends/null/nullaudio.h"
 #include "clivelib.h"
+#include "shoutstream.h"
 #include "sip_harness.h"
 #include "tone.h"
 #include "xplatform.h"
@@ -48,6 +49,7 @@ void OnStopSignal(int)
 {
     const char b = 1;
     [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &b, 1);
+    EndStreamConnects();  // as the program does: a stream's connect gives up at once
 }
 
 void Line(const QString& json)
@@ -204,6 +206,27 @@ int main(int argc, char** argv)
         sip.micChecked = r.isEmpty();
         Line(QStringLiteral("{\"mic\":%1}").arg(HarnessJsonText(r.toUtf8().constData())));
     }
+    // In place before the connect: a signal while it waits is read once an event loop runs (a
+    // connect that resolves a name runs one before the end of the run is set up).
+    bool stopAsked = false;
+    std::unique_ptr<QSocketNotifier> stopNotifier;
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        stopNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &app, [&] {
+            char b[16];
+            while (read(g_signalPipe[0], b, sizeof b) > 0) {
+            }
+            Line(QStringLiteral("{\"signal\":\"stop\"}"));
+            stopAsked = true;
+            if (finish)
+                finish();
+        });
+        struct sigaction sa {};
+        sa.sa_handler = OnStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGINT, &sa, nullptr);
+    }
     const QString r = lib.Connect(true);
     Line(QStringLiteral("{\"connect\":%1}").arg(HarnessJsonText(r.toUtf8().constData())));
 
@@ -288,21 +311,7 @@ int main(int argc, char** argv)
         app.quit();
     };
     QTimer::singleShot(int(seconds * 1000) + 1, &app, [&] { finish(); });
-    std::unique_ptr<QSocketNotifier> stopNotifier;
-    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        stopNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &app, [&] {
-            char b[16];
-            while (read(g_signalPipe[0], b, sizeof b) > 0) {
-            }
-            Line(QStringLiteral("{\"signal\":\"stop\"}"));
-            finish();
-        });
-        struct sigaction sa {};
-        sa.sa_handler = OnStopSignal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGTERM, &sa, nullptr);
-        sigaction(SIGINT, &sa, nullptr);
-    }
+    if (stopAsked)
+        QTimer::singleShot(0, &app, [&] { finish(); });
     return app.exec();
 }

@@ -4,11 +4,14 @@
 // and the mount goes away after the hang-up. Then the failures: a wrong password, nothing
 // listening, and icecast ending while the harness streams.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -200,6 +203,59 @@ TEST_F(StreamE2e, FailuresAreReported)
     ASSERT_TRUE(h.WaitForExit(60000)) << h.Log();
     EXPECT_NE(std::string::npos, h.Log().find("\"code\":42")) << h.Log();
     EXPECT_NE(std::string::npos, h.Log().find("The stream to Harness ended: ")) << h.Log();
+}
+
+// The harness asked to end (SIGTERM) while it streams to a server that misbehaves (a python
+// server on loopback): it ends through its normal shutdown, status 0, within the 2 s the program
+// is given. The connect in progress gives up at once; an answer of megabytes was refused as too
+// large before the signal.
+TEST(StreamHostileServer, SigtermEndsTheRunWithinTwoSeconds)
+{
+    ASSERT_TRUE(RequirePeer("python3"));
+    ScratchDir t;
+    ASSERT_TRUE(t.ok()) << t.error;
+    const struct {
+        const char* mode;
+        const char* connect;
+    } rows[] = {
+        {"trickle", "Connect error: -1"},
+        {"garbage", "Connect error: -1"},
+        {"huge", "The server's answer is too large: Harness\\nError nr:-21"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.mode);
+        const std::string mode = r.mode;
+        PeerRunner server("server", t.File(mode + "-server.log"));
+        ASSERT_TRUE(server.Start({"python3", LIVE_TESTS_DIR "/hostile_stream_server.py", mode}))
+            << server.error;
+        ASSERT_TRUE(server.WaitForLog("\n", 30000)) << server.Log();
+        const int port = std::atoi(server.Log().c_str() + 5);  // "port N"
+        ASSERT_GT(port, 0) << server.Log();
+        PeerRunner h(mode, t.File(mode + ".log"));
+        ASSERT_TRUE(h.Start(
+            {LIVE_CALL_HARNESS, "0", "0", "127.0.0.1:" + std::to_string(port), "1", "1000", "60"},
+            StreamEnv("mount=/h,password=pw")))
+            << h.error;
+        ASSERT_TRUE(server.WaitForLog("request", 30000)) << server.Log() << h.Log();
+        if (mode == "huge") {
+            ASSERT_TRUE(h.WaitForLog("\"connect\"", 30000)) << h.Log();
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_EQ(0, kill(h.pid(), SIGTERM));
+        ASSERT_TRUE(h.WaitForExit(60000)) << h.Log();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::printf("%s: ended %.3f s after SIGTERM\n", r.mode, seconds);
+        EXPECT_LT(seconds, 2.0);
+        EXPECT_TRUE(WIFEXITED(h.exitStatus()) && WEXITSTATUS(h.exitStatus()) == 0)
+            << h.exitStatus() << "\n"
+            << h.Log();
+        EXPECT_NE(std::string::npos, h.Log().find("{\"signal\":\"stop\"}")) << h.Log();
+        EXPECT_NE(std::string::npos,
+                  h.Log().find(std::string("{\"connect\":\"") + r.connect + "\"}"))
+            << h.Log();
+        EXPECT_TRUE(server.Stop(10000)) << server.error;
+    }
 }
 
 }  // namespace
