@@ -25,6 +25,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <new>
+#include <pthread.h>
 #include <shoutidjc/shout.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -473,6 +474,7 @@ bool ShoutStream::WaitClosing(int ms)
 
 void* ShoutStream::IoMain(void* self)
 {
+    pthread_setname_np(pthread_self(), "streamIo");
     static_cast<ShoutStream*>(self)->Io();
     return nullptr;
 }
