@@ -13,13 +13,15 @@
 //   IdleCpu/waiting  the harness registered at a sipp registrar, waiting for calls (engine,
 //                    devices, encode worker and datagram worker running, no media); 3 s after
 //                    it registered, a 20 s window. Budget: cpu_pct at most 1.
-// Every row also gives rss_peak_mb (our VmHWM) and cpu_pct_<thread> for each of our threads.
+// Every row also gives rss_peak_mb (our VmHWM), cpu_pct_<thread> and wakeups_<thread> (its
+// context switches a second) for each of our threads, and wakeups_per_s for all of them.
 // A row that did not reach its state, or whose baresip did not run the codec asked for, ends
 // with an error and the logs, never a figure.
 #include <benchmark/benchmark.h>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <map>
 #include <string>
@@ -95,10 +97,29 @@ long StatTicks(const std::string& path, std::string* name = nullptr)
     return ticks;
 }
 
+// The context switches of a thread (/proc/.../status, voluntary and not): its wake-ups.
+long ContextSwitches(const std::string& statusPath)
+{
+    const std::string text = ReadText(statusPath);
+    long sum = 0;
+    for (const char* key : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
+        const size_t at = text.find(key);
+        if (at != std::string::npos)
+            sum += std::atol(text.c_str() + at + std::strlen(key));
+    }
+    return sum;
+}
+
+struct ThreadTimes {
+    std::string name;
+    long ticks = 0;
+    long switches = 0;
+};
+
 // A process's ticks in all, and each thread's by thread id with its name.
 struct ProcTimes {
     long total = -1;
-    std::map<std::string, std::pair<std::string, long>> threads;  // tid -> (name, ticks)
+    std::map<std::string, ThreadTimes> threads;  // by thread id
 };
 
 ProcTimes ReadTimes(pid_t pid)
@@ -110,10 +131,12 @@ ProcTimes ReadTimes(pid_t pid)
         while (dirent* e = readdir(d)) {
             if (e->d_name[0] == '.')
                 continue;
-            std::string name;
-            const long ticks = StatTicks(base + "/task/" + e->d_name + "/stat", &name);
-            if (ticks >= 0)
-                t.threads[e->d_name] = {name, ticks};
+            const std::string task = base + "/task/" + e->d_name;
+            ThreadTimes th;
+            th.ticks = StatTicks(task + "/stat", &th.name);
+            th.switches = ContextSwitches(task + "/status");
+            if (th.ticks >= 0)
+                t.threads[e->d_name] = th;
         }
         closedir(d);
     }
@@ -128,7 +151,7 @@ double PercentOfCore(long ticks, double seconds)
 // A thread name as a counter name: letters, digits and '_'.
 std::string CounterName(const std::string& thread)
 {
-    std::string s = "cpu_pct_";
+    std::string s;
     for (char c : thread)
         s += (std::isalnum(static_cast<unsigned char>(c)) != 0) ? c : '_';
     return s;
@@ -162,18 +185,26 @@ double WindowPercent(const Window& w, size_t i)
 }
 
 // Our process's counters: cpu_pct, the threads' shares summed by name (a thread that started in
-// the window counts from zero), rss_peak_mb.
+// the window counts from zero), wakeups_per_s (context switches of all threads a second),
+// rss_peak_mb.
 void OurCounters(benchmark::State& state, const Window& w, pid_t pid)
 {
     state.counters["cpu_pct"] = WindowPercent(w, 0);
-    std::map<std::string, long> byName;
+    std::map<std::string, long> byName, switchesByName;
+    long switches = 0;
     for (const auto& [tid, now] : w.after[0].threads) {
         const auto was = w.before[0].threads.find(tid);
-        const long from = was != w.before[0].threads.end() ? was->second.second : 0;
-        byName[now.first] += now.second - from;
+        const bool old = was != w.before[0].threads.end();
+        byName[now.name] += now.ticks - (old ? was->second.ticks : 0);
+        const long woke = now.switches - (old ? was->second.switches : 0);
+        switchesByName[now.name] += woke;
+        switches += woke;
     }
-    for (const auto& [name, ticks] : byName)
-        state.counters[CounterName(name)] = PercentOfCore(ticks, w.seconds);
+    for (const auto& [name, ticks] : byName) {
+        state.counters["cpu_pct_" + CounterName(name)] = PercentOfCore(ticks, w.seconds);
+        state.counters["wakeups_" + CounterName(name)] = double(switchesByName[name]) / w.seconds;
+    }
+    state.counters["wakeups_per_s"] = double(switches) / w.seconds;
     state.counters["rss_peak_mb"] = double(ProcStatusKb(pid, "VmHWM")) / 1024.0;
 }
 
