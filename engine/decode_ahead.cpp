@@ -7,6 +7,7 @@
 // closed; the decode-ahead thread fills the list and closes the request (release) as its last
 // act. Neither touches the list while the other holds it.
 #include <chrono>
+#include <pthread.h>
 
 #include "decoded_pool.h"
 #include "engine.h"
@@ -61,6 +62,7 @@ void Engine::StartDecodeAhead()
         return;
     ahead.thread = std::thread([this] {
         // Decoding ahead of the device: the output thread only collects finished lists.
+        pthread_setname_np(pthread_self(), "decodeAhead");
         while (ahead.run.load(std::memory_order_acquire)) {
             DecodeAheadStep();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <pthread.h>
 #include <strings.h>
 
 #include "decoded_pool.h"
@@ -189,6 +190,7 @@ void Engine::StartEncodeWorker()
         return;
     }
     worker.thread = std::thread([this] {
+        pthread_setname_np(pthread_self(), "encodeWorker");  // diagnostics: top, /proc
         worker.running.store(true, std::memory_order_release);
         while (!worker.stop.load(std::memory_order_acquire)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(worker.intervalMs));

@@ -41,6 +41,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <pthread.h>
 #include <shoutidjc/shout.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -389,6 +390,7 @@ void* IoMain(void* arg)
 {
     // The thread's own reference, dropped when it ends.
     ShoutIo* io = static_cast<ShoutIo*>(arg);
+    pthread_setname_np(pthread_self(), "streamIo");
     io->Run();
     io->Release();
     return nullptr;

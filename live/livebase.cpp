@@ -110,6 +110,9 @@ void LiveBase::InitTimers()
     recordNameDialog = nullptr;
     playTimer = new TimerThread(this);
     recordTimer = new TimerThread(this);
+    // Thread names (QThread names its thread after the object): diagnostics only.
+    playTimer->setObjectName(QStringLiteral("playTimer"));
+    recordTimer->setObjectName(QStringLiteral("recordTimer"));
     pollTimer = new QTimer(this);
     connect(playTimer, &TimerThread::timeout, this, &LiveBase::myplayTimer, Qt::DirectConnection);
     connect(pollTimer, &QTimer::timeout, this, &LiveBase::clibTimer);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <unzip.h>
 #include <vector>
+#include <zlib.h>
 
 #include "zip_internal.h"
 #include "ziparchive.h"
@@ -415,6 +416,69 @@ template <typename Write> uint32_t Pump(Reader* r, uint64_t declared, Write writ
     }
 }
 
+// An entry just opened, from an archive in memory, into a target that holds all of it: inflated
+// (or copied when stored) straight from the archive's bytes in one call, with one CRC-32 over the
+// result, without minizip's copy of the input through its read buffer. The same checks as
+// minizip's reading: never more than the declared size, the stream must end exactly there, and
+// the CRC must match. Returns false when the entry does not qualify (*result untouched): the
+// caller reads it through minizip.
+constexpr uint32_t kCrcSliceBytes = 256 * 1024;
+
+bool ExtractWholeFromMemory(Reader* r, uint8_t* target, uint32_t* result)
+{
+    unz_file_info64 info{};
+    if (r->source.mem == nullptr || r->openDeclared == 0 ||
+        unzGetCurrentFileInfo64(r->zf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        (info.compression_method != 0 && info.compression_method != Z_DEFLATED))
+        return false;
+    const uint64_t at = unzGetCurrentFileZStreamPos64(r->zf);
+    if (at == 0 || at > r->source.size || info.compressed_size > r->source.size - at ||
+        info.compressed_size > UINT32_MAX || r->openDeclared > UINT32_MAX)
+        return false;
+    const uint8_t* in = r->source.mem + at;
+    const auto declared = static_cast<uint32_t>(r->openDeclared);
+    uint32_t res = kZipOk;
+    uLong crc = crc32(0, nullptr, 0);
+    if (info.compression_method == 0) {
+        if (info.compressed_size != declared) {
+            res = kZipFlate;
+        } else {
+            std::memcpy(target, in, declared);
+            crc = crc32(crc, target, declared);
+        }
+    } else {
+        z_stream z{};
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+            return false;
+        z.next_in = const_cast<Bytef*>(in);
+        z.avail_in = static_cast<uInt>(info.compressed_size);
+        z.next_out = target;
+        // In slices that stay in the cache for their CRC; the last one ends at the declared size,
+        // and the stream must end exactly there.
+        int rc = Z_OK;
+        while (rc == Z_OK && z.total_out < declared) {
+            uint8_t* const from = z.next_out;
+            z.avail_out = std::min<uint32_t>(kCrcSliceBytes, declared - z.total_out);
+            rc = inflate(&z, Z_NO_FLUSH);
+            crc = crc32(crc, from, static_cast<uInt>(z.next_out - from));
+        }
+        if (rc == Z_OK) {
+            // Output full: only the end of the stream may follow (a byte more fails the size).
+            uint8_t spare;
+            z.next_out = &spare;
+            z.avail_out = 1;
+            rc = inflate(&z, Z_FINISH);
+        }
+        if (rc != Z_STREAM_END || z.total_out != declared)
+            res = kZipFlate;
+        inflateEnd(&z);
+    }
+    if (res == kZipOk && crc != info.crc)
+        res = kZipFlate;
+    *result = res;
+    return true;
+}
+
 uint32_t UnzipToMemory(Reader* r, int32_t index, uint8_t* target, uint32_t length)
 {
     if (!target || length == 0)
@@ -436,6 +500,12 @@ uint32_t UnzipToMemory(Reader* r, int32_t index, uint8_t* target, uint32_t lengt
         r->openIndex = index;
         r->openRead = 0;
         r->openDeclared = static_cast<uint64_t>(e.uncompressedSize);
+        uint32_t whole = kZipOk;
+        if (length >= r->openDeclared && ExtractWholeFromMemory(r, target, &whole)) {
+            unzCloseCurrentFile(r->zf);
+            r->openIndex = -1;
+            return whole;
+        }
     }
     const int n = unzReadCurrentFile(r->zf, target, length);
     uint32_t res = kZipOk;

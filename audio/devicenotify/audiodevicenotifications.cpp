@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <pthread.h>
 
 #include <QAudioDeviceInfo>
 
@@ -70,7 +71,10 @@ AudioDeviceNotifications::AudioDeviceNotifications(int intervalMs,
     if (!qtNames_)
         qtNames_ = &QtDeviceNames;
     InstallQuietProbeHandlers();  // here on the GUI thread, before the thread's first probe
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "deviceWatch");
+        Run();
+    });
 }
 
 AudioDeviceNotifications::~AudioDeviceNotifications()

@@ -10,11 +10,17 @@
 //   audio input callback. Worst cases: ULCC stereo 512 frames; ULCC-24 with 8 channels and
 //   256 frames at 192 kHz (750 packets a second, 1.33 ms each). ULCC-s: 960 frames (20 ms)
 //   under 1 %, as the other telephone coders.
+// - Against libspandsp, as fast as it on the same input (budget_x_base 1): the G.722 core
+//   (16 kHz 16-bit PCM, 64 kbit/s; the two cores are bit-identical, so like is compared with
+//   like) and the G.711 compander one sample at a time, 160 samples an iteration. The G.711 rows
+//   also count the codes or samples that differ from spandsp's (the counter "differ", no budget).
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "aac_glue.h"
@@ -25,6 +31,18 @@
 #include "mp2enc.h"
 #include "opus_glue.h"
 #include "ulcc.h"
+
+// spandsp's headers use the C integer names without including them; g722.h and g711.h need
+// telephony.h first, and g711.h's inline functions bit_operations.h.
+// clang-format off
+extern "C" {
+#include <stdint.h>
+#include <spandsp/telephony.h>
+#include <spandsp/bit_operations.h>
+#include <spandsp/g711.h>
+#include <spandsp/g722.h>
+}
+// clang-format on
 
 namespace {
 
@@ -106,6 +124,177 @@ void BM_G722Decode(benchmark::State& state)
     SetFrameBudget(state);
 }
 BENCHMARK(BM_G722Decode);
+
+// ---- G.722 core and G.711 compander against libspandsp
+
+// 20 ms of 16 kHz 16-bit samples: the engine's tone through the G.722 front end.
+std::vector<int16_t> G722Pcm()
+{
+    const std::vector<int32_t> tone = Tone();
+    G722Encoder e;
+    G722ResetEncoder(&e);
+    std::vector<int16_t> pcm(kFrame / 3);
+    G722Decimate(&e.decimator, tone.data(), kFrame, pcm.data());
+    return pcm;
+}
+
+std::vector<uint8_t> G722Codes(const std::vector<int16_t>& pcm)
+{
+    G722CoderState s;
+    G722ResetCoder(&s);
+    std::vector<uint8_t> codes(pcm.size() / 2);
+    G722EncodePcm(&s, pcm.data(), int32_t(pcm.size()), codes.data());
+    return codes;
+}
+
+void BM_G722CoreEncode(benchmark::State& state)
+{
+    const std::vector<int16_t> pcm = G722Pcm();
+    G722CoderState s;
+    G722ResetCoder(&s);
+    uint8_t out[160];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(G722EncodePcm(&s, pcm.data(), int32_t(pcm.size()), out));
+        benchmark::ClobberMemory();
+    }
+    bench::BaseBudget(state, "G722SpandspEncode", 1.0);
+}
+BENCHMARK(BM_G722CoreEncode)->Name("G722CoreVsSpandsp/Encode");
+
+void BM_G722SpandspEncode(benchmark::State& state)
+{
+    const std::vector<int16_t> pcm = G722Pcm();
+    g722_encode_state_t* s = g722_encode_init(nullptr, 64000, 0);
+    uint8_t out[160];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(g722_encode(s, out, pcm.data(), int(pcm.size())));
+        benchmark::ClobberMemory();
+    }
+    g722_encode_free(s);
+}
+BENCHMARK(BM_G722SpandspEncode)->Name("G722SpandspEncode");
+
+void BM_G722CoreDecode(benchmark::State& state)
+{
+    const std::vector<uint8_t> codes = G722Codes(G722Pcm());
+    G722CoderState s;
+    G722ResetCoder(&s);
+    int16_t out[320];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(G722DecodePcm(&s, codes.data(), int32_t(codes.size()), out));
+        benchmark::ClobberMemory();
+    }
+    bench::BaseBudget(state, "G722SpandspDecode", 1.0);
+}
+BENCHMARK(BM_G722CoreDecode)->Name("G722CoreVsSpandsp/Decode");
+
+void BM_G722SpandspDecode(benchmark::State& state)
+{
+    const std::vector<uint8_t> codes = G722Codes(G722Pcm());
+    g722_decode_state_t* s = g722_decode_init(nullptr, 64000, 0);
+    int16_t out[320];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(g722_decode(s, out, codes.data(), int(codes.size())));
+        benchmark::ClobberMemory();
+    }
+    g722_decode_free(s);
+}
+BENCHMARK(BM_G722SpandspDecode)->Name("G722SpandspDecode");
+
+// The compander's four directions, each side's functions for them, and the two inputs.
+enum G711Op { kALawEncode, kULawEncode, kALawDecode, kULawDecode };
+const char* const kG711OpNames[] = {"ALawEncode", "ULawEncode", "ALawDecode", "ULawDecode"};
+const char* const kG711InputNames[] = {"tone", "ramp"};
+constexpr int kG711Samples = 160;
+
+// 160 linear samples: the engine's tone through RoundEngineTo16 (input 0), or a ramp over the
+// whole 16-bit range (input 1).
+std::vector<int16_t> G711Linear(int input)
+{
+    std::vector<int16_t> v(kG711Samples);
+    const std::vector<int32_t> tone = Tone();
+    for (int i = 0; i < kG711Samples; ++i)
+        v[size_t(i)] = input == 0 ? RoundEngineTo16(tone[size_t(i)])
+                                  : int16_t(-32768 + (65535 * i) / (kG711Samples - 1));
+    return v;
+}
+
+// The codes a decode row expands: the input through our encoder of that law.
+std::vector<uint8_t> G711Codes(bool aLaw, int input)
+{
+    std::vector<uint8_t> codes;
+    for (int16_t x : G711Linear(input))
+        codes.push_back(aLaw ? G711LinearToALaw(x) : G711LinearToULaw(x));
+    return codes;
+}
+
+// One side's 160 conversions of op; out holds codes or samples (as int).
+template <bool Ours> void G711Run(int op, const int16_t* linear, const uint8_t* codes, int* out)
+{
+    for (int i = 0; i < kG711Samples; ++i) {
+        switch (op) {
+        case kALawEncode:
+            out[i] = Ours ? G711LinearToALaw(linear[i]) : linear_to_alaw(linear[i]);
+            break;
+        case kULawEncode:
+            out[i] = Ours ? G711LinearToULaw(linear[i]) : linear_to_ulaw(linear[i]);
+            break;
+        case kALawDecode:
+            out[i] = Ours ? G711ALawToLinear(codes[i]) : alaw_to_linear(codes[i]);
+            break;
+        default: out[i] = Ours ? G711ULawToLinear(codes[i]) : ulaw_to_linear(codes[i]); break;
+        }
+    }
+}
+
+std::string G711RowName(const char* side, int op, int input)
+{
+    return std::string(side) + "/" + kG711OpNames[op] + "/" + kG711InputNames[input];
+}
+
+// The op is fixed per row, so each loop below runs one direction only.
+template <bool Ours> void BM_G711Law(benchmark::State& state, int op, int input)
+{
+    const std::vector<int16_t> linear = G711Linear(input);
+    const std::vector<uint8_t> codes = G711Codes(op == kALawDecode, input);
+    int out[kG711Samples];
+    const auto run = [&](auto opConstant) {
+        for (auto _ : state) {
+            G711Run<Ours>(opConstant.value, linear.data(), codes.data(), out);
+            benchmark::DoNotOptimize(out);
+            benchmark::ClobberMemory();
+        }
+    };
+    switch (op) {
+    case kALawEncode: run(std::integral_constant<int, kALawEncode>()); break;
+    case kULawEncode: run(std::integral_constant<int, kULawEncode>()); break;
+    case kALawDecode: run(std::integral_constant<int, kALawDecode>()); break;
+    default: run(std::integral_constant<int, kULawDecode>()); break;
+    }
+    if (!Ours)
+        return;
+    // Once, outside the timing: how many of the 160 results differ from spandsp's.
+    int ours[kG711Samples], theirs[kG711Samples];
+    G711Run<true>(op, linear.data(), codes.data(), ours);
+    G711Run<false>(op, linear.data(), codes.data(), theirs);
+    int differ = 0;
+    for (int i = 0; i < kG711Samples; ++i)
+        differ += ours[i] != theirs[i] ? 1 : 0;
+    state.counters["differ"] = differ;
+    bench::BaseBudget(state, G711RowName("G711Spandsp", op, input), 1.0);
+}
+
+// Named rows: "G711LawVsSpandsp/<op>/<input>" and their bases "G711Spandsp/<op>/<input>".
+const bool kG711Registered = [] {
+    for (int op = 0; op < 4; ++op)
+        for (int input = 0; input < 2; ++input) {
+            benchmark::RegisterBenchmark(
+                G711RowName("G711LawVsSpandsp", op, input).c_str(), &BM_G711Law<true>, op, input);
+            benchmark::RegisterBenchmark(
+                G711RowName("G711Spandsp", op, input).c_str(), &BM_G711Law<false>, op, input);
+        }
+    return true;
+}();
 
 // ---- Opus and AAC: one packet each
 

@@ -148,6 +148,91 @@ TEST(G711, EveryCodeExpandsAndCompressesBackToItself)
     EXPECT_EQ(-32124, G711ULawToLinear(0x00));
 }
 
+// The compander as first written (one branchy call a sample), kept here as the reference that
+// the inline compander and the decoder's per-law loops must match value for value.
+namespace reference {
+int32_t Clamp16(int32_t v)
+{
+    return v > 32767 ? 32767 : (v < -32768 ? -32768 : v);
+}
+int32_t TopBit(int32_t v)
+{
+    return 31 - __builtin_clz(static_cast<uint32_t>(v));
+}
+uint8_t LinearToALaw(int32_t linear)
+{
+    const int32_t x = Clamp16(linear);
+    const uint8_t sign = x >= 0 ? 0x80 : 0x00;
+    const int32_t m = (x >= 0 ? x : ~x) >> 3;
+    int32_t code;
+    if (m < 32) {
+        code = m >> 1;
+    } else {
+        const int32_t seg = TopBit(m) - 4;
+        code = (seg << 4) | ((m >> seg) & 15);
+    }
+    return static_cast<uint8_t>((sign | code) ^ 0x55);
+}
+uint8_t LinearToULaw(int32_t linear)
+{
+    const int32_t x = Clamp16(linear);
+    const uint8_t sign = x < 0 ? 0x80 : 0x00;
+    int32_t biased = (x < 0 ? ~x : x) + 132;
+    if (biased > 32512)
+        biased = 32512;
+    const int32_t seg = TopBit(biased) - 7;
+    const int32_t mantissa = (biased >> (seg + 3)) & 15;
+    return static_cast<uint8_t>(~(sign | (seg << 4) | mantissa));
+}
+int16_t ALawToLinear(uint8_t code)
+{
+    const int32_t c = code ^ 0x55;
+    const int32_t seg = (c >> 4) & 7;
+    int32_t t = ((c & 15) << 4) + 8;
+    if (seg > 0)
+        t = (t + 256) << (seg - 1);
+    return static_cast<int16_t>((c & 0x80) ? t : -t);
+}
+int16_t ULawToLinear(uint8_t code)
+{
+    const int32_t c = static_cast<uint8_t>(~code);
+    const int32_t seg = (c >> 4) & 7;
+    const int32_t t = ((((c & 15) << 3) + 132) << seg) - 132;
+    return static_cast<int16_t>((c & 0x80) ? -t : t);
+}
+}  // namespace reference
+
+// Every 16-bit value (and values beyond, which clamp) through both laws, every code back, and
+// the decoder's output for every code: identical to the reference.
+TEST(G711, CompanderAndDecoderMatchTheReferenceForEveryValue)
+{
+    int differ = 0;
+    for (int32_t x = -32768 - 300; x <= 32767 + 300; ++x) {
+        differ += G711LinearToALaw(x) != reference::LinearToALaw(x) ? 1 : 0;
+        differ += G711LinearToULaw(x) != reference::LinearToULaw(x) ? 1 : 0;
+    }
+    for (int32_t x : {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
+        EXPECT_EQ(reference::LinearToALaw(x), G711LinearToALaw(x)) << x;
+        EXPECT_EQ(reference::LinearToULaw(x), G711LinearToULaw(x)) << x;
+    }
+    EXPECT_EQ(0, differ) << "codes that differ from the reference";
+    uint8_t codes[256];
+    for (int c = 0; c < 256; ++c)
+        codes[c] = static_cast<uint8_t>(c);
+    for (int32_t law : {kG711ALaw, kG711ULaw}) {
+        int32_t out[256];
+        ASSERT_EQ(256, G711Decode(out, 256, codes, law));
+        for (int c = 0; c < 256; ++c) {
+            const int16_t want = law == kG711ALaw ? reference::ALawToLinear(codes[c])
+                                                  : reference::ULawToLinear(codes[c]);
+            EXPECT_EQ(want,
+                      law == kG711ALaw ? G711ALawToLinear(codes[c]) : G711ULawToLinear(codes[c]))
+                << "law " << law << " code " << c;
+            EXPECT_EQ(want * 65536, out[c]) << "law " << law << " code " << c;
+        }
+    }
+}
+
 // Hard input: the decoded signal follows the filtered input within the law's step, so no sample
 // wraps (a rounding that wraps near positive full scale puts a -32768 into the delay line).
 struct HardCase {

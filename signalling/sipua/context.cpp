@@ -8,6 +8,7 @@
 #include <cstring>
 #include <openssl/rand.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -98,6 +99,7 @@ void Wake(eXosip_t* ctx)
 // all the work of the round under it. Host names are resolved between rounds, unlocked.
 static void NetworkLoop(eXosip_t* ctx)
 {
+    pthread_setname_np(pthread_self(), "sipNetwork");
     std::vector<pollfd> pfds;
     while (!ctx->stop.load(std::memory_order_relaxed)) {
         int timeoutMs;

@@ -7,8 +7,7 @@
 //   than zlib's deflate stream ("size_x_zlib", headers included);
 // - extraction at least 0.9 times bare raw inflate of zlib's stream (ZlibInflate as the base).
 //   On the incompressible megabyte both streams are stored blocks: raw inflate only copies them,
-//   while extraction reads them through minizip and checks the CRC-32, so that row stays far
-//   below 0.9.
+//   while extraction also computes the CRC-32 over the megabyte, so that row stays far below 0.9.
 #include <benchmark/benchmark.h>
 #include <string>
 #include <zlib.h>

@@ -446,6 +446,59 @@ TEST(Reader, BadArchivesGiveResultCodes)
     EXPECT_EQ(kZipFlate, ZipReaderUnzip(r3.h, 0, out, sizeof out, kZipMemory));
 }
 
+// An entry taken whole from an archive in memory: larger than the slices its CRC is computed in,
+// intact it comes out exactly; a cut stream, a stream one byte longer than declared and a wrong
+// CRC each give kZipFlate.
+TEST(Reader, WholeEntryFromMemoryChecksSizeStreamAndCrc)
+{
+    Bytes plain = Text(600000, 7);
+    const Bytes noise = Incompressible(100000, 3);
+    plain.insert(plain.end(), noise.begin(), noise.end());
+    Bytes deflated(plain.size() + 1000);
+    {
+        z_stream z{};
+        deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        z.next_in = plain.data();
+        z.avail_in = static_cast<uInt>(plain.size());
+        z.next_out = deflated.data();
+        z.avail_out = static_cast<uInt>(deflated.size());
+        ASSERT_EQ(Z_STREAM_END, deflate(&z, Z_FINISH));
+        deflated.resize(z.total_out);
+        deflateEnd(&z);
+    }
+    RawEntry good;
+    good.name = "big.csv";
+    good.method = 8;
+    good.data = deflated;
+    good.plain = plain;
+    RawEntry cut = good;
+    cut.data.resize(deflated.size() / 2);
+    RawEntry longer = good;
+    longer.uncompressed = static_cast<int64_t>(plain.size()) - 1;
+    RawEntry badCrc = good;
+    badCrc.crc = 1234;
+    const struct {
+        const char* row;
+        const RawEntry& entry;
+        uint32_t result;
+    } cases[] = {{"intact", good, kZipOk},
+                 {"cut stream", cut, kZipFlate},
+                 {"stream longer than declared", longer, kZipFlate},
+                 {"wrong CRC", badCrc, kZipFlate}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const Bytes zip = BuildArchive({c.entry});
+        Reader r(zip);
+        ASSERT_NE(nullptr, r.h);
+        uint32_t res;
+        const Bytes got = Extract(r.h, 0, &res);
+        EXPECT_EQ(c.result, res);
+        if (c.result == kZipOk) {
+            EXPECT_TRUE(got == plain);
+        }
+    }
+}
+
 TEST(Reader, StreamsMustBeSeekableFiles)
 {
     int fds[2];

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <pthread.h>
 
 namespace asio {
 
@@ -73,7 +74,10 @@ ASIOError AsioTestDriver::start()
     started = true;
     if (config.threaded && !run_.load()) {
         run_.store(true);
-        thread_ = std::thread([this] { Run(); });
+        thread_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "asioTestDriver");
+            Run();
+        });
     }
     return ASE_OK;
 }

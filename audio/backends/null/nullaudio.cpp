@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
 #include <sstream>
 #include <thread>
 
@@ -205,7 +206,10 @@ bool NullAudioDevice::Start()
         OpenOutputFile();
     running_.store(true, std::memory_order_release);
     if (!config_.stepped)
-        thread_ = std::thread(&NullAudioDevice::Run, this);
+        thread_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "testAudio");
+            Run();
+        });
     return true;
 }
 
@@ -234,6 +238,7 @@ void NullAudioDevice::OpenOutputFile()
     }
     fileStop_.store(false, std::memory_order_relaxed);
     fileThread_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "testAudioFile");
         while (!fileStop_.load(std::memory_order_acquire)) {
             DrainOutputFile();
             std::this_thread::sleep_for(std::chrono::milliseconds(kFileWakeMs));

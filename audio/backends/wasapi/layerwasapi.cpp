@@ -536,6 +536,7 @@ bool LayerWasapi::StartWasapi()
     running.store(true, std::memory_order_release);
     threadAlive.store(true, std::memory_order_release);
     thread = std::thread([this] {
+        pthread_setname_np(pthread_self(), "wasapiLayer");
         RaiseThreadPriority();
         run();
     });
