@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QShowEvent>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "appcore.h"
 #include "codec_catalogue.h"
@@ -71,6 +72,9 @@ Upload::Upload(QWidget* parent) : QDialog(parent), ui(new Ui::Upload)
     ui->progressBar->setValue(0);
     transferState_ = 0;
     manager_ = new QNetworkAccessManager();
+    stallTimer_ = new QTimer(this);
+    stallTimer_->setSingleShot(true);
+    connect(stallTimer_, &QTimer::timeout, this, &Upload::PutStalled);
     // 5
     ui->Stop->setEnabled(false);
     setWindowTitle(QStringLiteral("FTP"));
@@ -381,6 +385,8 @@ void Upload::on_Send_clicked()
     // 13
     connect(reply_, &QNetworkReply::uploadProgress, this, &Upload::dataTransferProgress);
     connect(reply_, &QNetworkReply::finished, this, &Upload::finished);
+    stalled_ = false;
+    stallTimer_->start(stallLimitMs_);
     // 14
     ui->statustext->setText(tr("Uploading: ") + remoteFileName_);
     ui->Exit->setText(tr("Hide"));
@@ -404,6 +410,23 @@ void Upload::dataTransferProgress(qint64 done, qint64 total)
 {
     Q_UNUSED(total);
     SetProgress(done);
+    if (reply_ != nullptr)
+        stallTimer_->start(stallLimitMs_);
+}
+
+void Upload::setStallLimit(int ms)
+{
+    stallLimitMs_ = ms;
+    if (stallTimer_->isActive())
+        stallTimer_->start(ms);
+}
+
+void Upload::PutStalled()
+{
+    if (reply_ == nullptr)
+        return;
+    stalled_ = true;
+    reply_->abort();  // finished() reports it
 }
 
 void Upload::finished()
@@ -411,8 +434,12 @@ void Upload::finished()
     QNetworkReply* reply = reply_;
     if (reply == nullptr)
         return;
+    stallTimer_->stop();
     // 1
-    if (reply->error() != QNetworkReply::NoError) {
+    if (reply->error() != QNetworkReply::NoError && stalled_) {
+        ui->statustext->setText(tr("FTP error: ") + tr("The server stopped answering"));
+        ui->progressBar->setValue(0);
+    } else if (reply->error() != QNetworkReply::NoError) {
         ui->statustext->setText(tr("FTP error: ") +
                                 WithoutUserInfo(reply->errorString(), putUrl_.password()));
         ui->progressBar->setValue(0);

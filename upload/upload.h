@@ -19,6 +19,11 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
+
+// A put on which nothing moves for this long is given up as failed: a server that drops the
+// connection mid-put can leave Qt's FTP code waiting for an answer that never comes.
+constexpr int kUploadStallLimitMs = 30000;
 
 namespace Ui {
 class Upload;
@@ -35,6 +40,9 @@ public:
     // was stopped (the state then is 0 again).
     bool CreateTransferFile(int codec);
     void SaveSettings();
+    // The stall bound (kUploadStallLimitMs unless a test changes it), from now on: a running
+    // put's wait starts again with it.
+    void setStallLimit(int ms);
 
     // Read-outs for the owner and the tests.
     int transferState() const { return transferState_; }
@@ -77,10 +85,15 @@ private:
     void SetProgress(int64_t value);
     void RemoveTransferFile();
     QStringList CurrentServerFields() const;
+    // Nothing moved on the put for the stall bound: it is aborted and reported as stalled.
+    void PutStalled();
 
     Ui::Upload* ui;
     QNetworkAccessManager* manager_ = nullptr;
     QNetworkReply* reply_ = nullptr;
+    QTimer* stallTimer_ = nullptr;
+    int stallLimitMs_ = kUploadStallLimitMs;
+    bool stalled_ = false;
     UploadMaterial material_;
     QString fileName_;
     QString serverUrl_;

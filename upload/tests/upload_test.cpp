@@ -1,6 +1,7 @@
 // The upload dialog offscreen: its form, the settings it reads and writes, the server list, codec
 // and bitrate, the material, and puts that need no real server (an unknown scheme, a server that
-// never answers) with Send kept off while a put runs.
+// never answers, one that breaks off the put) with Send kept off while a put runs.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -432,6 +433,111 @@ TEST_F(UploadDialog, OnePutAtATimeAndStopCancelsIt)
     dialog.reset();
     EXPECT_FALSE(QFileInfo::exists(folder));
     qDeleteAll(held);
+}
+
+// An FTP server on loopback that greets and then breaks off the put at one point: at the first
+// command, or after 64 KiB of the file have arrived on the data connection (that one closed and
+// the control connection silent, or both closed). broken() is called when it did.
+class BreakingFtpServer : public QObject {
+public:
+    enum Break { AtFirstCommand, DataMidFile, BothMidFile };
+    BreakingFtpServer(Break at, std::function<void()> broken) : at_(at), broken_(std::move(broken))
+    {
+        control_.listen(QHostAddress::LocalHost);
+        data_.listen(QHostAddress::LocalHost);
+        QObject::connect(&control_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = control_.nextPendingConnection()) {
+                s->setParent(this);
+                s->write("220 ready\r\n");
+                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { Command(s); });
+            }
+        });
+        QObject::connect(&data_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* d = data_.nextPendingConnection()) {
+                d->setParent(this);
+                QObject::connect(d, &QTcpSocket::readyRead, this, [this, d] {
+                    received += d->readAll().size();
+                    if (received < 64 * 1024 || d->state() != QAbstractSocket::ConnectedState)
+                        return;
+                    d->abort();
+                    if (at_ == BothMidFile)
+                        control_socket_->abort();
+                    broken_();
+                });
+            }
+        });
+    }
+    quint16 port() const { return control_.serverPort(); }
+    qint64 received = 0;
+
+private:
+    void Command(QTcpSocket* s)
+    {
+        control_socket_ = s;
+        while (s->canReadLine()) {
+            const QByteArray verb = s->readLine().left(4).toUpper();
+            if (at_ == AtFirstCommand) {
+                s->abort();
+                broken_();
+                return;
+            }
+            const quint16 p = data_.serverPort();
+            if (verb == "USER")
+                s->write("331 password\r\n");
+            else if (verb == "PASS")
+                s->write("230 in\r\n");
+            else if (verb == "HELP")
+                s->write("214 help\r\n");
+            else if (verb == "PASV")
+                s->write(QStringLiteral("227 passive (127,0,0,1,%1,%2)\r\n")
+                             .arg(p >> 8)
+                             .arg(p & 0xff)
+                             .toLatin1());
+            else if (verb == "STOR")
+                s->write("150 go\r\n");
+            else
+                s->write("200 ok\r\n");
+        }
+    }
+    Break at_;
+    std::function<void()> broken_;
+    QTcpServer control_;
+    QTcpServer data_;
+    QTcpSocket* control_socket_ = nullptr;
+};
+
+TEST_F(UploadDialog, AServerThatBreaksOffThePutEndsItAsStalled)
+{
+    // Qt's FTP code waits for ever on each of these servers; the stall bound ends the put. It is
+    // long while the put works and short from the break on, so no step of a slow machine trips it.
+    settings.setValue("Upload/FTP/Password", "hidden-pw");
+    settings.setValue("Upload/FTP/codec", 10);
+    Make();
+    dialog->init(Source("take.wav", 4));
+    dialog->show();
+    for (const auto at : {BreakingFtpServer::AtFirstCommand,
+                          BreakingFtpServer::DataMidFile,
+                          BreakingFtpServer::BothMidFile}) {
+        int breaks = 0;
+        BreakingFtpServer server(at, [&] {
+            ++breaks;
+            dialog->setStallLimit(200);
+        });
+        ASSERT_NE(server.port(), 0);
+        settings.setValue("Upload/FTP/URL", QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        dialog->hide();
+        dialog->show();
+        dialog->setStallLimit(kUploadStallLimitMs);
+        dialog->on_Send_clicked();
+        ASSERT_NE(dialog->reply(), nullptr) << at;
+        ASSERT_TRUE(WaitForPutEnd()) << at;
+        EXPECT_EQ(breaks, 1) << at;
+        EXPECT_EQ(Status(), QStringLiteral("FTP error: The server stopped answering")) << at;
+        EXPECT_EQ(server.received >= 64 * 1024, at != BreakingFtpServer::AtFirstCommand) << at;
+        EXPECT_TRUE(TransferFiles().isEmpty()) << at;
+        EXPECT_TRUE(Button("Send")->isEnabled()) << at;
+        EXPECT_FALSE(Button("Stop")->isEnabled()) << at;
+    }
 }
 
 }  // namespace upload_test
