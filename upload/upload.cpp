@@ -379,7 +379,9 @@ void Upload::on_Send_clicked()
     // 9, 10
     putUrl_ = BuildPutUrl(fields.at(1), fields.at(2), remoteFileName_, user, password);
     // 11
-    SetProgressRange(transferFile_.size());
+    putBytes_ = transferFile_.size();
+    sentBytes_ = 0;
+    SetProgressRange(putBytes_);
     // 12
     reply_ = manager_->put(QNetworkRequest(putUrl_), &transferFile_);
     // 13
@@ -410,6 +412,7 @@ void Upload::dataTransferProgress(qint64 done, qint64 total)
 {
     Q_UNUSED(total);
     SetProgress(done);
+    sentBytes_ = qMax(sentBytes_, done);
     if (reply_ != nullptr)
         stallTimer_->start(stallLimitMs_);
 }
@@ -442,6 +445,11 @@ void Upload::finished()
     } else if (reply->error() != QNetworkReply::NoError) {
         ui->statustext->setText(tr("FTP error: ") +
                                 WithoutUserInfo(reply->errorString(), putUrl_.password()));
+        ui->progressBar->setValue(0);
+    } else if (sentBytes_ < putBytes_) {
+        // Qt's FTP code ends a put as done without sending the file when the server refuses
+        // its HELP command.
+        ui->statustext->setText(tr("FTP error: ") + tr("The server did not take the whole file"));
         ui->progressBar->setValue(0);
     } else {
         ui->statustext->setText(tr("Upload ready: ") + remoteFileName_);

@@ -94,6 +94,8 @@ private:
     QTimer* stallTimer_ = nullptr;
     int stallLimitMs_ = kUploadStallLimitMs;
     bool stalled_ = false;
+    qint64 putBytes_ = 0;   // the transfer file's size
+    qint64 sentBytes_ = 0;  // the most the put reported as sent
     UploadMaterial material_;
     QString fileName_;
     QString serverUrl_;

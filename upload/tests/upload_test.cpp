@@ -437,10 +437,11 @@ TEST_F(UploadDialog, OnePutAtATimeAndStopCancelsIt)
 
 // An FTP server on loopback that greets and then breaks off the put at one point: at the first
 // command, or after 64 KiB of the file have arrived on the data connection (that one closed and
-// the control connection silent, or both closed). broken() is called when it did.
+// the control connection silent, or both closed). broken() is called when it did. RefusesHelp
+// breaks nothing but answers HELP with 502.
 class BreakingFtpServer : public QObject {
 public:
-    enum Break { AtFirstCommand, DataMidFile, BothMidFile };
+    enum Break { AtFirstCommand, DataMidFile, BothMidFile, RefusesHelp };
     BreakingFtpServer(Break at, std::function<void()> broken) : at_(at), broken_(std::move(broken))
     {
         control_.listen(QHostAddress::LocalHost);
@@ -487,7 +488,7 @@ private:
             else if (verb == "PASS")
                 s->write("230 in\r\n");
             else if (verb == "HELP")
-                s->write("214 help\r\n");
+                s->write(at_ == RefusesHelp ? "502 no\r\n" : "214 help\r\n");
             else if (verb == "PASV")
                 s->write(QStringLiteral("227 passive (127,0,0,1,%1,%2)\r\n")
                              .arg(p >> 8)
@@ -506,20 +507,34 @@ private:
     QTcpSocket* control_socket_ = nullptr;
 };
 
-TEST_F(UploadDialog, AServerThatBreaksOffThePutEndsItAsStalled)
+TEST_F(UploadDialog, AServerThatBreaksOffThePutEndsInAFailure)
 {
-    // Qt's FTP code waits for ever on each of these servers; the stall bound ends the put. It is
+    // Qt's FTP code waits for ever on the first three servers: the stall bound ends the put. It is
     // long while the put works and short from the break on, so no step of a slow machine trips it.
+    // On the fourth Qt ends the put as done without sending anything.
     settings.setValue("Upload/FTP/Password", "hidden-pw");
     settings.setValue("Upload/FTP/codec", 10);
     Make();
     dialog->init(Source("take.wav", 4));
     dialog->show();
-    for (const auto at : {BreakingFtpServer::AtFirstCommand,
-                          BreakingFtpServer::DataMidFile,
-                          BreakingFtpServer::BothMidFile}) {
+    const QString stalled = QStringLiteral("FTP error: The server stopped answering");
+    const struct {
+        BreakingFtpServer::Break at;
+        QString status;
+        int breaks;
+        bool midFile;
+    } cases[] = {
+        {BreakingFtpServer::AtFirstCommand, stalled, 1, false},
+        {BreakingFtpServer::DataMidFile, stalled, 1, true},
+        {BreakingFtpServer::BothMidFile, stalled, 1, true},
+        {BreakingFtpServer::RefusesHelp,
+         QStringLiteral("FTP error: The server did not take the whole file"),
+         0,
+         false},
+    };
+    for (const auto& c : cases) {
         int breaks = 0;
-        BreakingFtpServer server(at, [&] {
+        BreakingFtpServer server(c.at, [&] {
             ++breaks;
             dialog->setStallLimit(200);
         });
@@ -529,14 +544,15 @@ TEST_F(UploadDialog, AServerThatBreaksOffThePutEndsItAsStalled)
         dialog->show();
         dialog->setStallLimit(kUploadStallLimitMs);
         dialog->on_Send_clicked();
-        ASSERT_NE(dialog->reply(), nullptr) << at;
-        ASSERT_TRUE(WaitForPutEnd()) << at;
-        EXPECT_EQ(breaks, 1) << at;
-        EXPECT_EQ(Status(), QStringLiteral("FTP error: The server stopped answering")) << at;
-        EXPECT_EQ(server.received >= 64 * 1024, at != BreakingFtpServer::AtFirstCommand) << at;
-        EXPECT_TRUE(TransferFiles().isEmpty()) << at;
-        EXPECT_TRUE(Button("Send")->isEnabled()) << at;
-        EXPECT_FALSE(Button("Stop")->isEnabled()) << at;
+        ASSERT_NE(dialog->reply(), nullptr) << c.at;
+        ASSERT_TRUE(WaitForPutEnd()) << c.at;
+        EXPECT_EQ(breaks, c.breaks) << c.at;
+        EXPECT_EQ(Status(), c.status) << c.at;
+        EXPECT_EQ(server.received >= 64 * 1024, c.midFile) << c.at;
+        EXPECT_EQ(Find<QProgressBar>("progressBar")->value(), 0) << c.at;
+        EXPECT_TRUE(TransferFiles().isEmpty()) << c.at;
+        EXPECT_TRUE(Button("Send")->isEnabled()) << c.at;
+        EXPECT_FALSE(Button("Stop")->isEnabled()) << c.at;
     }
 }
 
