@@ -382,17 +382,28 @@ void Upload::on_Send_clicked()
     putBytes_ = transferFile_.size();
     sentBytes_ = 0;
     SetProgressRange(putBytes_);
-    // 12
-    reply_ = manager_->put(QNetworkRequest(putUrl_), &transferFile_);
-    // 13
-    connect(reply_, &QNetworkReply::uploadProgress, this, &Upload::dataTransferProgress);
-    connect(reply_, &QNetworkReply::finished, this, &Upload::finished);
+    // 12, 13
     stalled_ = false;
-    stallTimer_->start(stallLimitMs_);
+    probing_ = PutNeedsCredentialProbe(putUrl_);
+    if (probing_) {
+        reply_ = manager_->head(QNetworkRequest(putUrl_));
+        connect(reply_, &QNetworkReply::finished, this, &Upload::finished);
+        stallTimer_->start(stallLimitMs_);
+    } else {
+        StartPut();
+    }
     // 14
     ui->statustext->setText(tr("Uploading: ") + remoteFileName_);
     ui->Exit->setText(tr("Hide"));
     UpdateSend();
+}
+
+void Upload::StartPut()
+{
+    reply_ = manager_->put(QNetworkRequest(putUrl_), &transferFile_);
+    connect(reply_, &QNetworkReply::uploadProgress, this, &Upload::dataTransferProgress);
+    connect(reply_, &QNetworkReply::finished, this, &Upload::finished);
+    stallTimer_->start(stallLimitMs_);
 }
 
 void Upload::SetProgressRange(int64_t total)
@@ -438,6 +449,19 @@ void Upload::finished()
     if (reply == nullptr)
         return;
     stallTimer_->stop();
+    if (probing_) {
+        probing_ = false;
+        // The HEAD's own answer (a missing file, a refused method) does not matter. Refused
+        // credentials would refuse the body too; Stop and a stall end the put here.
+        const QNetworkReply::NetworkError probe = reply->error();
+        if (probe != QNetworkReply::AuthenticationRequiredError &&
+            probe != QNetworkReply::OperationCanceledError) {
+            disconnect(reply, nullptr, this, nullptr);
+            reply->deleteLater();
+            StartPut();
+            return;
+        }
+    }
     // 1
     if (reply->error() != QNetworkReply::NoError && stalled_) {
         ui->statustext->setText(tr("FTP error: ") + tr("The server stopped answering"));

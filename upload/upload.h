@@ -6,7 +6,9 @@
 // Threads: GUI thread only. The render runs on it and processes pending events after every
 // block; the put runs in Qt's network stack and reports through the reply's signals.
 // Transfer state: 0 idle, 1 rendering, 2 transfer file opened; during the put itself the state is
-// 0 and the reply exists. Send stays disabled while a reply exists.
+// 0 and the reply exists. Send stays disabled while a reply exists. Over HTTPS with a user name
+// the reply is first a HEAD request that takes the server's challenge (PutNeedsCredentialProbe),
+// then the put.
 #pragma once
 
 #include <QDialog>
@@ -87,6 +89,8 @@ private:
     QStringList CurrentServerFields() const;
     // Nothing moved on the put for the stall bound: it is aborted and reported as stalled.
     void PutStalled();
+    // The put of the transfer file becomes the reply.
+    void StartPut();
 
     Ui::Upload* ui;
     QNetworkAccessManager* manager_ = nullptr;
@@ -94,6 +98,7 @@ private:
     QTimer* stallTimer_ = nullptr;
     int stallLimitMs_ = kUploadStallLimitMs;
     bool stalled_ = false;
+    bool probing_ = false;  // the reply is the HEAD request before the put
     qint64 putBytes_ = 0;   // the transfer file's size
     qint64 sentBytes_ = 0;  // the most the put reported as sent
     UploadMaterial material_;

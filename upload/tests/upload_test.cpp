@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -71,6 +72,15 @@ protected:
         EXPECT_TRUE(WriteWav16(
             path.toStdString(), MakeTone16(spec, size_t(48000 * seconds)), 48000, channels));
         return path;
+    }
+    // Sends 0.2 s of WAVE to the default server.
+    void StartPut()
+    {
+        settings.setValue("Upload/FTP/codec", 10);
+        Make();
+        dialog->init(Source("take.wav", 0.2));
+        dialog->show();
+        dialog->on_Send_clicked();
     }
     // Waits for the put to end; true when it did.
     bool WaitForPutEnd()
@@ -380,23 +390,27 @@ TEST_F(UploadDialog, UnusableServerUrlsEndInAnError)
     }
 }
 
+// A server on loopback that takes connections and never answers.
+class SilentServer : public QTcpServer {
+public:
+    SilentServer()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (nextPendingConnection() != nullptr) {
+            }  // each connection stays open as a child of the server
+        });
+    }
+};
+
 TEST_F(UploadDialog, OnePutAtATimeAndStopCancelsIt)
 {
     // An FTP server that never greets: the put waits until it is stopped.
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    QList<QTcpSocket*> held;
-    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket* s = silent.nextPendingConnection())
-            held << s;
-    });
+    SilentServer silent;
+    ASSERT_TRUE(silent.isListening());
     settings.setValue("Upload/FTP/URL", QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
     settings.setValue("Upload/FTP/Password", "hidden-pw");
-    settings.setValue("Upload/FTP/codec", 10);
-    Make();
-    dialog->init(Source("take.wav", 0.2));
-    dialog->show();
-    dialog->on_Send_clicked();
+    StartPut();
     ASSERT_NE(dialog->reply(), nullptr);
     EXPECT_EQ(dialog->putUrl().scheme(), QStringLiteral("ftp"));
     EXPECT_EQ(dialog->putUrl().password(), QStringLiteral("hidden-pw"));
@@ -432,7 +446,25 @@ TEST_F(UploadDialog, OnePutAtATimeAndStopCancelsIt)
     const QString folder = dialog->transferFolder();
     dialog.reset();
     EXPECT_FALSE(QFileInfo::exists(folder));
-    qDeleteAll(held);
+}
+
+TEST_F(UploadDialog, StopDuringTheHeadRequestEndsThePutThere)
+{
+    // An HTTPS server that never answers: the HEAD request before the put waits.
+    SilentServer silent;
+    ASSERT_TRUE(silent.isListening());
+    settings.setValue("Upload/FTP/URL",
+                      QStringLiteral("https://127.0.0.1:%1/up").arg(silent.serverPort()));
+    settings.setValue("Upload/FTP/User", "alice");
+    StartPut();
+    ASSERT_NE(dialog->reply(), nullptr);
+    EXPECT_EQ(dialog->reply()->operation(), QNetworkAccessManager::HeadOperation);
+    EXPECT_FALSE(Button("Send")->isEnabled());
+    dialog->on_Stop_clicked();
+    EXPECT_EQ(dialog->reply(), nullptr);
+    EXPECT_EQ(Status(), QStringLiteral("FTP error: Operation canceled"));
+    EXPECT_TRUE(TransferFiles().isEmpty());
+    EXPECT_TRUE(Button("Send")->isEnabled());
 }
 
 // An FTP server on loopback that greets and then breaks off the put at one point: at the first
