@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QShowEvent>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "appcore.h"
 #include "codec_catalogue.h"
@@ -71,6 +72,9 @@ Upload::Upload(QWidget* parent) : QDialog(parent), ui(new Ui::Upload)
     ui->progressBar->setValue(0);
     transferState_ = 0;
     manager_ = new QNetworkAccessManager();
+    stallTimer_ = new QTimer(this);
+    stallTimer_->setSingleShot(true);
+    connect(stallTimer_, &QTimer::timeout, this, &Upload::PutStalled);
     // 5
     ui->Stop->setEnabled(false);
     setWindowTitle(QStringLiteral("FTP"));
@@ -375,16 +379,31 @@ void Upload::on_Send_clicked()
     // 9, 10
     putUrl_ = BuildPutUrl(fields.at(1), fields.at(2), remoteFileName_, user, password);
     // 11
-    SetProgressRange(transferFile_.size());
-    // 12
-    reply_ = manager_->put(QNetworkRequest(putUrl_), &transferFile_);
-    // 13
-    connect(reply_, &QNetworkReply::uploadProgress, this, &Upload::dataTransferProgress);
-    connect(reply_, &QNetworkReply::finished, this, &Upload::finished);
+    putBytes_ = transferFile_.size();
+    sentBytes_ = 0;
+    SetProgressRange(putBytes_);
+    // 12, 13
+    stalled_ = false;
+    probing_ = PutNeedsCredentialProbe(putUrl_);
+    if (probing_) {
+        reply_ = manager_->head(QNetworkRequest(putUrl_));
+        connect(reply_, &QNetworkReply::finished, this, &Upload::finished);
+        stallTimer_->start(stallLimitMs_);
+    } else {
+        StartPut();
+    }
     // 14
     ui->statustext->setText(tr("Uploading: ") + remoteFileName_);
     ui->Exit->setText(tr("Hide"));
     UpdateSend();
+}
+
+void Upload::StartPut()
+{
+    reply_ = manager_->put(QNetworkRequest(putUrl_), &transferFile_);
+    connect(reply_, &QNetworkReply::uploadProgress, this, &Upload::dataTransferProgress);
+    connect(reply_, &QNetworkReply::finished, this, &Upload::finished);
+    stallTimer_->start(stallLimitMs_);
 }
 
 void Upload::SetProgressRange(int64_t total)
@@ -404,6 +423,24 @@ void Upload::dataTransferProgress(qint64 done, qint64 total)
 {
     Q_UNUSED(total);
     SetProgress(done);
+    sentBytes_ = qMax(sentBytes_, done);
+    if (reply_ != nullptr)
+        stallTimer_->start(stallLimitMs_);
+}
+
+void Upload::setStallLimit(int ms)
+{
+    stallLimitMs_ = ms;
+    if (stallTimer_->isActive())
+        stallTimer_->start(ms);
+}
+
+void Upload::PutStalled()
+{
+    if (reply_ == nullptr)
+        return;
+    stalled_ = true;
+    reply_->abort();  // finished() reports it
 }
 
 void Upload::finished()
@@ -411,10 +448,32 @@ void Upload::finished()
     QNetworkReply* reply = reply_;
     if (reply == nullptr)
         return;
+    stallTimer_->stop();
+    if (probing_) {
+        probing_ = false;
+        // The HEAD's own answer (a missing file, a refused method) does not matter. Refused
+        // credentials would refuse the body too; Stop and a stall end the put here.
+        const QNetworkReply::NetworkError probe = reply->error();
+        if (probe != QNetworkReply::AuthenticationRequiredError &&
+            probe != QNetworkReply::OperationCanceledError) {
+            disconnect(reply, nullptr, this, nullptr);
+            reply->deleteLater();
+            StartPut();
+            return;
+        }
+    }
     // 1
-    if (reply->error() != QNetworkReply::NoError) {
+    if (reply->error() != QNetworkReply::NoError && stalled_) {
+        ui->statustext->setText(tr("FTP error: ") + tr("The server stopped answering"));
+        ui->progressBar->setValue(0);
+    } else if (reply->error() != QNetworkReply::NoError) {
         ui->statustext->setText(tr("FTP error: ") +
                                 WithoutUserInfo(reply->errorString(), putUrl_.password()));
+        ui->progressBar->setValue(0);
+    } else if (sentBytes_ < putBytes_) {
+        // Qt's FTP code ends a put as done without sending the file when the server refuses
+        // its HELP command.
+        ui->statustext->setText(tr("FTP error: ") + tr("The server did not take the whole file"));
         ui->progressBar->setValue(0);
     } else {
         ui->statustext->setText(tr("Upload ready: ") + remoteFileName_);

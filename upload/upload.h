@@ -6,7 +6,9 @@
 // Threads: GUI thread only. The render runs on it and processes pending events after every
 // block; the put runs in Qt's network stack and reports through the reply's signals.
 // Transfer state: 0 idle, 1 rendering, 2 transfer file opened; during the put itself the state is
-// 0 and the reply exists. Send stays disabled while a reply exists.
+// 0 and the reply exists. Send stays disabled while a reply exists. Over HTTPS with a user name
+// the reply is first a HEAD request that takes the server's challenge (PutNeedsCredentialProbe),
+// then the put.
 #pragma once
 
 #include <QDialog>
@@ -19,6 +21,11 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
+
+// A put on which nothing moves for this long is given up as failed: a server that drops the
+// connection mid-put can leave Qt's FTP code waiting for an answer that never comes.
+constexpr int kUploadStallLimitMs = 30000;
 
 namespace Ui {
 class Upload;
@@ -35,6 +42,9 @@ public:
     // was stopped (the state then is 0 again).
     bool CreateTransferFile(int codec);
     void SaveSettings();
+    // The stall bound (kUploadStallLimitMs unless a test changes it), from now on: a running
+    // put's wait starts again with it.
+    void setStallLimit(int ms);
 
     // Read-outs for the owner and the tests.
     int transferState() const { return transferState_; }
@@ -77,10 +87,20 @@ private:
     void SetProgress(int64_t value);
     void RemoveTransferFile();
     QStringList CurrentServerFields() const;
+    // Nothing moved on the put for the stall bound: it is aborted and reported as stalled.
+    void PutStalled();
+    // The put of the transfer file becomes the reply.
+    void StartPut();
 
     Ui::Upload* ui;
     QNetworkAccessManager* manager_ = nullptr;
     QNetworkReply* reply_ = nullptr;
+    QTimer* stallTimer_ = nullptr;
+    int stallLimitMs_ = kUploadStallLimitMs;
+    bool stalled_ = false;
+    bool probing_ = false;  // the reply is the HEAD request before the put
+    qint64 putBytes_ = 0;   // the transfer file's size
+    qint64 sentBytes_ = 0;  // the most the put reported as sent
     UploadMaterial material_;
     QString fileName_;
     QString serverUrl_;

@@ -291,6 +291,14 @@ QUrl BuildPutUrl(const QString& server,
     return url;
 }
 
+bool PutNeedsCredentialProbe(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return (scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ||
+            scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0) &&
+           !url.userName().isEmpty();
+}
+
 QString WithoutUserInfo(QString text, const QString& password)
 {
     static const QRegularExpression userInfo(

@@ -136,6 +136,12 @@ QUrl BuildPutUrl(const QString& server,
                  const QString& user,
                  const QString& password);
 
+// Whether a put to url asks with a HEAD request first: over HTTP(S) with a user name. Qt answers
+// a server's Basic challenge only after it has sent the whole body once without credentials,
+// then sends the body again; the HEAD takes the challenge, so the body goes out once, already
+// authorised (the manager keeps the credentials for its later requests).
+bool PutNeedsCredentialProbe(const QUrl& url);
+
 // text without the user information of the URLs it quotes ("scheme://user:pw@host" becomes
 // "scheme://host"); any further copy of password (4 characters or more) becomes "***".
 QString WithoutUserInfo(QString text, const QString& password = QString());

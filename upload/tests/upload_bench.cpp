@@ -1,6 +1,8 @@
 // The put of a 64 MiB transfer file as the upload dialog makes it (one QNetworkAccessManager put
-// with the file as its device, the URL from BuildPutUrl) to nginx over TLS and to pure-ftpd on
-// loopback, each against curl -T on the same server in the same iteration:
+// with the file as its device, the URL from BuildPutUrl, over HTTPS after a HEAD request that
+// takes the server's challenge) to nginx over TLS and to pure-ftpd on loopback, each against
+// curl -T on the same server in the same iteration. Each put starts as curl does, with a new
+// manager: a new connection, and credentials the server has not yet asked for.
 //   PutHttps  https://127.0.0.1:<port>/upload/bench.bin, Basic authorisation, the test CA
 //             (curl --cacert ca.pem; this process trusts it through TrustTestCa)
 //   PutFtp    ftp://127.0.0.1:<port>/bench.bin, passive mode, a virtual user
@@ -82,13 +84,9 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-// The dialog's put: false when it failed.
-bool PutOurs(QNetworkAccessManager* manager, const QUrl& url, const QString& path)
+// Waits for the reply's end; false when it failed.
+bool Finish(QNetworkReply* reply)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QNetworkReply* reply = manager->put(QNetworkRequest(url), &file);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
@@ -96,6 +94,18 @@ bool PutOurs(QNetworkAccessManager* manager, const QUrl& url, const QString& pat
     const bool ok = reply->error() == QNetworkReply::NoError;
     delete reply;
     return ok;
+}
+
+// The dialog's put: false when it failed. The HEAD's own answer does not matter.
+bool PutOurs(const QUrl& url, const QString& path)
+{
+    QNetworkAccessManager manager;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (PutNeedsCredentialProbe(url))
+        Finish(manager.head(QNetworkRequest(url)));
+    return Finish(manager.put(QNetworkRequest(url), &file));
 }
 
 bool PutCurl(const QStringList& args)
@@ -112,11 +122,10 @@ void Race(benchmark::State& state, const QUrl& url, const QStringList& curlArgs)
         state.SkipWithError(s.error.c_str());
         return;
     }
-    QNetworkAccessManager manager;
     double oursS = 0, curlS = 0;
     for (auto _ : state) {
         const auto a = std::chrono::steady_clock::now();
-        if (!PutOurs(&manager, url, s.file))
+        if (!PutOurs(url, s.file))
             state.SkipWithError("our put failed");
         const auto m = std::chrono::steady_clock::now();
         if (!PutCurl(curlArgs))
@@ -149,7 +158,7 @@ void BM_PutHttps(benchmark::State& state)
           s.file,
           base + QStringLiteral("curl.bin")});
 }
-BENCHMARK(BM_PutHttps)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PutHttps)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PutFtp(benchmark::State& state)
 {
@@ -166,7 +175,7 @@ void BM_PutFtp(benchmark::State& state)
           s.file,
           base + QStringLiteral("curl.bin")});
 }
-BENCHMARK(BM_PutFtp)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PutFtp)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

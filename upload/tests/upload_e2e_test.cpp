@@ -45,7 +45,7 @@ const bool kProxiesCleared = [] {
 }();
 
 const char kLocations[] = R"(
-location /upload/ { auth_basic "test"; auth_basic_user_file @T@/htpasswd; dav_methods PUT; create_full_put_path on; client_max_body_size 0; }
+location /upload/ { auth_basic "test"; auth_basic_user_file @T@/htpasswd; dav_methods PUT; create_full_put_path on; client_max_body_size 0; access_log @T@/access.log tests; access_log @T@/bodies.log bodies; }
 location /fail/ { return 500; }
 location /drop/ { return 444; }
 )";
@@ -116,18 +116,20 @@ protected:
         EXPECT_TRUE(TransferFiles().isEmpty()) << qPrintable(TransferFiles().join(' '));
         return Status();
     }
-    // Runs the event loop until the put has ended (its reply is gone); bounded far above any
-    // put on loopback. The loop waits for events, where a polling wait would sleep between them.
+    // Runs the event loop until the put has ended (no reply is left: over HTTPS the HEAD request
+    // comes first); bounded far above any put on loopback. The loop waits for events, where a
+    // polling wait would sleep between them.
     bool WaitForPutEnd()
     {
-        QNetworkReply* reply = dialog->reply();
-        if (reply != nullptr) {
+        while (QNetworkReply* reply = dialog->reply()) {
             QEventLoop loop;
             QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
             QTimer::singleShot(120000, &loop, &QEventLoop::quit);
             loop.exec();
+            if (dialog->reply() == reply)
+                return false;
         }
-        return dialog->reply() == nullptr;
+        return true;
     }
     QString Status() const
     {
@@ -170,6 +172,19 @@ protected:
                   kUploadRenderDone);
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The lines of the upload location's request log (method|status|request length) that begin
+    // with prefix.
+    QStringList Requests(const char* prefix) const
+    {
+        QFile f(QString::fromStdString(scratch.File("bodies.log")));
+        QStringList lines;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (line.startsWith(prefix))
+                    lines << QString::fromLatin1(line);
+        return lines;
     }
 
     ScratchDir scratch;
@@ -333,6 +348,10 @@ TEST_F(UploadServers, HttpsPutsIntoANestedFolderByteForByte)
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().substr(0, 6), "alice|");
     EXPECT_EQ(log.back().substr(log.back().find("|/")), "|/upload/a/b/take.mp2|201");
+    // A HEAD request took the challenge: each body went out once, already authorised.
+    EXPECT_EQ(Requests("HEAD|401|").size(), 1);
+    EXPECT_EQ(Requests("PUT|").size(), 2);
+    EXPECT_EQ(Requests("PUT|201|").size(), 2);
 
     // A wrong password, a server error and a dropped connection.
     store.settings()->setValue("Upload/FTP/Server0",
@@ -356,6 +375,8 @@ TEST_F(UploadServers, HttpsPutsIntoANestedFolderByteForByte)
     }
     EXPECT_FALSE(
         QFileInfo::exists(QString::fromStdString(scratch.File("www/upload/a/b/denied.wav"))));
+    // Refused credentials ended the put at its HEAD request: no body was sent to be refused.
+    EXPECT_EQ(Requests("PUT|401|").size(), 0);
     EXPECT_TRUE(web.Stop());
 }
 

@@ -1,6 +1,7 @@
 // The upload dialog offscreen: its form, the settings it reads and writes, the server list, codec
 // and bitrate, the material, and puts that need no real server (an unknown scheme, a server that
-// never answers) with Send kept off while a put runs.
+// never answers, one that breaks off the put) with Send kept off while a put runs.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -70,6 +72,15 @@ protected:
         EXPECT_TRUE(WriteWav16(
             path.toStdString(), MakeTone16(spec, size_t(48000 * seconds)), 48000, channels));
         return path;
+    }
+    // Sends 0.2 s of WAVE to the default server.
+    void StartPut()
+    {
+        settings.setValue("Upload/FTP/codec", 10);
+        Make();
+        dialog->init(Source("take.wav", 0.2));
+        dialog->show();
+        dialog->on_Send_clicked();
     }
     // Waits for the put to end; true when it did.
     bool WaitForPutEnd()
@@ -379,23 +390,27 @@ TEST_F(UploadDialog, UnusableServerUrlsEndInAnError)
     }
 }
 
+// A server on loopback that takes connections and never answers.
+class SilentServer : public QTcpServer {
+public:
+    SilentServer()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (nextPendingConnection() != nullptr) {
+            }  // each connection stays open as a child of the server
+        });
+    }
+};
+
 TEST_F(UploadDialog, OnePutAtATimeAndStopCancelsIt)
 {
     // An FTP server that never greets: the put waits until it is stopped.
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    QList<QTcpSocket*> held;
-    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket* s = silent.nextPendingConnection())
-            held << s;
-    });
+    SilentServer silent;
+    ASSERT_TRUE(silent.isListening());
     settings.setValue("Upload/FTP/URL", QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
     settings.setValue("Upload/FTP/Password", "hidden-pw");
-    settings.setValue("Upload/FTP/codec", 10);
-    Make();
-    dialog->init(Source("take.wav", 0.2));
-    dialog->show();
-    dialog->on_Send_clicked();
+    StartPut();
     ASSERT_NE(dialog->reply(), nullptr);
     EXPECT_EQ(dialog->putUrl().scheme(), QStringLiteral("ftp"));
     EXPECT_EQ(dialog->putUrl().password(), QStringLiteral("hidden-pw"));
@@ -431,7 +446,146 @@ TEST_F(UploadDialog, OnePutAtATimeAndStopCancelsIt)
     const QString folder = dialog->transferFolder();
     dialog.reset();
     EXPECT_FALSE(QFileInfo::exists(folder));
-    qDeleteAll(held);
+}
+
+TEST_F(UploadDialog, StopDuringTheHeadRequestEndsThePutThere)
+{
+    // An HTTPS server that never answers: the HEAD request before the put waits.
+    SilentServer silent;
+    ASSERT_TRUE(silent.isListening());
+    settings.setValue("Upload/FTP/URL",
+                      QStringLiteral("https://127.0.0.1:%1/up").arg(silent.serverPort()));
+    settings.setValue("Upload/FTP/User", "alice");
+    StartPut();
+    ASSERT_NE(dialog->reply(), nullptr);
+    EXPECT_EQ(dialog->reply()->operation(), QNetworkAccessManager::HeadOperation);
+    EXPECT_FALSE(Button("Send")->isEnabled());
+    dialog->on_Stop_clicked();
+    EXPECT_EQ(dialog->reply(), nullptr);
+    EXPECT_EQ(Status(), QStringLiteral("FTP error: Operation canceled"));
+    EXPECT_TRUE(TransferFiles().isEmpty());
+    EXPECT_TRUE(Button("Send")->isEnabled());
+}
+
+// An FTP server on loopback that greets and then breaks off the put at one point: at the first
+// command, or after 64 KiB of the file have arrived on the data connection (that one closed and
+// the control connection silent, or both closed). broken() is called when it did. RefusesHelp
+// breaks nothing but answers HELP with 502.
+class BreakingFtpServer : public QObject {
+public:
+    enum Break { AtFirstCommand, DataMidFile, BothMidFile, RefusesHelp };
+    BreakingFtpServer(Break at, std::function<void()> broken) : at_(at), broken_(std::move(broken))
+    {
+        control_.listen(QHostAddress::LocalHost);
+        data_.listen(QHostAddress::LocalHost);
+        QObject::connect(&control_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = control_.nextPendingConnection()) {
+                s->setParent(this);
+                s->write("220 ready\r\n");
+                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { Command(s); });
+            }
+        });
+        QObject::connect(&data_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* d = data_.nextPendingConnection()) {
+                d->setParent(this);
+                QObject::connect(d, &QTcpSocket::readyRead, this, [this, d] {
+                    received += d->readAll().size();
+                    if (received < 64 * 1024 || d->state() != QAbstractSocket::ConnectedState)
+                        return;
+                    d->abort();
+                    if (at_ == BothMidFile)
+                        control_socket_->abort();
+                    broken_();
+                });
+            }
+        });
+    }
+    quint16 port() const { return control_.serverPort(); }
+    qint64 received = 0;
+
+private:
+    void Command(QTcpSocket* s)
+    {
+        control_socket_ = s;
+        while (s->canReadLine()) {
+            const QByteArray verb = s->readLine().left(4).toUpper();
+            if (at_ == AtFirstCommand) {
+                s->abort();
+                broken_();
+                return;
+            }
+            const quint16 p = data_.serverPort();
+            if (verb == "USER")
+                s->write("331 password\r\n");
+            else if (verb == "PASS")
+                s->write("230 in\r\n");
+            else if (verb == "HELP")
+                s->write(at_ == RefusesHelp ? "502 no\r\n" : "214 help\r\n");
+            else if (verb == "PASV")
+                s->write(QStringLiteral("227 passive (127,0,0,1,%1,%2)\r\n")
+                             .arg(p >> 8)
+                             .arg(p & 0xff)
+                             .toLatin1());
+            else if (verb == "STOR")
+                s->write("150 go\r\n");
+            else
+                s->write("200 ok\r\n");
+        }
+    }
+    Break at_;
+    std::function<void()> broken_;
+    QTcpServer control_;
+    QTcpServer data_;
+    QTcpSocket* control_socket_ = nullptr;
+};
+
+TEST_F(UploadDialog, AServerThatBreaksOffThePutEndsInAFailure)
+{
+    // Qt's FTP code waits for ever on the first three servers: the stall bound ends the put. It is
+    // long while the put works and short from the break on, so no step of a slow machine trips it.
+    // On the fourth Qt ends the put as done without sending anything.
+    settings.setValue("Upload/FTP/Password", "hidden-pw");
+    settings.setValue("Upload/FTP/codec", 10);
+    Make();
+    dialog->init(Source("take.wav", 4));
+    dialog->show();
+    const QString stalled = QStringLiteral("FTP error: The server stopped answering");
+    const struct {
+        BreakingFtpServer::Break at;
+        QString status;
+        int breaks;
+        bool midFile;
+    } cases[] = {
+        {BreakingFtpServer::AtFirstCommand, stalled, 1, false},
+        {BreakingFtpServer::DataMidFile, stalled, 1, true},
+        {BreakingFtpServer::BothMidFile, stalled, 1, true},
+        {BreakingFtpServer::RefusesHelp,
+         QStringLiteral("FTP error: The server did not take the whole file"),
+         0,
+         false},
+    };
+    for (const auto& c : cases) {
+        int breaks = 0;
+        BreakingFtpServer server(c.at, [&] {
+            ++breaks;
+            dialog->setStallLimit(200);
+        });
+        ASSERT_NE(server.port(), 0);
+        settings.setValue("Upload/FTP/URL", QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        dialog->hide();
+        dialog->show();
+        dialog->setStallLimit(kUploadStallLimitMs);
+        dialog->on_Send_clicked();
+        ASSERT_NE(dialog->reply(), nullptr) << c.at;
+        ASSERT_TRUE(WaitForPutEnd()) << c.at;
+        EXPECT_EQ(breaks, c.breaks) << c.at;
+        EXPECT_EQ(Status(), c.status) << c.at;
+        EXPECT_EQ(server.received >= 64 * 1024, c.midFile) << c.at;
+        EXPECT_EQ(Find<QProgressBar>("progressBar")->value(), 0) << c.at;
+        EXPECT_TRUE(TransferFiles().isEmpty()) << c.at;
+        EXPECT_TRUE(Button("Send")->isEnabled()) << c.at;
+        EXPECT_FALSE(Button("Stop")->isEnabled()) << c.at;
+    }
 }
 
 }  // namespace upload_test

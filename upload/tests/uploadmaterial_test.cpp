@@ -65,6 +65,9 @@ TEST_P(PutUrl, JointsSchemesAndName)
     EXPECT_EQ(url.password(), QStringLiteral("p@ss:w/d"));
     // The server and folder see the name byte for byte.
     EXPECT_TRUE(url.path().endsWith(QString::fromUtf8(c.remote))) << qPrintable(url.path());
+    // Only a put over HTTPS with a user name asks with a HEAD request first.
+    EXPECT_EQ(PutNeedsCredentialProbe(url), bare.scheme() == QLatin1String("https"));
+    EXPECT_FALSE(PutNeedsCredentialProbe(bare));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table,
