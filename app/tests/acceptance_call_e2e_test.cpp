@@ -45,11 +45,13 @@
 #include "choosestation.h"
 #include "clivelib.h"
 #include "clivelib_call.h"
+#include "engine.h"
 #include "levelmeter.h"
 #include "livewindow.h"
 #include "mainwindow.h"
 #include "nginx_peer.h"
 #include "profile_csv.h"
+#include "receiver.h"
 #include "startup.h"
 #include "stationprofile.h"
 #include "test_ca.h"
@@ -70,8 +72,12 @@ constexpr double kPeerDbfs = -6.0;
 constexpr double kHzTolerance = 2.0;
 constexpr double kDbTolerance = 1.0;
 // Audio streamed before the call is ended: the measurement cuts 1.5 s at the start and 0.5 s at
-// the end, and keeps two seconds.
-constexpr int kStreamMs = 4000;
+// the end of what was played and needs one second between; the receiver starts playing a few
+// hundred milliseconds into the stream (pre-buffering), so the call streams for 4.5 s.
+constexpr int kStreamMs = 4500;
+constexpr int kMeasureFromMs = 1500;
+// The stranger sends for two seconds from here.
+constexpr int kStrangerFromMs = 2000;
 
 enum class Journey { kEditor, kLink, kDownloaded };
 
@@ -360,28 +366,23 @@ void SendStrangers(uint16_t port, int payloadType, std::atomic<bool>* done)
     done->store(true);
 }
 
-// The played file's stretch of sound, without 1.5 s at its start and 0.5 s at its end.
-std::vector<ToneMeasure> MeasurePlayed(const std::string& path, std::string* error)
+// The receiver's counts of the running call: packets concealed (missing or dummy), dummies of
+// latency control, and datagrams rejected or of another payload type.
+struct RxCounts {
+    int64_t concealed = 0, dummies = 0, rejected = 0, otherTypes = 0;
+};
+RxCounts ReceiverCounts()
 {
-    WavData wav;
-    if (!ReadWav(path, &wav, error))
-        return {};
-    const size_t ch = size_t(std::max(1, wav.channels));
-    size_t first = wav.Frames(), last = 0;
-    for (size_t f = 0; f < wav.Frames(); ++f)
-        if (std::fabs(wav.samples[f * ch]) > 1e-4) {
-            first = std::min(first, f);
-            last = f;
-        }
-    const size_t head = size_t(wav.rate) * 3 / 2, tail = size_t(wav.rate) / 2;
-    if (first >= last || last - first < head + tail + size_t(wav.rate)) {
-        *error = path + ": sound in frames " + std::to_string(first) + " to " +
-                 std::to_string(last) + " of " + std::to_string(wav.Frames());
-        return {};
-    }
-    const std::vector<double> middle(wav.samples.begin() + long((first + head) * ch),
-                                     wav.samples.begin() + long((last - tail) * ch));
-    return MeasureTone(middle, wav.channels, wav.rate);
+    RxCounts c;
+    EngineHandle* cell = liveLib->engineHandle.load(std::memory_order_relaxed);
+    if (cell == nullptr || *cell == nullptr || (*cell)->receiver == nullptr)
+        return c;
+    const ReceiverCounters& r = (*cell)->receiver->counters;
+    c.concealed = r.concealed.load();
+    c.dummies = r.dummies.load();
+    c.rejected = r.rejected.load();
+    c.otherTypes = r.otherTypes.load();
+    return c;
 }
 
 class AcceptanceCall : public testing::TestWithParam<CallRow> {};
@@ -404,6 +405,7 @@ TEST_P(AcceptanceCall, StationCallsThroughTheWindows)
     baresip.toneHz = kPeerHz;
     baresip.toneDbfs = kPeerDbfs;
     baresip.accountParams = ";answermode=auto";
+    baresip.seconds = 40;  // bounds a call that is never ended; the rows end theirs
     ASSERT_TRUE(baresip.Start()) << baresip.error;
     const std::string server = "callee@" + baresip.Address();
 
@@ -476,23 +478,53 @@ TEST_P(AcceptanceCall, StationCallsThroughTheWindows)
     QElapsedTimer streaming;
     streaming.start();
     const QString firstTime = live->ui->connectTime->text();
+    // The receiver's counts from where the measurement of the played tone begins.
     ASSERT_TRUE(
-        app.WaitUntil([&] { return streaming.elapsed() >= kStreamMs / 2; }, "audio", received));
+        app.WaitUntil([&] { return streaming.elapsed() >= kMeasureFromMs; }, "audio", received));
+    const RxCounts rxMeasured = ReceiverCounts();
+    ASSERT_TRUE(
+        app.WaitUntil([&] { return streaming.elapsed() >= kStrangerFromMs; }, "audio", received));
+    const RxCounts rxMid = ReceiverCounts();
 
     std::atomic<bool> strangersDone{false};
     std::thread strangers;
     int64_t sizeBefore = 0, sizeAfter = 0;
+    RxCounts duringStrangers;
     if (row.updateCheckAndStrangers) {
         const MediaLine media = OurMediaLine(baresip);
         ASSERT_NE(0, media.port) << baresip.Log();
         sizeBefore = FileSize(app.PlayedWav());
         strangers = std::thread(SendStrangers, uint16_t(media.port), media.pt, &strangersDone);
-        ASSERT_TRUE(app.WaitUntil([&] { return strangersDone.load(); }, "the stranger", received));
-        strangers.join();
+        const bool sent =
+            app.WaitUntil([&] { return strangersDone.load(); }, "the stranger", received);
+        strangers.join();  // ends by itself after its two seconds
+        ASSERT_TRUE(sent) << qPrintable(app.Failure());
         sizeAfter = FileSize(app.PlayedWav());
+        const RxCounts rx = ReceiverCounts();
+        duringStrangers.concealed = rx.concealed - rxMid.concealed;
+        duringStrangers.dummies = rx.dummies - rxMid.dummies;
+        duringStrangers.rejected = rx.rejected - rxMid.rejected;
+        duringStrangers.otherTypes = rx.otherTypes - rxMid.otherTypes;
+        std::printf("stranger window: concealed %lld dummies %lld rejected %lld other types %lld\n",
+                    (long long)duringStrangers.concealed,
+                    (long long)duringStrangers.dummies,
+                    (long long)duringStrangers.rejected,
+                    (long long)duringStrangers.otherTypes);
         EXPECT_EQ(kStateConnected, liveLib->callState.load()) << "the call did not continue";
     }
     ASSERT_TRUE(app.WaitUntil([&] { return streaming.elapsed() >= kStreamMs; }, "audio", received));
+    // Hardly a packet lost: what the receiver concealed beyond latency control's dummies (which
+    // fill its buffer to the target once, early in a call), with the matrix's allowance of two.
+    const RxCounts rxEnd = ReceiverCounts();
+    const int64_t concealed = rxEnd.concealed - rxMeasured.concealed;
+    const int64_t dummies = rxEnd.dummies - rxMeasured.dummies;
+    EXPECT_LE(concealed - dummies, 2)
+        << concealed << " packets concealed while measured, " << dummies << " of them dummies";
+    std::printf("receiver while measured: %lld packets concealed, %lld of them latency control's "
+                "dummies; %lld concealed before\n",
+                (long long)concealed,
+                (long long)dummies,
+                (long long)rxMeasured.concealed);
 
     const Ui::LiveWindow* ui = live->ui;
     EXPECT_EQ(QStringLiteral("QPushButton{border-image: url(:/MicButtonOn);}"),
@@ -505,6 +537,7 @@ TEST_P(AcceptanceCall, StationCallsThroughTheWindows)
     EXPECT_GT(meter->OutGroup().litSegments[0], 20) << "the sent meter";
     EXPECT_GT(meter->InGroup().litSegments[0], 20) << "the received meter";
     EXPECT_TRUE(app.Shot(QStringLiteral("acceptance-call-%1.png").arg(QLatin1String(row.name))));
+    std::printf("longest stall of the event loop so far: %lld ms\n", (long long)app.longestStallMs);
     std::printf("mid-call: time %s, meters out %d in %d, station \"%s\"\n",
                 qPrintable(ui->connectTime->text()),
                 meter->OutGroup().litSegments[0],
@@ -529,6 +562,11 @@ TEST_P(AcceptanceCall, StationCallsThroughTheWindows)
                               "the end of the call",
                               [] { return int64_t(liveLib->callState.load()); }))
         << qPrintable(app.Failure());
+    // Idle again: the LED grey, the microphone released.
+    EXPECT_TRUE(app.WaitUntil(
+        [ui] { return ui->_LED->styleSheet().contains(QLatin1String("LEDGray")); }, "a grey LED"))
+        << qPrintable(ui->_LED->styleSheet());
+    EXPECT_FALSE(ui->MicButton->isChecked());
     const std::string self = baresip.Address();
     ASSERT_TRUE(app.WaitUntil(
         [&] {
@@ -572,7 +610,7 @@ TEST_P(AcceptanceCall, StationCallsThroughTheWindows)
         EXPECT_NEAR(kSentHz, m.hz, kHzTolerance) << "our tone in baresip's dump";
         EXPECT_NEAR(kSentDbfs, m.dbfs, kDbTolerance) << "our tone in baresip's dump";
     }
-    const std::vector<ToneMeasure> here = MeasurePlayed(app.PlayedWav(), &error);
+    const std::vector<ToneMeasure> here = MeasureSoundStretch(app.PlayedWav(), 1.5, 0.5, &error);
     ASSERT_FALSE(here.empty()) << error;
     for (const ToneMeasure& m : here) {
         EXPECT_NEAR(kPeerHz, m.hz, kHzTolerance) << "baresip's tone in what we played";
@@ -586,7 +624,12 @@ TEST_P(AcceptanceCall, StationCallsThroughTheWindows)
         here[0].dbfs);
 
     if (row.updateCheckAndStrangers) {
-        // No dropout of the played tone while the stranger sent.
+        // No dropout of the played tone while the stranger sent: no 10 ms block 3 dB below the
+        // level, but for the blocks of latency control's own dummies when it filled its buffer
+        // in that window (a 20 ms packet touches three blocks at most). The stranger's datagrams
+        // were refused, and nothing but those dummies was concealed.
+        EXPECT_GT(duringStrangers.rejected, 0) << "the stranger's datagrams did not arrive";
+        EXPECT_EQ(duringStrangers.dummies, duringStrangers.concealed);
         WavData wav;
         ASSERT_TRUE(ReadWav(app.PlayedWav(), &wav, &error)) << error;
         const WavStretch stretch = StretchBetweenSizes(app.PlayedWav(), sizeBefore, sizeAfter);
@@ -595,8 +638,18 @@ TEST_P(AcceptanceCall, StationCallsThroughTheWindows)
         std::string at;
         for (int ms : below)
             at += " " + std::to_string(ms) + " ms";
-        EXPECT_TRUE(below.empty()) << below.size() << " blocks 3 dB below the level at" << at;
+        EXPECT_LE(int64_t(below.size()), 3 * duringStrangers.dummies)
+            << below.size() << " blocks 3 dB below the level at" << at << "; "
+            << duringStrangers.dummies << " dummies";
     }
+    if (row.updateCheckAndStrangers) {
+        // Still the one request of the start-up.
+        int requests = 0;
+        for (const std::string& l : web.AccessLog())
+            requests += l.find("OrvacastVK_Linux_versions.txt") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(1, requests);
+    }
+    // No box but the download's confirmation: nothing failed on the way.
     EXPECT_TRUE(std::none_of(app.boxes.begin(), app.boxes.end(), [](const QString& b) {
         return !b.contains(QStringLiteral("Phone book loaded succesfully"));
     })) << qPrintable(app.boxes.join('\n'));

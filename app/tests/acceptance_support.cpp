@@ -117,8 +117,9 @@ bool AcceptanceApp::WaitUntil(const std::function<bool()>& done,
                               const std::function<int64_t()>& progress,
                               int quietMs)
 {
-    QElapsedTimer quiet;
+    QElapsedTimer quiet, stall;
     quiet.start();
+    stall.start();
     int64_t last = progress ? progress() : 0;
     while (!done()) {
         if (progress) {
@@ -134,7 +135,9 @@ bool AcceptanceApp::WaitUntil(const std::function<bool()>& done,
                            .arg(quietMs);
             return false;
         }
+        const qint64 before = stall.elapsed();
         QTest::qWait(10);
+        longestStallMs = std::max(longestStallMs, stall.elapsed() - before);
     }
     return true;
 }

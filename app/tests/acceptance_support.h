@@ -77,6 +77,9 @@ public:
     QStringList openAnswers, saveAnswers;
     QStringList openCaptions, saveCaptions;
     int restarts = 0;  // restartProgram calls
+    // The longest time the event loop did not come back to a wait [ms]: a busy machine, or the
+    // program blocking its GUI thread.
+    qint64 longestStallMs = 0;
 
     // Why the last Start or WaitUntil failed, with the boxes and the call's codes so far.
     QString Failure() const;

@@ -401,33 +401,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, SipCallMatrix, testing::ValuesIn(MatrixParams()),
 
 // --- a station calls a station ---
 
-// Every channel of a WAV the test device wrote with out=: the stretch between the first and the
-// last sample that is not silent, without 0.5 s at each end (set-up and hang-up); empty with a
-// message when less than a second is left.
-std::vector<ToneMeasure> MeasurePlayedWav(const std::string& path, std::string* error)
-{
-    WavData wav;
-    if (!ReadWav(path, &wav, error))
-        return {};
-    const size_t ch = size_t(std::max(1, wav.channels));
-    size_t first = wav.Frames(), last = 0;
-    for (size_t f = 0; f < wav.Frames(); ++f)
-        for (size_t c = 0; c < ch; ++c)
-            if (std::fabs(wav.samples[f * ch + c]) > 1e-4) {
-                first = std::min(first, f);
-                last = f;
-            }
-    const size_t margin = size_t(wav.rate) / 2;
-    if (first >= last || last - first < 2 * margin + size_t(wav.rate)) {
-        *error = path + ": sound in frames " + std::to_string(first) + " to " +
-                 std::to_string(last) + " of " + std::to_string(wav.Frames());
-        return {};
-    }
-    const std::vector<double> middle(wav.samples.begin() + long((first + margin) * ch),
-                                     wav.samples.begin() + long((last - margin) * ch));
-    return MeasureTone(middle, wav.channels, wav.rate);
-}
-
 // The row of both stations.
 const CodecRow& L16StereoRow()
 {
@@ -522,7 +495,7 @@ TEST_P(ProgramToProgram, StationsCallEachOtherAndEachPlaysTheOthersTone)
                  {"callee", dir.File("callee-played.wav"), kCallerHz}};
     for (const auto& side : sides) {
         std::string error;
-        const std::vector<ToneMeasure> m = MeasurePlayedWav(side.wav, &error);
+        const std::vector<ToneMeasure> m = MeasureSoundStretch(side.wav, 0.5, 0.5, &error);
         ASSERT_EQ(2u, m.size()) << side.who << ": " << error;
         for (const ToneMeasure& c : m) {
             EXPECT_NEAR(side.hz, c.hz, kHzTolerance) << side.who << " plays";

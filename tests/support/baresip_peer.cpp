@@ -1,7 +1,9 @@
 // baresip as a real SIP peer of the tests (see baresip_peer.h).
 #include "baresip_peer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cmath>
 #include <cstdio>
 #include <dirent.h>
 #include <map>
@@ -37,7 +39,9 @@ bool BaresipPeer::Start(const std::vector<std::string>& extra)
     tone.rate = rate;
     tone.channels = channels;
     const std::string wav = dir_.File(name + "-tone.wav");
-    if (!WriteWav16(wav, MakeTone16(tone, size_t(rate) * 20), rate, channels)) {
+    // As long as baresip may run: its source ending ends the call.
+    if (!WriteWav16(
+            wav, MakeTone16(tone, size_t(rate) * size_t(std::max(1, seconds))), rate, channels)) {
         error = "cannot write " + wav;
         return false;
     }
@@ -248,4 +252,29 @@ std::string FillPeerTemplate(const std::string& path,
             text.replace(at, key.size(), kv.second);
     }
     return text;
+}
+
+std::vector<ToneMeasure>
+MeasureSoundStretch(const std::string& path, double skipStart, double skipEnd, std::string* error)
+{
+    WavData wav;
+    if (!ReadWav(path, &wav, error))
+        return {};
+    const size_t ch = size_t(std::max(1, wav.channels));
+    size_t first = wav.Frames(), last = 0;
+    for (size_t f = 0; f < wav.Frames(); ++f)
+        for (size_t c = 0; c < ch; ++c)
+            if (std::fabs(wav.samples[f * ch + c]) > 1e-4) {
+                first = std::min(first, f);
+                last = f;
+            }
+    const size_t head = size_t(skipStart * wav.rate), tail = size_t(skipEnd * wav.rate);
+    if (first >= last || last - first < head + tail + size_t(wav.rate)) {
+        *error = path + ": sound in frames " + std::to_string(first) + " to " +
+                 std::to_string(last) + " of " + std::to_string(wav.Frames());
+        return {};
+    }
+    const std::vector<double> middle(wav.samples.begin() + long((first + head) * ch),
+                                     wav.samples.begin() + long((last - tail) * ch));
+    return MeasureTone(middle, wav.channels, wav.rate);
 }

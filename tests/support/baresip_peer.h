@@ -106,3 +106,8 @@ std::string DescribeSdp(const SdpFormat& f);
 // Every channel of a WAV file without its first 1.5 s (set-up, buffering) and its last 0.5 s
 // (the hang-up); empty with a message when less than a second is left.
 std::vector<ToneMeasure> MeasureWavMiddle(const std::string& path, std::string* error);
+// Every channel of a WAV file the test device wrote (out=): the stretch between its first and its
+// last sample that is not silent, without skipStart seconds at its start and skipEnd at its end
+// (set-up and hang-up); empty with a message when less than a second is left.
+std::vector<ToneMeasure>
+MeasureSoundStretch(const std::string& path, double skipStart, double skipEnd, std::string* error);
