@@ -23,8 +23,8 @@ bool BaresipPeer::Start(const std::vector<std::string>& extra)
 {
     // The SIP port free for TCP too: baresip listens on both.
     for (int attempt = 0; attempt < 20 && sipPort == 0; ++attempt) {
-        const uint16_t p = PickFreePort(SOCK_DGRAM);
-        if (p != 0 && PortRangeIsFree(SOCK_STREAM, p, 1))
+        const uint16_t p = PickFreePort(SOCK_DGRAM, address);
+        if (p != 0 && PortRangeIsFree(SOCK_STREAM, p, 1, address))
             sipPort = p;
     }
     const uint16_t rtpLo = PickFreePortRange(SOCK_DGRAM, 10);
@@ -58,6 +58,7 @@ bool BaresipPeer::Start(const std::vector<std::string>& extra)
         return false;
     }
     // Source and player at the codec's own rate: baresip's resampler handles simple ratios only.
+    SetBaresipConfigValue(&config, "sip_listen", Address());
     SetBaresipConfigValue(&config, "audio_source", "aufile," + wav);
     for (const char* key : {"ausrc_srate", "auplay_srate"})
         SetBaresipConfigValue(&config, key, std::to_string(rate));
@@ -78,7 +79,8 @@ bool BaresipPeer::Start(const std::vector<std::string>& extra)
         "baresip", "-f", Folder(), "-s", "-t", std::to_string(seconds)};
     argv.insert(argv.end(), extra.begin(), extra.end());
     peer = std::make_unique<PeerRunner>("baresip " + name, dir_.File(name + ".log"));
-    if (!peer->Start(argv) || !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 30000)) {
+    if (!peer->Start(argv) || !peer->WaitForPort(SOCK_DGRAM, address, sipPort, 30000) ||
+        !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", consPort, 30000)) {
         error = peer->error;
         return false;
     }

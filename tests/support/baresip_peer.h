@@ -34,6 +34,7 @@ public:
     BaresipPeer(const ScratchDir& dir, std::string name, std::string templatePath);
 
     // Set before Start.
+    std::string address = "127.0.0.1";   // SIP listens here (RTP and console on 127.0.0.1)
     std::string codec = "G722/16000/1";  // the account's audio_codecs=
     int rate = 16000;                    // source and player rate [Hz]: the codec's own
     int channels = 1;
@@ -44,14 +45,14 @@ public:
     std::vector<std::string> configLines;  // extra "key<tab>value" lines of the config
 
     // Picks free ports, writes the tone, the config and the account, starts baresip (extra: more
-    // arguments, such as {"-e", "/dial sip:..."}) and waits until its SIP port is bound. False
-    // with error set.
+    // arguments, such as {"-e", "/dial sip:..."}) and waits until its SIP port and its console
+    // are bound. False with error set.
     bool Start(const std::vector<std::string>& extra = {});
     // SIGTERM and a bounded wait (PeerRunner::Stop); true when it was not started.
     bool Stop(int timeoutMs = 30000);
 
-    // "127.0.0.1:<sip port>"
-    std::string Address() const { return "127.0.0.1:" + std::to_string(sipPort); }
+    // "<address>:<sip port>"
+    std::string Address() const { return address + ":" + std::to_string(sipPort); }
     // A line to baresip's console ("/hangup\n"); false when it cannot be sent.
     bool Command(const std::string& text) const;
     std::string Folder() const { return dir_.File(name); }
