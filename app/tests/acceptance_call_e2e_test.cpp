@@ -366,10 +366,32 @@ void SendStrangers(uint16_t port, int payloadType, std::atomic<bool>* done)
     done->store(true);
 }
 
+// The level of a WAV file's first channel every 250 ms [dBFS], for failure messages.
+std::string Envelope(const std::string& path)
+{
+    WavData wav;
+    std::string error;
+    if (!ReadWav(path, &wav, &error))
+        return error;
+    const size_t ch = size_t(std::max(1, wav.channels)), step = size_t(wav.rate) / 4;
+    std::string out;
+    for (size_t f = 0; step > 0 && f + step <= wav.Frames(); f += step) {
+        double power = 0;
+        for (size_t i = f; i < f + step; ++i)
+            power += wav.samples[i * ch] * wav.samples[i * ch];
+        char level[16];
+        std::snprintf(
+            level, sizeof level, " %.0f", 10 * std::log10(2 * power / double(step) + 1e-20));
+        out += level;
+    }
+    return out;
+}
+
 // The receiver's counts of the running call: packets concealed (missing or dummy), dummies of
 // latency control, and datagrams rejected or of another payload type.
 struct RxCounts {
     int64_t concealed = 0, dummies = 0, rejected = 0, otherTypes = 0;
+    int64_t underruns = 0;  // the output found nothing decoded to play
 };
 RxCounts ReceiverCounts()
 {
@@ -377,6 +399,7 @@ RxCounts ReceiverCounts()
     EngineHandle* cell = liveLib->engineHandle.load(std::memory_order_relaxed);
     if (cell == nullptr || *cell == nullptr || (*cell)->receiver == nullptr)
         return c;
+    c.underruns = int64_t((*cell)->outputUnderruns.load());
     const ReceiverCounters& r = (*cell)->receiver->counters;
     c.concealed = r.concealed.load();
     c.dummies = r.dummies.load();
@@ -521,10 +544,11 @@ TEST_P(AcceptanceCall, StationCallsThroughTheWindows)
     EXPECT_LE(concealed - dummies, 2)
         << concealed << " packets concealed while measured, " << dummies << " of them dummies";
     std::printf("receiver while measured: %lld packets concealed, %lld of them latency control's "
-                "dummies; %lld concealed before\n",
+                "dummies; %lld concealed before; output underruns %lld\n",
                 (long long)concealed,
                 (long long)dummies,
-                (long long)rxMeasured.concealed);
+                (long long)rxMeasured.concealed,
+                (long long)(rxEnd.underruns - rxMeasured.underruns));
 
     const Ui::LiveWindow* ui = live->ui;
     EXPECT_EQ(QStringLiteral("QPushButton{border-image: url(:/MicButtonOn);}"),
@@ -577,7 +601,11 @@ TEST_P(AcceptanceCall, StationCallsThroughTheWindows)
         },
         "the BYE"));
     // The test device closes (and completes its file) with the call; the window is idle.
+    const qint64 endedAt = streaming.elapsed();
     app.Stop();
+    std::printf("the call ended %lld ms after it streamed; the window closed in %lld ms\n",
+                (long long)endedAt,
+                (long long)(streaming.elapsed() - endedAt));
     EXPECT_TRUE(baresip.Stop()) << baresip.error;
 
     const std::vector<TracedSipMessage> trace = ReadBaresipTrace(baresip.Log());
@@ -614,7 +642,9 @@ TEST_P(AcceptanceCall, StationCallsThroughTheWindows)
     ASSERT_FALSE(here.empty()) << error;
     for (const ToneMeasure& m : here) {
         EXPECT_NEAR(kPeerHz, m.hz, kHzTolerance) << "baresip's tone in what we played";
-        EXPECT_NEAR(kPeerDbfs, m.dbfs, kDbTolerance) << "baresip's tone in what we played";
+        EXPECT_NEAR(kPeerDbfs, m.dbfs, kDbTolerance)
+            << "baresip's tone in what we played; its level every 250 ms:"
+            << Envelope(app.PlayedWav());
     }
     std::printf(
         "our tone at baresip: %.2f Hz %.2f dBFS; baresip's tone played: %.2f Hz %.2f dBFS\n",
