@@ -615,6 +615,11 @@ void CLiveLib::SetServerAddress()
         ReopenUdpSockets(true);
         PublishSendTable();
     }
+    // The media port takes datagrams from anyone: the receiver keeps to the call's first source
+    // (its SSRC), so another sender's stream or stray packets never enter the call's audio. A
+    // re-INVITE resets the receiver, which then takes the new peer's source.
+    if (IsSipProtocol(config.protocol) && HasEngine())
+        calls_->setParam(Handle(), kParamSourceLock, 1);
     emit UpdateCall(QString(), kCodePeerAddressSet);
 }
 

@@ -34,6 +34,7 @@
 
 #include <QJsonObject>
 
+#include "baresip_peer.h"
 #include "free_port.h"
 #include "harness_log.h"
 #include "peer_runner.h"
@@ -192,106 +193,35 @@ std::string FillTemplate(const std::string& templ, const std::map<std::string, s
     return text;
 }
 
-// baresip as the studio: PCMU, a 1 kHz tone as its source, its console on a UDP port for /dial
-// and /hangup, its SIP trace in its log, what it decodes in snd/*-dec.wav.
+// baresip as the studio on ip: PCMU, a 1 kHz tone as its source, its console on a UDP port for
+// /dial and /hangup, its SIP trace in its log, what it decodes in snd/*-dec.wav.
 class Studio {
 public:
-    Studio(ScratchDir& d, std::string ip) : dir_(d), ip_(std::move(ip)) {}
+    Studio(ScratchDir& d, std::string ip) : baresip_(d, "studio", kPeers + "/baresip/config.in")
+    {
+        baresip_.address = std::move(ip);
+        baresip_.codec = "PCMU/8000/1";
+        baresip_.rate = 8000;
+        baresip_.seconds = 120;
+    }
 
     bool Start()
     {
-        for (int attempt = 0; attempt < 20 && sipPort_ == 0; ++attempt) {
-            const uint16_t p = PickFreePort(SOCK_DGRAM, ip_.c_str());
-            if (p != 0 && PortRangeIsFree(SOCK_STREAM, p, 1, ip_.c_str()))
-                sipPort_ = p;
-        }
-        const uint16_t rtpLo = PickFreePortRange(SOCK_DGRAM, 10);
-        consPort_ = PickFreePort(SOCK_DGRAM);
-        if (sipPort_ == 0 || rtpLo == 0 || consPort_ == 0) {
-            error = "no free ports for baresip";
-            return false;
-        }
-        ToneSpec tone;
-        tone.rate = 8000;
-        tone.channels = 1;
-        tone.dbfs = -12.0;
-        const std::string wav = dir_.File("studio-tone.wav");
-        if (!WriteWav16(wav, MakeTone16(tone, 8000 * 30), 8000, 1)) {
-            error = "cannot write " + wav;
-            return false;
-        }
-        mkdir(dir_.File("studio").c_str(), 0700);
-        mkdir(dir_.File("studio/snd").c_str(), 0700);
-        std::string config = FillTemplate("baresip/config.in",
-                                          {{"T", dir_.path()},
-                                           {"NAME", "studio"},
-                                           {"SIP_PORT", std::to_string(sipPort_)},
-                                           {"RTP_LO", std::to_string(rtpLo)},
-                                           {"RTP_HI", std::to_string(rtpLo + 9)}});
-        if (config.empty()) {
-            error = "template missing: baresip/config.in";
-            return false;
-        }
-        auto set = [&config](const std::string& key, const std::string& value) {
-            const size_t at = config.find("\n" + key);
-            const size_t end = config.find('\n', at + 1);
-            config.replace(at + 1, end - at - 1, key + "\t\t" + value);
-        };
-        set("sip_listen", ip_ + ":" + std::to_string(sipPort_));
-        set("audio_source", "aufile," + wav);
-        for (const char* key : {"ausrc_srate", "auplay_srate"})
-            set(key, "8000");
-        config +=
-            "module\t\t\tcons.so\ncons_listen\t\t127.0.0.1:" + std::to_string(consPort_) + "\n";
-        const std::string account = "<sip:studio@" + ip_ + ":" + std::to_string(sipPort_) +
-                                    ";transport=udp>;regint=0;audio_codecs=PCMU/8000/1";
-        if (!dir_.Write("studio/config", config) ||
-            !dir_.Write("studio/accounts", account + "\n") || !dir_.Write("studio/contacts", "")) {
-            error = "cannot write the baresip config";
-            return false;
-        }
-        peer = std::make_unique<PeerRunner>("baresip", dir_.File("studio.log"));
-        if (!peer->Start({"baresip", "-f", dir_.File("studio"), "-s", "-t", "120"}) ||
-            !peer->WaitForPort(SOCK_DGRAM, ip_, sipPort_, 30000) ||
-            !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", consPort_, 30000)) {
-            error = peer->error;
-            return false;
-        }
-        return true;
+        const bool ok = baresip_.Start();
+        error = baresip_.error;
+        peer = baresip_.peer.get();
+        return ok;
     }
-
     // A line to baresip's console ("/dial sip:...", "/hangup").
-    bool Command(const std::string& text) const
-    {
-        Stranger s;
-        s.Send(consPort_, text + "\n");
-        return true;
-    }
-
+    bool Command(const std::string& text) const { return baresip_.Command(text + "\n"); }
     // The decoded dump of the newest call, "" when there is none.
-    std::string DecodedDump() const
-    {
-        std::string found;
-        if (DIR* d = opendir(dir_.File("studio/snd").c_str())) {
-            while (dirent* e = readdir(d)) {
-                const std::string name = e->d_name;
-                if (name.size() > 8 && name.compare(name.size() - 8, 8, "-dec.wav") == 0 &&
-                    dir_.File("studio/snd/" + name) > found)
-                    found = dir_.File("studio/snd/" + name);
-            }
-            closedir(d);
-        }
-        return found;
-    }
+    std::string DecodedDump() const { return baresip_.DecodedDump(); }
 
-    std::unique_ptr<PeerRunner> peer;
+    PeerRunner* peer = nullptr;
     std::string error;
 
 private:
-    ScratchDir& dir_;
-    std::string ip_;
-    uint16_t sipPort_ = 0;
-    uint16_t consPort_ = 0;
+    BaresipPeer baresip_;
 };
 
 // The station: the harness registered at a sipp registrar, waiting for calls for up to 120 s

@@ -241,6 +241,21 @@ TEST_F(SipPollTest, AnswerAndAckConnectTheCall)
     EXPECT_EQ((std::vector<Code>{{4, kPeer}, {50, QString()}}), Codes());
 }
 
+// An answered or taken call locks the receiver on its first source: a stranger's datagrams to the
+// media port stay out of the call's audio.
+TEST_F(SipPollTest, AnsweredAndTakenCallsLockTheReceiverOnTheirSource)
+{
+    for (const auto& [state, event] : {std::pair<int32_t, int>{kStateOutgoingRinging, 7},
+                                       std::pair<int32_t, int>{kStateIncomingRinging, 12}}) {
+        g_engineCalls.clear();
+        SetState(state);
+        Push(event, event == 7 ? 200 : -1, kPeer.toStdString());
+        Poll();
+        const std::vector<std::string> params = RecordedParams();
+        EXPECT_NE(params.end(), std::find(params.begin(), params.end(), "14=1")) << event;
+    }
+}
+
 TEST_F(SipPollTest, CancelAndCloseForgetTheCallAndTheReceiveFormat)
 {
     SetState(kStateRegistered);
