@@ -38,6 +38,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "baresip_peer.h"
 #include "free_port.h"
 #include "harness_log.h"
 #include "peer_runner.h"
@@ -131,257 +132,21 @@ std::string MatrixName(const testing::TestParamInfo<MatrixParam>& i)
 // A template of tests/e2e/peers with its @KEY@ placeholders filled in.
 std::string FillTemplate(const std::string& templ, const std::map<std::string, std::string>& values)
 {
-    std::string text = ReadText(kPeers + "/" + templ);
-    for (const auto& kv : values) {
-        const std::string key = "@" + kv.first + "@";
-        for (size_t at = text.find(key); at != std::string::npos;
-             at = text.find(key, at + kv.second.size()))
-            text.replace(at, key.size(), kv.second);
-    }
-    return text;
-}
-
-// Replaces the value of the config line that begins with key (baresip's "key<tabs>value").
-void SetConfigValue(std::string* text, const std::string& key, const std::string& value)
-{
-    size_t at = 0;
-    while ((at = text->find(key, at)) != std::string::npos) {
-        const bool lineStart = at == 0 || (*text)[at - 1] == '\n';
-        const char after = at + key.size() < text->size() ? (*text)[at + key.size()] : '\n';
-        if (lineStart && (after == ' ' || after == '\t')) {
-            const size_t end = text->find('\n', at);
-            text->replace(at, end - at, key + "\t\t" + value);
-            return;
-        }
-        at += key.size();
-    }
-    *text += key + "\t\t" + value + "\n";
-}
-
-// The first file in dir whose name ends with suffix; empty when there is none.
-std::string FindFile(const std::string& dir, const std::string& suffix)
-{
-    std::string found;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name.size() > suffix.size() &&
-                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-                found = dir + "/" + name;
-        }
-        closedir(d);
-    }
-    return found;
-}
-
-// Every channel of a WAV file without its first 1.5 s (set-up, buffering) and its last 0.5 s
-// (the hang-up); empty with a message when less than a second is left.
-std::vector<ToneMeasure> MeasureWav(const std::string& path, std::string* error)
-{
-    WavData wav;
-    if (!ReadWav(path, &wav, error))
-        return {};
-    const size_t skipStart = size_t(wav.rate) * 3 / 2, skipEnd = size_t(wav.rate) / 2;
-    if (wav.Frames() < skipStart + skipEnd + size_t(wav.rate)) {
-        *error = path + ": only " + std::to_string(wav.Frames()) + " frames";
-        return {};
-    }
-    const std::vector<double> middle(wav.samples.begin() + long(skipStart * size_t(wav.channels)),
-                                     wav.samples.end() - long(skipEnd * size_t(wav.channels)));
-    return MeasureTone(middle, wav.channels, wav.rate);
-}
-
-// --- SDP and baresip's SIP trace ---
-
-struct SdpFormat {
-    int pt = -1;
-    std::string encoding;
-    int rate = 0;
-    int channels = 1;
-};
-
-std::string Describe(const SdpFormat& f)
-{
-    return std::to_string(f.pt) + " " + f.encoding + "/" + std::to_string(f.rate) + "/" +
-           std::to_string(f.channels);
-}
-
-// The first format of the first audio description, with its rtpmap (or the static type's).
-SdpFormat ParseSdp(const std::string& sdp)
-{
-    SdpFormat f;
-    std::istringstream in(sdp);
-    std::string line;
-    bool audio = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.rfind("m=", 0) == 0) {
-            if (audio)
-                break;
-            int port = 0;
-            char proto[32] = {};
-            audio = std::sscanf(line.c_str(), "m=audio %d %31s %d", &port, proto, &f.pt) == 3;
-            continue;
-        }
-        char encoding[64] = {};
-        int pt = -1, rate = 0, channels = 1;
-        if (audio &&
-            std::sscanf(
-                line.c_str(), "a=rtpmap:%d %63[^/]/%d/%d", &pt, encoding, &rate, &channels) >= 3 &&
-            pt == f.pt) {
-            f.encoding = encoding;
-            f.rate = rate;
-            f.channels = channels;
-        }
-    }
-    if (f.encoding.empty()) {
-        static const std::map<int, SdpFormat> kStatic = {{0, {0, "PCMU", 8000, 1}},
-                                                         {8, {8, "PCMA", 8000, 1}},
-                                                         {9, {9, "G722", 8000, 1}},
-                                                         {10, {10, "L16", 44100, 2}},
-                                                         {11, {11, "L16", 44100, 1}},
-                                                         {14, {14, "MPA", 90000, 1}}};
-        const auto it = kStatic.find(f.pt);
-        if (it != kStatic.end())
-            f = it->second;
-    }
-    return f;
-}
-
-// One SIP message of baresip's trace (-s): "UDP <from> -> <to>", then the message up to the
-// colour reset.
-struct TracedMessage {
-    std::string from, to, startLine, text;
-};
-
-std::vector<TracedMessage> ReadTrace(const std::string& log)
-{
-    std::vector<TracedMessage> out;
-    std::istringstream in(log);
-    std::string line;
-    TracedMessage* open = nullptr;
-    while (std::getline(in, line)) {
-        char from[64] = {}, to[64] = {};
-        if (std::sscanf(line.c_str(), "UDP %63s -> %63s", from, to) == 2) {
-            out.push_back({from, to, {}, {}});
-            open = &out.back();
-            continue;
-        }
-        if (open == nullptr)
-            continue;
-        if (line.find("[;m") != std::string::npos) {
-            open = nullptr;
-            continue;
-        }
-        if (open->startLine.empty())
-            open->startLine = line;
-        open->text += line + "\n";
-    }
-    return out;
+    return FillPeerTemplate(kPeers + "/" + templ, values);
 }
 
 // --- peers ---
 
-// One baresip UA in dir/name with its config from the template, its source tone at the row's
-// rate and channel count, and a SIP trace in its log.
-class Baresip {
-public:
-    Baresip(ScratchDir& d, std::string n) : dir(d), name(std::move(n)) {}
-
-    bool Start(const CodecRow& row,
-               const std::string& accountParams,
-               int seconds,
-               const std::vector<std::string>& extra = {})
-    {
-        for (int attempt = 0; attempt < 20 && sipPort == 0; ++attempt) {
-            const uint16_t p = PickFreePort(SOCK_DGRAM);
-            if (p != 0 && PortRangeIsFree(SOCK_STREAM, p, 1))
-                sipPort = p;
-        }
-        const uint16_t rtpLo = PickFreePortRange(SOCK_DGRAM, 10);
-        consPort = PickFreePort(SOCK_DGRAM);
-        if (sipPort == 0 || rtpLo == 0 || consPort == 0) {
-            error = "no free ports for baresip";
-            return false;
-        }
-        ToneSpec tone;
-        tone.hz = kToneHz;
-        tone.dbfs = kBaresipDbfs;
-        tone.rate = row.rate;
-        tone.channels = row.channels;
-        const std::string wav = dir.File(name + "-tone.wav");
-        if (!WriteWav16(wav, MakeTone16(tone, size_t(row.rate) * 20), row.rate, row.channels)) {
-            error = "cannot write " + wav;
-            return false;
-        }
-        mkdir(dir.File(name).c_str(), 0700);
-        mkdir(dir.File(name + "/snd").c_str(), 0700);
-        std::string config = FillTemplate("baresip/config.in",
-                                          {{"T", dir.path()},
-                                           {"NAME", name},
-                                           {"SIP_PORT", std::to_string(sipPort)},
-                                           {"RTP_LO", std::to_string(rtpLo)},
-                                           {"RTP_HI", std::to_string(rtpLo + 9)}});
-        if (config.empty()) {
-            error = "template missing: " + kPeers + "/baresip/config.in";
-            return false;
-        }
-        // Source and player at the codec's own rate: baresip's resampler handles simple ratios
-        // only.
-        SetConfigValue(&config, "audio_source", "aufile," + wav);
-        for (const char* key : {"ausrc_srate", "auplay_srate"})
-            SetConfigValue(&config, key, std::to_string(row.rate));
-        for (const char* key : {"ausrc_channels", "auplay_channels"})
-            SetConfigValue(&config, key, std::to_string(row.channels));
-        // The console on a loopback port, so the test can end the call when it has measured.
-        config +=
-            "module\t\t\tcons.so\ncons_listen\t\t127.0.0.1:" + std::to_string(consPort) + "\n";
-        const std::string account = "<sip:" + name + "@127.0.0.1:" + std::to_string(sipPort) +
-                                    ";transport=udp>;regint=0;audio_codecs=" + row.baresipCodec +
-                                    accountParams;
-        if (!dir.Write(name + "/config", config) ||
-            !dir.Write(name + "/accounts", account + "\n") || !dir.Write(name + "/contacts", "")) {
-            error = "cannot write the baresip config";
-            return false;
-        }
-        std::vector<std::string> argv = {
-            "baresip", "-f", dir.File(name), "-s", "-t", std::to_string(seconds)};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        peer = std::make_unique<PeerRunner>("baresip " + name, dir.File(name + ".log"));
-        if (!peer->Start(argv) || !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 30000)) {
-            error = peer->error;
-            return false;
-        }
-        return true;
-    }
-
-    std::string Address() const { return "127.0.0.1:" + std::to_string(sipPort); }
-
-    // A command line to baresip's console ("/hangup"); false when it cannot be sent.
-    bool Command(const std::string& text) const
-    {
-        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-        if (fd < 0)
-            return false;
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(consPort);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const ssize_t n =
-            sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-        close(fd);
-        return n == ssize_t(text.size());
-    }
-    std::string SndDir() const { return dir.File(name + "/snd"); }
-
-    ScratchDir& dir;
-    std::string name;
-    std::unique_ptr<PeerRunner> peer;
-    uint16_t sipPort = 0;
-    uint16_t consPort = 0;
-    std::string error;
-};
+// baresip with the row's codec, its source tone at the row's rate and channel count.
+void ConfigureBaresip(BaresipPeer* b, const CodecRow& row, const std::string& accountParams)
+{
+    b->codec = row.baresipCodec;
+    b->rate = row.rate;
+    b->channels = row.channels;
+    b->toneHz = kToneHz;
+    b->toneDbfs = kBaresipDbfs;
+    b->accountParams = accountParams;
+}
 
 // kamailio as registrar and record-routing proxy (UDP only).
 class Kamailio {
@@ -460,7 +225,7 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
     const std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen",
                                           HarnessOptions(row, rtpPort)};
 
-    Baresip baresip(dir, weCall ? "callee" : "caller");
+    BaresipPeer baresip(dir, weCall ? "callee" : "caller", kPeers + "/baresip/config.in");
     Kamailio kamailio(dir);
     PeerRunner harness("harness", dir.File("harness.log"));
     if (weCall) {
@@ -469,7 +234,8 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
         // (in the third or fourth second, with dummy packets that Opus conceals); then baresip
         // hangs up through its console and the harness ends when the call does. The 60 s bounds
         // of both only end a call that never comes.
-        ASSERT_TRUE(baresip.Start(row, ";answermode=auto", 60)) << baresip.error;
+        ConfigureBaresip(&baresip, row, ";answermode=auto");
+        ASSERT_TRUE(baresip.Start()) << baresip.error;
         ASSERT_TRUE(harness.Start({LIVE_CALL_HARNESS,
                                    std::to_string(kProtocolSip),
                                    codec,
@@ -506,7 +272,8 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
             << "the harness did not register at kamailio\n"
             << harness.Log();
         const std::string dial = "/dial sip:station@127.0.0.1:" + std::to_string(kamailio.sipPort);
-        ASSERT_TRUE(baresip.Start(row, "", 60, {"-e", dial})) << baresip.error;
+        ConfigureBaresip(&baresip, row, "");
+        ASSERT_TRUE(baresip.Start({"-e", dial})) << baresip.error;
         ASSERT_TRUE(harness.WaitForExit(70000)) << harness.error;
         // Our BYE has ended the call; baresip is stopped by its PID.
         EXPECT_TRUE(baresip.peer->Stop(30000)) << baresip.peer->error;
@@ -518,7 +285,7 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
         << "harness exit status " << harness.exitStatus();
     const HarnessLog log = ReadHarnessLog(dir.File("harness.log"));
     const std::string baresipLog = ReadText(baresip.peer->logPath());
-    const std::vector<TracedMessage> trace = ReadTrace(baresipLog);
+    const std::vector<TracedSipMessage> trace = ReadBaresipTrace(baresipLog);
     const std::string self = baresip.Address();
     SCOPED_TRACE("harness log:\n" + ReadText(dir.File("harness.log")));
 
@@ -533,7 +300,7 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
         EXPECT_EQ(QString(), take->value(QLatin1String("take")).toString());
     }
     EXPECT_TRUE(log.SawState(10)) << "never streaming (state 10)";
-    const auto bye = std::find_if(trace.begin(), trace.end(), [&](const TracedMessage& m) {
+    const auto bye = std::find_if(trace.begin(), trace.end(), [&](const TracedSipMessage& m) {
         return m.startLine.rfind("BYE ", 0) == 0 && (weCall ? m.from == self : m.to == self);
     });
     EXPECT_NE(trace.end(), bye) << (weCall ? "baresip sent no BYE" : "no BYE reached baresip");
@@ -547,7 +314,7 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
     const SdpFormat ours =
         ParseSdp(negotiated->value(QLatin1String("sdp")).toString().toStdString());
     const auto theirsMessage =
-        std::find_if(trace.begin(), trace.end(), [&](const TracedMessage& m) {
+        std::find_if(trace.begin(), trace.end(), [&](const TracedSipMessage& m) {
             return m.from == self && m.text.find("m=audio") != std::string::npos;
         });
     ASSERT_NE(trace.end(), theirsMessage) << "no SDP from baresip in its trace";
@@ -555,13 +322,13 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
     const std::string expected = std::string(row.encoding) + "/" + std::to_string(row.clockRate) +
                                  "/" + std::to_string(row.sdpChannels);
     for (const SdpFormat& f : {ours, theirs}) {
-        EXPECT_EQ(0, strcasecmp(row.encoding, f.encoding.c_str())) << Describe(f);
+        EXPECT_EQ(0, strcasecmp(row.encoding, f.encoding.c_str())) << DescribeSdp(f);
         EXPECT_EQ(std::to_string(row.clockRate) + "/" + std::to_string(row.sdpChannels),
                   std::to_string(f.rate) + "/" + std::to_string(f.channels))
-            << Describe(f) << ", expected " << expected;
+            << DescribeSdp(f) << ", expected " << expected;
     }
-    EXPECT_EQ(ours.pt, theirs.pt) << "ours " << Describe(ours) << ", baresip's "
-                                  << Describe(theirs);
+    EXPECT_EQ(ours.pt, theirs.pt) << "ours " << DescribeSdp(ours) << ", baresip's "
+                                  << DescribeSdp(theirs);
     if (row.staticPt >= 0)
         EXPECT_EQ(row.staticPt, ours.pt);
     else
@@ -584,16 +351,16 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
 
     // Our tone in baresip's decoded dump, every channel.
     std::string error;
-    const std::string dec = FindFile(baresip.SndDir(), "-dec.wav");
+    const std::string dec = baresip.DecodedDump();
     ASSERT_FALSE(dec.empty()) << "baresip wrote no decoded dump";
-    const std::vector<ToneMeasure> there = MeasureWav(dec, &error);
+    const std::vector<ToneMeasure> there = MeasureWavMiddle(dec, &error);
     ASSERT_EQ(size_t(row.channels), there.size()) << error;
     for (const ToneMeasure& m : there) {
         EXPECT_NEAR(kToneHz, m.hz, kHzTolerance) << "our tone in baresip's dump";
         EXPECT_NEAR(kSentDbfs, m.dbfs, row.levelTolerance) << "our tone in baresip's dump";
     }
     std::printf("payload %s | our tone in baresip's dump: %.2f Hz %.2f dBFS\n",
-                Describe(ours).c_str(),
+                DescribeSdp(ours).c_str(),
                 there[0].hz,
                 there[0].dbfs);
     if (!row.peerRealTime) {
@@ -602,8 +369,7 @@ TEST_P(SipCallMatrix, CallCarriesToneBothWays)
     }
 
     // baresip's tone in our capture, at the level baresip encoded it with.
-    const std::vector<ToneMeasure> sent =
-        MeasureWav(FindFile(baresip.SndDir(), "-enc.wav"), &error);
+    const std::vector<ToneMeasure> sent = MeasureWavMiddle(baresip.EncodedDump(), &error);
     ASSERT_FALSE(sent.empty()) << error;
     const QJsonObject* played = log.First("played_hz");
     ASSERT_NE(nullptr, played) << "the harness measured no tone";
