@@ -1,5 +1,10 @@
 // The program through its own windows against real peers on loopback (acceptance_support.h):
-// a stream station typed into the station editor streams to icecast2 until the server goes.
+// a stream station typed into the station editor streams to icecast2 until the server goes; a
+// call to baresip is recorded while a play list plays into it.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <regex>
@@ -7,6 +12,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
 #include <QTest>
@@ -14,15 +21,20 @@
 #include "acceptance_support.h"
 #include "acceptance_widgets.h"
 #include "addstation.h"
+#include "baresip_peer.h"
+#include "choosename.h"
 #include "clivelib.h"
 #include "icecast_peer.h"
 #include "levelmeter.h"
 #include "livewindow.h"
 #include "peer_runner.h"
+#include "playlistfile.h"
+#include "recordfile.h"
 #include "scratch_home.h"
 #include "screenshot_util.h"
 #include "tone.h"
 #include "ui_livewindow.h"
+#include "wavfile.h"
 #include "windowhelpers.h"
 
 namespace acceptance_e2e_test {
@@ -176,6 +188,246 @@ TEST(Acceptance, IcecastStationStreamsAndReportsTheServerGone)
                               "the OUT meter dark"))
         << meter->OutGroup().litSegments[0];
     EXPECT_EQ(1, app.boxes.size()) << app.Failure().toStdString();  // one box for one failure
+}
+
+// ---- recording and playback during a call
+
+// Station editor: a SIP station calling server in G.722, selected, the phonebook window done.
+void AddSipStation(AcceptanceApp& app, const QString& name, const std::string& server)
+{
+    choosestation* book = AcceptanceOpenPhonebook(app);
+    ASSERT_NE(nullptr, book);
+    AcceptanceClick(book, "AddNew");
+    addstation* editor = app.Window()->stationEditor;
+    ASSERT_TRUE(editor != nullptr && editor->isVisible());
+    AcceptanceType(editor, "Name", name);
+    AcceptanceChoose(editor, "Protocol", QStringLiteral("SIP"));
+    AcceptanceType(editor, "Server", QString::fromStdString(server));
+    AcceptanceChoose(editor, "Format", QStringLiteral("G722"));
+    AcceptanceClick(editor, "OK");
+    ASSERT_TRUE(app.WaitUntil([editor] { return !editor->isVisible(); }, "the editor's OK"));
+    AcceptanceClickStation(book, name);
+    AcceptanceClick(book, "done");
+    ASSERT_TRUE(app.WaitUntil([book] { return !book->isVisible(); }, "Done"));
+    ASSERT_EQ(kCodecG722, liveLib->currentProfile.codec);
+}
+
+// The amplitude of the sine of frequency hz in frames [from, to) of a channel (Goertzel over a
+// Hann window, so that a tone a few hundred hertz away adds next to nothing).
+double ToneAmplitude(const WavData& w, int channel, size_t from, size_t to, double hz)
+{
+    const double k = 2 * std::cos(2 * M_PI * hz / w.rate);
+    double s1 = 0, s2 = 0, sum = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double window = 0.5 - 0.5 * std::cos(2 * M_PI * double(i - from) / double(to - from));
+        const double x = w.samples[i * size_t(w.channels) + size_t(channel)] * window;
+        const double s = x + k * s1 - s2;
+        s2 = s1;
+        s1 = s;
+        sum += window;
+    }
+    const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
+    return sum > 0 ? 2 * std::sqrt(std::max(0.0, power)) / sum : 0;
+}
+
+// The stretches [start, end) in seconds in which channel 0 holds hz at an amplitude of at least
+// 0.05 (-26 dBFS), found in 20 ms windows every 10 ms; a stretch runs from the first window's
+// centre to the last one's, plus one step.
+std::vector<std::pair<double, double>> ToneStretches(const WavData& w, double hz)
+{
+    std::vector<std::pair<double, double>> stretches;
+    const size_t step = size_t(w.rate) / 100;
+    const size_t window = 2 * step;
+    bool inside = false;
+    for (size_t f = 0; step > 0 && f + window <= w.Frames(); f += step) {
+        const double centre = double(f + step) / w.rate;
+        const bool present = ToneAmplitude(w, 0, f, f + window, hz) >= 0.05;
+        if (present && !inside)
+            stretches.push_back({centre, centre});
+        if (present)
+            stretches.back().second = centre + double(step) / w.rate;
+        inside = present;
+    }
+    return stretches;
+}
+
+// soxi's figure for a file (-D seconds, -c channels, -r rate), or -1.
+double Soxi(const ScratchDir& dir, const char* option, const QString& file)
+{
+    std::string log;
+    if (!RunToExit(dir, {"soxi", option, file.toStdString()}, &log, 30000))
+        return -1;
+    return std::atof(log.c_str());
+}
+
+// sox's rough frequency of one channel (1 or 2), or -1.
+double SoxFrequency(const ScratchDir& dir, const QString& file, int channel)
+{
+    std::string log;
+    RunToExit(dir,
+              {"sox", file.toStdString(), "-n", "remix", std::to_string(channel), "stat"},
+              &log,
+              30000);
+    const size_t at = log.find("Rough   frequency:");
+    return at == std::string::npos ? -1 : std::atof(log.c_str() + at + 18);
+}
+
+TEST(Acceptance, RecordAndPlayIntoACall)
+{
+    for (const char* program : {"baresip", "sox", "soxi"})
+        ASSERT_TRUE(RequirePeer(program));
+    ScratchDir dir("acceptance-record");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    BaresipPeer callee(dir, "callee", kPeers + "/baresip/config.in");
+    callee.toneHz = 700;
+    callee.accountParams = ";answermode=auto";
+    ASSERT_TRUE(callee.Start()) << callee.error;
+
+    // The play list: 1500 Hz at 44.1 kHz, then 2000 Hz at 48 kHz, 1.5 s each.
+    const double kEntrySeconds = 1.5;
+    const struct {
+        int rate;
+        double hz;
+    } entries[2] = {{44100, 1500}, {48000, 2000}};
+    PlaylistItem items[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = dir.File("entry" + std::to_string(i) + ".wav");
+        std::string log;
+        ASSERT_TRUE(RunToExit(dir,
+                              {"sox",
+                               "-n",
+                               "-r",
+                               std::to_string(entries[i].rate),
+                               "-c",
+                               "1",
+                               "-b",
+                               "16",
+                               path,
+                               "synth",
+                               std::to_string(kEntrySeconds),
+                               "sine",
+                               std::to_string(int(entries[i].hz)),
+                               "vol",
+                               "0.5"},
+                              &log))
+            << log;
+        ClearPlaylistItem(&items[i]);
+        ASSERT_TRUE(SetPlaylistItemPath(&items[i], path.c_str()));
+    }
+    const QString list = QString::fromStdString(dir.File("takes.opl"));
+    {
+        PlaylistFile file;
+        ASSERT_TRUE(file.Create(list, 2, items)) << file.error().toStdString();
+    }
+    for (PlaylistItem& item : items)
+        FreePlaylistItem(&item);
+
+    AcceptanceApp app(dir);
+    ASSERT_TRUE(app.Start()) << app.Failure().toStdString();
+    const auto device = [&app] { return FileSize(app.PlayedWav()); };  // grows while it runs
+    AddSipStation(app, QStringLiteral("Record studio"), "callee@" + callee.Address());
+    // Options → Recording: sent left, received right.
+    Options* o = AcceptanceOpenOptions(app, "tab_Recording");
+    AcceptanceChoose(
+        o, "comboRecord", QStringLiteral("Microphone and Return stream as separate channels"));
+    AcceptanceOptionsOk(app, o);
+    ASSERT_EQ(4, liveLib->recordMode);
+
+    Ui::LiveWindow* live = app.Live()->ui;
+    QTest::mouseClick(live->MicButton, Qt::LeftButton);
+    ASSERT_TRUE(app.WaitUntil([] { return liveLib->callState.load() == kStateConnected; },
+                              "the call",
+                              [] { return int64_t(liveLib->callState.load()); }))
+        << app.Failure().toStdString() << callee.Log();
+    // baresip's tone arrives before the take begins.
+    ASSERT_TRUE(app.WaitUntil([] { return liveLib->transportCounters.received.load() >= 25; },
+                              "baresip's audio",
+                              device));
+
+    // The recordings' name, then the take: the record button on, the play list chosen and
+    // played entry by entry, off.
+    QTest::mouseClick(live->RecordFile, Qt::LeftButton);
+    ChooseName* naming = app.Live()->recordNameDialog;
+    ASSERT_TRUE(naming != nullptr && naming->isVisible());
+    AcceptanceType(naming, "name", QStringLiteral("Take"));
+    AcceptanceClick(naming, "OK");
+    ASSERT_TRUE(app.WaitUntil([] { return liveLib->recordFile.load() != nullptr; }, "the name"));
+    const QString first = liveLib->recordFile.load()->FileName();
+    QTest::mouseClick(live->RecordButton, Qt::LeftButton);
+    ASSERT_TRUE(live->RecordButton->isChecked()) << app.Failure().toStdString();
+    QElapsedTimer take;
+    take.start();
+    app.openAnswers << list;
+    QTest::mouseClick(live->PlayFile, Qt::LeftButton);
+    ASSERT_EQ(list, liveLib->playFilePath) << app.Failure().toStdString();
+    for (int entry = 0; entry < 2; ++entry) {
+        SCOPED_TRACE(entry);
+        ASSERT_EQ(entry, liveLib->playItem);
+        QTest::mouseClick(live->PlayButton, Qt::LeftButton);
+        ASSERT_TRUE(live->PlayButton->isChecked()) << app.Failure().toStdString();
+        ASSERT_TRUE(app.WaitUntil(
+            [live] { return !live->PlayButton->isChecked(); }, "the entry's end", device));
+    }
+    QTest::mouseClick(live->RecordButton, Qt::LeftButton);
+    const double takeSeconds = take.elapsed() / 1000.0;
+    ASSERT_FALSE(live->RecordButton->isChecked());
+    ASSERT_TRUE(QFileInfo::exists(first)) << first.toStdString();
+
+    // A second take in the same call goes to the next name; it lasts long enough to be kept.
+    ASSERT_NE(nullptr, liveLib->recordFile.load());
+    const QString second = liveLib->recordFile.load()->FileName();
+    EXPECT_NE(first, second);
+    QTest::mouseClick(live->RecordButton, Qt::LeftButton);
+    ASSERT_TRUE(live->RecordButton->isChecked());
+    const int rate = liveLib->recordRate.load();
+    ASSERT_TRUE(app.WaitUntil([rate] { return liveLib->recordSamples.load() > rate * 2.3; },
+                              "the second take",
+                              [] { return liveLib->recordSamples.load(); }));
+    QTest::mouseClick(live->RecordButton, Qt::LeftButton);
+    EXPECT_TRUE(QFileInfo::exists(second)) << second.toStdString();
+    EXPECT_NE(second, liveLib->recordFile.load()->FileName());
+
+    // Hang up; baresip's dump is complete once it has ended the call.
+    QTest::mouseClick(live->MicButton, Qt::LeftButton);
+    ASSERT_TRUE(app.WaitUntil([] { return liveLib->callState.load() == kStateIdle; },
+                              "the hang-up",
+                              [] { return int64_t(liveLib->callState.load()); }));
+    ASSERT_TRUE(callee.Stop()) << callee.error;
+    EXPECT_TRUE(app.boxes.isEmpty()) << app.Failure().toStdString();
+
+    // baresip heard 1500 Hz, then 2000 Hz, each for the entry's length.
+    WavData heard;
+    std::string error;
+    ASSERT_TRUE(ReadWav(callee.DecodedDump(), &heard, &error)) << error << callee.Log();
+    const auto one = ToneStretches(heard, entries[0].hz);
+    const auto two = ToneStretches(heard, entries[1].hz);
+    ASSERT_EQ(1u, one.size());
+    ASSERT_EQ(1u, two.size());
+    EXPECT_NEAR(kEntrySeconds, one[0].second - one[0].first, 0.05);
+    EXPECT_NEAR(kEntrySeconds, two[0].second - two[0].first, 0.05);
+    EXPECT_LT(one[0].second, two[0].first);
+    std::printf("baresip heard %.0f Hz for %.3f s, then %.0f Hz for %.3f s\n",
+                entries[0].hz,
+                one[0].second - one[0].first,
+                entries[1].hz,
+                two[0].second - two[0].first);
+
+    // The first take: two channels at the recording rate, as long as the take; left what we
+    // sent (the list's tones), right baresip's tone.
+    EXPECT_EQ(2, Soxi(dir, "-c", first));
+    EXPECT_EQ(rate, Soxi(dir, "-r", first));
+    const double firstSeconds = Soxi(dir, "-D", first);
+    EXPECT_NEAR(takeSeconds, firstSeconds, 0.1);
+    std::printf("take %.3f s, recorded %.3f s\n", takeSeconds, firstSeconds);
+    EXPECT_NEAR(callee.toneHz, SoxFrequency(dir, first, 2), callee.toneHz * 0.02);
+    WavData recorded;
+    ASSERT_TRUE(ReadWav(first.toStdString(), &recorded, &error)) << error;
+    for (const auto& entry : entries)
+        EXPECT_EQ(1u, ToneStretches(recorded, entry.hz).size()) << entry.hz;
+    EXPECT_TRUE(ToneStretches(recorded, callee.toneHz).empty());
+    // The second take is a file of its own, the first one untouched by it.
+    EXPECT_EQ(2, Soxi(dir, "-c", second));
+    EXPECT_EQ(firstSeconds, Soxi(dir, "-D", first));
 }
 
 }  // namespace
