@@ -1,6 +1,7 @@
 // The program through its own windows against real peers on loopback (acceptance_support.h):
 // a stream station typed into the station editor streams to icecast2 until the server goes; a
-// call to baresip is recorded while a play list plays into it.
+// call to baresip is recorded while a play list plays into it; the audio I/O dialog's choice of a
+// JACK server carries the next call.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,23 +17,29 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTest>
 
 #include "acceptance_support.h"
 #include "acceptance_widgets.h"
 #include "addstation.h"
+#include "backends/asio/asiolayer.h"
 #include "baresip_peer.h"
+#include "chooseaudioio.h"
 #include "choosename.h"
 #include "clivelib.h"
 #include "icecast_peer.h"
+#include "jack_support.h"
 #include "levelmeter.h"
 #include "livewindow.h"
+#include "matrixselection.h"
 #include "peer_runner.h"
 #include "playlistfile.h"
 #include "recordfile.h"
 #include "scratch_home.h"
 #include "screenshot_util.h"
 #include "tone.h"
+#include "ui_chooseaudioio.h"
 #include "ui_livewindow.h"
 #include "wavfile.h"
 #include "windowhelpers.h"
@@ -428,6 +435,160 @@ TEST(Acceptance, RecordAndPlayIntoACall)
     // The second take is a file of its own, the first one untouched by it.
     EXPECT_EQ(2, Soxi(dir, "-c", second));
     EXPECT_EQ(firstSeconds, Soxi(dir, "-D", first));
+}
+
+// ---- the audio I/O dialog's JACK choice
+
+// Presses the cell (row, column) of a channel matrix.
+void PressCell(matrixSelection* matrix, int row, int column)
+{
+    const QRect r = matrix->visualRect(matrix->model()->index(row, column));
+    ASSERT_FALSE(r.isEmpty()) << row << "," << column;
+    QTest::mouseClick(matrix->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+}
+
+// The row labels of a matrix (the device channels).
+QStringList RowLabels(matrixSelection* matrix)
+{
+    QStringList rows;
+    for (int r = 0; r < matrix->rowCount(); ++r)
+        rows << (matrix->verticalHeaderItem(r) != nullptr ? matrix->verticalHeaderItem(r)->text()
+                                                          : QString());
+    return rows;
+}
+
+// The first element of a saved channel array ("Audio/InputMChns"): "<Chn> <Name>".
+QString FirstSavedChannel(const char* array)
+{
+    QSettings s;
+    const int n = s.beginReadArray(QLatin1String(array));
+    QString first;
+    if (n > 0) {
+        s.setArrayIndex(0);
+        first = s.value(QStringLiteral("Chn")).toString() + QLatin1Char(' ') +
+                s.value(QStringLiteral("Name")).toString();
+    }
+    s.endArray();
+    return QString::number(n) + QLatin1String(": ") + first;
+}
+
+TEST(Acceptance, JackChosenInTheDialogCarriesACall)
+{
+    ASSERT_TRUE(RequirePeer("baresip"));
+    ScratchDir dir("acceptance-jack");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    JackServer jack;
+    ASSERT_TRUE(jack.Start(48000, 256, 3));  // three ports a side: a choice of layout and port
+    BaresipPeer callee(dir, "callee", kPeers + "/baresip/config.in");
+    callee.toneHz = 700;
+    callee.accountParams = ";answermode=auto";
+    ASSERT_TRUE(callee.Start()) << callee.error;
+
+    // The program as main() starts it, with its ASIO drivers; "AsioDrivers" lists the test's
+    // server. No test audio device: the audio goes through JACK.
+    AcceptanceApp app(dir);
+    qunsetenv("ORVACAST_TEST_AUDIO");
+    SetAsioHostLayer(asio::AsioDriverLayer());
+    const QString driver = QStringLiteral("JACK studio");
+    {
+        QSettings s;
+        s.beginWriteArray(QStringLiteral("AsioDrivers"));
+        s.setArrayIndex(0);
+        s.setValue(QStringLiteral("Name"), driver);
+        s.setValue(QStringLiteral("Kind"), QStringLiteral("jack"));
+        s.setValue(QStringLiteral("Server"), QString::fromStdString(jack.name()));
+        s.endArray();
+    }
+    ASSERT_TRUE(app.Start()) << app.Failure().toStdString();
+    AddSipStation(app, QStringLiteral("Jack studio"), "callee@" + callee.Address());
+
+    // Tools → Select audio I/O: ASIO, the driver, the second port of each side.
+    app.Window()->ui->actionSelect_audio_I_O->trigger();
+    chooseaudioio* dialog = app.Window()->audioIODialog;
+    ASSERT_TRUE(dialog != nullptr && dialog->isVisible());
+    Ui::chooseaudioio* form = dialog->form;
+    const int asio = form->asio->findData(QStringLiteral("ASIO"));
+    ASSERT_GE(asio, 0) << "no ASIO entry";
+    form->asio->setCurrentIndex(asio);
+    const QList<QTreeWidgetItem*> drivers =
+        form->asiodevices->findItems(driver, Qt::MatchExactly, 0);
+    ASSERT_EQ(1, drivers.size());
+    const QRect at = form->asiodevices->visualItemRect(drivers[0]);
+    QTest::mouseClick(form->asiodevices->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
+    ASSERT_TRUE(drivers[0]->isSelected());
+    // A G.722 call is mono: the Mono layout on both sides, its one column on the server's
+    // third port.
+    QStringList chosen;  // input, output
+    for (int side = 0; side < 2; ++side) {
+        QComboBox* layout = side == 0 ? form->UseInputsModes : form->UseOutputsModes;
+        matrixSelection* matrix = side == 0 ? form->InputMatrix : form->OutputMatrix;
+        layout->setFocus();
+        QTest::keyClick(layout, Qt::Key_Home);
+        ASSERT_EQ(0, layout->currentIndex()) << side;
+        const QStringList rows = RowLabels(matrix);
+        ASSERT_EQ(3, rows.size()) << rows.join(QLatin1Char(',')).toStdString();
+        ASSERT_EQ(1, matrix->columnCount()) << side;
+        PressCell(matrix, 2, 0);
+        EXPECT_TRUE(matrix->IsMarked(2, 0)) << side;
+        ASSERT_TRUE(matrix->EachColumnMarkedOnce()) << side;
+        chosen << rows[2];
+    }
+    EXPECT_TRUE(AcceptanceApp::SaveTopLevel(dialog, QStringLiteral("acceptance-audioio-jack.png")));
+    ASSERT_TRUE(form->OK->isEnabled());
+    QTest::mouseClick(form->OK, Qt::LeftButton);
+    ASSERT_TRUE(app.WaitUntil([dialog] { return !dialog->isVisible(); }, "the dialog's OK"));
+    // The "Audio/" keys read back as chosen.
+    {
+        QSettings s;
+        EXPECT_EQ(QStringLiteral("ASIO"), s.value(QStringLiteral("Audio/Interface")).toString());
+        EXPECT_EQ(driver, s.value(QStringLiteral("Audio/Input")).toString());
+        EXPECT_EQ(driver, s.value(QStringLiteral("Audio/Output")).toString());
+    }
+    EXPECT_EQ(QStringLiteral("1: 2 ") + chosen[0], FirstSavedChannel("Audio/InputMChns"));
+    EXPECT_EQ(QStringLiteral("1: 2 ") + chosen[1], FirstSavedChannel("Audio/OutputMChns"));
+
+    // The call: the probe plays 1000 Hz into the driver's input and records its output.
+    Ui::LiveWindow* live = app.Live()->ui;
+    QTest::mouseClick(live->MicButton, Qt::LeftButton);
+    ASSERT_TRUE(app.WaitUntil([] { return liveLib->callState.load() == kStateConnected; },
+                              "the call",
+                              [] { return int64_t(liveLib->callState.load()); }))
+        << app.Failure().toStdString() << callee.Log();
+    JackProbeClient probe;
+    ASSERT_TRUE(probe.Open(jack.name(), 1));
+    probe.values[0] = 0.1f;  // -20 dBFS
+    probe.hz[0] = 1000;
+    ASSERT_TRUE(probe.ConnectDriver(1, 1));
+    // Once baresip's tone comes back, a second and a half of it; then a call long enough for
+    // baresip's measured middle.
+    probe.Rewind();
+    const auto recorded = [&probe] { return int64_t(probe.Recorded()); };
+    ASSERT_TRUE(app.WaitUntil(
+        [&probe] { return probe.Recorded() >= size_t(3.5 * probe.rate_); }, "the probe", recorded));
+    std::vector<double> back(probe.Record(0).begin() + long(2 * probe.rate_),
+                             probe.Record(0).begin() + long(3.5 * probe.rate_));
+    const std::vector<ToneMeasure> heardByProbe = MeasureTone(back, 1, int(probe.rate_));
+    QTest::mouseClick(live->MicButton, Qt::LeftButton);
+    ASSERT_TRUE(app.WaitUntil([] { return liveLib->callState.load() == kStateIdle; },
+                              "the hang-up",
+                              [] { return int64_t(liveLib->callState.load()); }));
+    probe.Close();
+    ASSERT_TRUE(callee.Stop()) << callee.error;
+    EXPECT_TRUE(app.boxes.isEmpty()) << app.Failure().toStdString();
+    ASSERT_EQ(1u, heardByProbe.size());
+    EXPECT_NEAR(callee.toneHz, heardByProbe[0].hz, 2.0);
+    std::string error;
+    const std::vector<ToneMeasure> heardByBaresip = MeasureWavMiddle(callee.DecodedDump(), &error);
+    ASSERT_FALSE(heardByBaresip.empty()) << error;
+    EXPECT_NEAR(1000.0, heardByBaresip[0].hz, 2.0);
+    std::printf("probe heard %.2f Hz at %.2f dBFS, baresip %.2f Hz at %.2f dBFS\n",
+                heardByProbe[0].hz,
+                heardByProbe[0].dbfs,
+                heardByBaresip[0].hz,
+                heardByBaresip[0].dbfs);
+    app.Stop();
+    SetAsioHostLayer(nullptr);
+    EXPECT_TRUE(jack.Stop());
 }
 
 }  // namespace
