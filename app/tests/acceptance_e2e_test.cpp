@@ -239,23 +239,33 @@ double ToneAmplitude(const WavData& w, int channel, size_t from, size_t to, doub
 
 // The stretches [start, end) in seconds in which channel 0 holds hz at an amplitude of at least
 // 0.05 (-26 dBFS), found in 20 ms windows every 10 ms; a stretch runs from the first window's
-// centre to the last one's, plus one step.
+// centre to the last one's, plus one step. A dropout of up to 40 ms (two packets concealed, the
+// allowance of the measured calls), 60 ms of windows with the windows' own length, does not split
+// a stretch.
 std::vector<std::pair<double, double>> ToneStretches(const WavData& w, double hz)
 {
     std::vector<std::pair<double, double>> stretches;
     const size_t step = size_t(w.rate) / 100;
     const size_t window = 2 * step;
-    bool inside = false;
+    const double gap = 0.06;
     for (size_t f = 0; step > 0 && f + window <= w.Frames(); f += step) {
+        if (ToneAmplitude(w, 0, f, f + window, hz) < 0.05)
+            continue;
         const double centre = double(f + step) / w.rate;
-        const bool present = ToneAmplitude(w, 0, f, f + window, hz) >= 0.05;
-        if (present && !inside)
+        if (stretches.empty() || centre > stretches.back().second + gap)
             stretches.push_back({centre, centre});
-        if (present)
-            stretches.back().second = centre + double(step) / w.rate;
-        inside = present;
+        stretches.back().second = centre + double(step) / w.rate;
     }
     return stretches;
+}
+
+// "[start, end) ..." in seconds, for a failure's message.
+std::string Describe(const std::vector<std::pair<double, double>>& stretches)
+{
+    std::string text;
+    for (const auto& [from, to] : stretches)
+        text += "[" + std::to_string(from) + ", " + std::to_string(to) + ") ";
+    return text;
 }
 
 // soxi's figure for a file (-D seconds, -c channels, -r rate), or -1.
@@ -408,8 +418,8 @@ TEST(Acceptance, RecordAndPlayIntoACall)
     ASSERT_TRUE(ReadWav(callee.DecodedDump(), &heard, &error)) << error << callee.Log();
     const auto one = ToneStretches(heard, entries[0].hz);
     const auto two = ToneStretches(heard, entries[1].hz);
-    ASSERT_EQ(1u, one.size());
-    ASSERT_EQ(1u, two.size());
+    ASSERT_EQ(1u, one.size()) << Describe(one);
+    ASSERT_EQ(1u, two.size()) << Describe(two);
     EXPECT_NEAR(kEntrySeconds, one[0].second - one[0].first, 0.05);
     EXPECT_NEAR(kEntrySeconds, two[0].second - two[0].first, 0.05);
     EXPECT_LT(one[0].second, two[0].first);
