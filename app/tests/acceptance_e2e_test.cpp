@@ -241,7 +241,7 @@ double ToneAmplitude(const WavData& w, int channel, size_t from, size_t to, doub
 // 0.05 (-26 dBFS), found in 20 ms windows every 10 ms; a stretch runs from the first window's
 // centre to the last one's, plus one step. A dropout of up to 40 ms (two packets concealed, the
 // allowance of the measured calls), 60 ms of windows with the windows' own length, does not split
-// a stretch.
+// a stretch; one shorter than 100 ms is no stretch but the splash of another tone's start or end.
 std::vector<std::pair<double, double>> ToneStretches(const WavData& w, double hz)
 {
     std::vector<std::pair<double, double>> stretches;
@@ -256,6 +256,10 @@ std::vector<std::pair<double, double>> ToneStretches(const WavData& w, double hz
             stretches.push_back({centre, centre});
         stretches.back().second = centre + double(step) / w.rate;
     }
+    stretches.erase(std::remove_if(stretches.begin(),
+                                   stretches.end(),
+                                   [](const auto& s) { return s.second - s.first < 0.1; }),
+                    stretches.end());
     return stretches;
 }
 
