@@ -117,7 +117,9 @@ TEST(Acceptance, IcecastStationStreamsAndReportsTheServerGone)
     ASSERT_TRUE(app.WaitUntil([&] { return status().find(listed) != std::string::npos; },
                               "the mount listed",
                               [] { return int64_t(liveLib->callState.load()); }))
-        << status() << app.Failure().toStdString();
+        << status() << app.Failure().toStdString() << "\nicecast2 running: " << ice.runner.Running()
+        << "\n"
+        << ReadText(dir.File("icelog/access.log"));
     EXPECT_NE(std::string::npos, status().find("\"server_type\":\"audio/mpeg\"")) << status();
     EXPECT_TRUE(live->MicButton->isChecked());
     EXPECT_TRUE(live->ConnectButton->isChecked());
