@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
@@ -378,8 +377,9 @@ TEST(Acceptance, RecordAndPlayIntoACall)
     const QString first = liveLib->recordFile.load()->FileName();
     QTest::mouseClick(live->RecordButton, Qt::LeftButton);
     ASSERT_TRUE(live->RecordButton->isChecked()) << app.Failure().toStdString();
-    QElapsedTimer take;
-    take.start();
+    // The take's length in the device's time: what it played meanwhile (the device captures and
+    // plays at one pace, whatever the load).
+    const int64_t playedAtOn = FileSize(app.PlayedWav());
     app.openAnswers << list;
     QTest::mouseClick(live->PlayFile, Qt::LeftButton);
     ASSERT_EQ(list, liveLib->playFilePath) << app.Failure().toStdString();
@@ -392,7 +392,7 @@ TEST(Acceptance, RecordAndPlayIntoACall)
             [live] { return !live->PlayButton->isChecked(); }, "the entry's end", device));
     }
     QTest::mouseClick(live->RecordButton, Qt::LeftButton);
-    const double takeSeconds = take.elapsed() / 1000.0;
+    const int64_t playedAtOff = FileSize(app.PlayedWav());
     ASSERT_FALSE(live->RecordButton->isChecked());
     ASSERT_TRUE(QFileInfo::exists(first)) << first.toStdString();
 
@@ -405,7 +405,8 @@ TEST(Acceptance, RecordAndPlayIntoACall)
     const int rate = liveLib->recordRate.load();
     ASSERT_TRUE(app.WaitUntil([rate] { return liveLib->recordSamples.load() > rate * 2.3; },
                               "the second take",
-                              [] { return liveLib->recordSamples.load(); }));
+                              [] { return liveLib->recordSamples.load(); }))
+        << app.Failure().toStdString() << "\ncall state " << liveLib->callState.load();
     QTest::mouseClick(live->RecordButton, Qt::LeftButton);
     EXPECT_TRUE(QFileInfo::exists(second)) << second.toStdString();
     EXPECT_NE(second, liveLib->recordFile.load()->FileName());
@@ -437,6 +438,10 @@ TEST(Acceptance, RecordAndPlayIntoACall)
 
     // The first take: two channels at the recording rate, as long as the take; left what we
     // sent (the list's tones), right baresip's tone.
+    WavData playedWav;
+    ASSERT_TRUE(ReadWav(app.PlayedWav(), &playedWav, &error)) << error;
+    const WavStretch take = StretchBetweenSizes(app.PlayedWav(), playedAtOn, playedAtOff);
+    const double takeSeconds = double(take.to - take.from) / playedWav.rate;
     EXPECT_EQ(2, Soxi(dir, "-c", first));
     EXPECT_EQ(rate, Soxi(dir, "-r", first));
     const double firstSeconds = Soxi(dir, "-D", first);
@@ -528,7 +533,8 @@ TEST(Acceptance, JackChosenInTheDialogCarriesACall)
     form->asio->setCurrentIndex(asio);
     const QList<QTreeWidgetItem*> drivers =
         form->asiodevices->findItems(driver, Qt::MatchExactly, 0);
-    ASSERT_EQ(1, drivers.size());
+    ASSERT_EQ(1, drivers.size()) << "the JACK server is not offered\n"
+                                 << app.Failure().toStdString();
     const QRect at = form->asiodevices->visualItemRect(drivers[0]);
     QTest::mouseClick(form->asiodevices->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
     ASSERT_TRUE(drivers[0]->isSelected());
