@@ -296,4 +296,9 @@ private:
     void DesignFilter(const FilterSettings& settings, double oneDb, double twoDb);
     // Record modes 1 to 4: mixes count frames of the received ring into the record buffer.
     void MixReceived(int32_t mode, int32_t count);
+    // A block with nothing received to mix: the record channels meant for the received signal
+    // stay silent, never a copy of the sent one (mode 2: the whole block; mode 4: the right
+    // channel, the left the sent signal as a mixed block has it). Modes 1 and 3 keep the sent
+    // signal, their mix without a peer.
+    void NothingReceived(int32_t mode, int32_t count);
 };

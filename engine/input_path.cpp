@@ -240,6 +240,18 @@ Engine::AudioInputBuffer(int32_t* frames, int32_t count, int32_t send, int32_t* 
     return recordBuffer;
 }
 
+void Engine::NothingReceived(int32_t mode, int32_t count)
+{
+    if (mode == 2) {
+        std::memset(recordBuffer, 0, Samples(count, recordChannels) * sizeof(int32_t));
+    } else if (mode == 4) {
+        for (int32_t i = 0; i < count; ++i) {
+            recordBuffer[2 * i] = (recordBuffer[2 * i] >> 1) + (recordBuffer[2 * i + 1] >> 1);
+            recordBuffer[2 * i + 1] = 0;
+        }
+    }
+}
+
 void Engine::MixReceived(int32_t mode, int32_t count)
 {
     if (mode == 4 && recordChannels == 1) {
@@ -247,8 +259,10 @@ void Engine::MixReceived(int32_t mode, int32_t count)
         WidenToStereo(recordBuffer, count);
         recordChannels = 2;
     }
-    if (receivedWrite < 0)
-        return;  // nothing received yet
+    if (receivedWrite < 0) {
+        NothingReceived(mode, count);  // nothing received yet
+        return;
+    }
     // Drift between the output device filling the ring and this path reading it: too far
     // behind, jump half the delay ahead; too close, skip this block and let the writer lead.
     int32_t distance =
@@ -259,8 +273,10 @@ void Engine::MixReceived(int32_t mode, int32_t count)
             static_cast<uint32_t>(receivedRead + receivedDelay / 2) & kRingMask);
         distance -= receivedDelay / 2;
     }
-    if (distance < receivedDelay / 2)
+    if (distance < receivedDelay / 2) {
+        NothingReceived(mode, count);
         return;
+    }
     const int outCh =
         config->outputChannels < 1
             ? 1

@@ -33,8 +33,10 @@ const char kLocalPhonebookFile[] = "local.csv";
 const char kLinkPhonebookFile[] = "URI.csv";
 const char kScrambledPhonebookPrefix[] = "encrypted,";
 
+// Through the program's one box runner, so that a hook set for the whole program sees the
+// phonebook's boxes too.
 std::function<int(QMessageBox*)> choosestation::runMessageBox = [](QMessageBox* box) {
-    return box->exec();
+    return ExecMessageBox(box);
 };
 
 std::function<QAction*(QMenu*, const QPoint&)> choosestation::runContextMenu =

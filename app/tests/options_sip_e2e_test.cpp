@@ -1,13 +1,15 @@
 // A new user's first call, through the settings dialog: the SIP account typed into Options → SIP
 // and confirmed with Ok reaches CLiveLib through the main window; a "waitforcall" station then
 // registers with that account at kamailio, baresip calls the station through kamailio, and the
-// incoming-call window's pickup takes the call. The main window runs in this process on the test
-// audio device.
+// incoming-call window's pickup takes the call; each side hears the other's tone. The main window
+// runs in this process on the test audio device.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <vector>
 
 #include <QAbstractButton>
@@ -22,14 +24,18 @@
 #include <QTest>
 
 #include "appcore.h"
+#include "baresip_peer.h"
 #include "clivelib.h"
 #include "clivelib_call.h"
+#include "engine.h"
 #include "free_port.h"
 #include "livewindow.h"
 #include "mainwindow.h"
 #include "options.h"
 #include "peer_runner.h"
+#include "receiver.h"
 #include "stationprofile.h"
+#include "tone.h"
 #include "ui_livewindow.h"
 #include "windowhelpers.h"
 #include "xplatform.h"
@@ -53,16 +59,6 @@ template <class F> bool EventsUntil(F done, int boundMs)
     return true;
 }
 
-// The template file of tests/e2e/peers with each @KEY@ replaced.
-std::string Filled(const std::string& templ,
-                   const std::vector<std::pair<std::string, std::string>>& values)
-{
-    QString text = QString::fromStdString(ReadText(kPeers + "/" + templ));
-    for (const auto& [key, value] : values)
-        text.replace(QString::fromStdString("@" + key + "@"), QString::fromStdString(value));
-    return text.toStdString();
-}
-
 // kamailio as registrar and record-routing proxy on a free UDP port.
 struct Kamailio {
     explicit Kamailio(ScratchDir& d) : dir(d) {}
@@ -72,10 +68,10 @@ struct Kamailio {
             [this] {
                 sipPort = PickFreePort(SOCK_DGRAM);
                 const uint16_t tlsPort = PickFreePort(SOCK_STREAM);
-                const std::string cfg = Filled("kamailio/kamailio.cfg.in",
-                                               {{"T", dir.path()},
-                                                {"SIP_PORT", std::to_string(sipPort)},
-                                                {"TLS_PORT", std::to_string(tlsPort)}});
+                const std::string cfg = FillPeerTemplate(kPeers + "/kamailio/kamailio.cfg.in",
+                                                         {{"T", dir.path()},
+                                                          {"SIP_PORT", std::to_string(sipPort)},
+                                                          {"TLS_PORT", std::to_string(tlsPort)}});
                 if (sipPort == 0 || tlsPort == 0 || cfg.empty() || !dir.Write("kamailio.cfg", cfg))
                     return false;
                 peer = std::make_unique<PeerRunner>("kamailio", dir.File("kamailio.log"));
@@ -89,46 +85,42 @@ struct Kamailio {
     uint16_t sipPort = 0;
 };
 
-// baresip dialling target through the proxy, sending a sine in G.722, for at most seconds.
-bool StartCaller(ScratchDir& dir, PeerRunner* peer, const std::string& target, int seconds)
+// Our tone: the test device's 1 kHz at -20 dBFS through the input stage's -2 dB make-up gain (as
+// MeasureTone counts levels, relative to a full-scale sine). baresip's: a sine at half of full
+// scale.
+constexpr double kOurHz = 1000.0;
+constexpr double kOurDbfs = -22.0;
+constexpr double kCallerHz = 700.0;
+constexpr double kCallerDbfs = -6.0;
+
+// What the test device played from its first sound on, without the first 1.5 s and the last
+// 0.5 s, as baresip's dump is measured; empty with error set when less than a second is left.
+std::vector<ToneMeasure> MeasurePlayedMiddle(const std::string& path, std::string* error)
 {
-    const uint16_t sipPort = PickFreePort(SOCK_DGRAM);
-    const uint16_t rtpLo = PickFreePortRange(SOCK_DGRAM, 10);
-    if (sipPort == 0 || rtpLo == 0)
-        return false;
-    std::string config = Filled("baresip/config.in",
-                                {{"T", dir.path()},
-                                 {"NAME", "caller"},
-                                 {"SIP_PORT", std::to_string(sipPort)},
-                                 {"RTP_LO", std::to_string(rtpLo)},
-                                 {"RTP_HI", std::to_string(rtpLo + 9)}});
-    const std::string source = "audio_source\t\taufile,";
-    const size_t at = config.find(source);
-    if (at == std::string::npos)
-        return false;
-    // A 1 kHz sine at 48 kHz in stereo (all the module makes), sent as G.722.
-    config.replace(at, config.find('\n', at) - at, "audio_source\t\tausine,1000");
-    const std::string channels = "ausrc_channels\t\t1";
-    const size_t ch = config.find(channels);
-    if (ch == std::string::npos)
-        return false;
-    config.replace(ch + channels.size() - 1, 1, "2");  // the module's only channel count
-    config += "module\t\t\tausine.so\n";
-    const std::string account = "<sip:caller@127.0.0.1:" + std::to_string(sipPort) +
-                                ";transport=udp>;regint=0;audio_codecs=G722/16000/1\n";
-    mkdir(dir.File("caller").c_str(), 0700);
-    mkdir(dir.File("caller/snd").c_str(), 0700);
-    if (!dir.Write("caller/config", config) || !dir.Write("caller/accounts", account) ||
-        !dir.Write("caller/contacts", ""))
-        return false;
-    return peer->Start({"baresip",
-                        "-f",
-                        dir.File("caller"),
-                        "-s",
-                        "-t",
-                        std::to_string(seconds),
-                        "-e",
-                        "/dial " + target});
+    WavData wav;
+    if (!ReadWav(path, &wav, error))
+        return {};
+    const size_t ch = size_t(std::max(1, wav.channels));
+    size_t first = 0;
+    while (first < wav.Frames() && std::fabs(wav.samples[first * ch]) < 1e-4)
+        ++first;
+    const size_t head = size_t(wav.rate) * 3 / 2, tail = size_t(wav.rate) / 2;
+    if (wav.Frames() < first + head + tail + size_t(wav.rate)) {
+        *error = path + ": sound from frame " + std::to_string(first) + " of " +
+                 std::to_string(wav.Frames());
+        return {};
+    }
+    const std::vector<double> middle(wav.samples.begin() + long((first + head) * ch),
+                                     wav.samples.end() - long(tail * ch));
+    return MeasureTone(middle, wav.channels, wav.rate);
+}
+
+// Packets the receiver of the running call concealed so far; -1 without one.
+int64_t Concealed()
+{
+    EngineHandle* cell = liveLib->engineHandle.load();
+    const Engine* e = cell != nullptr ? *cell : nullptr;
+    return e != nullptr && e->receiver != nullptr ? e->receiver->counters.concealed.load() : -1;
 }
 
 // Presses a button of the visible incoming-call window; false when it is not up.
@@ -155,7 +147,8 @@ TEST(SettingsToCall, AccountTypedIntoTheDialogRegistersAndTakesACall)
     ASSERT_TRUE(kamailio.Start()) << (kamailio.peer ? kamailio.peer->Log() : std::string());
     const std::string registrar = "127.0.0.1:" + std::to_string(kamailio.sipPort);
 
-    qputenv("ORVACAST_TEST_AUDIO", "null");
+    const std::string played = dir.File("played.wav");
+    qputenv("ORVACAST_TEST_AUDIO", QByteArray("null:hz=1000,out=") + played.c_str());
     QCoreApplication::setOrganizationName(QStringLiteral("Halvorn"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvacast-VK"));
     InstallLocation = kInstallDefault;
@@ -229,8 +222,12 @@ TEST(SettingsToCall, AccountTypedIntoTheDialogRegistersAndTakesACall)
         << ReadText(dir.File("kamailio.log"));
     EXPECT_FALSE(live->ui->MicButton->isChecked());
 
-    PeerRunner caller("baresip caller", dir.File("caller.log"));
-    ASSERT_TRUE(StartCaller(dir, &caller, "sip:station@" + registrar, 30)) << caller.error;
+    // baresip calls the station through kamailio with its 700 Hz in G.722.
+    BaresipPeer caller(dir, "caller", kPeers + "/baresip/config.in");
+    caller.toneHz = kCallerHz;
+    caller.toneDbfs = kCallerDbfs;
+    caller.seconds = 30;
+    ASSERT_TRUE(caller.Start({"-e", "/dial sip:station@" + registrar})) << caller.error;
     ASSERT_TRUE(EventsUntil([] { return PressInCallWindow("pickup"); }, 20000))
         << "no incoming-call window; state " << liveLib->callState.load() << "\n"
         << qPrintable(codes.join(' ')) << "\n"
@@ -240,11 +237,21 @@ TEST(SettingsToCall, AccountTypedIntoTheDialogRegistersAndTakesACall)
         << "the call was not taken; state " << liveLib->callState.load() << "\n"
         << caller.Log();
     EXPECT_TRUE(live->ui->MicButton->isChecked());
-    // baresip's audio arrives (a second of it at 50 packets per second).
-    EXPECT_TRUE(EventsUntil([] { return liveLib->transportCounters.received.load() >= 50; }, 10000))
-        << liveLib->transportCounters.received.load() << " datagrams\n"
-        << qPrintable(codes.join(' ')) << "\n"
-        << qPrintable(boxes.join('\n'));
+    // A measured second after a second and a half of the call (50 packets a second), with
+    // hardly any packet concealed meanwhile.
+    const auto received = [](uint64_t packets) {
+        return EventsUntil(
+            [packets] { return liveLib->transportCounters.received.load() >= packets; }, 10000);
+    };
+    EXPECT_TRUE(received(75)) << liveLib->transportCounters.received.load() << " datagrams\n"
+                              << qPrintable(codes.join(' ')) << "\n"
+                              << qPrintable(boxes.join('\n'));
+    const int64_t concealedBefore = Concealed();
+    ASSERT_GE(concealedBefore, 0) << "no receiver";
+    EXPECT_TRUE(received(130));
+    const int64_t concealed = Concealed() - concealedBefore;
+    EXPECT_LE(concealed, 2) << "packets concealed in the measured second";
+    EXPECT_TRUE(received(160));
     EXPECT_TRUE(EventsUntil(
         [live] {
             return live->ui->MicButton->styleSheet() ==
@@ -258,8 +265,28 @@ TEST(SettingsToCall, AccountTypedIntoTheDialogRegistersAndTakesACall)
     EXPECT_TRUE(EventsUntil([] { return liveLib->callState.load() != kStateConnected; }, 20000));
     QTest::mouseClick(live->ui->Station, Qt::LeftButton);
     EXPECT_TRUE(caller.Stop(30000)) << caller.error;
+
+    // Both ways: baresip decoded our tone, the test device played baresip's.
+    std::string error;
+    const std::vector<ToneMeasure> there = MeasureWavMiddle(caller.DecodedDump(), &error);
+    ASSERT_FALSE(there.empty()) << error << caller.Log();
+    EXPECT_NEAR(kOurHz, there[0].hz, 2.0) << "our tone in baresip's dump";
+    EXPECT_NEAR(kOurDbfs, there[0].dbfs, 1.0) << "our tone in baresip's dump";
     w.reset();
-    DestroyGlobalXplatform();
+    DestroyGlobalXplatform();  // the device closed: its file is complete
+    const std::vector<ToneMeasure> here = MeasurePlayedMiddle(played, &error);
+    ASSERT_FALSE(here.empty()) << error;
+    for (const ToneMeasure& m : here) {
+        EXPECT_NEAR(kCallerHz, m.hz, 2.0) << "baresip's tone in what we played";
+        EXPECT_NEAR(kCallerDbfs, m.dbfs, 1.0) << "baresip's tone in what we played";
+    }
+    std::printf("baresip heard %.2f Hz at %.2f dBFS; we played %.2f Hz at %.2f dBFS, %lld "
+                "packets concealed\n",
+                there[0].hz,
+                there[0].dbfs,
+                here[0].hz,
+                here[0].dbfs,
+                static_cast<long long>(concealed));
     MainWindow::liveWindowFactory = nullptr;
     SetMessageBoxHook(MessageBoxHook());
     EXPECT_TRUE(kamailio.peer->Stop(30000)) << kamailio.peer->error;

@@ -371,8 +371,8 @@ TEST_P(RecordDrift, FollowsTheRingDistance)
         EXPECT_EQ(ReceivedPosition(c.firstFrame, 0), record[0]);
         EXPECT_EQ(ReceivedPosition((c.firstFrame + 479) % kRingFrames, 0), record[2 * 479]);
     } else {
-        EXPECT_EQ(kSentL, record[0]);  // the sent signal stays
-        EXPECT_EQ(kSentL, record[2 * 479 + 1]);
+        EXPECT_EQ(0, record[0]);  // nothing received: silence, never the sent signal
+        EXPECT_EQ(0, record[2 * 479 + 1]);
     }
     EXPECT_EQ(c.readAfter, engine->receivedRead);
 }
@@ -392,6 +392,38 @@ const DriftCase kDriftCases[] = {
      (16200 + 480) % kRingFrames},
 };
 INSTANTIATE_TEST_SUITE_P(Table, RecordDrift, testing::ValuesIn(kDriftCases), RowName<DriftCase>);
+
+// "Sent left, received right" while nothing is mixed (before the first received block, and when
+// the ring runs too close): the right channel is silent, the left the folded sent signal as in a
+// mixed block; the mix modes keep the sent signal.
+TEST_F(InputPath, UnmixedBlocksRecordNoSentSignalAsReceived)
+{
+    for (const int32_t write : {-1, 480 + 2399}) {
+        SCOPED_TRACE(write);
+        Start(1, 1);
+        engine->SetParam(kParamRecordMode, 4);
+        PlaceReceived(0, write, ReceivedConstant);
+        std::vector<int32_t> block;
+        for (int i = 0; i < 480; ++i)
+            block.insert(block.end(), {kSentL, kSentR});
+        int32_t channels = 0;
+        const int32_t* record = engine->AudioInputBuffer(block.data(), 480, 1, &channels);
+        ASSERT_EQ(2, channels);
+        for (int i : {0, 479})
+            EXPECT_EQ((std::vector<int32_t>{kSentL / 2 + kSentR / 2, 0}),
+                      std::vector<int32_t>(record + 2 * i, record + 2 * i + 2))
+                << "frame " << i;
+        // The mix without a peer is the sent signal, as recorded without mixing.
+        engine->SetParam(kParamRecordMode, 0);
+        record = engine->AudioInputBuffer(block.data(), 480, 1, &channels);
+        const std::vector<int32_t> sent(record, record + 2);
+        engine->SetParam(kParamRecordMode, 1);
+        record = engine->AudioInputBuffer(block.data(), 480, 1, &channels);
+        EXPECT_EQ(sent, std::vector<int32_t>(record, record + 2));
+        delete engine;
+        engine = nullptr;
+    }
+}
 
 // ---- more than two channels
 

@@ -101,6 +101,7 @@ void PhonebookStore::SetUp()
 {
     LoadCredentialScrambleKey(nullptr);
     settings = std::make_unique<ScopedSettingsStore>();
+    defaultRunMessageBox = choosestation::runMessageBox;
     choosestation::runMessageBox = [this](QMessageBox* box) {
         boxes << box->text();
         return int(QMessageBox::Ok);
@@ -111,7 +112,7 @@ void PhonebookStore::SetUp()
 void PhonebookStore::TearDown()
 {
     cs.reset();
-    choosestation::runMessageBox = [](QMessageBox* box) { return box->exec(); };
+    choosestation::runMessageBox = defaultRunMessageBox;
     settings.reset();
     stationIconCache.clear();
 }

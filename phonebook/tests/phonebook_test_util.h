@@ -63,6 +63,8 @@ protected:
     std::unique_ptr<ScopedSettingsStore> settings;
     std::unique_ptr<choosestation> cs;
     QStringList boxes;  // texts of the message boxes shown
+    // The box runner the tests replace, as it was before SetUp.
+    std::function<int(QMessageBox*)> defaultRunMessageBox;
 };
 
 // The store after the full load (local: "Echo server", "Call the Orva office", neither SIP, the

@@ -445,6 +445,25 @@ TEST_F(PhonebookWindow, TrashRemovesTheStationItNames)
     EXPECT_FALSE(ReadBytes(PathOf(QStringLiteral("local.csv"))).contains("<b>x</b>"));
 }
 
+// Without a replacement the phonebook's boxes go through the program's one box runner, so a hook
+// set for the whole program answers them too.
+TEST_F(PhonebookWindow, BoxesGoThroughTheProgramsBoxRunner)
+{
+    choosestation::runMessageBox = defaultRunMessageBox;
+    QStringList seen;
+    const MessageBoxHook before = SetMessageBoxHook([&seen](QMessageBox* box) {
+        seen << box->windowTitle() + ": " + box->text();
+        return int(QMessageBox::Yes);
+    });
+    ShowWindow();
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, CentreOf(cs->FindStationItem(0, 0)));
+    QTest::mouseClick(W<QPushButton>("Trashcan"), Qt::LeftButton);
+    SetMessageBoxHook(before);
+    EXPECT_EQ(QStringList{"Delete Station: Removing \"Echo server\",\nAre you sure ?"}, seen);
+    EXPECT_EQ(QStringList{"Call the Orva office"}, Names(0));
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
 // Context menus: built from the item, without a popup. Entry numbers: 1 Edit, 2 Remove, 3 Update.
 struct MenuCase {
     const char* name;
