@@ -1,5 +1,7 @@
 // The story model: entries, the story file in its two forms, backup, restore, archive, history
 // and the send check. GUI thread only.
+#include "ftransfer.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -14,7 +16,6 @@
 #include <QUuid>
 
 #include "credentials.h"
-#include "ftransfer.h"
 #include "ftransfer_private.h"
 #include "jsontext.h"
 #include "settingsfile.h"
@@ -37,8 +38,8 @@ bool MakePrivateFolder(const QString& path)
         if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && !QFileInfo(path).isDir())
             return false;
     }
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
+    return QFile::setPermissions(
+        path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 bool CopyPrivate(const QString& from, const QString& to)
@@ -156,12 +157,12 @@ bool FtFileEntry::SetFile(const QString& path,
     mimeType = type;
     if (!storyId.isEmpty()) {
         originalName = info.fileName();
-        fileLocator =
-            number == 0
-                ? originalName
-                : QStringLiteral("%1_%2_%3")
-                      .arg(storyId, QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')),
-                           originalName);
+        fileLocator = number == 0
+                          ? originalName
+                          : QStringLiteral("%1_%2_%3")
+                                .arg(storyId,
+                                     QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')),
+                                     originalName);
         fileLocator = SanitizeFileName(fileLocator);
         if (originalName.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive) ||
             originalName.endsWith(QLatin1String(".opl"), Qt::CaseInsensitive))
@@ -365,10 +366,10 @@ QJsonObject FTransfer::StoryJson(bool clean) const
     o.insert(QStringLiteral("FileNumber"), nextFileNumber);
     if (!clean) {
         o.insert(QStringLiteral("Finished"), false);
-        o.insert(QStringLiteral("TransferToken"), token.isEmpty() ? QString()
-                                                                  : ScrambleCredential(token));
-        o.insert(QStringLiteral("TransferHmac"), key.isEmpty() ? QString()
-                                                               : ScrambleCredential(key));
+        o.insert(QStringLiteral("TransferToken"),
+                 token.isEmpty() ? QString() : ScrambleCredential(token));
+        o.insert(QStringLiteral("TransferHmac"),
+                 key.isEmpty() ? QString() : ScrambleCredential(key));
     }
     return o;
 }
@@ -622,18 +623,18 @@ bool FTransfer::ListHistory(QTreeWidget* tree)
             break;
         }
         const QByteArray text = in.read(kMaxStoryFileBytes + 1);
-        const QJsonObject o = text.size() > kMaxStoryFileBytes
-                                  ? QJsonObject()
-                                  : ParseJsonText(text).object();
+        const QJsonObject o =
+            text.size() > kMaxStoryFileBytes ? QJsonObject() : ParseJsonText(text).object();
         const QDateTime when = QDateTime::fromString(
             o.value(QLatin1String("ModificationDateAndTime")).toString(), Qt::ISODate);
         QDateTime utc = when;
         utc.setTimeSpec(Qt::UTC);
         const QJsonValue title = o.value(QLatin1String("WorkingTitle"));
         auto* row = new QTreeWidgetItem(tree);
-        row->setText(0, when.isValid() ? QLocale::system().toString(utc.toLocalTime(),
-                                                                    QLocale::ShortFormat)
-                                       : QString());
+        row->setText(0,
+                     when.isValid()
+                         ? QLocale::system().toString(utc.toLocalTime(), QLocale::ShortFormat)
+                         : QString());
         row->setText(1, QString::number(o.value(QLatin1String("FileList")).toArray().size()));
         row->setText(2, o.contains(QLatin1String("Finished")) ? tr("Cancelled") : tr("Send"));
         row->setText(3, title.isString() ? title.toString() : tr("! Read Error"));

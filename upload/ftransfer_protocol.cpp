@@ -78,9 +78,9 @@ bool ftransfer_private::HeaderSafe(const QString& text)
 
 QUrl StoryTransferBase(bool http)
 {
-    const QString host =
-        SettingsStore != nullptr ? SettingsStore->value(QLatin1String(kFtHostSetting)).toString()
-                                 : QString();
+    const QString host = SettingsStore != nullptr
+                             ? SettingsStore->value(QLatin1String(kFtHostSetting)).toString()
+                             : QString();
     static const QRegularExpression shape(
         QStringLiteral("^(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9.-]+)(:[0-9]{1,5})?$"));
     if (!shape.match(host).hasMatch())
@@ -95,8 +95,7 @@ QUrl StoryTransferBase(bool http)
 
 QByteArray StorySignature(const QString& key, const QByteArray& data)
 {
-    return QMessageAuthenticationCode::hash(data, key.toUtf8(), QCryptographicHash::Sha256)
-        .toHex();
+    return QMessageAuthenticationCode::hash(data, key.toUtf8(), QCryptographicHash::Sha256).toHex();
 }
 
 QByteArray ChunkSignedText(int32_t chunkId, const QString& locator, const QByteArray& chunk)
@@ -128,8 +127,8 @@ bool FtFileEntry::PrepareFile(int codec)
         ShowStatus(tr("Creating File: ") + name + extension);
     };
     hooks.progress = [](int64_t done, int64_t total) {
-        ShowProgress(0, int(qBound<int64_t>(0, total, INT32_MAX)),
-                     int(qBound<int64_t>(0, done, INT32_MAX)));
+        ShowProgress(
+            0, int(qBound<int64_t>(0, total, INT32_MAX)), int(qBound<int64_t>(0, done, INT32_MAX)));
     };
     // Each conversion gets a folder of its own, named after the entry's locator (unique within
     // the story), so that two "take.wav" from different folders stay two files.
@@ -293,8 +292,8 @@ QNetworkReply* FTransfer::SendNext(bool useHttp)
         if (*reply != nullptr) {
             ShowStatus(shown);
             const qint64 bytes = entry->fileSize.toLongLong();
-            ShowProgress(0, int(qMin<qint64>((bytes + size) / size, INT32_MAX)),
-                         entry->lastChunkId + 1);
+            ShowProgress(
+                0, int(qMin<qint64>((bytes + size) / size, INT32_MAX)), entry->lastChunkId + 1);
             return true;
         }
         if (!entry->finished) {

@@ -501,7 +501,7 @@ TEST_F(PlayRecordTest, DeviceIdentifierIsMadeOnceAndKept)
                     .match(id)
                     .hasMatch())
         << id.toStdString();
-    EXPECT_EQ(id, lib_->DeviceIdentifier());
+    EXPECT_EQ(id, CLiveLib::DeviceIdentifier());
     EXPECT_EQ(id, QSettings(SettingsStore->fileName(), QSettings::IniFormat).value(key).toString());
     SettingsStore->setValue(key, QStringLiteral("{ABC}"));
     const QString renewed = lib_->DeviceIdentifier();
