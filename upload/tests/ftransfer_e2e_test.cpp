@@ -310,10 +310,18 @@ TEST_F(StoryE2e, FullSendDeliversIdenticalFilesAndCleanMetadata)
             sizesOfA.push_back(c.value(QStringLiteral("size")).toInt());
     }
     EXPECT_EQ((std::vector<int>{16384, 16384, 7232}), sizesOfA);
+    // An exact multiple ends with its last full chunk; "chunks" counts every chunk, metadata
+    // included.
+    int ofB = 0;
+    for (const QJsonObject& c : Chunks())
+        ofB += c.value(QStringLiteral("locator")).toString().endsWith(QStringLiteral("_b.bin"));
+    EXPECT_EQ(2, ofB);
     const QJsonObject done = requests.back();
     EXPECT_EQ(QStringLiteral("POST /upload/api/auth/done HTTP/1.1"),
               done.value(QStringLiteral("line")).toString());
     EXPECT_EQ(QStringLiteral("ok"), done.value(QStringLiteral("metadata")).toString());
+    EXPECT_EQ(QStringLiteral("chunks=%1").arg(Chunks().size()),
+              done.value(QStringLiteral("body")).toString());
     EXPECT_EQ(200, done.value(QStringLiteral("status")).toInt());
 
     // ffprobe reads the playlist as MP2 at 48 kHz, 0.75 s within one frame.
@@ -324,7 +332,7 @@ TEST_F(StoryE2e, FullSendDeliversIdenticalFilesAndCleanMetadata)
          "-v",
          "error",
          "-show_entries",
-         "stream=codec_name,sample_rate:format=duration",
+         "stream=codec_name,sample_rate,bit_rate:format=duration",
          "-of",
          "default=noprint_wrappers=1",
          (out_ + QLatin1Char('/') + id + QStringLiteral("_003_show_opl.mp2")).toStdString()},
@@ -332,6 +340,7 @@ TEST_F(StoryE2e, FullSendDeliversIdenticalFilesAndCleanMetadata)
         << probe;
     EXPECT_NE(std::string::npos, probe.find("codec_name=mp2")) << probe;
     EXPECT_NE(std::string::npos, probe.find("sample_rate=48000")) << probe;
+    EXPECT_NE(std::string::npos, probe.find("bit_rate=128000")) << probe;  // a mono first item
     const size_t at = probe.find("duration=");
     ASSERT_NE(std::string::npos, at) << probe;
     EXPECT_NEAR(0.75, std::stod(probe.substr(at + 9)), 1152.0 / 48000.0) << probe;
@@ -358,6 +367,7 @@ TEST_F(StoryE2e, FullSendDeliversIdenticalFilesAndCleanMetadata)
     EXPECT_TRUE(QDir(folder_ + QStringLiteral("/converted"))
                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
                     .isEmpty());
+    EXPECT_TRUE(QDir(folder_ + QStringLiteral("/outbox")).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(user_ + QStringLiteral("/one/take.wav")));
 }
 
@@ -393,6 +403,8 @@ TEST_F(StoryE2e, ResumedSendOverHttpDeliversIdenticalFiles)
                       .value(QStringLiteral("LastChunkId"))
                       .toInt(-9));
         EXPECT_EQ(0600, Mode(story.storyFilePath));
+        f.seek(0);
+        EXPECT_FALSE(f.readAll().contains(story.key.toUtf8()));
         EXPECT_FALSE(f.fileName().isEmpty());
     }
     // A second program run: the settings file read afresh.
@@ -492,7 +504,7 @@ TEST_F(StoryE2e, UnusableTokenAnswersAndNoHost)
     ASSERT_TRUE(story.restore(folder_));
     Fill(&story);
     ASSERT_TRUE(story.AddFile(UserFile(QStringLiteral("x.bin"), "x"), QString()));
-    for (const char* mode : {"notjson", "array", "emptykey", "big"}) {
+    for (const char* mode : {"notjson", "array", "emptykey", "control", "big"}) {
         SCOPED_TRACE(mode);
         Post("/control/answer", QByteArray("mode=") + mode);
         QNetworkReply* reply = story.RequestToken();

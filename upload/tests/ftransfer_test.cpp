@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProgressBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -424,6 +425,48 @@ TEST(FTransferHistory, AnUnreadableFileStopsTheListing)
     EXPECT_EQ(0u, out.find("newest;failed:")) << out;
 }
 
+// The metadata entry's frozen copy: written in the clean form before its first chunk, written
+// again by restore while no chunk of it went out, and kept once one did. A chunk size below 1
+// counts as 16384.
+TEST_F(FTransferTest, MetadataCopyAndChunkSizeFallback)
+{
+    FillFields();
+    ASSERT_TRUE(story_.AddFile(UserFile(QStringLiteral("a.bin")), QString()));
+    story_.token = QStringLiteral("t");
+    story_.key = QStringLiteral("k");
+    story_.files[0]->finished = true;
+    story_.files[0]->lastChunkId = 0;
+    SettingsStore->setValue(QLatin1String(kFtHostSetting), QStringLiteral("127.0.0.1:9"));
+    QNetworkReply* reply = story_.SendNext(false);  // the metadata's first chunk
+    ASSERT_NE(nullptr, reply) << story_.LastError().toStdString();
+    reply->abort();
+    reply->deleteLater();
+    ASSERT_NE(nullptr, story_.metadata);
+    const QString copy = story_.metadata->fileName();
+    EXPECT_EQ(folder_ + QStringLiteral("/outbox/") + story_.storyId + QStringLiteral(".json"),
+              copy);
+    EXPECT_EQ(story_.storyId + QStringLiteral(".json"), story_.metadata->fileLocator);
+    EXPECT_FALSE(ReadObject(copy).contains(QStringLiteral("Finished")));
+    EXPECT_EQ(0600, Mode(copy));
+    EXPECT_TRUE(ReadObject(story_.storyFilePath).contains(QStringLiteral("Finished")));
+
+    ASSERT_TRUE(QFile::remove(copy));
+    FTransfer again;
+    ASSERT_TRUE(again.restore(folder_)) << again.LastError().toStdString();
+    ASSERT_NE(nullptr, again.metadata);
+    EXPECT_EQ(1u, again.files.size());
+    EXPECT_FALSE(ReadObject(copy).isEmpty());
+    EXPECT_FALSE(ReadObject(copy).contains(QStringLiteral("TransferToken")));
+    EXPECT_EQ(QStringLiteral("t"), again.token);
+
+    again.chunkSize = 0;
+    EXPECT_EQ(16384, again.EffectiveChunkSize());
+    again.chunkSize = -3;
+    EXPECT_EQ(16384, again.EffectiveChunkSize());
+    again.DiscardStory();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+}
+
 // ---- Protocol parts without a server
 
 TEST(StorySignature, KnownAnswerOfTheChunkText)
@@ -503,6 +546,14 @@ TEST_F(FTransferTest, RefusedBeforeAnyHeaderIsBuilt)
         EXPECT_TRUE(e.errorText.startsWith(QStringLiteral("Cannot read File")));
         EXPECT_FALSE(e.finished);
     }
+    // A stored chunk id past the file's end.
+    e.file.setFileName(user_ + QStringLiteral("/a.bin"));
+    e.errorText.clear();
+    e.lastChunkId = 5;
+    EXPECT_EQ(nullptr, e.SendChunk(&manager_, QStringLiteral("t"), QStringLiteral("k"), false, 4));
+    EXPECT_FALSE(e.errorText.isEmpty());
+    EXPECT_FALSE(e.finished);
+    e.lastChunkId = -1;
     // A file that grew after it was added.
     e.file.setFileName(user_ + QStringLiteral("/a.bin"));
     e.errorText.clear();

@@ -12,7 +12,7 @@ POST /upload/api/auth/done  form chunks=N, its MAC over the body's hex SHA-256; 
                             metadata file is checked (clean form, every locator listed)
 POST /control/fail          form file=<part of a locator>&chunk=N&mode=500|close: that chunk
                             fails once
-POST /control/answer        form mode=notjson|array|emptykey|big: the next token answer
+POST /control/answer        form mode=notjson|array|emptykey|control|big: the next token answer
 
 Every request is a JSON line in OUTDIR/requests.log: transport, request line, path, status and
 what was checked. Nothing else is written to stdout but "listening" once ready.
@@ -123,6 +123,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 "notjson": b"<html>token</html>",
                 "array": b'["token", "key"]',
                 "emptykey": b'{"token": "t", "key": ""}',
+                "control": b'{"token": "t\\r\\nX-Evil: 1", "key": "k"}',
                 "big": b'{"token": "' + b"x" * (20 << 20) + b'", "key": "k"}',
             }
             return self.answer(200, bodies[mode], entry)
