@@ -279,7 +279,10 @@ void FTransfer::NewStoryFile()
     nextFileNumber = 1;
     token.clear();
     key.clear();
-    storyFilePath = shared.storyFolder + QLatin1Char('/') + storyId + QLatin1String(".json");
+    // Without a story folder (restore not called) the story has no file: backup says so.
+    storyFilePath = shared.storyFolder.isEmpty()
+                        ? QString()
+                        : shared.storyFolder + QLatin1Char('/') + storyId + QLatin1String(".json");
 }
 
 bool FTransfer::SetStoryFields(const QString& workingTitle_,

@@ -1,5 +1,8 @@
 // StoryTransferProtocol: the conversion of an entry, the token request, the signed chunks, the
 // story file as metadata file and the closing request. GUI thread only.
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -100,8 +103,16 @@ QByteArray StorySignature(const QString& key, const QByteArray& data)
 
 QByteArray ChunkSignedText(int32_t chunkId, const QString& locator, const QByteArray& chunk)
 {
+    // OpenSSL's digest uses the processor's SHA extensions, many times the speed of Qt's own
+    // SHA-256 on a 1 MiB chunk.
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    unsigned int length = 0;
+    if (EVP_Digest(
+            chunk.constData(), size_t(chunk.size()), digest, &length, EVP_sha256(), nullptr) != 1 ||
+        length != SHA256_DIGEST_LENGTH)
+        return {};
     return QByteArray::number(chunkId) + locator.toUtf8() +
-           QCryptographicHash::hash(chunk, QCryptographicHash::Sha256).toHex();
+           QByteArray::fromRawData(reinterpret_cast<const char*>(digest), int(length)).toHex();
 }
 
 // ---- Conversion
