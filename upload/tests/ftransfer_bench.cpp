@@ -26,6 +26,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSettings>
 
 #include "appcore.h"
@@ -127,19 +128,16 @@ struct Setup {
         UserAgentString = "OrvacastVK(_bench_)Linux";
         file = QString::fromStdString(dir.File("bench.bin"));
         QFile out(file);
-        if (!out.open(QIODevice::WriteOnly)) {
+        QRandomGenerator random(75);
+        std::vector<quint32> words(size_t(1) << 18);  // 1 MiB
+        const auto bytes = qint64(words.size() * sizeof(quint32));
+        bool written = out.open(QIODevice::WriteOnly);
+        for (qint64 done = 0; written && done < kFileBytes; done += bytes) {
+            random.fillRange(words.data(), qsizetype(words.size()));
+            written = out.write(reinterpret_cast<const char*>(words.data()), bytes) == bytes;
+        }
+        if (!written)
             error = "cannot write " + file.toStdString();
-            return;
-        }
-        QByteArray block(1 << 20, '\0');
-        uint32_t x = 1;
-        for (qint64 done = 0; done < kFileBytes; done += block.size()) {
-            for (char& c : block) {
-                x = x * 1664525u + 1013904223u;
-                c = char(x >> 24);
-            }
-            out.write(block);
-        }
     }
 };
 
