@@ -14,6 +14,7 @@ POST /control/fail          form file=<part of a locator>&chunk=N&mode=500|close
                             fails once
 POST /control/answer        form mode=notjson|array|emptykey|control|big: the next token answer
 
+A request that holds a key the stub handed out (in a header or its body) gets 400.
 Every request is a JSON line in OUTDIR/requests.log: transport, request line, path, status and
 what was checked. Nothing else is written to stdout but "listening" once ready.
 """
@@ -79,6 +80,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         body = self.rfile.read(length)
         if self.headers.get("User-Agent", "") != AGENT and not self.path.startswith("/control/"):
             return self.answer(400, entry={"note": "user agent"})
+        with LOCK:
+            keys = [state["key"].encode() for state in TOKENS.values()]
+        raw = str(self.headers).encode() + body
+        if any(key in raw for key in keys):
+            return self.answer(400, entry={"note": "key sent"})
         routes = {
             "/upload/api/token": self.token,
             "/upload/api/auth/upload": self.chunk,
