@@ -269,8 +269,10 @@ QNetworkReply* FTransfer::RequestToken()
                                             {"password", shared.password}};
     if (token.isEmpty())
         items.append({"forceNew", QStringLiteral("Y")});
-    QNetworkRequest request = StoryRequest(QUrl(base.toString() + QLatin1String("token")),
-                                           "application/x-www-form-urlencoded");
+    // The answer is read under a bound, asked for as stored (no compression Qt would inflate).
+    QNetworkRequest request = BoundedRequest(QUrl(base.toString() + QLatin1String("token")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArray("application/x-www-form-urlencoded"));
     QNetworkReply* reply = shared.manager->post(request, FormBody(items));
     WatchBodySize(reply, kMaxStoryFileBytes);
     return reply;
