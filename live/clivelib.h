@@ -238,6 +238,10 @@ public:
     // The room-service base address ("Options/RoomServiceAddress", empty by default: then the
     // three link functions return empty texts).
     QString RoomServiceAddress() const;
+    // The device identifier the story transfer sends: "Options/DeviceId", a random lower-case
+    // UUID (36 characters, no braces) made and stored on first use, or when the stored value is
+    // not one. Empty without a settings store.
+    static QString DeviceIdentifier();
     int playItem = 0;             // the playlist entry to play next
     bool stopAfterEntry = false;  // play only the entry started
     // Set by the play timer when the entry has ended (release; the GUI's finish handler

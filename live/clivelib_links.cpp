@@ -1,6 +1,8 @@
 // CLiveLib's room-service links and the guest name and access code. GUI thread.
+#include <QRegularExpression>
 #include <QSettings>
 #include <QUrl>
+#include <QUuid>
 
 #include "appcore.h"
 #include "clivelib.h"
@@ -39,6 +41,22 @@ QString CLiveLib::RoomServiceAddress() const
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base;
+}
+
+QString CLiveLib::DeviceIdentifier()
+{
+    if (SettingsStore == nullptr)
+        return QString();
+    static const QRegularExpression uuid(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    const QString key = QStringLiteral("Options/DeviceId");
+    QString id = SettingsStore->value(key).toString();
+    if (!uuid.match(id).hasMatch()) {
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+        SettingsStore->setValue(key, id);
+        SettingsStore->sync();
+    }
+    return id;
 }
 
 QString CLiveLib::getGuestInviteLink()

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -487,6 +488,25 @@ TEST_F(PlayRecordTest, RoomLinksNeedABaseAddressAndEncodeTheStation)
     EXPECT_EQ(1, link.count(QLatin1Char('&')));  // only the one between the two fields
     EXPECT_FALSE(link.contains(QLatin1Char('\n')));
     EXPECT_TRUE(link.contains(QStringLiteral("rooms.example.invalid%2Fconnect-to%2F%3Fc%3Dseed")));
+}
+
+// The identifier is made once, kept in the settings file (so a second program run, or a restore
+// of a settings backup, sends the same one), and a stored value that is no UUID is replaced.
+TEST_F(PlayRecordTest, DeviceIdentifierIsMadeOnceAndKept)
+{
+    const QString key = QStringLiteral("Options/DeviceId");
+    SettingsStore->remove(key);
+    const QString id = lib_->DeviceIdentifier();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$"))
+                    .match(id)
+                    .hasMatch())
+        << id.toStdString();
+    EXPECT_EQ(id, CLiveLib::DeviceIdentifier());
+    EXPECT_EQ(id, QSettings(SettingsStore->fileName(), QSettings::IniFormat).value(key).toString());
+    SettingsStore->setValue(key, QStringLiteral("{ABC}"));
+    const QString renewed = lib_->DeviceIdentifier();
+    EXPECT_EQ(36, renewed.size());
+    EXPECT_NE(id, renewed);
 }
 
 }  // namespace

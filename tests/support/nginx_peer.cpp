@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "free_port.h"
+#include "test_ca_files.h"
 
 namespace {
 
@@ -33,72 +34,9 @@ bool NginxPeer::MakeCertificates()
 {
     if (certificates_)
         return true;
-    // EC keys: made at once, where RSA keys take a noticeable while on a busy machine.
-    const std::vector<std::vector<std::string>> steps = {
-        {"openssl",
-         "req",
-         "-x509",
-         "-newkey",
-         "ec",
-         "-pkeyopt",
-         "ec_paramgen_curve:prime256v1",
-         "-nodes",
-         "-days",
-         "2",
-         "-subj",
-         "/CN=Orvacast test CA",
-         "-addext",
-         "basicConstraints=critical,CA:TRUE",
-         "-addext",
-         "keyUsage=critical,keyCertSign,cRLSign",
-         "-keyout",
-         dir_.File("ca.key"),
-         "-out",
-         dir_.File("ca.pem")},
-        {"openssl",
-         "req",
-         "-newkey",
-         "ec",
-         "-pkeyopt",
-         "ec_paramgen_curve:prime256v1",
-         "-nodes",
-         "-subj",
-         "/CN=127.0.0.1",
-         "-keyout",
-         dir_.File("key.pem"),
-         "-out",
-         dir_.File("server.csr")},
-        {"openssl",
-         "x509",
-         "-req",
-         "-in",
-         dir_.File("server.csr"),
-         "-CA",
-         dir_.File("ca.pem"),
-         "-CAkey",
-         dir_.File("ca.key"),
-         "-CAcreateserial",
-         "-days",
-         "2",
-         "-extfile",
-         dir_.File("server.ext"),
-         "-out",
-         dir_.File("cert.pem")},
-    };
-    if (!dir_.Write("server.ext",
-                    "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
-                    "keyUsage=critical,digitalSignature,keyEncipherment\n"
-                    "extendedKeyUsage=serverAuth\n")) {
-        error = "cannot write " + dir_.File("server.ext");
+    if (!MakeTestCertificates(dir_, &error))
         return false;
-    }
     std::string log;
-    for (const auto& argv : steps) {
-        if (!RunToExit(dir_, argv, &log)) {
-            error = "openssl " + argv[1] + " failed: " + log;
-            return false;
-        }
-    }
     if (!RunToExit(dir_, {"openssl", "passwd", "-apr1", password}, &log)) {
         error = "openssl passwd failed: " + log;
         return false;

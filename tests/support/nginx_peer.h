@@ -1,7 +1,7 @@
 // A real nginx for the tests, with TLS from a throw-away test CA:
-// - openssl makes, in the test's scratch directory, a CA (ca.pem) and a server certificate for
-//   IP 127.0.0.1 signed by it (cert.pem, key.pem), and an htpasswd entry for user:password made
-//   with "openssl passwd -apr1";
+// - the shared test CA (test_ca_files.h) makes, in the test's scratch directory, a CA (ca.pem)
+//   and a server certificate for IP 127.0.0.1 signed by it (cert.pem, key.pem); openssl adds an
+//   htpasswd entry for user:password made with "openssl passwd -apr1";
 // - nginx runs from the checked-in template (tests/e2e/peers/nginx.conf.in) with a TLS listener
 //   (https) and a plain one (http) on free loopback ports, serving dir/www. /pb/ asks for Basic
 //   authorisation, /open/ does not. The test's own locations go into dir/locations.conf, with
