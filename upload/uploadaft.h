@@ -52,6 +52,9 @@ public:
     void RequestHistory();
     void SaveSettings();
     void SendFirstChunk();
+    // The file name's editing ended: Send as after every form change. (The name is a button
+    // here, so this is no auto-connected slot.)
+    void on_filename_editingFinished();
     // Builds the UploadData document, sets the state to 3 and posts it.
     void UploadDataXml();
     // The UploadData document of the current values (UTF-8, no declaration, no whitespace).
@@ -99,7 +102,6 @@ public slots:
     void on_source_editingFinished();
     void on_city_editingFinished();
     void on_informat_editingFinished();
-    void on_filename_editingFinished();
     void on_filename_clicked();
     // Called by name after a language change.
     void Retranslate();

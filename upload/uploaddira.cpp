@@ -502,9 +502,11 @@ void uploadDIRA::RemoveTransferFile()
 
 void uploadDIRA::EndBeforeChunks(QNetworkReply* reply, const QString& text)
 {
-    ui->status->setText(reply->error() != QNetworkReply::NoError
-                            ? NetworkFailure(tr("Error at upload:%1, status:%2"), reply)
-                            : text);
+    // An answer cut off for its size is a failed answer, not a network failure.
+    const bool network =
+        reply->error() != QNetworkReply::NoError && !reply->property("answerTooLarge").toBool();
+    ui->status->setText(network ? NetworkFailure(tr("Error at upload:%1, status:%2"), reply)
+                                : text);
     jsonBuffer_.close();
     ui->Stop->setEnabled(false);
     ui->Send->setEnabled(true);
