@@ -51,6 +51,8 @@ uploadAFT::uploadAFT(const QString& baseUrl,
     ui->version->setText(QString());
     ui->codec->addItems({QStringLiteral("AAC-HE"), QStringLiteral("MP2"), QStringLiteral("WAVE")});
     ui->Stop->setEnabled(false);
+    // The column keeps the width of its entries, which the tree's own width follows.
+    ui->targets->header()->setStretchLastSection(false);
     manager_ = new QNetworkAccessManager(this);
     ApplySystemProxy(manager_);
     connect(manager_, &QNetworkAccessManager::finished, this, &uploadAFT::replyFinished);

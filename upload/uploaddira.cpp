@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -56,6 +57,8 @@ uploadDIRA::uploadDIRA(const QString& baseUrl,
     ui->version->setText(QString());
     ui->codec->addItems({QStringLiteral("AAC-HE"), QStringLiteral("MP2"), QStringLiteral("WAVE")});
     ui->Stop->setEnabled(false);
+    // The column keeps the width of its entries, which the tree's own width follows.
+    ui->destinations->header()->setStretchLastSection(false);
     manager_ = new QNetworkAccessManager(this);
     ApplySystemProxy(manager_);
     connect(manager_, &QNetworkAccessManager::finished, this, &uploadDIRA::replyFinished);
