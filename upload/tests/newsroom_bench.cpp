@@ -285,7 +285,7 @@ void BM_CurlDiraChunks(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kFileBytes);
 }
 
-BENCHMARK(BM_AftChunks)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_AftChunks)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DiraChunks)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CurlDiraChunks)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -5,6 +5,7 @@
 // they run beside others.
 #include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/socket.h>
 
 #include <QAbstractButton>
@@ -240,6 +241,29 @@ protected:
                   kUploadRenderDone);
         return Stub::ReadAll(file.toStdString());
     }
+    // ffprobe's codec name and duration [s] of the first audio stream.
+    std::pair<std::string, double> Probe(const std::string& file)
+    {
+        std::string out;
+        EXPECT_TRUE(RunToExit(scratch,
+                              {"ffprobe",
+                               "-v",
+                               "error",
+                               "-select_streams",
+                               "a:0",
+                               "-show_entries",
+                               "stream=codec_name:format=duration",
+                               "-of",
+                               "default=noprint_wrappers=1:nokey=1",
+                               file},
+                              &out))
+            << out;
+        std::istringstream in(out);
+        std::string codec;
+        double seconds = 0;
+        in >> codec >> seconds;
+        return {codec, seconds};
+    }
     QStringList TransferFiles() const
     {
         return QDir(folder->path()).entryList(QDir::Files | QDir::Hidden);
@@ -374,6 +398,18 @@ TEST_F(Aft, FullUploadArrivesAsRenderedAndRegistered)
     EXPECT_EQ(values["Replicator"], "rep+b c/d");
     EXPECT_EQ(values["ReplicationTargets"], "Studio Süd;");
     EXPECT_EQ(store.settings()->value("Upload/codec").toInt(), 0);
+
+    // AAC-HE: the joined file decodes with its codec and length.
+    ASSERT_TRUE(RequirePeer("ffprobe"));
+    Child<QComboBox>(dialog.get(), "codec")->setCurrentIndex(0);
+    dialog->on_codec_activated(0);
+    dialog->on_Send_clicked();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Status(dialog.get()), "Ready !");
+    const auto [codec, seconds] = Probe(stub.Out() + "/Morgen Lage.aac");
+    EXPECT_EQ(codec, "aac");
+    EXPECT_NEAR(seconds, 5.0, 0.3);
+    EXPECT_EQ(store.settings()->value("Upload/codec").toInt(), 3);
 }
 
 TEST_F(Aft, ChunkEdgesAndNoTargets)
@@ -662,6 +698,17 @@ TEST_F(Dira, FullUploadArrivesAsRenderedInTheBox)
     }
     EXPECT_EQ(stub.Of("boxlist").at(0).value("line").toString(),
               "GET /api/Definitions/D1/?field=box HTTP/1.1");
+
+    // Linear PCM: the joined file decodes with its codec and length.
+    ASSERT_TRUE(RequirePeer("ffprobe"));
+    Child<QComboBox>(dialog.get(), "codec")->setCurrentIndex(2);
+    dialog->on_codec_activated(2);
+    Child<QLabel>(dialog.get(), "status")->clear();
+    dialog->on_Send_clicked();
+    ASSERT_TRUE(WaitFor([&] { return Status(dialog.get()) == "Ready !"; }));
+    const auto [codec, seconds] = Probe(stub.Out() + "/F1.bin");
+    EXPECT_EQ(codec, "pcm_s16le");
+    EXPECT_NEAR(seconds, 2.0, 0.05);
 }
 
 TEST_F(Dira, ChunkEdgesNoDestinationsAndAStaleBox)
