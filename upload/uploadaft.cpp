@@ -175,7 +175,6 @@ void uploadAFT::LogIn()
     request.setRawHeader("Authorization", BasicAuthorization(user + QLatin1Char(':') + password));
     loginReply_ = manager_->get(request);
     LimitAnswerSize(loginReply_);
-    versionReply_ = Get(QStringLiteral("Version"));
 }
 
 QNetworkReply* uploadAFT::Get(const QString& path)
@@ -715,6 +714,7 @@ void uploadAFT::replyFinished(QNetworkReply* reply)
             validUntil_ = XmlElementText(body, QStringLiteral("ValidUntil"));
             UpdateSend();
             RequestDefinitions(QStringLiteral("Table"), QString());
+            versionReply_ = Get(QStringLiteral("Version"));
             ui->status->setText(tr("Logged in"));
         }
     } else if (reply == versionReply_) {
