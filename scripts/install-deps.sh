@@ -19,6 +19,7 @@ PEER_SET=(
     x11-apps x11-utils imagemagick sox libsox-fmt-all
     twolame madplay mpg123 valgrind clang libclang-rt-14-dev libfuzzer-14-dev curl openssl iproute2 procps
     debootstrap dbus espeak-ng libspandsp-dev dnsmasq-base tshark zip unzip desktop-file-utils xdg-utils
+    libxml2-utils
 )
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -1,0 +1,109 @@
+// The newsroom dialogs' network helpers.
+#include "newsroomnet.h"
+
+#include <QNetworkReply>
+#include <QPointer>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include "appcore.h"
+
+QString NewsroomBaseUrl(QString url)
+{
+    if (!url.endsWith(QLatin1Char('/')))
+        url += QLatin1Char('/');
+    return url;
+}
+
+QNetworkRequest
+NewsroomRequest(const QString& baseUrl, const QString& path, const char* contentType)
+{
+    QNetworkRequest request(QUrl(baseUrl + path, QUrl::StrictMode));
+    request.setRawHeader("User-Agent", UserAgentString);
+    if (contentType != nullptr)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(contentType));
+    return request;
+}
+
+QString UrlPart(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QByteArray BasicAuthorization(const QString& userColonPassword)
+{
+    return "Basic " + userColonPassword.toUtf8().toBase64();
+}
+
+void LimitAnswerSize(QNetworkReply* reply)
+{
+    QPointer<QNetworkReply> guard(reply);
+    QObject::connect(
+        reply, &QNetworkReply::downloadProgress, reply, [guard](qint64 received, qint64) {
+            if (guard != nullptr && received > kNewsroomAnswerMaxBytes) {
+                guard->setProperty("answerTooLarge", true);
+                guard->abort();
+            }
+        });
+}
+
+bool ReadAnswer(QNetworkReply* reply, QByteArray* body)
+{
+    body->clear();
+    if (reply->error() != QNetworkReply::NoError || reply->property("answerTooLarge").toBool() ||
+        reply->bytesAvailable() > kNewsroomAnswerMaxBytes)
+        return false;
+    *body = reply->read(kNewsroomAnswerMaxBytes + 1);
+    return body->size() <= kNewsroomAnswerMaxBytes;
+}
+
+bool XmlElementTexts(const QByteArray& xml, const QString& name, QStringList* texts)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == name) {
+            const QString text = reader.readElementText(QXmlStreamReader::SkipChildElements);
+            if (reader.hasError())
+                break;
+            texts->append(text);
+        }
+    }
+    return !reader.hasError();
+}
+
+QString XmlElementText(const QByteArray& xml, const QString& name)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == name) {
+            const QString text = reader.readElementText(QXmlStreamReader::SkipChildElements);
+            return reader.hasError() ? QString() : text;
+        }
+    return QString();
+}
+
+QString XmlSafe(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const ushort u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+            continue;
+        }
+        if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF)
+            continue;
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+QString UtcStamp(const QDateTime& when)
+{
+    return when.toUTC().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz")) + QLatin1Char('Z');
+}

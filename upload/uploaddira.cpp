@@ -1,0 +1,653 @@
+// The newsroom boxes dialog: form, settings, box list, destinations, the render, the box, the
+// file announcement, the chunks and the finish. GUI thread only.
+#include "uploaddira.h"
+
+#include <climits>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QShowEvent>
+#include <QThread>
+#include <QTreeWidgetItem>
+
+#include "codec_catalogue.h"
+#include "jsontext.h"
+#include "newsroomnet.h"
+#include "ui_uploaddira.h"
+#include "windowhelpers.h"
+
+namespace {
+
+constexpr qint64 kDiraChunkBytes = 1048576;
+
+int DiraCodecIndex(int codec)
+{
+    return codec == 3 ? 0 : codec == 0 ? 1 : 2;
+}
+
+QString NetworkFailure(const QString& text, QNetworkReply* reply)
+{
+    return text.arg(int(reply->error()))
+        .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+}
+
+// The object of a JSON answer; empty for anything else (an array, no JSON).
+QJsonObject AnswerObject(const QByteArray& body)
+{
+    return ParseJsonText(body).object();
+}
+
+}  // namespace
+
+uploadDIRA::uploadDIRA(const QString& baseUrl,
+                       UploadTransferFolder* folder,
+                       QObject* credentials,
+                       QSettings* settings,
+                       QWidget* parent)
+    : QDialog(parent), ui(new Ui::uploadDIRA), folder_(folder), settings_(settings),
+      baseUrl_(NewsroomBaseUrl(baseUrl))
+{
+    ui->setupUi(this);
+    ui->version->setText(QString());
+    ui->codec->addItems({QStringLiteral("AAC-HE"), QStringLiteral("MP2"), QStringLiteral("WAVE")});
+    ui->Stop->setEnabled(false);
+    // The column keeps the width of its entries, which the tree's own width follows.
+    ui->destinations->header()->setStretchLastSection(false);
+    manager_ = new QNetworkAccessManager(this);
+    ApplySystemProxy(manager_);
+    connect(manager_, &QNetworkAccessManager::finished, this, &uploadDIRA::replyFinished);
+    if (credentials != nullptr)
+        connect(this,
+                SIGNAL(GetUploadCredentials(QString*, QString*)),
+                credentials,
+                SLOT(GetDIRAUploadCredentials(QString*, QString*)),
+                Qt::DirectConnection);
+    progressTimer_.setInterval(200);
+    connect(&progressTimer_, &QTimer::timeout, this, &uploadDIRA::progressCallback);
+    // The values SaveSettings writes.
+    destinations_ = Stored("Upload/DIRA/destinations", QString()).toString();
+    fileName_ = Stored("Upload/DIRA/filename", QString()).toString();
+    box_ = Stored("Upload/DIRA/box", QString()).toString();
+    description_ = Stored("Upload/DIRA/description", QString()).toString();
+    remark_ = Stored("Upload/DIRA/remarks", QString()).toString();
+    bwf_ = Stored("Upload/DIRA/BWF", false).toBool();
+    codec_ = Stored("Upload/DIRA/codec", 3).toInt();
+    if (codec_ != 3 && codec_ != 0)
+        codec_ = 10;
+    bitrate_ = Stored("Upload/DIRA/bitrate", 64000).toInt();
+    title_ = Stored("Upload/DIRA/title", QString()).toString();
+    ui->filename->setText(fileName_);
+    ui->description->setPlainText(description_);
+    ui->remarks->setText(remark_);
+    ui->title->setText(title_);
+    ui->bwf->setChecked(bwf_);
+    ui->codec->setCurrentIndex(DiraCodecIndex(codec_));
+    on_codec_activated(-1);
+    ui->Send->setEnabled(!fileName_.isEmpty());
+}
+
+uploadDIRA::~uploadDIRA()
+{
+    disconnect(manager_, nullptr, this, nullptr);
+    for (QNetworkReply* reply : manager_->findChildren<QNetworkReply*>())
+        reply->abort();
+    RemoveTransferFile();
+    delete ui;
+}
+
+QVariant uploadDIRA::Stored(const char* key, const QVariant& fallback) const
+{
+    return settings_ != nullptr ? settings_->value(QLatin1String(key), fallback) : fallback;
+}
+
+void uploadDIRA::Store(const char* key, const QVariant& value)
+{
+    if (settings_ != nullptr)
+        settings_->setValue(QLatin1String(key), value);
+}
+
+void uploadDIRA::Retranslate()
+{
+    const QString status = ui->status->text();
+    const QString version = ui->version->text();
+    ui->retranslateUi(this);
+    ui->status->setText(status);
+    ui->version->setText(version);
+}
+
+QNetworkRequest
+uploadDIRA::Request(const QString& path, const char* contentType, bool authorise) const
+{
+    QNetworkRequest request = NewsroomRequest(baseUrl_, path, contentType);
+    if (authorise)
+        request.setRawHeader("Authorization", BasicAuthorization(credentials_));
+    return request;
+}
+
+// ---- Showing, log-in, lists
+
+void uploadDIRA::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    ShowHandling();
+}
+
+void uploadDIRA::ShowHandling()
+{
+    const QDateTime valid = QDateTime::fromString(validUntil_, Qt::ISODate);
+    if (busy_ == 0 &&
+        (session_.isEmpty() || (valid.isValid() && valid < QDateTime::currentDateTime())))
+        LogIn();
+}
+
+void uploadDIRA::LogIn()
+{
+    if (loginReply_ != nullptr)
+        return;
+    QString user;
+    QString password;
+    emit GetUploadCredentials(&user, &password);
+    credentials_ = user + QLatin1Char(':') + password;
+    loginReply_ = manager_->get(Request(QStringLiteral("Login"), "application/xml", true));
+    LimitAnswerSize(loginReply_);
+}
+
+void uploadDIRA::RequestHistory()
+{
+    ui->history->clear();
+    new QTreeWidgetItem(ui->history, {tr("Getting history...")});
+    historyReply_ = manager_->get(Request(QStringLiteral("boxes/"), "application/json", true));
+    LimitAnswerSize(historyReply_);
+}
+
+void uploadDIRA::on_tabWidget_currentChanged(int index)
+{
+    if (index != 1)
+        return;
+    setCursor(Qt::WaitCursor);
+    RequestHistory();
+}
+
+void uploadDIRA::FillDestinations(const QJsonDocument& answer)
+{
+    const QStringList stored = destinations_.split(QLatin1Char(';'));
+    ui->destinations->clear();
+    for (const QJsonValue& value : answer.array()) {
+        const QJsonObject destination = value.toObject();
+        const QString name = destination.value(QLatin1String("name")).toString();
+        // The stored choice is a list split at ";": such a name could not be kept or sent.
+        if (name.isEmpty() || name.contains(QLatin1Char(';')))
+            continue;
+        const bool isDefault = destination.value(QLatin1String("default")).toBool();
+        const QString text = isDefault ? name + QStringLiteral(", default") : name;
+        auto* row = new QTreeWidgetItem({text});
+        if (isDefault)
+            ui->destinations->insertTopLevelItem(0, row);
+        else
+            ui->destinations->addTopLevelItem(row);
+        row->setSelected(stored.contains(text, Qt::CaseSensitive));
+    }
+    if (answer.isArray())
+        ui->status->clear();
+    ui->destinations->resizeColumnToContents(0);
+    ui->destinations->setFixedWidth(ui->destinations->columnWidth(0) + 20);
+}
+
+// ---- Material, codec, form
+
+void uploadDIRA::init(QString path)
+{
+    if (busy_ != 0)
+        return;
+    // 1
+    if (path.isEmpty()) {
+        ui->filename->clear();
+        ui->Send->setEnabled(false);
+        return;
+    }
+    // 2 to 4
+    material_.Clear();
+    material_.TakePath(path);
+    // 5
+    inputRate_ = material_.itemCount() > 0 ? material_.items()[0].sampleRate : 48000;
+    // 6
+    const QFileInfo info(path);
+    fileName_ = info.baseName();
+    ui->filename->setText(fileName_);
+    ui->Send->setEnabled(!fileName_.isEmpty());
+    // 7
+    creationTime_ = UtcStamp(info.birthTime().isValid() ? info.birthTime() : info.lastModified());
+    // 8
+    on_codec_activated(-1);
+}
+
+void uploadDIRA::on_codec_activated(int index)
+{
+    // 1
+    if (index == 0)
+        codec_ = 3;
+    else if (index == 1)
+        codec_ = 0;
+    else if (index == 2)
+        codec_ = 10;
+    // 2
+    const bool layer2 = codec_ == 0;
+    if (!layer2) {
+        bwf_ = false;
+        ui->bwf->setChecked(false);
+    }
+    ui->bwf->setVisible(layer2);
+    ui->bwf_label->setVisible(layer2);
+    ui->bitrate->setVisible(codec_ != 10);
+    ui->bitrate_label->setVisible(codec_ != 10);
+    // 3
+    ui->bitrate->clear();
+    const CodecBitrates rates = GetCodecBitrates(codec_, material_.channels(), 48000);
+    int selected = 0;
+    for (int i = 0; i < rates.Count(); ++i) {
+        ui->bitrate->addItem(QString::asprintf("%d", rates.values[i]));
+        if (rates.values[i] == bitrate_)
+            selected = i;
+    }
+    ui->bitrate->setCurrentIndex(rates.Count() > 0 ? selected : -1);
+    // 4
+    setFocus(Qt::OtherFocusReason);
+    raise();
+}
+
+void uploadDIRA::on_bwf_toggled(bool checked)
+{
+    bwf_ = checked;
+}
+
+void uploadDIRA::on_bitrate_activated(const QString& text)
+{
+    bitrate_ = text.toInt();
+    setFocus(Qt::OtherFocusReason);
+    raise();
+}
+
+void uploadDIRA::on_Exit_clicked()
+{
+    emit hideme();
+}
+
+void uploadDIRA::SaveSettings()
+{
+    // 1
+    fileName_ = ui->filename->text();
+    remark_ = ui->remarks->text();
+    description_ = ui->description->toPlainText();
+    bwf_ = ui->bwf->isChecked();
+    // 2
+    const int index = ui->codec->currentIndex();
+    codec_ = index == 0 ? 3 : index == 1 ? 0 : 10;
+    bitrate_ = ui->bitrate->currentText().toInt();
+    // 3
+    box_ = ui->box->currentText();
+    title_ = ui->title->text();
+    // 4: rows not yet listed keep the stored choice.
+    if (ui->destinations->topLevelItemCount() > 0) {
+        destinations_.clear();
+        for (int i = 0; i < ui->destinations->topLevelItemCount(); ++i)
+            if (ui->destinations->topLevelItem(i)->isSelected())
+                destinations_ += ui->destinations->topLevelItem(i)->text(0) + QLatin1Char(';');
+    }
+    // 5
+    Store("Upload/DIRA/destinations", destinations_);
+    Store("Upload/DIRA/filename", fileName_);
+    Store("Upload/DIRA/box", box_);
+    Store("Upload/DIRA/description", description_);
+    Store("Upload/DIRA/remarks", remark_);
+    Store("Upload/DIRA/BWF", bwf_);
+    Store("Upload/DIRA/codec", codec_);
+    Store("Upload/DIRA/bitrate", bitrate_);
+    Store("Upload/DIRA/title", title_);
+}
+
+// ---- Sending
+
+void uploadDIRA::on_Send_clicked()
+{
+    if (busy_ != 0)
+        return;
+    // 1
+    busy_ = 1;
+    ui->progressBar->setValue(0);
+    ui->Send->setEnabled(false);
+    ui->Send->repaint();
+    QThread::msleep(40);
+    QCoreApplication::processEvents();
+    SaveSettings();
+    // 2
+    author_ = Stored("Upload/DIRA/author", QString()).toString();
+    organisation_ = Stored("Upload/DIRA/organisation", QString()).toString();
+    // 3
+    UploadFormat format;
+    format.codec = codec_;
+    format.bitrate = bitrate_;
+    format.bwf = bwf_ && codec_ == 0;
+    format.originator = author_;
+    format.description = description_;
+    format.countryCode = country_;
+    format.organisation = organisation_;
+    // 4
+    if (fileName_.isEmpty()) {
+        busy_ = 0;
+        return;
+    }
+    // 5 to 8: Stop stays disabled until the chunks.
+    UploadRenderHooks hooks;
+    hooks.started = [this](const QString& extension) {
+        ui->status->setText(tr("Creating the file: ") + fileName_ + extension);
+    };
+    hooks.progress = [this](int64_t done, int64_t total) {
+        ui->progressBar->setRange(0, int(qBound<int64_t>(0, total, INT_MAX)));
+        ui->progressBar->setValue(int(qBound<int64_t>(0, done, INT_MAX)));
+    };
+    QString path;
+    const int status =
+        RenderTransferFile(&material_, format, folder_, fileName_, hooks, &path, nullptr);
+    if (status != kUploadRenderDone) {
+        ui->status->setText(tr("Can not create the file to transfer"));
+        ui->Send->setEnabled(true);
+        busy_ = 0;
+        return;
+    }
+    transferPath_ = path;
+    transferFile_.setFileName(path);
+    // 9
+    CreateBox();
+}
+
+void uploadDIRA::SendPreparedFile(const QString& path)
+{
+    if (busy_ != 0)
+        return;
+    busy_ = 1;
+    ui->Send->setEnabled(false);
+    SaveSettings();
+    author_ = Stored("Upload/DIRA/author", QString()).toString();
+    transferPath_ = path;
+    transferFile_.setFileName(path);
+    CreateBox();
+}
+
+void uploadDIRA::CreateBox()
+{
+    QJsonObject body;
+    QJsonArray destinations;
+    for (const QString& piece : destinations_.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        destinations.append(QJsonObject{{QStringLiteral("name"), piece}});
+    if (!destinations.isEmpty())
+        body.insert(QStringLiteral("destinations"), destinations);
+    body.insert(QStringLiteral("name"), title_);
+    body.insert(QStringLiteral("uploadStatus"), QStringLiteral("new"));
+    body.insert(QStringLiteral("description"), description_);
+    body.insert(QStringLiteral("remark"), remark_);
+    body.insert(QStringLiteral("author"), author_);
+    body.insert(QStringLiteral("userCreationTime"), UtcStamp(QDateTime::currentDateTimeUtc()));
+    PostJson(&boxReply_, QStringLiteral("boxes"), body, false);
+    ui->status->setText(tr("Creating box..."));
+}
+
+void uploadDIRA::PostJson(QNetworkReply** reply,
+                          const QString& path,
+                          const QJsonObject& body,
+                          bool put)
+{
+    jsonBody_ = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    jsonBuffer_.close();
+    jsonBuffer_.setData(jsonBody_);
+    jsonBuffer_.open(QIODevice::ReadOnly);
+    QNetworkRequest request = Request(path, "application/json", true);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, jsonBody_.size());
+    *reply = put ? manager_->put(request, &jsonBuffer_) : manager_->post(request, &jsonBuffer_);
+    LimitAnswerSize(*reply);
+}
+
+void uploadDIRA::PostFileMetadata()
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("name"), fileName_);
+    body.insert(QStringLiteral("uploadStatus"), QStringLiteral("new"));
+    body.insert(QStringLiteral("description"), description_);
+    body.insert(QStringLiteral("remark"), remark_);
+    body.insert(QStringLiteral("fileSize"), double(QFileInfo(transferPath_).size()));
+    body.insert(QStringLiteral("author"), author_);
+    body.insert(QStringLiteral("userCreationTime"), creationTime_);
+    body.insert(QStringLiteral("addedTime"), UtcStamp(QDateTime::currentDateTimeUtc()));
+    PostJson(&fileReply_,
+             QStringLiteral("boxes/") + UrlPart(boxId_) + QStringLiteral("/files"),
+             body,
+             false);
+    ui->status->setText(tr("Send file metadata..."));
+}
+
+void uploadDIRA::SendNextChunk()
+{
+    // 1
+    if (!transferFile_.open(QIODevice::ReadOnly)) {
+        ui->Send->setEnabled(true);
+        busy_ = 0;
+        return;
+    }
+    // 2
+    busy_ = 2;
+    ui->Stop->setEnabled(true);
+    QThread::msleep(40);
+    QCoreApplication::processEvents();
+    // 3
+    ui->status->setText(tr("Connecting"));
+    const qint64 size = transferFile_.size();
+    ui->progressBar->setRange(0, int(size >> ProgressShift(size)));
+    // 4
+    chunkNumber_ = 0;
+    chunkCount_ = size > kDiraChunkBytes ? int((size + kDiraChunkBytes - 1) / kDiraChunkBytes) : 0;
+    // 5
+    PostChunk();
+    ui->status->setText(tr("Uploading"));
+    progressTimer_.start();
+}
+
+void uploadDIRA::PostChunk()
+{
+    const qint64 bytes = qMin(kDiraChunkBytes, transferFile_.size() - transferFile_.pos());
+    chunkRequest_ = Request(QStringLiteral("boxes/") + UrlPart(boxId_) + QStringLiteral("/files/") +
+                                UrlPart(fileId_),
+                            "application/octet-stream",
+                            true);
+    chunkRequest_.setHeader(QNetworkRequest::ContentLengthHeader, bytes);
+    if (chunkCount_ > 0)
+        chunkRequest_.setRawHeader(
+            "Content-Range", QString::asprintf("%d/%d", chunkNumber_, chunkCount_).toLatin1());
+    chunkReply_ = manager_->post(chunkRequest_, &transferFile_);
+    LimitAnswerSize(chunkReply_);
+}
+
+void uploadDIRA::FinishBox()
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("name"), title_);
+    body.insert(QStringLiteral("uploadStatus"), QStringLiteral("uploaded"));
+    PostJson(&finishReply_, QStringLiteral("boxes/") + UrlPart(boxId_), body, true);
+    ui->status->setText(tr("Finishing upload..."));
+}
+
+void uploadDIRA::progressCallback()
+{
+    if (transferFile_.isOpen())
+        ui->progressBar->setValue(int(transferFile_.pos() >> ProgressShift(transferFile_.size())));
+}
+
+void uploadDIRA::on_Stop_clicked()
+{
+    if (chunkReply_ != nullptr)
+        chunkReply_->abort();
+    if (fileReply_ != nullptr)
+        fileReply_->abort();
+}
+
+void uploadDIRA::RemoveTransferFile()
+{
+    if (transferFile_.isOpen())
+        transferFile_.close();
+    if (!transferFile_.fileName().isEmpty())
+        transferFile_.remove();
+    transferFile_.setFileName(QString());
+}
+
+void uploadDIRA::EndBeforeChunks(QNetworkReply* reply, const QString& text)
+{
+    // An answer cut off for its size is a failed answer, not a network failure.
+    const bool network =
+        reply->error() != QNetworkReply::NoError && !reply->property("answerTooLarge").toBool();
+    ui->status->setText(network ? NetworkFailure(tr("Error at upload:%1, status:%2"), reply)
+                                : text);
+    jsonBuffer_.close();
+    ui->Stop->setEnabled(false);
+    ui->Send->setEnabled(true);
+    busy_ = 0;
+}
+
+// ---- Answers
+
+void uploadDIRA::replyFinished(QNetworkReply* reply)
+{
+    QByteArray body;
+    const bool ok = ReadAnswer(reply, &body);
+    const auto id = [&] {
+        return ok ? AnswerObject(body).value(QLatin1String("id")).toString() : QString();
+    };
+    const auto resultTrue = [&] {
+        return ok && AnswerObject(body).value(QLatin1String("result")) == QJsonValue(true);
+    };
+    if (reply == loginReply_) {
+        loginReply_ = nullptr;
+        const QString session = ok ? XmlElementText(body, QStringLiteral("Id")) : QString();
+        if (session.isEmpty()) {
+            ui->status->setText(tr("Can not log in"));
+        } else {
+            session_ = session;
+            validUntil_ = XmlElementText(body, QStringLiteral("ValidUntil"));
+            ui->Send->setEnabled(busy_ == 0 && !ui->filename->text().isEmpty());
+            boxListReply_ = manager_->get(Request(
+                QStringLiteral("Definitions/") + UrlPart(session_) + QStringLiteral("/?field=box"),
+                "application/xml",
+                false));
+            LimitAnswerSize(boxListReply_);
+            versionReply_ =
+                manager_->get(Request(QStringLiteral("Version"), "application/xml", true));
+            LimitAnswerSize(versionReply_);
+            destinationsReply_ =
+                manager_->get(Request(QStringLiteral("destinations"), "application/json", true));
+            LimitAnswerSize(destinationsReply_);
+        }
+    } else if (reply == boxListReply_) {
+        boxListReply_ = nullptr;
+        QStringList boxes;
+        if (ok && XmlElementTexts(body, QStringLiteral("string"), &boxes)) {
+            ui->box->clear();
+            ui->box->addItems(boxes);
+            ui->box->setCurrentIndex(
+                ui->box->findText(box_, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        }
+    } else if (reply == versionReply_) {
+        versionReply_ = nullptr;
+        const QString version =
+            ok ? XmlElementText(body, QStringLiteral("VersionString")) : QString();
+        if (!version.isEmpty())
+            ui->version->setText(QStringLiteral("AFT:") + version);
+    } else if (reply == destinationsReply_) {
+        destinationsReply_ = nullptr;
+        if (reply->error() != QNetworkReply::NoError) {
+            ui->status->setText(
+                tr("Error at getting destinations:%1, status:%2")
+                    .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
+                    .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()));
+        } else {
+            FillDestinations(ok ? ParseJsonText(body) : QJsonDocument());
+        }
+    } else if (reply == historyReply_) {
+        historyReply_ = nullptr;
+        unsetCursor();
+        if (reply->error() != QNetworkReply::NoError) {
+            ui->status->setText(NetworkFailure(tr("Error at history:%1, status:%2"), reply));
+        } else if (ok && AnswerObject(body).value(QLatin1String("boxes")).isArray()) {
+            ui->history->clear();
+            const QLocale locale = QLocale::system();
+            for (const QJsonValue& value :
+                 AnswerObject(body).value(QLatin1String("boxes")).toArray()) {
+                const QJsonObject box = value.toObject().value(QLatin1String("box")).toObject();
+                QDateTime when = QDateTime::fromString(
+                    box.value(QLatin1String("userLastModificationTime")).toString(),
+                    QStringLiteral("yyyy-MM-ddThh:mm:ss.zzzZ"));
+                when.setTimeSpec(Qt::UTC);
+                new QTreeWidgetItem(ui->history,
+                                    {box.value(QLatin1String("name")).toString(),
+                                     when.isValid()
+                                         ? locale.toString(when.toLocalTime(), QLocale::ShortFormat)
+                                         : QString(),
+                                     box.value(QLatin1String("uploadStatus")).toString()});
+            }
+            ui->history->resizeColumnToContents(0);
+            ui->history->resizeColumnToContents(1);
+        }
+    } else if (reply == boxReply_) {
+        boxReply_ = nullptr;
+        boxId_ = id();
+        if (boxId_.isEmpty())
+            EndBeforeChunks(reply, tr("Error at creating box"));
+        else
+            PostFileMetadata();
+    } else if (reply == fileReply_) {
+        fileReply_ = nullptr;
+        fileId_ = id();
+        if (fileId_.isEmpty())
+            EndBeforeChunks(reply, tr("Error at post file metadata"));
+        else
+            SendNextChunk();
+    } else if (reply == chunkReply_) {
+        chunkReply_ = nullptr;
+        bool failed = true;
+        if (reply->error() != QNetworkReply::NoError) {
+            ui->status->setText(NetworkFailure(tr("Error at upload:%1, status:%2"), reply));
+        } else if (!resultTrue()) {
+            ui->status->setText(tr("Error at uploading"));
+        } else if (transferFile_.pos() < transferFile_.size()) {
+            ++chunkNumber_;
+            PostChunk();
+            reply->deleteLater();
+            return;
+        } else {
+            failed = false;
+            ui->progressBar->setValue(ui->progressBar->maximum());
+            FinishBox();
+        }
+        progressTimer_.stop();
+        busy_ = 0;
+        RemoveTransferFile();
+        if (failed) {
+            ui->Stop->setEnabled(false);
+            ui->Send->setEnabled(true);
+        }
+    } else if (reply == finishReply_) {
+        finishReply_ = nullptr;
+        if (reply->error() != QNetworkReply::NoError)
+            ui->status->setText(NetworkFailure(tr("Error at upload:%1, status:%2"), reply));
+        else if (!resultTrue())
+            ui->status->setText(tr("Error at finishing box"));
+        else
+            ui->status->setText(tr("Ready !"));
+        jsonBuffer_.close();
+        ui->Stop->setEnabled(false);
+        ui->Send->setEnabled(true);
+    }
+    reply->deleteLater();
+}
