@@ -192,6 +192,10 @@ Error nr:%3</source>
         <source>Parts of the recording could not be written to %1 (the disk may be full).</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The server&apos;s answer is too large: </source>
+        <translation>Die Antwort des Servers ist zu groß: </translation>
+    </message>
 </context>
 <context>
     <name>ChooseName</name>
@@ -249,6 +253,211 @@ Error nr:%3</source>
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>EditCommands</name>
+    <message>
+        <source>the file %1 cannot be read</source>
+        <translation>die Datei %1 kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>the result is too long for a WAV file</source>
+        <translation>das Ergebnis ist zu lang für eine WAV-Datei</translation>
+    </message>
+    <message>
+        <source>there is nothing to render</source>
+        <translation>es gibt nichts zu rendern</translation>
+    </message>
+    <message>
+        <source>the file cannot be created (%1)</source>
+        <translation>die Datei kann nicht angelegt werden (%1)</translation>
+    </message>
+    <message>
+        <source>not everything could be written (is the disk full?)</source>
+        <translation>es konnte nicht alles geschrieben werden (ist der Datenträger voll?)</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>not changed, %1</source>
+        <translation>nicht geändert, %1</translation>
+    </message>
+    <message>
+        <source>not changed, no undo copy could be made</source>
+        <translation>nicht geändert, es konnte keine Kopie zum Rückgängigmachen angelegt werden</translation>
+    </message>
+    <message>
+        <source>not changed, the edited file could not replace it</source>
+        <translation>nicht geändert, die bearbeitete Datei konnte sie nicht ersetzen</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>not changed, the copy could not replace it</source>
+        <translation>nicht geändert, die Kopie konnte sie nicht ersetzen</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>not changed, no redo copy could be made</source>
+        <translation>nicht geändert, es konnte keine Kopie zum Wiederholen angelegt werden</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>not changed, the original copy could not replace it</source>
+        <translation>nicht geändert, die Kopie des Originals konnte sie nicht ersetzen</translation>
+    </message>
+    <message>
+        <source>Undo (%1)</source>
+        <translation>Rückgängig (%1)</translation>
+    </message>
+    <message>
+        <source>Redo (%1)</source>
+        <translation>Wiederholen (%1)</translation>
+    </message>
+    <message>
+        <source>Save the whole playlist to a new uncompressed wave file.</source>
+        <translation>Die ganze Wiedergabeliste in einer neuen unkomprimierten WAV-Datei speichern.</translation>
+    </message>
+    <message>
+        <source>Save the selected area to a new uncompressed wave file.</source>
+        <translation>Den markierten Bereich in einer neuen unkomprimierten WAV-Datei speichern.</translation>
+    </message>
+    <message>
+        <source>Render</source>
+        <translation>Rendern</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>Datei existiert</translation>
+    </message>
+    <message>
+        <source>Use </source>
+        <translation>Stattdessen </translation>
+    </message>
+    <message>
+        <source> instead ?</source>
+        <translation> verwenden?</translation>
+    </message>
+</context>
+<context>
+    <name>FTransfer</name>
+    <message>
+        <source>Error: </source>
+        <translation>Fehler: </translation>
+    </message>
+    <message>
+        <source>File was not in List</source>
+        <translation>Datei war nicht in der Liste</translation>
+    </message>
+    <message>
+        <source>Invalid json filename</source>
+        <translation>Ungültiger JSON-Dateiname</translation>
+    </message>
+    <message>
+        <source>Could not create sornft directory</source>
+        <translation>Ordner sornft konnte nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>The story file cannot be read</source>
+        <translation>Die Beitragsdatei kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Wrong Model Version</source>
+        <translation>Falsche Modellversion</translation>
+    </message>
+    <message>
+        <source>Cannot Archive the story</source>
+        <translation>Beitrag kann nicht archiviert werden</translation>
+    </message>
+    <message>
+        <source>Cannot Retrieve the story</source>
+        <translation>Beitrag kann nicht zurückgeholt werden</translation>
+    </message>
+    <message>
+        <source>Error: History cannot be cleared</source>
+        <translation>Fehler: Verlauf kann nicht gelöscht werden</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Gesendet</translation>
+    </message>
+    <message>
+        <source>! Read Error</source>
+        <translation>! Lesefehler</translation>
+    </message>
+    <message>
+        <source>The story-transfer server (Upload/FT/Host) is not set or not usable</source>
+        <translation>Der Server für Beiträge (Upload/FT/Host) ist nicht gesetzt oder nicht verwendbar</translation>
+    </message>
+    <message>
+        <source>Invalid Response</source>
+        <translation>Ungültige Antwort</translation>
+    </message>
+    <message>
+        <source>Sending: %1</source>
+        <translation>Senden: %1</translation>
+    </message>
+    <message>
+        <source>Sending: MetaData</source>
+        <translation>Senden: Metadaten</translation>
+    </message>
+    <message>
+        <source>Ready, Files Send Successfully</source>
+        <translation>Fertig, Dateien erfolgreich gesendet</translation>
+    </message>
+</context>
+<context>
+    <name>FtFileEntry</name>
+    <message>
+        <source>File cannot be read</source>
+        <translation>Datei kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Creating File: </source>
+        <translation>Datei wird erstellt: </translation>
+    </message>
+    <message>
+        <source>Cannot create file for uploading</source>
+        <translation>Datei zum Hochladen kann nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>Invalid file locator or token: %1</source>
+        <translation>Ungültiger Dateiname beim Server oder ungültiges Token: %1</translation>
+    </message>
+    <message>
+        <source>Cannot read File: %1</source>
+        <translation>Datei kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>The file has changed since it was added: %1</source>
+        <translation>Die Datei hat sich seit dem Hinzufügen geändert: %1</translation>
+    </message>
+    <message>
+        <source>Read Error %1</source>
+        <translation>Lesefehler %1</translation>
+    </message>
+    <message>
+        <source>The story-transfer server (Upload/FT/Host) is not set or not usable</source>
+        <translation>Der Server für Beiträge (Upload/FT/Host) ist nicht gesetzt oder nicht verwendbar</translation>
     </message>
 </context>
 <context>
@@ -1746,6 +1955,105 @@ Application needs to restart</source>
     </message>
 </context>
 <context>
+    <name>Upload</name>
+    <message>
+        <source>Upload</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>file name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>codec</source>
+        <translation>Codec</translation>
+    </message>
+    <message>
+        <source>bitrate</source>
+        <translation>Bitrate</translation>
+    </message>
+    <message>
+        <source>BWF file</source>
+        <translation>BWF-Datei</translation>
+    </message>
+    <message>
+        <source>reporter</source>
+        <translation>Reporter</translation>
+    </message>
+    <message>
+        <source>description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>country</source>
+        <translation>Land</translation>
+    </message>
+    <message>
+        <source>organisation</source>
+        <translation>Organisation</translation>
+    </message>
+    <message>
+        <source>department</source>
+        <translation>Abteilung</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Ausblenden</translation>
+    </message>
+    <message>
+        <source>Creating the file: </source>
+        <translation>Datei wird erstellt: </translation>
+    </message>
+    <message>
+        <source>Can not create the file to transfer</source>
+        <translation>Die zu übertragende Datei kann nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Angehalten</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Verbindung wird hergestellt...</translation>
+    </message>
+    <message>
+        <source>Uploading: </source>
+        <translation>Wird hochgeladen: </translation>
+    </message>
+    <message>
+        <source>FTP error: </source>
+        <translation>FTP-Fehler: </translation>
+    </message>
+    <message>
+        <source>The server stopped answering</source>
+        <translation>Der Server antwortet nicht mehr</translation>
+    </message>
+    <message>
+        <source>The server did not take the whole file</source>
+        <translation>Der Server hat nicht die ganze Datei angenommen</translation>
+    </message>
+    <message>
+        <source>Upload ready: </source>
+        <translation>Upload fertig: </translation>
+    </message>
+</context>
+<context>
     <name>about</name>
     <message>
         <source>About Info</source>
@@ -2555,6 +2863,334 @@ Please open it yourself.</source>
         <translation>Kein Browser konnte die Adresse öffnen
 %1
 Bitte öffnen Sie sie selbst.</translation>
+    </message>
+</context>
+<context>
+    <name>uploadAFT</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;File name&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Dateiname&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>RA-Zieltabelle</source>
+        <translation>RA-Zieltabelle</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Beitragstyp&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Beitragstyp&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Themenkennung&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Themenkennung&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Titel&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Titel&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quelle&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quelle&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Aufnahmeort&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Aufnahmeort&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Informat&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Informat&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Sprache</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Priority</source>
+        <translation>Priority</translation>
+    </message>
+    <message>
+        <source>Ressort</source>
+        <translation>Ressort</translation>
+    </message>
+    <message>
+        <source>Bearbeiter</source>
+        <translation>Bearbeiter</translation>
+    </message>
+    <message>
+        <source>Rechteinhaber</source>
+        <translation>Rechteinhaber</translation>
+    </message>
+    <message>
+        <source>Kommentar</source>
+        <translation>Kommentar</translation>
+    </message>
+    <message>
+        <source>BWF file</source>
+        <translation>BWF-Datei</translation>
+    </message>
+    <message>
+        <source>VSat</source>
+        <translation>VSat</translation>
+    </message>
+    <message>
+        <source>Audiocodec</source>
+        <translation>Audiocodec</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>Bitrate</translation>
+    </message>
+    <message>
+        <source>Replicatorziele</source>
+        <translation>Replicatorziele</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Titel</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Datum</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Zeit</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Getting history...</source>
+        <translation>Verlauf wird geladen...</translation>
+    </message>
+    <message>
+        <source>File loaded</source>
+        <translation>Datei geladen</translation>
+    </message>
+    <message>
+        <source>Creating the file: </source>
+        <translation>Datei wird erstellt: </translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Angehalten</translation>
+    </message>
+    <message>
+        <source>Can not create the file to transfer</source>
+        <translation>Die zu übertragende Datei kann nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>Can not log in</source>
+        <translation>Anmeldung nicht möglich</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Verbindung wird aufgebaut</translation>
+    </message>
+    <message>
+        <source>Uploading</source>
+        <translation>Wird hochgeladen</translation>
+    </message>
+    <message>
+        <source>SSL certificate error:
+</source>
+        <translation>SSL-Zertifikatsfehler:
+</translation>
+    </message>
+    <message>
+        <source>Logged in</source>
+        <translation>Angemeldet</translation>
+    </message>
+    <message>
+        <source>Can not get transaction ID</source>
+        <translation>Transaktions-ID nicht erhalten</translation>
+    </message>
+    <message>
+        <source>Error at upload:%1, status:%2</source>
+        <translation>Fehler beim Hochladen:%1, Status:%2</translation>
+    </message>
+    <message>
+        <source>Registering upload</source>
+        <translation>Upload wird registriert</translation>
+    </message>
+    <message>
+        <source>Error at registering upload</source>
+        <translation>Fehler beim Registrieren des Uploads</translation>
+    </message>
+    <message>
+        <source>Ready !</source>
+        <translation>Fertig !</translation>
+    </message>
+</context>
+<context>
+    <name>uploadDIRA</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <source>File name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Box</source>
+        <translation>Box</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>Remarks</source>
+        <translation>Bemerkungen</translation>
+    </message>
+    <message>
+        <source>Codec</source>
+        <translation>Codec</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>Bitrate</translation>
+    </message>
+    <message>
+        <source>BWF</source>
+        <translation>BWF</translation>
+    </message>
+    <message>
+        <source>BWF file</source>
+        <translation>BWF-Datei</translation>
+    </message>
+    <message>
+        <source>Destinations</source>
+        <translation>Ziele</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Ziel</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Getting history...</source>
+        <translation>Verlauf wird geladen...</translation>
+    </message>
+    <message>
+        <source>Creating the file: </source>
+        <translation>Datei wird erstellt: </translation>
+    </message>
+    <message>
+        <source>Can not create the file to transfer</source>
+        <translation>Die zu übertragende Datei kann nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>Creating box...</source>
+        <translation>Box wird angelegt...</translation>
+    </message>
+    <message>
+        <source>Send file metadata...</source>
+        <translation>Dateimetadaten werden gesendet...</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Verbindung wird aufgebaut</translation>
+    </message>
+    <message>
+        <source>Uploading</source>
+        <translation>Wird hochgeladen</translation>
+    </message>
+    <message>
+        <source>Finishing upload...</source>
+        <translation>Upload wird abgeschlossen...</translation>
+    </message>
+    <message>
+        <source>Error at upload:%1, status:%2</source>
+        <translation>Fehler beim Hochladen:%1, Status:%2</translation>
+    </message>
+    <message>
+        <source>Can not log in</source>
+        <translation>Anmeldung nicht möglich</translation>
+    </message>
+    <message>
+        <source>Error at getting destinations:%1, status:%2</source>
+        <translation>Fehler beim Laden der Ziele:%1, Status:%2</translation>
+    </message>
+    <message>
+        <source>Error at history:%1, status:%2</source>
+        <translation>Fehler beim Verlauf:%1, Status:%2</translation>
+    </message>
+    <message>
+        <source>Error at creating box</source>
+        <translation>Fehler beim Anlegen der Box</translation>
+    </message>
+    <message>
+        <source>Error at post file metadata</source>
+        <translation>Fehler beim Senden der Dateimetadaten</translation>
+    </message>
+    <message>
+        <source>Error at uploading</source>
+        <translation>Fehler beim Hochladen</translation>
+    </message>
+    <message>
+        <source>Error at finishing box</source>
+        <translation>Fehler beim Abschließen der Box</translation>
+    </message>
+    <message>
+        <source>Ready !</source>
+        <translation>Fertig !</translation>
     </message>
 </context>
 <context>

@@ -192,6 +192,10 @@ Error nr:%3</source>
         <source>Parts of the recording could not be written to %1 (the disk may be full).</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The server&apos;s answer is too large: </source>
+        <translation>La respuesta del servidor es demasiado grande: </translation>
+    </message>
 </context>
 <context>
     <name>ChooseName</name>
@@ -249,6 +253,211 @@ Error nr:%3</source>
     <message>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EditCommands</name>
+    <message>
+        <source>the file %1 cannot be read</source>
+        <translation>no se puede leer el archivo %1</translation>
+    </message>
+    <message>
+        <source>the result is too long for a WAV file</source>
+        <translation>el resultado es demasiado largo para un archivo WAV</translation>
+    </message>
+    <message>
+        <source>there is nothing to render</source>
+        <translation>no hay nada que renderizar</translation>
+    </message>
+    <message>
+        <source>the file cannot be created (%1)</source>
+        <translation>no se puede crear el archivo (%1)</translation>
+    </message>
+    <message>
+        <source>not everything could be written (is the disk full?)</source>
+        <translation>no se pudo escribir todo (¿está lleno el disco?)</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Editar</translation>
+    </message>
+    <message>
+        <source>not changed, %1</source>
+        <translation>sin cambios, %1</translation>
+    </message>
+    <message>
+        <source>not changed, no undo copy could be made</source>
+        <translation>sin cambios, no se pudo crear una copia para deshacer</translation>
+    </message>
+    <message>
+        <source>not changed, the edited file could not replace it</source>
+        <translation>sin cambios, el archivo editado no pudo reemplazarlo</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>not changed, the copy could not replace it</source>
+        <translation>sin cambios, la copia no pudo reemplazarlo</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Deshacer</translation>
+    </message>
+    <message>
+        <source>not changed, no redo copy could be made</source>
+        <translation>sin cambios, no se pudo crear una copia para rehacer</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Rehacer</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Revertir</translation>
+    </message>
+    <message>
+        <source>not changed, the original copy could not replace it</source>
+        <translation>sin cambios, la copia del original no pudo reemplazarlo</translation>
+    </message>
+    <message>
+        <source>Undo (%1)</source>
+        <translation>Deshacer (%1)</translation>
+    </message>
+    <message>
+        <source>Redo (%1)</source>
+        <translation>Rehacer (%1)</translation>
+    </message>
+    <message>
+        <source>Save the whole playlist to a new uncompressed wave file.</source>
+        <translation>Guardar toda la lista de reproducción en un nuevo archivo WAV sin comprimir.</translation>
+    </message>
+    <message>
+        <source>Save the selected area to a new uncompressed wave file.</source>
+        <translation>Guardar el área seleccionada en un nuevo archivo WAV sin comprimir.</translation>
+    </message>
+    <message>
+        <source>Render</source>
+        <translation>Renderizar</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>El archivo existe</translation>
+    </message>
+    <message>
+        <source>Use </source>
+        <translation>¿Usar </translation>
+    </message>
+    <message>
+        <source> instead ?</source>
+        <translation> en su lugar?</translation>
+    </message>
+</context>
+<context>
+    <name>FTransfer</name>
+    <message>
+        <source>Error: </source>
+        <translation>Error: </translation>
+    </message>
+    <message>
+        <source>File was not in List</source>
+        <translation>El archivo no estaba en la lista</translation>
+    </message>
+    <message>
+        <source>Invalid json filename</source>
+        <translation>Nombre de archivo JSON no válido</translation>
+    </message>
+    <message>
+        <source>Could not create sornft directory</source>
+        <translation>No se pudo crear la carpeta sornft</translation>
+    </message>
+    <message>
+        <source>The story file cannot be read</source>
+        <translation>No se puede leer el archivo del reportaje</translation>
+    </message>
+    <message>
+        <source>Wrong Model Version</source>
+        <translation>Versión de modelo incorrecta</translation>
+    </message>
+    <message>
+        <source>Cannot Archive the story</source>
+        <translation>No se puede archivar el reportaje</translation>
+    </message>
+    <message>
+        <source>Cannot Retrieve the story</source>
+        <translation>No se puede recuperar el reportaje</translation>
+    </message>
+    <message>
+        <source>Error: History cannot be cleared</source>
+        <translation>Error: no se puede borrar el historial</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Cancelado</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Enviado</translation>
+    </message>
+    <message>
+        <source>! Read Error</source>
+        <translation>! Error de lectura</translation>
+    </message>
+    <message>
+        <source>The story-transfer server (Upload/FT/Host) is not set or not usable</source>
+        <translation>El servidor de reportajes (Upload/FT/Host) no está definido o no se puede usar</translation>
+    </message>
+    <message>
+        <source>Invalid Response</source>
+        <translation>Respuesta no válida</translation>
+    </message>
+    <message>
+        <source>Sending: %1</source>
+        <translation>Enviando: %1</translation>
+    </message>
+    <message>
+        <source>Sending: MetaData</source>
+        <translation>Enviando: metadatos</translation>
+    </message>
+    <message>
+        <source>Ready, Files Send Successfully</source>
+        <translation>Listo, archivos enviados correctamente</translation>
+    </message>
+</context>
+<context>
+    <name>FtFileEntry</name>
+    <message>
+        <source>File cannot be read</source>
+        <translation>No se puede leer el archivo</translation>
+    </message>
+    <message>
+        <source>Creating File: </source>
+        <translation>Creando archivo: </translation>
+    </message>
+    <message>
+        <source>Cannot create file for uploading</source>
+        <translation>No se puede crear el archivo para subir</translation>
+    </message>
+    <message>
+        <source>Invalid file locator or token: %1</source>
+        <translation>Nombre de archivo en el servidor o token no válido: %1</translation>
+    </message>
+    <message>
+        <source>Cannot read File: %1</source>
+        <translation>No se puede leer el archivo: %1</translation>
+    </message>
+    <message>
+        <source>The file has changed since it was added: %1</source>
+        <translation>El archivo ha cambiado desde que se añadió: %1</translation>
+    </message>
+    <message>
+        <source>Read Error %1</source>
+        <translation>Error de lectura %1</translation>
+    </message>
+    <message>
+        <source>The story-transfer server (Upload/FT/Host) is not set or not usable</source>
+        <translation>El servidor de reportajes (Upload/FT/Host) no está definido o no se puede usar</translation>
     </message>
 </context>
 <context>
@@ -1746,6 +1955,105 @@ Application needs to restart</source>
     </message>
 </context>
 <context>
+    <name>Upload</name>
+    <message>
+        <source>Upload</source>
+        <translation>Subida</translation>
+    </message>
+    <message>
+        <source>file name</source>
+        <translation>nombre del archivo</translation>
+    </message>
+    <message>
+        <source>server</source>
+        <translation>servidor</translation>
+    </message>
+    <message>
+        <source>codec</source>
+        <translation>códec</translation>
+    </message>
+    <message>
+        <source>bitrate</source>
+        <translation>tasa de bits</translation>
+    </message>
+    <message>
+        <source>BWF file</source>
+        <translation>archivo BWF</translation>
+    </message>
+    <message>
+        <source>reporter</source>
+        <translation>reportero</translation>
+    </message>
+    <message>
+        <source>description</source>
+        <translation>descripción</translation>
+    </message>
+    <message>
+        <source>country</source>
+        <translation>país</translation>
+    </message>
+    <message>
+        <source>organisation</source>
+        <translation>organización</translation>
+    </message>
+    <message>
+        <source>department</source>
+        <translation>departamento</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Hecho</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Enviar</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Detener</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Ocultar</translation>
+    </message>
+    <message>
+        <source>Creating the file: </source>
+        <translation>Creando el archivo: </translation>
+    </message>
+    <message>
+        <source>Can not create the file to transfer</source>
+        <translation>No se puede crear el archivo que se va a transferir</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Detenido</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Conectando...</translation>
+    </message>
+    <message>
+        <source>Uploading: </source>
+        <translation>Subiendo: </translation>
+    </message>
+    <message>
+        <source>FTP error: </source>
+        <translation>Error de FTP: </translation>
+    </message>
+    <message>
+        <source>The server stopped answering</source>
+        <translation>El servidor ha dejado de responder</translation>
+    </message>
+    <message>
+        <source>The server did not take the whole file</source>
+        <translation>El servidor no ha recibido todo el archivo</translation>
+    </message>
+    <message>
+        <source>Upload ready: </source>
+        <translation>Subida terminada: </translation>
+    </message>
+</context>
+<context>
     <name>about</name>
     <message>
         <source>About Info</source>
@@ -2552,6 +2860,334 @@ Please open it yourself.</source>
         <translation>Ningún navegador pudo abrir la dirección
 %1
 Ábrala usted mismo.</translation>
+    </message>
+</context>
+<context>
+    <name>uploadAFT</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Diálogo</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Enviar</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;File name&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Nombre del archivo&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>RA-Zieltabelle</source>
+        <translation>RA-Zieltabelle</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Beitragstyp&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Beitragstyp&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Themenkennung&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Themenkennung&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Titel&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Titel&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quelle&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quelle&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Aufnahmeort&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Aufnahmeort&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Informat&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Informat&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Sprache</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Priority</source>
+        <translation>Priority</translation>
+    </message>
+    <message>
+        <source>Ressort</source>
+        <translation>Ressort</translation>
+    </message>
+    <message>
+        <source>Bearbeiter</source>
+        <translation>Bearbeiter</translation>
+    </message>
+    <message>
+        <source>Rechteinhaber</source>
+        <translation>Rechteinhaber</translation>
+    </message>
+    <message>
+        <source>Kommentar</source>
+        <translation>Kommentar</translation>
+    </message>
+    <message>
+        <source>BWF file</source>
+        <translation>Archivo BWF</translation>
+    </message>
+    <message>
+        <source>VSat</source>
+        <translation>VSat</translation>
+    </message>
+    <message>
+        <source>Audiocodec</source>
+        <translation>Audiocodec</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>Bitrate</translation>
+    </message>
+    <message>
+        <source>Replicatorziele</source>
+        <translation>Replicatorziele</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Historial</translation>
+    </message>
+    <message>
+        <source>Titel</source>
+        <translation>Título</translation>
+    </message>
+    <message>
+        <source>Datum</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Zeit</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Listo</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Detener</translation>
+    </message>
+    <message>
+        <source>Getting history...</source>
+        <translation>Obteniendo el historial...</translation>
+    </message>
+    <message>
+        <source>File loaded</source>
+        <translation>Archivo cargado</translation>
+    </message>
+    <message>
+        <source>Creating the file: </source>
+        <translation>Creando el archivo: </translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Detenido</translation>
+    </message>
+    <message>
+        <source>Can not create the file to transfer</source>
+        <translation>No se puede crear el archivo a transferir</translation>
+    </message>
+    <message>
+        <source>Can not log in</source>
+        <translation>No se puede iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Conectando</translation>
+    </message>
+    <message>
+        <source>Uploading</source>
+        <translation>Subiendo</translation>
+    </message>
+    <message>
+        <source>SSL certificate error:
+</source>
+        <translation>Error de certificado SSL:
+</translation>
+    </message>
+    <message>
+        <source>Logged in</source>
+        <translation>Sesión iniciada</translation>
+    </message>
+    <message>
+        <source>Can not get transaction ID</source>
+        <translation>No se puede obtener el ID de transacción</translation>
+    </message>
+    <message>
+        <source>Error at upload:%1, status:%2</source>
+        <translation>Error al subir:%1, estado:%2</translation>
+    </message>
+    <message>
+        <source>Registering upload</source>
+        <translation>Registrando la subida</translation>
+    </message>
+    <message>
+        <source>Error at registering upload</source>
+        <translation>Error al registrar la subida</translation>
+    </message>
+    <message>
+        <source>Ready !</source>
+        <translation>¡Listo!</translation>
+    </message>
+</context>
+<context>
+    <name>uploadDIRA</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Diálogo</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Enviar</translation>
+    </message>
+    <message>
+        <source>File name</source>
+        <translation>Nombre del archivo</translation>
+    </message>
+    <message>
+        <source>Box</source>
+        <translation>Caja</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Título</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Descripción</translation>
+    </message>
+    <message>
+        <source>Remarks</source>
+        <translation>Observaciones</translation>
+    </message>
+    <message>
+        <source>Codec</source>
+        <translation>Códec</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>Tasa de bits</translation>
+    </message>
+    <message>
+        <source>BWF</source>
+        <translation>BWF</translation>
+    </message>
+    <message>
+        <source>BWF file</source>
+        <translation>Archivo BWF</translation>
+    </message>
+    <message>
+        <source>Destinations</source>
+        <translation>Destinos</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Destino</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Historial</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Hora</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Listo</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Detener</translation>
+    </message>
+    <message>
+        <source>Getting history...</source>
+        <translation>Obteniendo el historial...</translation>
+    </message>
+    <message>
+        <source>Creating the file: </source>
+        <translation>Creando el archivo: </translation>
+    </message>
+    <message>
+        <source>Can not create the file to transfer</source>
+        <translation>No se puede crear el archivo a transferir</translation>
+    </message>
+    <message>
+        <source>Creating box...</source>
+        <translation>Creando la caja...</translation>
+    </message>
+    <message>
+        <source>Send file metadata...</source>
+        <translation>Enviando los metadatos del archivo...</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Conectando</translation>
+    </message>
+    <message>
+        <source>Uploading</source>
+        <translation>Subiendo</translation>
+    </message>
+    <message>
+        <source>Finishing upload...</source>
+        <translation>Finalizando la subida...</translation>
+    </message>
+    <message>
+        <source>Error at upload:%1, status:%2</source>
+        <translation>Error al subir:%1, estado:%2</translation>
+    </message>
+    <message>
+        <source>Can not log in</source>
+        <translation>No se puede iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Error at getting destinations:%1, status:%2</source>
+        <translation>Error al obtener los destinos:%1, estado:%2</translation>
+    </message>
+    <message>
+        <source>Error at history:%1, status:%2</source>
+        <translation>Error en el historial:%1, estado:%2</translation>
+    </message>
+    <message>
+        <source>Error at creating box</source>
+        <translation>Error al crear la caja</translation>
+    </message>
+    <message>
+        <source>Error at post file metadata</source>
+        <translation>Error al enviar los metadatos del archivo</translation>
+    </message>
+    <message>
+        <source>Error at uploading</source>
+        <translation>Error durante la subida</translation>
+    </message>
+    <message>
+        <source>Error at finishing box</source>
+        <translation>Error al finalizar la caja</translation>
+    </message>
+    <message>
+        <source>Ready !</source>
+        <translation>¡Listo!</translation>
     </message>
 </context>
 <context>

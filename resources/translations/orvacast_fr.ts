@@ -192,6 +192,10 @@ Error nr:%3</source>
         <source>Parts of the recording could not be written to %1 (the disk may be full).</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The server&apos;s answer is too large: </source>
+        <translation>La réponse du serveur est trop volumineuse : </translation>
+    </message>
 </context>
 <context>
     <name>ChooseName</name>
@@ -249,6 +253,211 @@ Error nr:%3</source>
     <message>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EditCommands</name>
+    <message>
+        <source>the file %1 cannot be read</source>
+        <translation>le fichier %1 ne peut pas être lu</translation>
+    </message>
+    <message>
+        <source>the result is too long for a WAV file</source>
+        <translation>le résultat est trop long pour un fichier WAV</translation>
+    </message>
+    <message>
+        <source>there is nothing to render</source>
+        <translation>il n'y a rien à rendre</translation>
+    </message>
+    <message>
+        <source>the file cannot be created (%1)</source>
+        <translation>le fichier ne peut pas être créé (%1)</translation>
+    </message>
+    <message>
+        <source>not everything could be written (is the disk full?)</source>
+        <translation>tout n'a pas pu être écrit (le disque est-il plein ?)</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Édition</translation>
+    </message>
+    <message>
+        <source>not changed, %1</source>
+        <translation>non modifié, %1</translation>
+    </message>
+    <message>
+        <source>not changed, no undo copy could be made</source>
+        <translation>non modifié, aucune copie pour annuler n'a pu être créée</translation>
+    </message>
+    <message>
+        <source>not changed, the edited file could not replace it</source>
+        <translation>non modifié, le fichier modifié n'a pas pu le remplacer</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <source>not changed, the copy could not replace it</source>
+        <translation>non modifié, la copie n'a pas pu le remplacer</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>not changed, no redo copy could be made</source>
+        <translation>non modifié, aucune copie pour rétablir n'a pu être créée</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Rétablir</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Revenir</translation>
+    </message>
+    <message>
+        <source>not changed, the original copy could not replace it</source>
+        <translation>non modifié, la copie de l'original n'a pas pu le remplacer</translation>
+    </message>
+    <message>
+        <source>Undo (%1)</source>
+        <translation>Annuler (%1)</translation>
+    </message>
+    <message>
+        <source>Redo (%1)</source>
+        <translation>Rétablir (%1)</translation>
+    </message>
+    <message>
+        <source>Save the whole playlist to a new uncompressed wave file.</source>
+        <translation>Enregistrer toute la liste de lecture dans un nouveau fichier WAV non compressé.</translation>
+    </message>
+    <message>
+        <source>Save the selected area to a new uncompressed wave file.</source>
+        <translation>Enregistrer la zone sélectionnée dans un nouveau fichier WAV non compressé.</translation>
+    </message>
+    <message>
+        <source>Render</source>
+        <translation>Rendu</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>Le fichier existe</translation>
+    </message>
+    <message>
+        <source>Use </source>
+        <translation>Utiliser </translation>
+    </message>
+    <message>
+        <source> instead ?</source>
+        <translation> à la place ?</translation>
+    </message>
+</context>
+<context>
+    <name>FTransfer</name>
+    <message>
+        <source>Error: </source>
+        <translation>Erreur : </translation>
+    </message>
+    <message>
+        <source>File was not in List</source>
+        <translation>Le fichier n'était pas dans la liste</translation>
+    </message>
+    <message>
+        <source>Invalid json filename</source>
+        <translation>Nom de fichier JSON invalide</translation>
+    </message>
+    <message>
+        <source>Could not create sornft directory</source>
+        <translation>Impossible de créer le dossier sornft</translation>
+    </message>
+    <message>
+        <source>The story file cannot be read</source>
+        <translation>Le fichier du reportage ne peut pas être lu</translation>
+    </message>
+    <message>
+        <source>Wrong Model Version</source>
+        <translation>Mauvaise version du modèle</translation>
+    </message>
+    <message>
+        <source>Cannot Archive the story</source>
+        <translation>Impossible d'archiver le reportage</translation>
+    </message>
+    <message>
+        <source>Cannot Retrieve the story</source>
+        <translation>Impossible de récupérer le reportage</translation>
+    </message>
+    <message>
+        <source>Error: History cannot be cleared</source>
+        <translation>Erreur : l'historique ne peut pas être effacé</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Annulé</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Envoyé</translation>
+    </message>
+    <message>
+        <source>! Read Error</source>
+        <translation>! Erreur de lecture</translation>
+    </message>
+    <message>
+        <source>The story-transfer server (Upload/FT/Host) is not set or not usable</source>
+        <translation>Le serveur de reportages (Upload/FT/Host) n'est pas défini ou pas utilisable</translation>
+    </message>
+    <message>
+        <source>Invalid Response</source>
+        <translation>Réponse invalide</translation>
+    </message>
+    <message>
+        <source>Sending: %1</source>
+        <translation>Envoi : %1</translation>
+    </message>
+    <message>
+        <source>Sending: MetaData</source>
+        <translation>Envoi : métadonnées</translation>
+    </message>
+    <message>
+        <source>Ready, Files Send Successfully</source>
+        <translation>Terminé, fichiers envoyés avec succès</translation>
+    </message>
+</context>
+<context>
+    <name>FtFileEntry</name>
+    <message>
+        <source>File cannot be read</source>
+        <translation>Le fichier ne peut pas être lu</translation>
+    </message>
+    <message>
+        <source>Creating File: </source>
+        <translation>Création du fichier : </translation>
+    </message>
+    <message>
+        <source>Cannot create file for uploading</source>
+        <translation>Impossible de créer le fichier à envoyer</translation>
+    </message>
+    <message>
+        <source>Invalid file locator or token: %1</source>
+        <translation>Nom de fichier serveur ou jeton invalide : %1</translation>
+    </message>
+    <message>
+        <source>Cannot read File: %1</source>
+        <translation>Impossible de lire le fichier : %1</translation>
+    </message>
+    <message>
+        <source>The file has changed since it was added: %1</source>
+        <translation>Le fichier a changé depuis son ajout : %1</translation>
+    </message>
+    <message>
+        <source>Read Error %1</source>
+        <translation>Erreur de lecture %1</translation>
+    </message>
+    <message>
+        <source>The story-transfer server (Upload/FT/Host) is not set or not usable</source>
+        <translation>Le serveur de reportages (Upload/FT/Host) n'est pas défini ou pas utilisable</translation>
     </message>
 </context>
 <context>
@@ -1746,6 +1955,105 @@ Application needs to restart</source>
     </message>
 </context>
 <context>
+    <name>Upload</name>
+    <message>
+        <source>Upload</source>
+        <translation>Envoi</translation>
+    </message>
+    <message>
+        <source>file name</source>
+        <translation>nom du fichier</translation>
+    </message>
+    <message>
+        <source>server</source>
+        <translation>serveur</translation>
+    </message>
+    <message>
+        <source>codec</source>
+        <translation>codec</translation>
+    </message>
+    <message>
+        <source>bitrate</source>
+        <translation>débit</translation>
+    </message>
+    <message>
+        <source>BWF file</source>
+        <translation>fichier BWF</translation>
+    </message>
+    <message>
+        <source>reporter</source>
+        <translation>reporter</translation>
+    </message>
+    <message>
+        <source>description</source>
+        <translation>description</translation>
+    </message>
+    <message>
+        <source>country</source>
+        <translation>pays</translation>
+    </message>
+    <message>
+        <source>organisation</source>
+        <translation>organisation</translation>
+    </message>
+    <message>
+        <source>department</source>
+        <translation>service</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Terminé</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Envoyer</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Masquer</translation>
+    </message>
+    <message>
+        <source>Creating the file: </source>
+        <translation>Création du fichier : </translation>
+    </message>
+    <message>
+        <source>Can not create the file to transfer</source>
+        <translation>Impossible de créer le fichier à transférer</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Arrêté</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Connexion...</translation>
+    </message>
+    <message>
+        <source>Uploading: </source>
+        <translation>Envoi en cours : </translation>
+    </message>
+    <message>
+        <source>FTP error: </source>
+        <translation>Erreur FTP : </translation>
+    </message>
+    <message>
+        <source>The server stopped answering</source>
+        <translation>Le serveur ne répond plus</translation>
+    </message>
+    <message>
+        <source>The server did not take the whole file</source>
+        <translation>Le serveur n’a pas reçu tout le fichier</translation>
+    </message>
+    <message>
+        <source>Upload ready: </source>
+        <translation>Envoi terminé : </translation>
+    </message>
+</context>
+<context>
     <name>about</name>
     <message>
         <source>About Info</source>
@@ -2552,6 +2860,334 @@ Please open it yourself.</source>
         <translation>Aucun navigateur n&apos;a pu ouvrir l&apos;adresse
 %1
 Veuillez l&apos;ouvrir vous-même.</translation>
+    </message>
+</context>
+<context>
+    <name>uploadAFT</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialogue</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Envoyer</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;File name&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Nom du fichier&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>RA-Zieltabelle</source>
+        <translation>RA-Zieltabelle</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Beitragstyp&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Beitragstyp&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Themenkennung&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Themenkennung&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Titel&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Titel&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quelle&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quelle&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Aufnahmeort&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Aufnahmeort&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Informat&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Informat&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Sprache</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Priority</source>
+        <translation>Priority</translation>
+    </message>
+    <message>
+        <source>Ressort</source>
+        <translation>Ressort</translation>
+    </message>
+    <message>
+        <source>Bearbeiter</source>
+        <translation>Bearbeiter</translation>
+    </message>
+    <message>
+        <source>Rechteinhaber</source>
+        <translation>Rechteinhaber</translation>
+    </message>
+    <message>
+        <source>Kommentar</source>
+        <translation>Kommentar</translation>
+    </message>
+    <message>
+        <source>BWF file</source>
+        <translation>Fichier BWF</translation>
+    </message>
+    <message>
+        <source>VSat</source>
+        <translation>VSat</translation>
+    </message>
+    <message>
+        <source>Audiocodec</source>
+        <translation>Audiocodec</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>Bitrate</translation>
+    </message>
+    <message>
+        <source>Replicatorziele</source>
+        <translation>Replicatorziele</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Historique</translation>
+    </message>
+    <message>
+        <source>Titel</source>
+        <translation>Titre</translation>
+    </message>
+    <message>
+        <source>Datum</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Zeit</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Terminé</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>Getting history...</source>
+        <translation>Chargement de l’historique...</translation>
+    </message>
+    <message>
+        <source>File loaded</source>
+        <translation>Fichier chargé</translation>
+    </message>
+    <message>
+        <source>Creating the file: </source>
+        <translation>Création du fichier : </translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Arrêté</translation>
+    </message>
+    <message>
+        <source>Can not create the file to transfer</source>
+        <translation>Impossible de créer le fichier à transférer</translation>
+    </message>
+    <message>
+        <source>Can not log in</source>
+        <translation>Connexion impossible</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Connexion</translation>
+    </message>
+    <message>
+        <source>Uploading</source>
+        <translation>Envoi en cours</translation>
+    </message>
+    <message>
+        <source>SSL certificate error:
+</source>
+        <translation>Erreur de certificat SSL :
+</translation>
+    </message>
+    <message>
+        <source>Logged in</source>
+        <translation>Connecté</translation>
+    </message>
+    <message>
+        <source>Can not get transaction ID</source>
+        <translation>Impossible d’obtenir l’identifiant de transaction</translation>
+    </message>
+    <message>
+        <source>Error at upload:%1, status:%2</source>
+        <translation>Erreur d’envoi :%1, état :%2</translation>
+    </message>
+    <message>
+        <source>Registering upload</source>
+        <translation>Enregistrement de l’envoi</translation>
+    </message>
+    <message>
+        <source>Error at registering upload</source>
+        <translation>Erreur à l’enregistrement de l’envoi</translation>
+    </message>
+    <message>
+        <source>Ready !</source>
+        <translation>Terminé !</translation>
+    </message>
+</context>
+<context>
+    <name>uploadDIRA</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialogue</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Envoyer</translation>
+    </message>
+    <message>
+        <source>File name</source>
+        <translation>Nom du fichier</translation>
+    </message>
+    <message>
+        <source>Box</source>
+        <translation>Boîte</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titre</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Remarks</source>
+        <translation>Remarques</translation>
+    </message>
+    <message>
+        <source>Codec</source>
+        <translation>Codec</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>Débit</translation>
+    </message>
+    <message>
+        <source>BWF</source>
+        <translation>BWF</translation>
+    </message>
+    <message>
+        <source>BWF file</source>
+        <translation>Fichier BWF</translation>
+    </message>
+    <message>
+        <source>Destinations</source>
+        <translation>Destinations</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Destination</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Historique</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Heure</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Terminé</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>Getting history...</source>
+        <translation>Chargement de l’historique...</translation>
+    </message>
+    <message>
+        <source>Creating the file: </source>
+        <translation>Création du fichier : </translation>
+    </message>
+    <message>
+        <source>Can not create the file to transfer</source>
+        <translation>Impossible de créer le fichier à transférer</translation>
+    </message>
+    <message>
+        <source>Creating box...</source>
+        <translation>Création de la boîte...</translation>
+    </message>
+    <message>
+        <source>Send file metadata...</source>
+        <translation>Envoi des métadonnées du fichier...</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Connexion</translation>
+    </message>
+    <message>
+        <source>Uploading</source>
+        <translation>Envoi en cours</translation>
+    </message>
+    <message>
+        <source>Finishing upload...</source>
+        <translation>Fin de l’envoi...</translation>
+    </message>
+    <message>
+        <source>Error at upload:%1, status:%2</source>
+        <translation>Erreur d’envoi :%1, état :%2</translation>
+    </message>
+    <message>
+        <source>Can not log in</source>
+        <translation>Connexion impossible</translation>
+    </message>
+    <message>
+        <source>Error at getting destinations:%1, status:%2</source>
+        <translation>Erreur au chargement des destinations :%1, état :%2</translation>
+    </message>
+    <message>
+        <source>Error at history:%1, status:%2</source>
+        <translation>Erreur d’historique :%1, état :%2</translation>
+    </message>
+    <message>
+        <source>Error at creating box</source>
+        <translation>Erreur à la création de la boîte</translation>
+    </message>
+    <message>
+        <source>Error at post file metadata</source>
+        <translation>Erreur à l’envoi des métadonnées du fichier</translation>
+    </message>
+    <message>
+        <source>Error at uploading</source>
+        <translation>Erreur pendant l’envoi</translation>
+    </message>
+    <message>
+        <source>Error at finishing box</source>
+        <translation>Erreur à la clôture de la boîte</translation>
+    </message>
+    <message>
+        <source>Ready !</source>
+        <translation>Terminé !</translation>
     </message>
 </context>
 <context>

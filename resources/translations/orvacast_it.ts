@@ -192,6 +192,10 @@ Error nr:%3</source>
         <source>Parts of the recording could not be written to %1 (the disk may be full).</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The server&apos;s answer is too large: </source>
+        <translation>La risposta del server è troppo grande: </translation>
+    </message>
 </context>
 <context>
     <name>ChooseName</name>
@@ -249,6 +253,211 @@ Error nr:%3</source>
     <message>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EditCommands</name>
+    <message>
+        <source>the file %1 cannot be read</source>
+        <translation>impossibile leggere il file %1</translation>
+    </message>
+    <message>
+        <source>the result is too long for a WAV file</source>
+        <translation>il risultato è troppo lungo per un file WAV</translation>
+    </message>
+    <message>
+        <source>there is nothing to render</source>
+        <translation>non c'è nulla da renderizzare</translation>
+    </message>
+    <message>
+        <source>the file cannot be created (%1)</source>
+        <translation>impossibile creare il file (%1)</translation>
+    </message>
+    <message>
+        <source>not everything could be written (is the disk full?)</source>
+        <translation>non è stato possibile scrivere tutto (il disco è pieno?)</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Modifica</translation>
+    </message>
+    <message>
+        <source>not changed, %1</source>
+        <translation>non modificato, %1</translation>
+    </message>
+    <message>
+        <source>not changed, no undo copy could be made</source>
+        <translation>non modificato, impossibile creare una copia per annullare</translation>
+    </message>
+    <message>
+        <source>not changed, the edited file could not replace it</source>
+        <translation>non modificato, il file modificato non ha potuto sostituirlo</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copia</translation>
+    </message>
+    <message>
+        <source>not changed, the copy could not replace it</source>
+        <translation>non modificato, la copia non ha potuto sostituirlo</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>not changed, no redo copy could be made</source>
+        <translation>non modificato, impossibile creare una copia per ripetere</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Ripeti</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Ripristina</translation>
+    </message>
+    <message>
+        <source>not changed, the original copy could not replace it</source>
+        <translation>non modificato, la copia dell'originale non ha potuto sostituirlo</translation>
+    </message>
+    <message>
+        <source>Undo (%1)</source>
+        <translation>Annulla (%1)</translation>
+    </message>
+    <message>
+        <source>Redo (%1)</source>
+        <translation>Ripeti (%1)</translation>
+    </message>
+    <message>
+        <source>Save the whole playlist to a new uncompressed wave file.</source>
+        <translation>Salva l'intera playlist in un nuovo file WAV non compresso.</translation>
+    </message>
+    <message>
+        <source>Save the selected area to a new uncompressed wave file.</source>
+        <translation>Salva l'area selezionata in un nuovo file WAV non compresso.</translation>
+    </message>
+    <message>
+        <source>Render</source>
+        <translation>Renderizza</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>Il file esiste</translation>
+    </message>
+    <message>
+        <source>Use </source>
+        <translation>Usare </translation>
+    </message>
+    <message>
+        <source> instead ?</source>
+        <translation> invece?</translation>
+    </message>
+</context>
+<context>
+    <name>FTransfer</name>
+    <message>
+        <source>Error: </source>
+        <translation>Errore: </translation>
+    </message>
+    <message>
+        <source>File was not in List</source>
+        <translation>Il file non era nell'elenco</translation>
+    </message>
+    <message>
+        <source>Invalid json filename</source>
+        <translation>Nome file JSON non valido</translation>
+    </message>
+    <message>
+        <source>Could not create sornft directory</source>
+        <translation>Impossibile creare la cartella sornft</translation>
+    </message>
+    <message>
+        <source>The story file cannot be read</source>
+        <translation>Impossibile leggere il file del servizio</translation>
+    </message>
+    <message>
+        <source>Wrong Model Version</source>
+        <translation>Versione del modello errata</translation>
+    </message>
+    <message>
+        <source>Cannot Archive the story</source>
+        <translation>Impossibile archiviare il servizio</translation>
+    </message>
+    <message>
+        <source>Cannot Retrieve the story</source>
+        <translation>Impossibile recuperare il servizio</translation>
+    </message>
+    <message>
+        <source>Error: History cannot be cleared</source>
+        <translation>Errore: impossibile cancellare la cronologia</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Annullato</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Inviato</translation>
+    </message>
+    <message>
+        <source>! Read Error</source>
+        <translation>! Errore di lettura</translation>
+    </message>
+    <message>
+        <source>The story-transfer server (Upload/FT/Host) is not set or not usable</source>
+        <translation>Il server dei servizi (Upload/FT/Host) non è impostato o non è utilizzabile</translation>
+    </message>
+    <message>
+        <source>Invalid Response</source>
+        <translation>Risposta non valida</translation>
+    </message>
+    <message>
+        <source>Sending: %1</source>
+        <translation>Invio: %1</translation>
+    </message>
+    <message>
+        <source>Sending: MetaData</source>
+        <translation>Invio: metadati</translation>
+    </message>
+    <message>
+        <source>Ready, Files Send Successfully</source>
+        <translation>Pronto, file inviati correttamente</translation>
+    </message>
+</context>
+<context>
+    <name>FtFileEntry</name>
+    <message>
+        <source>File cannot be read</source>
+        <translation>Impossibile leggere il file</translation>
+    </message>
+    <message>
+        <source>Creating File: </source>
+        <translation>Creazione del file: </translation>
+    </message>
+    <message>
+        <source>Cannot create file for uploading</source>
+        <translation>Impossibile creare il file da caricare</translation>
+    </message>
+    <message>
+        <source>Invalid file locator or token: %1</source>
+        <translation>Nome file sul server o token non valido: %1</translation>
+    </message>
+    <message>
+        <source>Cannot read File: %1</source>
+        <translation>Impossibile leggere il file: %1</translation>
+    </message>
+    <message>
+        <source>The file has changed since it was added: %1</source>
+        <translation>Il file è cambiato da quando è stato aggiunto: %1</translation>
+    </message>
+    <message>
+        <source>Read Error %1</source>
+        <translation>Errore di lettura %1</translation>
+    </message>
+    <message>
+        <source>The story-transfer server (Upload/FT/Host) is not set or not usable</source>
+        <translation>Il server dei servizi (Upload/FT/Host) non è impostato o non è utilizzabile</translation>
     </message>
 </context>
 <context>
@@ -1746,6 +1955,105 @@ Application needs to restart</source>
     </message>
 </context>
 <context>
+    <name>Upload</name>
+    <message>
+        <source>Upload</source>
+        <translation>Caricamento</translation>
+    </message>
+    <message>
+        <source>file name</source>
+        <translation>nome del file</translation>
+    </message>
+    <message>
+        <source>server</source>
+        <translation>server</translation>
+    </message>
+    <message>
+        <source>codec</source>
+        <translation>codec</translation>
+    </message>
+    <message>
+        <source>bitrate</source>
+        <translation>bitrate</translation>
+    </message>
+    <message>
+        <source>BWF file</source>
+        <translation>file BWF</translation>
+    </message>
+    <message>
+        <source>reporter</source>
+        <translation>reporter</translation>
+    </message>
+    <message>
+        <source>description</source>
+        <translation>descrizione</translation>
+    </message>
+    <message>
+        <source>country</source>
+        <translation>paese</translation>
+    </message>
+    <message>
+        <source>organisation</source>
+        <translation>organizzazione</translation>
+    </message>
+    <message>
+        <source>department</source>
+        <translation>reparto</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fatto</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Invia</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Ferma</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Nascondi</translation>
+    </message>
+    <message>
+        <source>Creating the file: </source>
+        <translation>Creazione del file: </translation>
+    </message>
+    <message>
+        <source>Can not create the file to transfer</source>
+        <translation>Impossibile creare il file da trasferire</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Interrotto</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Connessione...</translation>
+    </message>
+    <message>
+        <source>Uploading: </source>
+        <translation>Caricamento in corso: </translation>
+    </message>
+    <message>
+        <source>FTP error: </source>
+        <translation>Errore FTP: </translation>
+    </message>
+    <message>
+        <source>The server stopped answering</source>
+        <translation>Il server non risponde più</translation>
+    </message>
+    <message>
+        <source>The server did not take the whole file</source>
+        <translation>Il server non ha ricevuto tutto il file</translation>
+    </message>
+    <message>
+        <source>Upload ready: </source>
+        <translation>Caricamento completato: </translation>
+    </message>
+</context>
+<context>
     <name>about</name>
     <message>
         <source>About Info</source>
@@ -2552,6 +2860,334 @@ Please open it yourself.</source>
         <translation>Nessun browser ha potuto aprire l&apos;indirizzo
 %1
 Apritelo voi stessi.</translation>
+    </message>
+</context>
+<context>
+    <name>uploadAFT</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Finestra</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Invia</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;File name&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Nome del file&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>RA-Zieltabelle</source>
+        <translation>RA-Zieltabelle</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Beitragstyp&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Beitragstyp&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Themenkennung&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Themenkennung&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Titel&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Titel&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quelle&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quelle&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Aufnahmeort&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Aufnahmeort&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Informat&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Informat&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Sprache</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Priority</source>
+        <translation>Priority</translation>
+    </message>
+    <message>
+        <source>Ressort</source>
+        <translation>Ressort</translation>
+    </message>
+    <message>
+        <source>Bearbeiter</source>
+        <translation>Bearbeiter</translation>
+    </message>
+    <message>
+        <source>Rechteinhaber</source>
+        <translation>Rechteinhaber</translation>
+    </message>
+    <message>
+        <source>Kommentar</source>
+        <translation>Kommentar</translation>
+    </message>
+    <message>
+        <source>BWF file</source>
+        <translation>File BWF</translation>
+    </message>
+    <message>
+        <source>VSat</source>
+        <translation>VSat</translation>
+    </message>
+    <message>
+        <source>Audiocodec</source>
+        <translation>Audiocodec</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>Bitrate</translation>
+    </message>
+    <message>
+        <source>Replicatorziele</source>
+        <translation>Replicatorziele</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Cronologia</translation>
+    </message>
+    <message>
+        <source>Titel</source>
+        <translation>Titolo</translation>
+    </message>
+    <message>
+        <source>Datum</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Zeit</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fatto</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Ferma</translation>
+    </message>
+    <message>
+        <source>Getting history...</source>
+        <translation>Caricamento della cronologia...</translation>
+    </message>
+    <message>
+        <source>File loaded</source>
+        <translation>File caricato</translation>
+    </message>
+    <message>
+        <source>Creating the file: </source>
+        <translation>Creazione del file: </translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Fermato</translation>
+    </message>
+    <message>
+        <source>Can not create the file to transfer</source>
+        <translation>Impossibile creare il file da trasferire</translation>
+    </message>
+    <message>
+        <source>Can not log in</source>
+        <translation>Accesso impossibile</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Connessione</translation>
+    </message>
+    <message>
+        <source>Uploading</source>
+        <translation>Caricamento</translation>
+    </message>
+    <message>
+        <source>SSL certificate error:
+</source>
+        <translation>Errore del certificato SSL:
+</translation>
+    </message>
+    <message>
+        <source>Logged in</source>
+        <translation>Accesso eseguito</translation>
+    </message>
+    <message>
+        <source>Can not get transaction ID</source>
+        <translation>Impossibile ottenere l’ID della transazione</translation>
+    </message>
+    <message>
+        <source>Error at upload:%1, status:%2</source>
+        <translation>Errore di caricamento:%1, stato:%2</translation>
+    </message>
+    <message>
+        <source>Registering upload</source>
+        <translation>Registrazione del caricamento</translation>
+    </message>
+    <message>
+        <source>Error at registering upload</source>
+        <translation>Errore nella registrazione del caricamento</translation>
+    </message>
+    <message>
+        <source>Ready !</source>
+        <translation>Pronto !</translation>
+    </message>
+</context>
+<context>
+    <name>uploadDIRA</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Finestra</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Invia</translation>
+    </message>
+    <message>
+        <source>File name</source>
+        <translation>Nome del file</translation>
+    </message>
+    <message>
+        <source>Box</source>
+        <translation>Casella</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titolo</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Descrizione</translation>
+    </message>
+    <message>
+        <source>Remarks</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Codec</source>
+        <translation>Codec</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>Bitrate</translation>
+    </message>
+    <message>
+        <source>BWF</source>
+        <translation>BWF</translation>
+    </message>
+    <message>
+        <source>BWF file</source>
+        <translation>File BWF</translation>
+    </message>
+    <message>
+        <source>Destinations</source>
+        <translation>Destinazioni</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Destinazione</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Cronologia</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Ora</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Stato</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fatto</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Ferma</translation>
+    </message>
+    <message>
+        <source>Getting history...</source>
+        <translation>Caricamento della cronologia...</translation>
+    </message>
+    <message>
+        <source>Creating the file: </source>
+        <translation>Creazione del file: </translation>
+    </message>
+    <message>
+        <source>Can not create the file to transfer</source>
+        <translation>Impossibile creare il file da trasferire</translation>
+    </message>
+    <message>
+        <source>Creating box...</source>
+        <translation>Creazione della casella...</translation>
+    </message>
+    <message>
+        <source>Send file metadata...</source>
+        <translation>Invio dei metadati del file...</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Connessione</translation>
+    </message>
+    <message>
+        <source>Uploading</source>
+        <translation>Caricamento</translation>
+    </message>
+    <message>
+        <source>Finishing upload...</source>
+        <translation>Completamento del caricamento...</translation>
+    </message>
+    <message>
+        <source>Error at upload:%1, status:%2</source>
+        <translation>Errore di caricamento:%1, stato:%2</translation>
+    </message>
+    <message>
+        <source>Can not log in</source>
+        <translation>Accesso impossibile</translation>
+    </message>
+    <message>
+        <source>Error at getting destinations:%1, status:%2</source>
+        <translation>Errore nel caricamento delle destinazioni:%1, stato:%2</translation>
+    </message>
+    <message>
+        <source>Error at history:%1, status:%2</source>
+        <translation>Errore nella cronologia:%1, stato:%2</translation>
+    </message>
+    <message>
+        <source>Error at creating box</source>
+        <translation>Errore nella creazione della casella</translation>
+    </message>
+    <message>
+        <source>Error at post file metadata</source>
+        <translation>Errore nell’invio dei metadati del file</translation>
+    </message>
+    <message>
+        <source>Error at uploading</source>
+        <translation>Errore durante il caricamento</translation>
+    </message>
+    <message>
+        <source>Error at finishing box</source>
+        <translation>Errore nella chiusura della casella</translation>
+    </message>
+    <message>
+        <source>Ready !</source>
+        <translation>Pronto !</translation>
     </message>
 </context>
 <context>

@@ -192,6 +192,10 @@ Error nr:%3</source>
         <source>Parts of the recording could not be written to %1 (the disk may be full).</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The server&apos;s answer is too large: </source>
+        <translation>Het antwoord van de server is te groot: </translation>
+    </message>
 </context>
 <context>
     <name>ChooseName</name>
@@ -249,6 +253,211 @@ Error nr:%3</source>
     <message>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EditCommands</name>
+    <message>
+        <source>the file %1 cannot be read</source>
+        <translation>het bestand %1 kan niet worden gelezen</translation>
+    </message>
+    <message>
+        <source>the result is too long for a WAV file</source>
+        <translation>het resultaat is te lang voor een WAV-bestand</translation>
+    </message>
+    <message>
+        <source>there is nothing to render</source>
+        <translation>er is niets te renderen</translation>
+    </message>
+    <message>
+        <source>the file cannot be created (%1)</source>
+        <translation>het bestand kan niet worden gemaakt (%1)</translation>
+    </message>
+    <message>
+        <source>not everything could be written (is the disk full?)</source>
+        <translation>niet alles kon worden geschreven (is de schijf vol?)</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bewerken</translation>
+    </message>
+    <message>
+        <source>not changed, %1</source>
+        <translation>niet gewijzigd, %1</translation>
+    </message>
+    <message>
+        <source>not changed, no undo copy could be made</source>
+        <translation>niet gewijzigd, er kon geen kopie voor ongedaan maken worden gemaakt</translation>
+    </message>
+    <message>
+        <source>not changed, the edited file could not replace it</source>
+        <translation>niet gewijzigd, het bewerkte bestand kon het niet vervangen</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopiëren</translation>
+    </message>
+    <message>
+        <source>not changed, the copy could not replace it</source>
+        <translation>niet gewijzigd, de kopie kon het niet vervangen</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Ongedaan maken</translation>
+    </message>
+    <message>
+        <source>not changed, no redo copy could be made</source>
+        <translation>niet gewijzigd, er kon geen kopie voor opnieuw worden gemaakt</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Opnieuw</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Terugzetten</translation>
+    </message>
+    <message>
+        <source>not changed, the original copy could not replace it</source>
+        <translation>niet gewijzigd, de kopie van het origineel kon het niet vervangen</translation>
+    </message>
+    <message>
+        <source>Undo (%1)</source>
+        <translation>Ongedaan maken (%1)</translation>
+    </message>
+    <message>
+        <source>Redo (%1)</source>
+        <translation>Opnieuw (%1)</translation>
+    </message>
+    <message>
+        <source>Save the whole playlist to a new uncompressed wave file.</source>
+        <translation>De hele afspeellijst opslaan in een nieuw ongecomprimeerd WAV-bestand.</translation>
+    </message>
+    <message>
+        <source>Save the selected area to a new uncompressed wave file.</source>
+        <translation>Het geselecteerde gebied opslaan in een nieuw ongecomprimeerd WAV-bestand.</translation>
+    </message>
+    <message>
+        <source>Render</source>
+        <translation>Renderen</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>Bestand bestaat</translation>
+    </message>
+    <message>
+        <source>Use </source>
+        <translation>In plaats daarvan </translation>
+    </message>
+    <message>
+        <source> instead ?</source>
+        <translation> gebruiken?</translation>
+    </message>
+</context>
+<context>
+    <name>FTransfer</name>
+    <message>
+        <source>Error: </source>
+        <translation>Fout: </translation>
+    </message>
+    <message>
+        <source>File was not in List</source>
+        <translation>Bestand stond niet in de lijst</translation>
+    </message>
+    <message>
+        <source>Invalid json filename</source>
+        <translation>Ongeldige JSON-bestandsnaam</translation>
+    </message>
+    <message>
+        <source>Could not create sornft directory</source>
+        <translation>Kan map sornft niet aanmaken</translation>
+    </message>
+    <message>
+        <source>The story file cannot be read</source>
+        <translation>Het reportagebestand kan niet worden gelezen</translation>
+    </message>
+    <message>
+        <source>Wrong Model Version</source>
+        <translation>Verkeerde modelversie</translation>
+    </message>
+    <message>
+        <source>Cannot Archive the story</source>
+        <translation>Kan de reportage niet archiveren</translation>
+    </message>
+    <message>
+        <source>Cannot Retrieve the story</source>
+        <translation>Kan de reportage niet terughalen</translation>
+    </message>
+    <message>
+        <source>Error: History cannot be cleared</source>
+        <translation>Fout: geschiedenis kan niet worden gewist</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Geannuleerd</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Verzonden</translation>
+    </message>
+    <message>
+        <source>! Read Error</source>
+        <translation>! Leesfout</translation>
+    </message>
+    <message>
+        <source>The story-transfer server (Upload/FT/Host) is not set or not usable</source>
+        <translation>De server voor reportages (Upload/FT/Host) is niet ingesteld of niet bruikbaar</translation>
+    </message>
+    <message>
+        <source>Invalid Response</source>
+        <translation>Ongeldig antwoord</translation>
+    </message>
+    <message>
+        <source>Sending: %1</source>
+        <translation>Verzenden: %1</translation>
+    </message>
+    <message>
+        <source>Sending: MetaData</source>
+        <translation>Verzenden: metadata</translation>
+    </message>
+    <message>
+        <source>Ready, Files Send Successfully</source>
+        <translation>Klaar, bestanden verzonden</translation>
+    </message>
+</context>
+<context>
+    <name>FtFileEntry</name>
+    <message>
+        <source>File cannot be read</source>
+        <translation>Bestand kan niet worden gelezen</translation>
+    </message>
+    <message>
+        <source>Creating File: </source>
+        <translation>Bestand aanmaken: </translation>
+    </message>
+    <message>
+        <source>Cannot create file for uploading</source>
+        <translation>Kan bestand voor uploaden niet aanmaken</translation>
+    </message>
+    <message>
+        <source>Invalid file locator or token: %1</source>
+        <translation>Ongeldige bestandsnaam op de server of ongeldig token: %1</translation>
+    </message>
+    <message>
+        <source>Cannot read File: %1</source>
+        <translation>Kan bestand niet lezen: %1</translation>
+    </message>
+    <message>
+        <source>The file has changed since it was added: %1</source>
+        <translation>Het bestand is gewijzigd sinds het werd toegevoegd: %1</translation>
+    </message>
+    <message>
+        <source>Read Error %1</source>
+        <translation>Leesfout %1</translation>
+    </message>
+    <message>
+        <source>The story-transfer server (Upload/FT/Host) is not set or not usable</source>
+        <translation>De server voor reportages (Upload/FT/Host) is niet ingesteld of niet bruikbaar</translation>
     </message>
 </context>
 <context>
@@ -1746,6 +1955,105 @@ Application needs to restart</source>
     </message>
 </context>
 <context>
+    <name>Upload</name>
+    <message>
+        <source>Upload</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>file name</source>
+        <translation>bestandsnaam</translation>
+    </message>
+    <message>
+        <source>server</source>
+        <translation>server</translation>
+    </message>
+    <message>
+        <source>codec</source>
+        <translation>codec</translation>
+    </message>
+    <message>
+        <source>bitrate</source>
+        <translation>bitrate</translation>
+    </message>
+    <message>
+        <source>BWF file</source>
+        <translation>BWF-bestand</translation>
+    </message>
+    <message>
+        <source>reporter</source>
+        <translation>verslaggever</translation>
+    </message>
+    <message>
+        <source>description</source>
+        <translation>beschrijving</translation>
+    </message>
+    <message>
+        <source>country</source>
+        <translation>land</translation>
+    </message>
+    <message>
+        <source>organisation</source>
+        <translation>organisatie</translation>
+    </message>
+    <message>
+        <source>department</source>
+        <translation>afdeling</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Klaar</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Verzenden</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stoppen</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Verbergen</translation>
+    </message>
+    <message>
+        <source>Creating the file: </source>
+        <translation>Bestand wordt gemaakt: </translation>
+    </message>
+    <message>
+        <source>Can not create the file to transfer</source>
+        <translation>Het over te dragen bestand kan niet worden gemaakt</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Gestopt</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Verbinden...</translation>
+    </message>
+    <message>
+        <source>Uploading: </source>
+        <translation>Bezig met uploaden: </translation>
+    </message>
+    <message>
+        <source>FTP error: </source>
+        <translation>FTP-fout: </translation>
+    </message>
+    <message>
+        <source>The server stopped answering</source>
+        <translation>De server reageert niet meer</translation>
+    </message>
+    <message>
+        <source>The server did not take the whole file</source>
+        <translation>De server heeft niet het hele bestand ontvangen</translation>
+    </message>
+    <message>
+        <source>Upload ready: </source>
+        <translation>Upload klaar: </translation>
+    </message>
+</context>
+<context>
     <name>about</name>
     <message>
         <source>About Info</source>
@@ -2552,6 +2860,334 @@ Please open it yourself.</source>
         <translation>Geen browser kon het adres openen
 %1
 Open het zelf.</translation>
+    </message>
+</context>
+<context>
+    <name>uploadAFT</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialoogvenster</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Verzenden</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;File name&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Bestandsnaam&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>RA-Zieltabelle</source>
+        <translation>RA-Zieltabelle</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Beitragstyp&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Beitragstyp&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Themenkennung&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Themenkennung&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Titel&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Titel&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quelle&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quelle&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Aufnahmeort&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Aufnahmeort&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Informat&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Informat&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Sprache</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Priority</source>
+        <translation>Priority</translation>
+    </message>
+    <message>
+        <source>Ressort</source>
+        <translation>Ressort</translation>
+    </message>
+    <message>
+        <source>Bearbeiter</source>
+        <translation>Bearbeiter</translation>
+    </message>
+    <message>
+        <source>Rechteinhaber</source>
+        <translation>Rechteinhaber</translation>
+    </message>
+    <message>
+        <source>Kommentar</source>
+        <translation>Kommentar</translation>
+    </message>
+    <message>
+        <source>BWF file</source>
+        <translation>BWF-bestand</translation>
+    </message>
+    <message>
+        <source>VSat</source>
+        <translation>VSat</translation>
+    </message>
+    <message>
+        <source>Audiocodec</source>
+        <translation>Audiocodec</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>Bitrate</translation>
+    </message>
+    <message>
+        <source>Replicatorziele</source>
+        <translation>Replicatorziele</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Geschiedenis</translation>
+    </message>
+    <message>
+        <source>Titel</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Datum</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Zeit</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Klaar</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stoppen</translation>
+    </message>
+    <message>
+        <source>Getting history...</source>
+        <translation>Geschiedenis ophalen...</translation>
+    </message>
+    <message>
+        <source>File loaded</source>
+        <translation>Bestand geladen</translation>
+    </message>
+    <message>
+        <source>Creating the file: </source>
+        <translation>Bestand aanmaken: </translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Gestopt</translation>
+    </message>
+    <message>
+        <source>Can not create the file to transfer</source>
+        <translation>Het over te dragen bestand kan niet worden aangemaakt</translation>
+    </message>
+    <message>
+        <source>Can not log in</source>
+        <translation>Aanmelden niet mogelijk</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <source>Uploading</source>
+        <translation>Uploaden</translation>
+    </message>
+    <message>
+        <source>SSL certificate error:
+</source>
+        <translation>SSL-certificaatfout:
+</translation>
+    </message>
+    <message>
+        <source>Logged in</source>
+        <translation>Aangemeld</translation>
+    </message>
+    <message>
+        <source>Can not get transaction ID</source>
+        <translation>Transactie-ID niet ontvangen</translation>
+    </message>
+    <message>
+        <source>Error at upload:%1, status:%2</source>
+        <translation>Fout bij uploaden:%1, status:%2</translation>
+    </message>
+    <message>
+        <source>Registering upload</source>
+        <translation>Upload registreren</translation>
+    </message>
+    <message>
+        <source>Error at registering upload</source>
+        <translation>Fout bij registreren van de upload</translation>
+    </message>
+    <message>
+        <source>Ready !</source>
+        <translation>Klaar !</translation>
+    </message>
+</context>
+<context>
+    <name>uploadDIRA</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialoogvenster</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Verzenden</translation>
+    </message>
+    <message>
+        <source>File name</source>
+        <translation>Bestandsnaam</translation>
+    </message>
+    <message>
+        <source>Box</source>
+        <translation>Box</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschrijving</translation>
+    </message>
+    <message>
+        <source>Remarks</source>
+        <translation>Opmerkingen</translation>
+    </message>
+    <message>
+        <source>Codec</source>
+        <translation>Codec</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>Bitrate</translation>
+    </message>
+    <message>
+        <source>BWF</source>
+        <translation>BWF</translation>
+    </message>
+    <message>
+        <source>BWF file</source>
+        <translation>BWF-bestand</translation>
+    </message>
+    <message>
+        <source>Destinations</source>
+        <translation>Bestemmingen</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Bestemming</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Geschiedenis</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Naam</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Tijd</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Klaar</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stoppen</translation>
+    </message>
+    <message>
+        <source>Getting history...</source>
+        <translation>Geschiedenis ophalen...</translation>
+    </message>
+    <message>
+        <source>Creating the file: </source>
+        <translation>Bestand aanmaken: </translation>
+    </message>
+    <message>
+        <source>Can not create the file to transfer</source>
+        <translation>Het over te dragen bestand kan niet worden aangemaakt</translation>
+    </message>
+    <message>
+        <source>Creating box...</source>
+        <translation>Box aanmaken...</translation>
+    </message>
+    <message>
+        <source>Send file metadata...</source>
+        <translation>Bestandsmetadata verzenden...</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <source>Uploading</source>
+        <translation>Uploaden</translation>
+    </message>
+    <message>
+        <source>Finishing upload...</source>
+        <translation>Upload afronden...</translation>
+    </message>
+    <message>
+        <source>Error at upload:%1, status:%2</source>
+        <translation>Fout bij uploaden:%1, status:%2</translation>
+    </message>
+    <message>
+        <source>Can not log in</source>
+        <translation>Aanmelden niet mogelijk</translation>
+    </message>
+    <message>
+        <source>Error at getting destinations:%1, status:%2</source>
+        <translation>Fout bij ophalen van de bestemmingen:%1, status:%2</translation>
+    </message>
+    <message>
+        <source>Error at history:%1, status:%2</source>
+        <translation>Fout bij geschiedenis:%1, status:%2</translation>
+    </message>
+    <message>
+        <source>Error at creating box</source>
+        <translation>Fout bij aanmaken van de box</translation>
+    </message>
+    <message>
+        <source>Error at post file metadata</source>
+        <translation>Fout bij verzenden van de bestandsmetadata</translation>
+    </message>
+    <message>
+        <source>Error at uploading</source>
+        <translation>Fout tijdens uploaden</translation>
+    </message>
+    <message>
+        <source>Error at finishing box</source>
+        <translation>Fout bij afronden van de box</translation>
+    </message>
+    <message>
+        <source>Ready !</source>
+        <translation>Klaar !</translation>
     </message>
 </context>
 <context>

@@ -192,6 +192,10 @@ Error nr:%3</source>
         <source>Parts of the recording could not be written to %1 (the disk may be full).</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The server&apos;s answer is too large: </source>
+        <translation>A resposta do servidor é demasiado grande: </translation>
+    </message>
 </context>
 <context>
     <name>ChooseName</name>
@@ -249,6 +253,211 @@ Error nr:%3</source>
     <message>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EditCommands</name>
+    <message>
+        <source>the file %1 cannot be read</source>
+        <translation>não é possível ler o ficheiro %1</translation>
+    </message>
+    <message>
+        <source>the result is too long for a WAV file</source>
+        <translation>o resultado é demasiado longo para um ficheiro WAV</translation>
+    </message>
+    <message>
+        <source>there is nothing to render</source>
+        <translation>não há nada para renderizar</translation>
+    </message>
+    <message>
+        <source>the file cannot be created (%1)</source>
+        <translation>não é possível criar o ficheiro (%1)</translation>
+    </message>
+    <message>
+        <source>not everything could be written (is the disk full?)</source>
+        <translation>não foi possível escrever tudo (o disco está cheio?)</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Editar</translation>
+    </message>
+    <message>
+        <source>not changed, %1</source>
+        <translation>não alterado, %1</translation>
+    </message>
+    <message>
+        <source>not changed, no undo copy could be made</source>
+        <translation>não alterado, não foi possível criar uma cópia para desfazer</translation>
+    </message>
+    <message>
+        <source>not changed, the edited file could not replace it</source>
+        <translation>não alterado, o ficheiro editado não o pôde substituir</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>not changed, the copy could not replace it</source>
+        <translation>não alterado, a cópia não o pôde substituir</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Desfazer</translation>
+    </message>
+    <message>
+        <source>not changed, no redo copy could be made</source>
+        <translation>não alterado, não foi possível criar uma cópia para refazer</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Refazer</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Reverter</translation>
+    </message>
+    <message>
+        <source>not changed, the original copy could not replace it</source>
+        <translation>não alterado, a cópia do original não o pôde substituir</translation>
+    </message>
+    <message>
+        <source>Undo (%1)</source>
+        <translation>Desfazer (%1)</translation>
+    </message>
+    <message>
+        <source>Redo (%1)</source>
+        <translation>Refazer (%1)</translation>
+    </message>
+    <message>
+        <source>Save the whole playlist to a new uncompressed wave file.</source>
+        <translation>Guardar toda a lista de reprodução num novo ficheiro WAV não comprimido.</translation>
+    </message>
+    <message>
+        <source>Save the selected area to a new uncompressed wave file.</source>
+        <translation>Guardar a área selecionada num novo ficheiro WAV não comprimido.</translation>
+    </message>
+    <message>
+        <source>Render</source>
+        <translation>Renderizar</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>O ficheiro existe</translation>
+    </message>
+    <message>
+        <source>Use </source>
+        <translation>Usar </translation>
+    </message>
+    <message>
+        <source> instead ?</source>
+        <translation> em vez disso?</translation>
+    </message>
+</context>
+<context>
+    <name>FTransfer</name>
+    <message>
+        <source>Error: </source>
+        <translation>Erro: </translation>
+    </message>
+    <message>
+        <source>File was not in List</source>
+        <translation>O arquivo não estava na lista</translation>
+    </message>
+    <message>
+        <source>Invalid json filename</source>
+        <translation>Nome de arquivo JSON inválido</translation>
+    </message>
+    <message>
+        <source>Could not create sornft directory</source>
+        <translation>Não foi possível criar a pasta sornft</translation>
+    </message>
+    <message>
+        <source>The story file cannot be read</source>
+        <translation>O arquivo da reportagem não pode ser lido</translation>
+    </message>
+    <message>
+        <source>Wrong Model Version</source>
+        <translation>Versão do modelo incorreta</translation>
+    </message>
+    <message>
+        <source>Cannot Archive the story</source>
+        <translation>Não é possível arquivar a reportagem</translation>
+    </message>
+    <message>
+        <source>Cannot Retrieve the story</source>
+        <translation>Não é possível recuperar a reportagem</translation>
+    </message>
+    <message>
+        <source>Error: History cannot be cleared</source>
+        <translation>Erro: o histórico não pode ser apagado</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Cancelado</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Enviado</translation>
+    </message>
+    <message>
+        <source>! Read Error</source>
+        <translation>! Erro de leitura</translation>
+    </message>
+    <message>
+        <source>The story-transfer server (Upload/FT/Host) is not set or not usable</source>
+        <translation>O servidor de reportagens (Upload/FT/Host) não está definido ou não pode ser usado</translation>
+    </message>
+    <message>
+        <source>Invalid Response</source>
+        <translation>Resposta inválida</translation>
+    </message>
+    <message>
+        <source>Sending: %1</source>
+        <translation>Enviando: %1</translation>
+    </message>
+    <message>
+        <source>Sending: MetaData</source>
+        <translation>Enviando: metadados</translation>
+    </message>
+    <message>
+        <source>Ready, Files Send Successfully</source>
+        <translation>Pronto, arquivos enviados com sucesso</translation>
+    </message>
+</context>
+<context>
+    <name>FtFileEntry</name>
+    <message>
+        <source>File cannot be read</source>
+        <translation>O arquivo não pode ser lido</translation>
+    </message>
+    <message>
+        <source>Creating File: </source>
+        <translation>Criando arquivo: </translation>
+    </message>
+    <message>
+        <source>Cannot create file for uploading</source>
+        <translation>Não é possível criar o arquivo para envio</translation>
+    </message>
+    <message>
+        <source>Invalid file locator or token: %1</source>
+        <translation>Nome de arquivo no servidor ou token inválido: %1</translation>
+    </message>
+    <message>
+        <source>Cannot read File: %1</source>
+        <translation>Não é possível ler o arquivo: %1</translation>
+    </message>
+    <message>
+        <source>The file has changed since it was added: %1</source>
+        <translation>O arquivo mudou desde que foi adicionado: %1</translation>
+    </message>
+    <message>
+        <source>Read Error %1</source>
+        <translation>Erro de leitura %1</translation>
+    </message>
+    <message>
+        <source>The story-transfer server (Upload/FT/Host) is not set or not usable</source>
+        <translation>O servidor de reportagens (Upload/FT/Host) não está definido ou não pode ser usado</translation>
     </message>
 </context>
 <context>
@@ -1746,6 +1955,105 @@ Application needs to restart</source>
     </message>
 </context>
 <context>
+    <name>Upload</name>
+    <message>
+        <source>Upload</source>
+        <translation>Envio</translation>
+    </message>
+    <message>
+        <source>file name</source>
+        <translation>nome do ficheiro</translation>
+    </message>
+    <message>
+        <source>server</source>
+        <translation>servidor</translation>
+    </message>
+    <message>
+        <source>codec</source>
+        <translation>codec</translation>
+    </message>
+    <message>
+        <source>bitrate</source>
+        <translation>taxa de bits</translation>
+    </message>
+    <message>
+        <source>BWF file</source>
+        <translation>ficheiro BWF</translation>
+    </message>
+    <message>
+        <source>reporter</source>
+        <translation>repórter</translation>
+    </message>
+    <message>
+        <source>description</source>
+        <translation>descrição</translation>
+    </message>
+    <message>
+        <source>country</source>
+        <translation>país</translation>
+    </message>
+    <message>
+        <source>organisation</source>
+        <translation>organização</translation>
+    </message>
+    <message>
+        <source>department</source>
+        <translation>departamento</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Concluído</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Enviar</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Parar</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Ocultar</translation>
+    </message>
+    <message>
+        <source>Creating the file: </source>
+        <translation>A criar o ficheiro: </translation>
+    </message>
+    <message>
+        <source>Can not create the file to transfer</source>
+        <translation>Não é possível criar o ficheiro a transferir</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Parado</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>A ligar...</translation>
+    </message>
+    <message>
+        <source>Uploading: </source>
+        <translation>A enviar: </translation>
+    </message>
+    <message>
+        <source>FTP error: </source>
+        <translation>Erro de FTP: </translation>
+    </message>
+    <message>
+        <source>The server stopped answering</source>
+        <translation>O servidor deixou de responder</translation>
+    </message>
+    <message>
+        <source>The server did not take the whole file</source>
+        <translation>O servidor não recebeu o ficheiro inteiro</translation>
+    </message>
+    <message>
+        <source>Upload ready: </source>
+        <translation>Envio concluído: </translation>
+    </message>
+</context>
+<context>
     <name>about</name>
     <message>
         <source>About Info</source>
@@ -2552,6 +2860,334 @@ Please open it yourself.</source>
         <translation>Nenhum navegador conseguiu abrir o endereço
 %1
 Abra-o você mesmo.</translation>
+    </message>
+</context>
+<context>
+    <name>uploadAFT</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Diálogo</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Enviar</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;File name&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Nome do ficheiro&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>RA-Zieltabelle</source>
+        <translation>RA-Zieltabelle</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Beitragstyp&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Beitragstyp&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Themenkennung&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Themenkennung&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Titel&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Titel&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quelle&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Quelle&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Aufnahmeort&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Aufnahmeort&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Informat&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Informat&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Sprache</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Priority</source>
+        <translation>Priority</translation>
+    </message>
+    <message>
+        <source>Ressort</source>
+        <translation>Ressort</translation>
+    </message>
+    <message>
+        <source>Bearbeiter</source>
+        <translation>Bearbeiter</translation>
+    </message>
+    <message>
+        <source>Rechteinhaber</source>
+        <translation>Rechteinhaber</translation>
+    </message>
+    <message>
+        <source>Kommentar</source>
+        <translation>Kommentar</translation>
+    </message>
+    <message>
+        <source>BWF file</source>
+        <translation>Ficheiro BWF</translation>
+    </message>
+    <message>
+        <source>VSat</source>
+        <translation>VSat</translation>
+    </message>
+    <message>
+        <source>Audiocodec</source>
+        <translation>Audiocodec</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>Bitrate</translation>
+    </message>
+    <message>
+        <source>Replicatorziele</source>
+        <translation>Replicatorziele</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Histórico</translation>
+    </message>
+    <message>
+        <source>Titel</source>
+        <translation>Título</translation>
+    </message>
+    <message>
+        <source>Datum</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Zeit</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Concluído</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Parar</translation>
+    </message>
+    <message>
+        <source>Getting history...</source>
+        <translation>A obter o histórico...</translation>
+    </message>
+    <message>
+        <source>File loaded</source>
+        <translation>Ficheiro carregado</translation>
+    </message>
+    <message>
+        <source>Creating the file: </source>
+        <translation>A criar o ficheiro: </translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Parado</translation>
+    </message>
+    <message>
+        <source>Can not create the file to transfer</source>
+        <translation>Não é possível criar o ficheiro a transferir</translation>
+    </message>
+    <message>
+        <source>Can not log in</source>
+        <translation>Não é possível iniciar sessão</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>A ligar</translation>
+    </message>
+    <message>
+        <source>Uploading</source>
+        <translation>A enviar</translation>
+    </message>
+    <message>
+        <source>SSL certificate error:
+</source>
+        <translation>Erro de certificado SSL:
+</translation>
+    </message>
+    <message>
+        <source>Logged in</source>
+        <translation>Sessão iniciada</translation>
+    </message>
+    <message>
+        <source>Can not get transaction ID</source>
+        <translation>Não é possível obter o ID da transação</translation>
+    </message>
+    <message>
+        <source>Error at upload:%1, status:%2</source>
+        <translation>Erro no envio:%1, estado:%2</translation>
+    </message>
+    <message>
+        <source>Registering upload</source>
+        <translation>A registar o envio</translation>
+    </message>
+    <message>
+        <source>Error at registering upload</source>
+        <translation>Erro ao registar o envio</translation>
+    </message>
+    <message>
+        <source>Ready !</source>
+        <translation>Concluído !</translation>
+    </message>
+</context>
+<context>
+    <name>uploadDIRA</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Diálogo</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Enviar</translation>
+    </message>
+    <message>
+        <source>File name</source>
+        <translation>Nome do ficheiro</translation>
+    </message>
+    <message>
+        <source>Box</source>
+        <translation>Caixa</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Título</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Descrição</translation>
+    </message>
+    <message>
+        <source>Remarks</source>
+        <translation>Observações</translation>
+    </message>
+    <message>
+        <source>Codec</source>
+        <translation>Codec</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>Taxa de bits</translation>
+    </message>
+    <message>
+        <source>BWF</source>
+        <translation>BWF</translation>
+    </message>
+    <message>
+        <source>BWF file</source>
+        <translation>Ficheiro BWF</translation>
+    </message>
+    <message>
+        <source>Destinations</source>
+        <translation>Destinos</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Destino</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Histórico</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Hora</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Concluído</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Parar</translation>
+    </message>
+    <message>
+        <source>Getting history...</source>
+        <translation>A obter o histórico...</translation>
+    </message>
+    <message>
+        <source>Creating the file: </source>
+        <translation>A criar o ficheiro: </translation>
+    </message>
+    <message>
+        <source>Can not create the file to transfer</source>
+        <translation>Não é possível criar o ficheiro a transferir</translation>
+    </message>
+    <message>
+        <source>Creating box...</source>
+        <translation>A criar a caixa...</translation>
+    </message>
+    <message>
+        <source>Send file metadata...</source>
+        <translation>A enviar os metadados do ficheiro...</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>A ligar</translation>
+    </message>
+    <message>
+        <source>Uploading</source>
+        <translation>A enviar</translation>
+    </message>
+    <message>
+        <source>Finishing upload...</source>
+        <translation>A concluir o envio...</translation>
+    </message>
+    <message>
+        <source>Error at upload:%1, status:%2</source>
+        <translation>Erro no envio:%1, estado:%2</translation>
+    </message>
+    <message>
+        <source>Can not log in</source>
+        <translation>Não é possível iniciar sessão</translation>
+    </message>
+    <message>
+        <source>Error at getting destinations:%1, status:%2</source>
+        <translation>Erro ao obter os destinos:%1, estado:%2</translation>
+    </message>
+    <message>
+        <source>Error at history:%1, status:%2</source>
+        <translation>Erro no histórico:%1, estado:%2</translation>
+    </message>
+    <message>
+        <source>Error at creating box</source>
+        <translation>Erro ao criar a caixa</translation>
+    </message>
+    <message>
+        <source>Error at post file metadata</source>
+        <translation>Erro ao enviar os metadados do ficheiro</translation>
+    </message>
+    <message>
+        <source>Error at uploading</source>
+        <translation>Erro durante o envio</translation>
+    </message>
+    <message>
+        <source>Error at finishing box</source>
+        <translation>Erro ao concluir a caixa</translation>
+    </message>
+    <message>
+        <source>Ready !</source>
+        <translation>Concluído !</translation>
     </message>
 </context>
 <context>
