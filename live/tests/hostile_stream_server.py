@@ -6,7 +6,7 @@
 Prints "port N" once it listens, then "request" for every request it has read to its empty
 line, and answers each with MODE:
   trickle  "HTTP/1.0 200 OK" and the empty line, one byte a second
-  garbage  4 KiB of random bytes, then nothing
+  garbage  4 KiB of random bytes without a line end (so no header ever ends), then nothing
   huge     200 with a header line of 8 MiB that never ends
 Every connection is kept open until the peer closes it; the server runs until it is ended.
 """
@@ -23,7 +23,9 @@ def answer(conn, mode):
             conn.sendall(bytes([b]))
             time.sleep(1)
     elif mode == "garbage":
-        conn.sendall(os.urandom(4096))
+        # Random bytes may hold an empty line, which ends the header and makes the client
+        # refuse the answer at once instead of waiting: none here, whatever the draw.
+        conn.sendall(bytes(b for b in os.urandom(4096) if b not in (10, 13)))
     elif mode == "huge":
         conn.sendall(b"HTTP/1.0 200 OK\r\nX-Pad: ")
         for _ in range(8 * 16):
