@@ -443,23 +443,20 @@ void Envelope::PaintBands(QPainter& p, int w, int h) const
     }
 }
 
-void Envelope::BuildPath(int w, int h)
+QPainterPath Envelope::BuildWaveform(int w, int h) const
 {
-    ++pathBuilds_;
-    pathWidth_ = w;
-    pathHeight_ = h;
-    pathViewStart_ = viewStart_;
-    pathDisplayWidth_ = displayWidth_;
-    path_ = QPainterPath();
+    QPainterPath path;
+    if (total_ == 0 || displayWidth_ <= 0 || w <= 0)
+        return path;
     const qreal floor = EnvelopeLevelTable::Value(0);
     const auto y = [&](int level) { return h * EnvelopeLevelTable::Value(level) / floor; };
     const qint64 visible = std::min<qint64>(displayWidth_, qint64(total_) - viewStart_);
     bool first = true;
     const auto point = [&](qreal x, int level) {
         if (first)
-            path_.moveTo(x, y(level));
+            path.moveTo(x, y(level));
         else
-            path_.lineTo(x, y(level));
+            path.lineTo(x, y(level));
         first = false;
     };
     if (displayWidth_ <= w) {
@@ -479,10 +476,11 @@ void Envelope::BuildPath(int w, int h)
         }
     }
     if (first)
-        return;
-    path_.lineTo(w, h);
-    path_.lineTo(0, h);
-    path_.closeSubpath();
+        return path;
+    path.lineTo(w, h);
+    path.lineTo(0, h);
+    path.closeSubpath();
+    return path;
 }
 
 void Envelope::paintEvent(QPaintEvent* event)
@@ -500,8 +498,14 @@ void Envelope::paintEvent(QPaintEvent* event)
     PaintBands(p, w, h);
     if (total_ != 0) {
         if (w != pathWidth_ || h != pathHeight_ || viewStart_ != pathViewStart_ ||
-            displayWidth_ != pathDisplayWidth_)
-            BuildPath(w, h);
+            displayWidth_ != pathDisplayWidth_) {
+            path_ = BuildWaveform(w, h);
+            ++pathBuilds_;
+            pathWidth_ = w;
+            pathHeight_ = h;
+            pathViewStart_ = viewStart_;
+            pathDisplayWidth_ = displayWidth_;
+        }
         p.setPen(kWaveform);
         p.setBrush(kWaveform);
         p.drawPath(path_);

@@ -89,6 +89,9 @@ public:
     int Level(int column) const;
     // True between a press that became a drag and its release.
     bool Dragging() const { return dragging_; }
+    // The waveform of the current view for a drawing area of w x h pixels (what paint draws,
+    // built afresh; paint keeps one until the size or the view changes).
+    QPainterPath BuildWaveform(int w, int h) const;
     // How many times the waveform path was built (cursor moves and playback build none).
     int PathBuilds() const { return pathBuilds_; }
 
@@ -122,7 +125,6 @@ private:
     // Part 0 of the single shown item takes the selection (x rate / 50).
     void StorePart0();
     void EmitLength() { emit NewLength(qint64(selEnd_ - selStart_) * 20); }
-    void BuildPath(int w, int h);
     void PaintBands(QPainter& p, int w, int h) const;
     bool InView(int column) const;
 
