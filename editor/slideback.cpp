@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QPainter>
+#include <QScrollBar>
 
 namespace {
 
@@ -40,6 +41,13 @@ void slideback::SetProgress(qint64 numerator, qint64 denominator)
     numerator_ = numerator;
     denominator_ = denominator;
     update();
+}
+
+void slideback::ShowView(QScrollBar* bar, int x, int totalw, int displayw)
+{
+    bar->setPageStep(displayw > 0 ? displayw : 1);
+    bar->setMaximum(qint64(totalw) - displayw > 0 ? totalw - displayw : 1);
+    bar->setValue(x);
 }
 
 int slideback::ProgressX(int width) const

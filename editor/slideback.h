@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+class QScrollBar;
+
 class slideback : public QWidget {
     Q_OBJECT
 
@@ -24,6 +26,10 @@ public:
     int CursorPerMille() const { return cursor_; }
     qint64 ProgressNumerator() const { return numerator_; }
     qint64 ProgressDenominator() const { return denominator_; }
+    // The envelope's view on the scroll bar: page step displayw, maximum totalw - displayw (each
+    // 1 when not positive), value x.
+    static void ShowView(QScrollBar* bar, int x, int totalw, int displayw);
+
     // x of the progress bar's right edge for a bar width (0 without a render).
     int ProgressX(int width) const;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -223,6 +224,37 @@ TEST(EnvelopePaint, PlaybackRepaintsOnlyTheCursorStrip)
     ASSERT_TRUE(QTest::qWaitFor([&] { return env.PathBuilds() == 3; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(log.rects.size(), 1u);
+}
+
+TEST(EnvelopeScrollBar, FollowsTheViewAndMovesIt)
+{
+    TestItems items;
+    items.Set(0, kRate, kTenSeconds, 1, {});
+    Envelope env;
+    env.resize(400 + 2 * kM, 112);
+    QScrollBar bar(Qt::Horizontal);
+    QObject::connect(&env, &Envelope::NewZoomDisplay, &bar, [&](int x, int t, int d) {
+        slideback::ShowView(&bar, x, t, d);
+    });
+    QObject::connect(&bar, &QScrollBar::valueChanged, &env, &Envelope::SetViewStart);
+    env.SetItems(items.data(), 1, 0);
+    // The whole file: page and maximum never below 1, and the view cannot move.
+    EXPECT_EQ(bar.pageStep(), 500);
+    EXPECT_EQ(bar.maximum(), 1);
+    bar.setValue(1);
+    EXPECT_EQ(env.ViewStart(), 0);
+    env.Zoom(1);
+    env.Zoom(1);
+    EXPECT_EQ(bar.pageStep(), 125);
+    EXPECT_EQ(bar.maximum(), 375);
+    bar.setValue(200);
+    EXPECT_EQ(env.ViewStart(), 200);
+    EXPECT_EQ(env.XFromPosition(200), 0);
+    // An empty envelope.
+    env.SetItems(nullptr, 0, 0);
+    EXPECT_EQ(bar.pageStep(), 1);
+    EXPECT_EQ(bar.maximum(), 1);
+    EXPECT_EQ(bar.value(), 0);
 }
 
 TEST(SlidebackPaint, SelectionCursorAndProgress)

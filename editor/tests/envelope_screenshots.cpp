@@ -144,9 +144,7 @@ struct Pane {
         layout->addWidget(transport, 0, Qt::AlignHCenter);
 
         QObject::connect(env, &Envelope::NewZoomDisplay, slider, [this](int x, int t, int d) {
-            slider->setPageStep(d > 0 ? d : 1);
-            slider->setMaximum(t - d > 0 ? t - d : 1);
-            slider->setValue(x);
+            slideback::ShowView(slider, x, t, d);
         });
         QObject::connect(
             slider, &QScrollBar::valueChanged, env, [this](int v) { env->SetViewStart(v); });
