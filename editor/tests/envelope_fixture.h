@@ -1,11 +1,19 @@
-// Synthetic playlist items for the envelope's tests: a rate, a length in frames and level values,
-// owned by the fixture (parts and peaks are malloc'ed, as the engine's are).
+// Playlist items for the envelope's tests: synthetic ones (a rate, a length in frames and level
+// values, owned by the fixture; parts and peaks are malloc'ed, as the engine's are), and real
+// WAV files written here and parsed by the engine as the editor probes them.
 #pragma once
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "publisher.h"
+#include "tone.h"
 #include "wavfile.h"
 
 class TestItems {
@@ -62,3 +70,40 @@ inline std::vector<unsigned char> FlatPeaks(int frames, int channels, unsigned c
 {
     return std::vector<unsigned char>(size_t((frames + 255) / 256) * size_t(channels), value);
 }
+
+inline QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A 10 s 48 kHz stereo tone.
+inline QString MakeWav(const QTemporaryDir& dir, const char* name)
+{
+    std::vector<int16_t> samples(size_t(10 * 48000 * 2));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(8000 * std::sin(double(i / 2) * 2 * M_PI * 440 / 48000));
+    const QString path = dir.filePath(QLatin1String(name));
+    EXPECT_TRUE(WriteWav16(path.toStdString(), samples, 48000, 2));
+    return path;
+}
+
+// The item of path, parsed by the engine as the editor probes it.
+struct Probed {
+    explicit Probed(const QString& path)
+    {
+        ClearPlaylistItem(&item);
+        SetPlaylistItemPath(&item, path.toUtf8().constData());
+        RenderJob job;
+        job.kind = kRenderParseOnly;
+        job.items = &item;
+        job.itemCount = 1;
+        Publisher* handle = nullptr;
+        PublishCreate(&handle, &job);
+        PublishDestroy(&handle);
+    }
+    ~Probed() { FreePlaylistItem(&item); }
+    Probed(const Probed&) = delete;
+    Probed& operator=(const Probed&) = delete;
+    PlaylistItem item;
+};

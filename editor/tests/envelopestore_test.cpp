@@ -23,41 +23,6 @@ namespace envelopestore_test {
 constexpr int kRate = 48000;
 constexpr int kM = Envelope::kMargin;
 
-QByteArray Bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// A 10 s 48 kHz stereo tone.
-QString MakeWav(const QTemporaryDir& dir, const char* name)
-{
-    std::vector<int16_t> samples(size_t(10 * kRate * 2));
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(8000 * std::sin(double(i / 2) * 2 * M_PI * 440 / kRate));
-    const QString path = dir.filePath(QLatin1String(name));
-    EXPECT_TRUE(WriteWav16(path.toStdString(), samples, kRate, 2));
-    return path;
-}
-
-// The item of path, parsed by the engine as the editor probes it.
-struct Probed {
-    explicit Probed(const QString& path)
-    {
-        ClearPlaylistItem(&item);
-        SetPlaylistItemPath(&item, path.toUtf8().constData());
-        RenderJob job;
-        job.kind = kRenderParseOnly;
-        job.items = &item;
-        job.itemCount = 1;
-        Publisher* handle = nullptr;
-        PublishCreate(&handle, &job);
-        PublishDestroy(&handle);
-    }
-    ~Probed() { FreePlaylistItem(&item); }
-    PlaylistItem item;
-};
-
 // The envelope on item, wired to a store as the editor wires them.
 struct Wired {
     explicit Wired(PlaylistItem* item, int count = 1, PlaylistFile* playlist = nullptr)
