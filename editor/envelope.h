@@ -83,6 +83,8 @@ public:
     int DisplayWidth() const { return displayWidth_; }
     int ViewStart() const { return viewStart_; }
     int ItemCount() const { return itemCount_; }
+    // The items shown (null when none).
+    const PlaylistItem* Items() const { return items_; }
     // The first column of item i (i = item count gives the total).
     int StartColumn(int i) const;
     // The level of column (0 outside the envelope).

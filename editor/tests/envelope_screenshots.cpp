@@ -3,7 +3,8 @@
 // overview bar with its scroll bar between the zoom buttons, the time labels, and the transport
 // grid with its drawn images. Pictures: empty; a 10 s stereo file with a selection and the cursor;
 // zoomed in as far as it goes; a 3-hour item (more columns than pixels); a render half-way; the
-// cursor on a selection edge (green kick buttons).
+// cursor on a selection edge (green kick buttons); playing (Play checked, the edge and kick
+// buttons disabled).
 // Run under a virtual X server (QT_QPA_PLATFORM=xcb). Exits non-zero when a picture is missing
 // or holds a single colour.
 // Usage: editor_screenshots <output folder>
@@ -17,6 +18,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -24,6 +26,7 @@
 
 #include "editorresources.h"
 #include "envelope.h"
+#include "envelopetransport.h"
 #include "screenshot_util.h"
 #include "slideback.h"
 #include "wavfile.h"
@@ -136,11 +139,11 @@ struct Pane {
             QPushButton* b =
                 Button(transport, c.name, (QByteArray("Edit") + c.name).constData(), 40);
             grid->addWidget(b, c.row, c.column);
-            if (QByteArray(c.name) == "KickBack")
-                kickBack = b;
-            if (QByteArray(c.name) == "KickFwd")
-                kickFwd = b;
+            buttons[QLatin1String(c.name)] = b;
         }
+        kickBack = buttons.value(QStringLiteral("KickBack"));
+        kickFwd = buttons.value(QStringLiteral("KickFwd"));
+        buttons.value(QStringLiteral("Play"))->setCheckable(true);
         layout->addWidget(transport, 0, Qt::AlignHCenter);
 
         QObject::connect(env, &Envelope::NewZoomDisplay, slider, [this](int x, int t, int d) {
@@ -189,9 +192,23 @@ struct Pane {
     QLabel* filename;
     QLabel* cursorTime;
     QLabel* lengthTime;
+    QHash<QString, QPushButton*> buttons;
     QPushButton* kickBack = nullptr;
     QPushButton* kickFwd = nullptr;
 };
+
+// The transport as the editor wires it, playing from the selection start, 1.3 s in.
+void StartPlaying(Pane& p)
+{
+    QList<QWidget*> controls;
+    for (const char* n : {"KickBack", "KickFwd", "Previous", "Next"})
+        controls << p.buttons.value(QLatin1String(n));
+    auto* t = new EnvelopeTransport(
+        p.env, &p.window, p.buttons.value(QStringLiteral("Play")), controls, &p.window);
+    p.env->JumpEdge(0);
+    t->PlayPressed();
+    t->NewPlayingSample(3300);
+}
 
 }  // namespace
 
@@ -223,18 +240,19 @@ int main(int argc, char** argv)
         };
     scene(nullptr, QString(), {{"empty", [](Pane&) {}}});
     Item stereo(48000, 480000, 2, 2 * 48000, 5 * 48000);
+    const QString name = QStringLiteral("interview.wav");
     scene(&stereo.item,
-          QStringLiteral("interview.wav"),
+          name,
           {{"stereo-selection", [](Pane& p) { p.env->SetCursorMs(3500); }},
-           {"zoomed-in",
-            [](Pane& p) {
+           {"zoomed-in", [](Pane& p) {
                 for (int i = 0; i < 12; ++i)
                     p.env->Zoom(1);
-            }},
-           {"render-progress", [](Pane& p) {
-                p.env->JumpEdge(0);
-                p.bar->SetProgress(240000, 480000);
             }}});
+    scene(&stereo.item, name, {{"playing", StartPlaying}});
+    scene(&stereo.item, name, {{"render-progress", [](Pane& p) {
+                                    p.env->JumpEdge(0);
+                                    p.bar->SetProgress(240000, 480000);
+                                }}});
     Item hours(48000, 3 * 3600 * 48000, 2, 3600 * 48000, 7200 * 48000);
     scene(&hours.item,
           QStringLiteral("three-hours.wav"),
