@@ -114,6 +114,11 @@ QString Edit::PrepareWorkFolder(const QString& dataRoot, QString* error)
                      .arg(QDir::toNativeSeparators(folder));
         return QString();
     }
+    // It holds copies of the user's recordings: for the owner only.
+    if (info.exists())
+        QFile::setPermissions(folder,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                  QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
     // Copies never outlive a run of the program; anything else in the folder stays.
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
