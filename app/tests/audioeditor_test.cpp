@@ -1,0 +1,205 @@
+// The audio editor in the main window, offscreen, with the real live window and CLiveLib: made
+// and wired by AddEditor, deleted by its hideme, made again with its geometry; a new live window
+// wires the existing editor; files load round the loop through the live window's NewPlayName and
+// CLiveLib's NewPlayFileEditor, keeping the stacks for the same file and clearing them for
+// another.
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "appcore.h"
+#include "clivelib.h"
+#include "edit.h"
+#include "envelope.h"
+#include "livewindow.h"
+#include "mainwindow.h"
+#include "options.h"
+#include "tone.h"
+#include "windowhelpers.h"
+
+namespace audioeditor_test {
+
+namespace {
+
+using Row = std::tuple<QString, QString, QString, QString, int>;
+
+bool WriteTone(const QString& path, int rate, int frames)
+{
+    std::vector<int16_t> samples(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        samples[size_t(i)] = int16_t((i * 37) % 12000 - 6000);
+    return WriteWav16(QFile::encodeName(path).toStdString(), samples, rate, 1);
+}
+
+class AudioEditor : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Halvorn"));
+        QCoreApplication::setApplicationName(QStringLiteral("Orvacast-VK"));
+        InstallLocation = kInstallDefault;
+        QSettings().clear();
+        QSettings().sync();
+        MainWindow::liveWindowFactory = nullptr;
+        previous = SetMessageBoxHook([this](QMessageBox* box) {
+            boxes << box->windowTitle();
+            return int(QMessageBox::Ok);
+        });
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override { SetMessageBoxHook(previous); }
+
+    // The rows that touch the editor, as Connections() lists them.
+    static std::set<Row> EditorRows(const MainWindow& w)
+    {
+        std::set<Row> rows;
+        for (const MainWindow::Wiring& c : w.Connections()) {
+            if (c.sender != QLatin1String("audio editor") &&
+                c.receiver != QLatin1String("audio editor"))
+                continue;
+            EXPECT_TRUE(c.made) << c.signal.toStdString();
+            rows.insert({c.sender, c.signal, c.receiver, c.slot, int(c.type)});
+        }
+        return rows;
+    }
+
+    QTemporaryDir dir;
+    QStringList boxes;
+    MessageBoxHook previous;
+};
+
+constexpr int A = Qt::AutoConnection;
+constexpr int D = Qt::DirectConnection;
+constexpr int Q = Qt::QueuedConnection;
+const QString kEditor = QStringLiteral("audio editor");
+const QString kLive = QStringLiteral("live window");
+const QString kHost = QStringLiteral("CLiveLib");
+const QString kMain = QStringLiteral("main window");
+
+TEST_F(AudioEditor, AddEditorMakesWiresAndHidingDeletes)
+{
+    MainWindow w;
+    EXPECT_TRUE(EditorRows(w).empty());
+    EXPECT_FALSE(w.ui->actionAudio_Editor->isVisible());
+    w.AddEditor();
+    auto* edit = qobject_cast<Edit*>(w.audioEditor);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->parent(), &w);
+    EXPECT_TRUE(edit->isVisible());
+    // Upload switches off: their buttons stay hidden.
+    EXPECT_TRUE(edit->findChild<QWidget*>(QStringLiteral("UploadFTP"))->isHidden());
+    const std::set<Row> expected = {
+        {kEditor, "EditShow(qlonglong)", kHost, "PlayShow(qlonglong)", A},
+        {kEditor, "EditPlay(qlonglong)", kLive, "StartEditPlay(qlonglong)", A},
+        {kEditor, "EditStop()", kLive, "StopPlay()", A},
+        {kLive, "StopEditPlay()", kEditor, "EditStopped()", A},
+        {kLive, "DisableEditWindow()", kEditor, "DisableEditWindow()", A},
+        {kEditor, "NewPlaylistStart(int)", kHost, "NewPlaylistStart(int)", D},
+        {kEditor, "NewPlayFile(QString)", kLive, "NewPlayName(QString)", Q},
+        {kEditor, "OpenDIRA(QString,int)", kMain, "OpenDIRA(QString,int)", A},
+        {kEditor, "OpenFTP(QString,int)", kMain, "OpenFTP(QString,int)", A},
+        {kEditor, "OpenAFT(QString,int)", kMain, "OpenAFT(QString,int)", A},
+        {kEditor, "OpenFT(QString,bool)", kMain, "OpenFT(QString,bool)", A},
+        {kHost, "newPlayingSample(int)", kEditor, "newPlayingSample(int)", A},
+        {kEditor, "ChooseNewFile()", kMain, "FileForPlaying()", A},
+        {kEditor,
+         "ChooseFile(const QObject*,const char*,QString,QString,QString,int)",
+         kMain,
+         "ChooseFile(const QObject*,const char*,QString,QString,QString,int)",
+         A},
+        {kEditor, "hideme()", kMain, "HideEditor()", Q},
+        {kHost, "NewPlayFileEditor(QString,int)", kEditor, "newfileselected(QString,int)", A},
+        {kHost, "PlayListFileNrUpdated(int)", kEditor, "PlayListFileNrUpdated(int)", A},
+    };
+    EXPECT_EQ(EditorRows(w), expected);
+    // A second AddEditor only shows the same window.
+    edit->hide();
+    w.AddEditor();
+    EXPECT_EQ(w.audioEditor, edit);
+
+    // Done: the editor goes (queued), and with it its rows.
+    edit->setGeometry(QRect(30, 40, 500, 360));
+    QPointer<Edit> gone(edit);
+    edit->on_DoneAction();
+    QTRY_VERIFY(gone.isNull());
+    EXPECT_EQ(w.audioEditor, nullptr);
+    EXPECT_TRUE(EditorRows(w).empty());
+
+    // Made again, where it was.
+    w.AddEditor();
+    ASSERT_NE(w.audioEditor, nullptr);
+    EXPECT_EQ(w.audioEditor->geometry(), QRect(30, 40, 500, 360));
+    EXPECT_EQ(EditorRows(w), expected);
+
+    // A new live window wires the editor that exists (its own rows replace the old live
+    // window's).
+    w.CreateLiveWindow(false);
+    const std::set<Row> now = EditorRows(w);
+    for (const Row& row :
+         {Row{kEditor, "EditPlay(qlonglong)", kLive, "StartEditPlay(qlonglong)", A},
+          Row{kEditor, "EditStop()", kLive, "StopPlay()", A},
+          Row{kLive, "StopEditPlay()", kEditor, "EditStopped()", A},
+          Row{kLive, "DisableEditWindow()", kEditor, "DisableEditWindow()", A},
+          Row{kEditor, "NewPlayFile(QString)", kLive, "NewPlayName(QString)", Q}})
+        EXPECT_EQ(now.count(row), 1u) << std::get<1>(row).toStdString();
+    w.HideEditor();
+    EXPECT_EQ(w.audioEditor, nullptr);
+    EXPECT_TRUE(EditorRows(w).empty());
+}
+
+// Loads go round the live window: the editor asks, the live window opens the file and answers.
+TEST_F(AudioEditor, FilesLoadThroughTheLiveWindow)
+{
+    const QString a = dir.filePath(QStringLiteral("a.wav"));
+    const QString b = dir.filePath(QStringLiteral("b.wav"));
+    ASSERT_TRUE(WriteTone(a, 48000, 96000));
+    ASSERT_TRUE(WriteTone(b, 48000, 48000));
+    MainWindow w;
+    w.AddEditor();
+    auto* edit = qobject_cast<Edit*>(w.audioEditor);
+    ASSERT_NE(edit, nullptr);
+    auto* env = edit->findChild<Envelope*>(QStringLiteral("env"));
+    ASSERT_NE(env, nullptr);
+    emit edit->NewPlayFile(a);
+    QTRY_COMPARE(edit->ItemCount(), 1);
+    EXPECT_EQ(liveLib->playFilePath, a);
+    EXPECT_EQ(edit->CurrentPath(), a);
+    EXPECT_EQ(env->Total(), 100);
+
+    // An edit: the live window re-opens the file and the editor keeps its stacks.
+    env->SetCursorMs(400);
+    edit->on_SetStart_clicked();
+    env->SetCursorMs(1000);
+    edit->on_SetEnd_clicked();
+    edit->on_CopyAction();
+    edit->on_DelAction();
+    QTRY_COMPARE(env->Total(), 70);
+    EXPECT_EQ(edit->Commands()->undo.Depth(), 2);
+    EXPECT_EQ(liveLib->playFilePath, a);
+
+    // Another file: undo and redo are cleared, the clipboard stays.
+    emit edit->NewPlayFile(b);
+    QTRY_COMPARE(edit->CurrentPath(), b);
+    EXPECT_EQ(env->Total(), 50);
+    EXPECT_EQ(edit->Commands()->undo.Depth(), 1);
+    EXPECT_EQ(edit->Commands()->clipboard.Depth(), 1);
+
+    // A file the live window cannot open: it says so and the editor is left empty.
+    emit edit->NewPlayFile(dir.filePath(QStringLiteral("gone.wav")));
+    QTRY_COMPARE(edit->ItemCount(), 0);
+    EXPECT_EQ(env->Total(), 0);
+    EXPECT_FALSE(boxes.isEmpty());
+}
+
+}  // namespace
+
+}  // namespace audioeditor_test
