@@ -655,9 +655,11 @@ void Edit::SelectPlaylistItem()
         current = itemCount > 0 ? &items[0] : nullptr;
     }
     if (current == nullptr) {
-        // Nothing loaded: the envelope lets go of the freed items.
+        // Nothing loaded: the envelope lets go of the freed items, the times read 0.
         pane->SetItems(nullptr, 0, nullptr);
         ui->env->SetItems(nullptr, 0, 0);
+        ui->CursorTime->setText(EnvelopeTimeText(0));
+        ui->LengthTime->setText(EnvelopeTimeText(0));
         UpdateUndoRedoActions();
         return;
     }
