@@ -50,7 +50,7 @@ class Edit::Owner : public EditOwner {
 public:
     explicit Owner(Edit* window) : e(window) {}
     EditState State() override { return e->State(); }
-    void NewPlayFile(const QString& path) override { emit e->NewPlayFile(path); }
+    void NewPlayFile(const QString& path) override { e->RequestPlayFile(path); }
     void StorePosition(qint64 ms) override { e->StorePosition(ms); }
     void RenderProgress(qint64 done, qint64 total) override { e->RenderProgress(done, total); }
     void RenderBusy(bool on) override { e->RenderBusy(on); }
@@ -164,7 +164,7 @@ Edit::Edit(QWidget* parent)
     pane = new EnvelopePane(w, this);
     connect(pane, &EnvelopePane::EditShow, this, [this](qint64 ms) { emit EditShow(ms); });
     connect(pane, &EnvelopePane::EditPlay, this, [this](qint64 ms) { emit EditPlay(ms); });
-    connect(pane, &EnvelopePane::NewPlayFile, this, [this](QString p) { emit NewPlayFile(p); });
+    connect(pane, &EnvelopePane::NewPlayFile, this, &Edit::RequestPlayFile);
 
     QList<QWidget*> controls = {
         ui->controlbuttons, ui->fileView, ui->KickBack, ui->KickFwd, ui->Previous, ui->Next};
@@ -864,6 +864,15 @@ void Edit::SetPlayingControls(bool on)
 
 // ---- the edit commands
 
+void Edit::RequestPlayFile(const QString& path)
+{
+    // The live window re-opens or replaces its play file: a playback of the old one ends first,
+    // and the live window reports it (EditStopped).
+    if (transport->Playing())
+        transport->StopPressed();
+    emit NewPlayFile(path);
+}
+
 void Edit::FlushSelection()
 {
     pane->Store()->Flush();
@@ -955,7 +964,7 @@ void Edit::on_fileView_clicked(const QModelIndex& index)
 void Edit::on_fileView_doubleClicked(const QModelIndex& index)
 {
     focusPane = 0;
-    emit NewPlayFile(model->filePath(index));
+    RequestPlayFile(model->filePath(index));
 }
 
 void Edit::on_BrowseAction()

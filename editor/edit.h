@@ -216,6 +216,8 @@ private:
     void SetFileActionsEnabled(bool on);
     // Hide and Done: store the geometry, stop, tell the live window, ask to be deleted.
     void Finish();
+    // Asks the live window to take path ("" re-opens its play file), stopping playback first.
+    void RequestPlayFile(const QString& path);
     // Before anything reads the parts from the files: write a pending selection.
     void FlushSelection();
     bool Command(bool (EditCommands::*command)());

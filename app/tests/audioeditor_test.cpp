@@ -13,11 +13,13 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "appcore.h"
 #include "clivelib.h"
+#include "clivelib_files.h"
 #include "edit.h"
 #include "envelope.h"
 #include "livewindow.h"
@@ -198,6 +200,93 @@ TEST_F(AudioEditor, FilesLoadThroughTheLiveWindow)
     QTRY_COMPARE(edit->ItemCount(), 0);
     EXPECT_EQ(env->Total(), 0);
     EXPECT_FALSE(boxes.isEmpty());
+}
+
+// The play calls the live window makes for the editor, recorded; files open for real.
+std::vector<std::pair<int, bool>> g_playCalls;
+
+int RecordPlay(CLiveLib*, int position, bool onlyThisEntry)
+{
+    g_playCalls.push_back({position, onlyThisEntry});
+    return 0;
+}
+
+const FileCalls* RecordingPlayCalls()
+{
+    static FileCalls calls = [] {
+        FileCalls c = *RecorderFileCalls();
+        c.startStopPlay = RecordPlay;
+        return c;
+    }();
+    return &calls;
+}
+
+// Play from the cursor through the live window; a selection stored while playing re-opens the
+// file, which ends the playback, and the editor hears it.
+TEST_F(AudioEditor, PlaysFromTheCursorAndAStoreEndsPlaying)
+{
+    const QString a = dir.filePath(QStringLiteral("a.wav"));
+    ASSERT_TRUE(WriteTone(a, 48000, 480000));
+    MainWindow w;
+    liveLib->SetFileCalls(RecordingPlayCalls());
+    g_playCalls.clear();
+    w.AddEditor();
+    auto* edit = qobject_cast<Edit*>(w.audioEditor);
+    ASSERT_NE(edit, nullptr);
+    auto* env = edit->findChild<Envelope*>(QStringLiteral("env"));
+    emit edit->NewPlayFile(a);
+    QTRY_COMPARE(edit->ItemCount(), 1);
+
+    env->SetCursorMs(2000);
+    edit->on_Play_pressed();
+    ASSERT_EQ(g_playCalls.size(), 1u);
+    EXPECT_EQ(g_playCalls[0], std::make_pair(2000, true));
+    EXPECT_TRUE(edit->Playing());
+    // The player's position moves the cursor.
+    emit liveLib->newPlayingSample(3000);
+    EXPECT_EQ(env->Cursor(), 150);
+    // Stop, and Stop again toggles between where playing started and where it stopped.
+    edit->on_Stop_pressed();
+    EXPECT_FALSE(edit->Playing());
+    EXPECT_EQ(g_playCalls.back(), std::make_pair(-2, false));
+    edit->on_Stop_pressed();
+    EXPECT_EQ(env->Cursor(), 100);
+    edit->on_Stop_pressed();
+    EXPECT_EQ(env->Cursor(), 150);
+
+    // Rewind and fast forward play 2 s before and after the cursor.
+    edit->on_Rew_clicked();
+    EXPECT_EQ(g_playCalls.back(), std::make_pair(1000, true));
+    edit->on_Stop_pressed();
+    edit->on_FFwd_clicked();
+    EXPECT_EQ(g_playCalls.back(), std::make_pair(5000, true));
+    edit->on_Stop_pressed();
+
+    // While playing, the start edge kicked: once stored, playing ends before the live window
+    // re-opens the file, and the live window reports the end.
+    env->JumpEdge(0);
+    edit->on_Play_pressed();
+    ASSERT_TRUE(edit->Playing());
+    QSignalSpy ended(w.liveWindow, &LiveBase::StopEditPlay);
+    const size_t calls = g_playCalls.size();
+    edit->on_KickFwd_clicked();
+    EXPECT_TRUE(edit->Playing());  // the kick waits to settle
+    QTRY_VERIFY(!edit->Playing());
+    EXPECT_EQ(ended.count(), 1);
+    ASSERT_EQ(g_playCalls.size(), calls + 1);
+    EXPECT_EQ(g_playCalls.back(), std::make_pair(-2, false));
+    EXPECT_EQ(liveLib->playFilePath, a);
+    // An edit while playing ends it the same way.
+    env->SetCursorMs(4000);
+    edit->on_SetEnd_clicked();
+    env->JumpEdge(0);
+    edit->on_Play_pressed();
+    ASSERT_TRUE(edit->Playing());
+    edit->on_DelAction();
+    EXPECT_FALSE(edit->Playing());
+    EXPECT_EQ(ended.count(), 2);
+    EXPECT_EQ(edit->Commands()->undo.Depth(), 2);
+    QTRY_COMPARE(env->Total(), 500 - 200 + 1);
 }
 
 }  // namespace
