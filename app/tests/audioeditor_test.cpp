@@ -123,6 +123,11 @@ TEST_F(AudioEditor, AddEditorMakesWiresAndHidingDeletes)
         {kHost, "PlayListFileNrUpdated(int)", kEditor, "PlayListFileNrUpdated(int)", A},
     };
     EXPECT_EQ(EditorRows(w), expected);
+    // The fade type comes with the window and with every change of the settings.
+    EXPECT_EQ(edit->Commands()->FadeType(), w.options->fadeType);
+    w.options->fadeType = 2;
+    w.ApplyOptions();
+    EXPECT_EQ(edit->Commands()->FadeType(), 2);
     // A second AddEditor only shows the same window.
     edit->hide();
     w.AddEditor();

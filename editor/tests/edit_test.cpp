@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -471,6 +472,42 @@ TEST_F(EditWindow, ReloadKeepsTheStacksAnotherFileClearsThem)
     EXPECT_FALSE(e.FindAction(QStringLiteral("redoAction"))->isVisible());
     EXPECT_TRUE(e.FindAction(QStringLiteral("insertAction"))->isVisible());
     EXPECT_EQ(env->Cursor(), 0);
+}
+
+// A drag on the window's envelope: the view follows every move, the file is written once at the
+// release, and the live window is asked once to re-open it.
+TEST_F(EditWindow, DragStoresOnceAtTheRelease)
+{
+    const QString a = File(QStringLiteral("a.wav"));
+    ASSERT_TRUE(WriteWav(a, 48000, 1, 2.0));
+    Edit e;
+    e.newfileselected(a, 0);
+    e.resize(877, 502);
+    e.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+    Envelope* env = Child<Envelope>(&e, "env");
+    const QByteArray before = ReadAll(a);
+    QSignalSpy files(&e, &Edit::NewPlayFile);
+    const int y = env->height() / 2;
+    QTest::mousePress(env, Qt::LeftButton, Qt::NoModifier, QPoint(60, y));
+    for (int x = 70; x <= 200; x += 10) {
+        QMouseEvent move(
+            QEvent::MouseMove, QPoint(x, y), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(env, &move);
+    }
+    EXPECT_GT(env->SelectionEnd(), env->SelectionStart());
+    EXPECT_EQ(files.count(), 0);
+    EXPECT_EQ(ReadAll(a), before);
+    QTest::mouseRelease(env, Qt::LeftButton, Qt::NoModifier, QPoint(200, y));
+    ASSERT_EQ(files.count(), 1);
+    EXPECT_TRUE(files.at(0).at(0).toString().isEmpty());
+    EXPECT_NE(ReadAll(a), before);
+    // The stored range reads back from the file.
+    const int start = env->SelectionStart(), end = env->SelectionEnd();
+    e.newfileselected(a, 0);
+    EXPECT_EQ(env->SelectionStart(), start);
+    EXPECT_EQ(env->SelectionEnd(), end);
+    e.hide();
 }
 
 TEST_F(EditWindow, FileTreeShowsTheFolderAndLoadsWhatIsClicked)
