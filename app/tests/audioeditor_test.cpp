@@ -4,6 +4,7 @@
 // CLiveLib's NewPlayFileEditor, keeping the stacks for the same file and clearing them for
 // another.
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <set>
 #include <tuple>
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include "appcore.h"
+#include "backends/null/nullaudio.h"
 #include "clivelib.h"
 #include "clivelib_files.h"
 #include "edit.h"
@@ -292,6 +294,85 @@ TEST_F(AudioEditor, PlaysFromTheCursorAndAStoreEndsPlaying)
     EXPECT_EQ(ended.count(), 2);
     EXPECT_EQ(edit->Commands()->undo.Depth(), 2);
     QTRY_COMPARE(env->Total(), 500 - 200 + 1);
+}
+
+// Real playback on the stepped test device: Play with the cursor at 2 s plays the file from frame
+// 96000 (the played samples correlate with the source there, within one device block), and the
+// player's position moves the editor's cursor.
+TEST_F(AudioEditor, PlaysTheFileFromTheCursorOnTheTestDevice)
+{
+    const QString a = dir.filePath(QStringLiteral("noise.wav"));
+    const int frames = 10 * 48000;
+    std::vector<int16_t> source(static_cast<size_t>(frames));
+    uint32_t seed = 7;
+    for (int16_t& v : source) {
+        seed = seed * 1664525u + 1013904223u;
+        v = int16_t(int32_t(seed >> 16) - 32768) / 4;
+    }
+    ASSERT_TRUE(WriteWav16(QFile::encodeName(a).toStdString(), source, 48000, 1));
+    MainWindow w;
+    NullAudioConfig device;
+    device.stepped = true;
+    liveLib->UseTestAudio(&device);
+    liveLib->NewAudioIO(
+        QStringLiteral("Off"), OrvaAudioDevice(true), OrvaAudioDevice(true), 0, 0, -10);
+    w.AddEditor();
+    auto* edit = qobject_cast<Edit*>(w.audioEditor);
+    ASSERT_NE(edit, nullptr);
+    auto* env = edit->findChild<Envelope*>(QStringLiteral("env"));
+    emit edit->NewPlayFile(a);
+    QTRY_COMPARE(edit->ItemCount(), 1);
+
+    env->SetCursorMs(2000);
+    edit->on_Play_pressed();
+    ASSERT_TRUE(edit->Playing());
+    NullAudioDevice* out = liveLib->TestAudioDevice();
+    ASSERT_NE(out, nullptr);
+    out->TakeCapture();
+    out->Step(40);
+    const std::vector<uint8_t> bytes = out->TakeCapture();
+    const int width = liveLib->outputFormat.sampleSize() / 8;
+    const int channels = liveLib->outputFormat.channelCount();
+    ASSERT_EQ(liveLib->outputFormat.sampleRate(), 48000);
+    std::vector<double> played;  // channel 0
+    for (size_t i = 0; i + size_t(width * channels) <= bytes.size();
+         i += size_t(width * channels)) {
+        int32_t v = 0;
+        for (int b = 0; b < width; ++b)
+            v |= int32_t(bytes[i + size_t(b)]) << (8 * (b + 4 - width));
+        played.push_back(double(v));
+    }
+    // From the first sound on, the best match with the source lies at frame 96000, within a block.
+    const auto first = std::find_if(played.begin(), played.end(), [](double v) { return v != 0; });
+    ASSERT_NE(first, played.end());
+    const std::vector<double> heard(first, played.end());
+    const int window = 2400;
+    ASSERT_GT(int(heard.size()), window);
+    const int block = out->OutputBlockBytes() / (width * channels);
+    int bestLag = 0;
+    double best = -1;
+    for (int lag = -block; lag <= block; ++lag) {
+        double xy = 0, xx = 0, yy = 0;
+        for (int k = 0; k < window; ++k) {
+            const double x = heard[size_t(k)];
+            const double y = source[size_t(96000 + lag + k)];
+            xy += x * y;
+            xx += x * x;
+            yy += y * y;
+        }
+        const double r = xy / std::sqrt(xx * yy);
+        if (r > best) {
+            best = r;
+            bestLag = lag;
+        }
+    }
+    EXPECT_GT(best, 0.99) << "lag " << bestLag;
+    EXPECT_LE(std::abs(bestLag), block);
+    // The player's position moves the cursor.
+    liveLib->myplayTimer();
+    QTRY_VERIFY(env->Cursor() > 100);
+    edit->on_Stop_pressed();
+    EXPECT_FALSE(edit->Playing());
 }
 
 }  // namespace
