@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QTreeView>
 
 #include "appcore.h"
@@ -429,6 +430,11 @@ void Edit::Retranslate()
 {
     ui->retranslateUi(this);
     RetranslateMenus();
+    // The form's texts replaced those the buttons take from their actions: taken again.
+    for (QToolButton* button : findChildren<QToolButton*>()) {
+        if (button->defaultAction() != nullptr)
+            button->setDefaultAction(button->defaultAction());
+    }
 }
 
 void Edit::ShowToolAction(QAbstractButton* button, bool show)

@@ -3,6 +3,7 @@
 // the stacks across reloads; the file tree; the transport's controls; hide and done.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
@@ -114,6 +115,43 @@ TEST_F(EditWindow, FormButtonsAndMenus)
         QStringList({QStringLiteral("*.wav"), QStringLiteral("*.bwf"), QStringLiteral("*.opl")}));
     EXPECT_FALSE(e.Model()->nameFilterDisables());
     EXPECT_EQ(e.Model()->rootPath(), QStringLiteral(":"));  // ":/" as the model keeps it
+
+    // Texts and accessible names, also after a change of language.
+    e.Retranslate();
+    const struct {
+        const char* name;
+        const char* text;        // a button's text, or null
+        const char* accessible;  // its accessible name, or null
+    } texts[] = {
+        {"DoneEdit", "Done", nullptr},
+        {"Render", "Render", nullptr},
+        {"toolEdit", "Edit", nullptr},
+        {"Trashcan", nullptr, "delete"},
+        {"fileView", nullptr, "file list"},
+        {"ZoomOut", nullptr, "zoom less"},
+        {"ZoomIn", nullptr, "zoom more"},
+        {"Rew", nullptr, "rewind"},
+        {"Stop", nullptr, "stop"},
+        {"Play", nullptr, "play"},
+        {"FFwd", nullptr, "fast forward"},
+        {"Next", nullptr, "next"},
+        {"KickFwd", nullptr, "kick forward"},
+        {"SetStart", nullptr, "set start"},
+        {"Previous", nullptr, "previous"},
+        {"KickBack", nullptr, "kick back"},
+        {"SetEnd", nullptr, "set end"},
+    };
+    for (const auto& t : texts) {
+        auto* w = Child<QWidget>(&e, t.name);
+        if (t.text != nullptr)
+            EXPECT_EQ(qobject_cast<QAbstractButton*>(w)->text(), QLatin1String(t.text)) << t.name;
+        if (t.accessible != nullptr)
+            EXPECT_EQ(w->accessibleName(), QLatin1String(t.accessible)) << t.name;
+    }
+    EXPECT_TRUE(Child<QToolButton>(&e, "Share")->isHidden());
+    EXPECT_EQ(Child<QPushButton>(&e, "KickFwd")->autoRepeatDelay(), 200);
+    EXPECT_FALSE(Child<QPushButton>(&e, "KickFwd")->autoRepeat());
+    EXPECT_TRUE(Child<QPushButton>(&e, "Play")->isCheckable());
 
     // The Edit menu in its order, with shortcuts shown.
     QMenu* menu = Child<QToolButton>(&e, "toolEdit")->menu();
