@@ -599,8 +599,11 @@ bool Edit::LoadItems(const QString& path)
 
 void Edit::newfileselected(QString path, int index)
 {
-    // The items go: a selection still waiting to be written is written now.
+    // The items go: a selection still waiting to be written is written now. A playback the
+    // editor started has ended with the live window's new file.
     FlushSelection();
+    if (transport->Playing())
+        transport->EditStopped();
     // 1
     currentIndex = index;
     currentPath = path;
@@ -961,6 +964,8 @@ void Edit::on_ShareAction()
 
 void Edit::on_fileView_clicked(const QModelIndex& index)
 {
+    if (!index.isValid())
+        return;
     focusPane = 0;
     openNextInsertedRow = false;
     if (!transport->Playing())
@@ -969,6 +974,8 @@ void Edit::on_fileView_clicked(const QModelIndex& index)
 
 void Edit::on_fileView_doubleClicked(const QModelIndex& index)
 {
+    if (!index.isValid())
+        return;
     focusPane = 0;
     RequestPlayFile(model->filePath(index));
 }

@@ -510,6 +510,12 @@ TEST_F(EditWindow, ReloadKeepsTheStacksAnotherFileClearsThem)
     EXPECT_FALSE(e.FindAction(QStringLiteral("redoAction"))->isVisible());
     EXPECT_TRUE(e.FindAction(QStringLiteral("insertAction"))->isVisible());
     EXPECT_EQ(env->Cursor(), 0);
+    // A file the live window takes while the editor plays ends the editor's playing.
+    e.on_Play_pressed();
+    ASSERT_TRUE(e.Playing());
+    e.newfileselected(a, 0);
+    EXPECT_FALSE(e.Playing());
+    EXPECT_TRUE(Child<QWidget>(&e, "controlbuttons")->isEnabled());
 }
 
 // A drag on the window's envelope: the view follows every move, the file is written once at the
@@ -569,6 +575,9 @@ TEST_F(EditWindow, FileTreeShowsTheFolderAndLoadsWhatIsClicked)
     EXPECT_EQ(e.Model()->data(row, Qt::EditRole).toString(), QStringLiteral("a"));
 
     QSignalSpy files(&e, &Edit::NewPlayFile);
+    e.on_fileView_clicked(QModelIndex());
+    e.on_fileView_doubleClicked(QModelIndex());
+    EXPECT_EQ(files.count(), 0);
     e.on_fileView_clicked(row);
     ASSERT_EQ(files.count(), 1);
     EXPECT_EQ(files.at(0).at(0).toString(), a);
