@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -1065,6 +1066,9 @@ void Edit::showEvent(QShowEvent* event)
 void Edit::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
+    // Minimising hides the window on the window system's side: the editor stays.
+    if (event->spontaneous())
+        return;
     Finish();
 }
 
