@@ -202,11 +202,27 @@ TEST_F(AudioEditor, FilesLoadThroughTheLiveWindow)
     EXPECT_EQ(edit->Commands()->undo.Depth(), 1);
     EXPECT_EQ(edit->Commands()->clipboard.Depth(), 1);
 
-    // A file the live window cannot open: it says so and the editor is left empty.
-    emit edit->NewPlayFile(dir.filePath(QStringLiteral("gone.wav")));
-    QTRY_COMPARE(edit->ItemCount(), 0);
-    EXPECT_EQ(env->Total(), 0);
-    EXPECT_FALSE(boxes.isEmpty());
+    // Files the live window cannot open (a rate it refuses, a file that is gone): it says so
+    // and the editor is left empty.
+    const QString slow = dir.filePath(QStringLiteral("rate49.wav"));
+    ASSERT_TRUE(WriteTone(slow, 49, 490));
+    const QByteArray slowBytes = [&] {
+        QFile f(slow);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    for (const QString& bad : {slow, dir.filePath(QStringLiteral("gone.wav"))}) {
+        emit edit->NewPlayFile(a);
+        QTRY_COMPARE(edit->CurrentPath(), a);
+        ASSERT_EQ(edit->ItemCount(), 1);
+        boxes.clear();
+        emit edit->NewPlayFile(bad);
+        QTRY_COMPARE(edit->ItemCount(), 0);
+        EXPECT_EQ(env->Total(), 0);
+        EXPECT_EQ(boxes.size(), 1);
+    }
+    QFile f(slow);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), slowBytes);
 }
 
 // The play calls the live window makes for the editor, recorded; files open for real.
