@@ -263,6 +263,16 @@ TEST_F(EditWindow, KeysMoveTheCursorAndTheSelection)
     EXPECT_FALSE(Child<QWidget>(&e, "KickFwd")->isEnabled());
     EXPECT_FALSE(Child<QWidget>(&e, "Next")->isEnabled());
     EXPECT_TRUE(Child<QPushButton>(&e, "Play")->isChecked());
+    // Playback positions move the cursor and repaint without building the waveform again.
+    env->repaint();
+    const int builds = env->PathBuilds();
+    ASSERT_GT(builds, 0);
+    for (int ms = 100; ms <= 1900; ms += 100) {
+        e.newPlayingSample(ms);
+        env->repaint();
+    }
+    EXPECT_EQ(env->Cursor(), 95);
+    EXPECT_EQ(env->PathBuilds(), builds);
     QSignalSpy stops(&e, &Edit::EditStop);
     QTest::keyClick(&e, Qt::Key_Space);
     EXPECT_EQ(stops.count(), 1);
