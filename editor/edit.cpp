@@ -171,7 +171,12 @@ Edit::Edit(QWidget* parent)
     QList<QWidget*> controls = {
         ui->controlbuttons, ui->fileView, ui->KickBack, ui->KickFwd, ui->Previous, ui->Next};
     transport = new EnvelopeTransport(ui->env, this, ui->Play, controls, this);
-    connect(transport, &EnvelopeTransport::AboutToPlay, this, &Edit::FlushSelection);
+    // The transport's own steps (fast wind) never store: a change during playing is stored when
+    // it settles, which ends the playing.
+    connect(transport, &EnvelopeTransport::AboutToPlay, this, [this] {
+        if (!transport->Playing())
+            FlushSelection();
+    });
     connect(
         transport, &EnvelopeTransport::EditPlay, this, [this](qint64 ms) { emit EditPlay(ms); });
     connect(transport, &EnvelopeTransport::EditStop, this, &Edit::EditStop);
@@ -832,9 +837,22 @@ void Edit::CheckKickColor()
 
 // ---- the transport
 
+void Edit::StartPlaying(void (EnvelopeTransport::*start)())
+{
+    // A selection still to be written is written first and the live window asked to re-open its
+    // file (a queued request); playing starts after that request, from the file as stored.
+    if (!transport->Playing() && pane->Store()->Pending()) {
+        FlushSelection();
+        QMetaObject::invokeMethod(
+            this, [this, start] { (transport->*start)(); }, Qt::QueuedConnection);
+        return;
+    }
+    (transport->*start)();
+}
+
 void Edit::on_Play_pressed()
 {
-    transport->PlayPressed();
+    StartPlaying(&EnvelopeTransport::PlayPressed);
 }
 
 void Edit::on_Play_released()
@@ -844,7 +862,7 @@ void Edit::on_Play_released()
 
 void Edit::on_PlayStopAction()
 {
-    transport->PlayStopAction();
+    StartPlaying(&EnvelopeTransport::PlayStopAction);
 }
 
 void Edit::on_Stop_pressed()
@@ -854,12 +872,12 @@ void Edit::on_Stop_pressed()
 
 void Edit::on_FFwd_clicked()
 {
-    transport->FFwdClicked();
+    StartPlaying(&EnvelopeTransport::FFwdClicked);
 }
 
 void Edit::on_Rew_clicked()
 {
-    transport->RewClicked();
+    StartPlaying(&EnvelopeTransport::RewClicked);
 }
 
 void Edit::myfasttimer()

@@ -216,6 +216,9 @@ private:
     void SetFileActionsEnabled(bool on);
     // Hide and Done: store the geometry, stop, tell the live window, ask to be deleted.
     void Finish();
+    // Runs a transport step that starts playing; after a pending selection is stored, only once
+    // the live window has re-opened the file.
+    void StartPlaying(void (EnvelopeTransport::*start)());
     // Asks the live window to take path ("" re-opens its play file), stopping playback first.
     void RequestPlayFile(const QString& path);
     // Before anything reads the parts from the files: write a pending selection.

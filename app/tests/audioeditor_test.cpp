@@ -24,6 +24,7 @@
 #include "clivelib_files.h"
 #include "edit.h"
 #include "envelope.h"
+#include "envelopepane.h"
 #include "livewindow.h"
 #include "mainwindow.h"
 #include "options.h"
@@ -234,11 +235,21 @@ int RecordPlay(CLiveLib*, int position, bool onlyThisEntry)
     return 0;
 }
 
+// An open is recorded as position kOpened.
+constexpr int kOpened = -100;
+
+int RecordOpen(CLiveLib* lib, const QString& path)
+{
+    g_playCalls.push_back({kOpened, path.isEmpty()});
+    return OpenPlayFileCall(lib, path);
+}
+
 const FileCalls* RecordingPlayCalls()
 {
     static FileCalls calls = [] {
         FileCalls c = *RecorderFileCalls();
         c.startStopPlay = RecordPlay;
+        c.openPlayFile = RecordOpen;
         return c;
     }();
     return &calls;
@@ -261,6 +272,7 @@ TEST_F(AudioEditor, PlaysFromTheCursorAndAStoreEndsPlaying)
     QTRY_COMPARE(edit->ItemCount(), 1);
 
     env->SetCursorMs(2000);
+    g_playCalls.clear();
     edit->on_Play_pressed();
     ASSERT_EQ(g_playCalls.size(), 1u);
     EXPECT_EQ(g_playCalls[0], std::make_pair(2000, true));
@@ -296,20 +308,39 @@ TEST_F(AudioEditor, PlaysFromTheCursorAndAStoreEndsPlaying)
     EXPECT_TRUE(edit->Playing());  // the kick waits to settle
     QTRY_VERIFY(!edit->Playing());
     EXPECT_EQ(ended.count(), 1);
-    ASSERT_EQ(g_playCalls.size(), calls + 1);
-    EXPECT_EQ(g_playCalls.back(), std::make_pair(-2, false));
+    // The stop, then the re-open.
+    ASSERT_EQ(g_playCalls.size(), calls + 2);
+    EXPECT_EQ(g_playCalls[calls], std::make_pair(-2, false));
+    EXPECT_EQ(g_playCalls[calls + 1], std::make_pair(kOpened, true));
     EXPECT_EQ(liveLib->playFilePath, a);
     // An edit while playing ends it the same way.
     env->SetCursorMs(4000);
     edit->on_SetEnd_clicked();
     env->JumpEdge(0);
-    edit->on_Play_pressed();
-    ASSERT_TRUE(edit->Playing());
+    edit->on_Play_pressed();  // after the new end is stored
+    QTRY_VERIFY(edit->Playing());
     edit->on_DelAction();
     EXPECT_FALSE(edit->Playing());
     EXPECT_EQ(ended.count(), 2);
     EXPECT_EQ(edit->Commands()->undo.Depth(), 2);
     QTRY_COMPARE(env->Total(), 500 - 200 + 1);
+
+    // Play right after a kick: the kick is stored and the file re-opened before playing starts,
+    // so the re-open does not end it.
+    env->JumpEdge(0);
+    edit->on_KickFwd_clicked();
+    ASSERT_TRUE(edit->Pane()->Store()->Pending());
+    g_playCalls.clear();
+    edit->on_Play_pressed();
+    EXPECT_FALSE(edit->Pane()->Store()->Pending());
+    QTRY_VERIFY(edit->Playing());
+    ASSERT_EQ(g_playCalls.size(), 2u);
+    EXPECT_EQ(g_playCalls[0], std::make_pair(kOpened, true));
+    EXPECT_EQ(g_playCalls[1].second, true);
+    QTest::qWait(50);
+    EXPECT_TRUE(edit->Playing());
+    EXPECT_EQ(g_playCalls.size(), 2u);
+    edit->on_Stop_pressed();
 }
 
 // Real playback on the stepped test device: Play with the cursor at 2 s plays the file from frame

@@ -253,8 +253,11 @@ TEST_F(EditWindow, KeysMoveTheCursorAndTheSelection)
     QSignalSpy plays(&e, &Edit::EditPlay);
     QTest::keyClick(&e, Qt::Key_BracketLeft);  // back to the start
     EXPECT_EQ(env->Cursor(), 3);
+    QSignalSpy files(&e, &Edit::NewPlayFile);
     QTest::keyClick(&e, Qt::Key_Space);
-    ASSERT_EQ(plays.count(), 1);
+    // The new start is stored and the file re-opened first; playing follows.
+    ASSERT_EQ(files.count(), 1);
+    QTRY_COMPARE(plays.count(), 1);
     EXPECT_EQ(plays.at(0).at(0).toLongLong(), 60);
     EXPECT_TRUE(e.Playing());
     // Playing: the command row, the tree, the kick and jump buttons are off, Play is checked.
