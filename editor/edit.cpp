@@ -1095,6 +1095,14 @@ void Edit::on_DoneAction()
     Finish();
 }
 
+void Edit::reject()
+{
+    // A render lets events through while it runs: the window stays until it ends.
+    if (commands->Busy())
+        return;
+    QDialog::reject();
+}
+
 void Edit::Finish()
 {
     if (finished)

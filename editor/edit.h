@@ -199,6 +199,9 @@ public slots:
     void PlayListdataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void indexesMoved(const QModelIndexList& indexes);
 
+    // Escape and closing the window hide it, except while a render runs.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -498,7 +499,18 @@ TEST_F(EditWindow, ReloadKeepsTheStacksAnotherFileClearsThem)
     e.on_CopyAction();
     EXPECT_EQ(e.Commands()->clipboard.Depth(), 1);
     env->SetCursorMs(600);
+    // Closing the window while the render runs (it lets events through) is refused.
+    e.show();
+    QSignalSpy hides(&e, &Edit::hideme);
+    bool busyWhenClosed = false;
+    QTimer::singleShot(0, &e, [&] {
+        busyWhenClosed = e.Commands()->Busy();
+        e.close();
+    });
     e.on_DelAction();
+    EXPECT_TRUE(busyWhenClosed);
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(hides.count(), 0);
     ASSERT_EQ(e.Commands()->undo.Depth(), 2);
     ASSERT_FALSE(files.isEmpty());
     EXPECT_EQ(files.last().at(0).toString(), a);
