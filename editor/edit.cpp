@@ -605,6 +605,12 @@ bool Edit::LoadItems(const QString& path)
 
 void Edit::newfileselected(QString path, int index)
 {
+    if (commands->Busy()) {
+        // A render reads the items: the load waits until it has ended.
+        QMetaObject::invokeMethod(
+            this, [this, path, index] { newfileselected(path, index); }, Qt::QueuedConnection);
+        return;
+    }
     // The items go: a selection still waiting to be written is written now. A playback the
     // editor started has ended with the live window's new file.
     FlushSelection();

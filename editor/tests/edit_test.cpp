@@ -499,18 +499,7 @@ TEST_F(EditWindow, ReloadKeepsTheStacksAnotherFileClearsThem)
     e.on_CopyAction();
     EXPECT_EQ(e.Commands()->clipboard.Depth(), 1);
     env->SetCursorMs(600);
-    // Closing the window while the render runs (it lets events through) is refused.
-    e.show();
-    QSignalSpy hides(&e, &Edit::hideme);
-    bool busyWhenClosed = false;
-    QTimer::singleShot(0, &e, [&] {
-        busyWhenClosed = e.Commands()->Busy();
-        e.close();
-    });
     e.on_DelAction();
-    EXPECT_TRUE(busyWhenClosed);
-    EXPECT_TRUE(e.isVisible());
-    EXPECT_EQ(hides.count(), 0);
     ASSERT_EQ(e.Commands()->undo.Depth(), 2);
     ASSERT_FALSE(files.isEmpty());
     EXPECT_EQ(files.last().at(0).toString(), a);
@@ -541,6 +530,24 @@ TEST_F(EditWindow, ReloadKeepsTheStacksAnotherFileClearsThem)
     e.newfileselected(a, 0);
     EXPECT_FALSE(e.Playing());
     EXPECT_TRUE(Child<QWidget>(&e, "controlbuttons")->isEnabled());
+
+    // While a render runs (it lets events through), closing the window is refused and a load
+    // waits for its end.
+    e.show();
+    QSignalSpy hides(&e, &Edit::hideme);
+    bool busy = false;
+    QTimer::singleShot(0, &e, [&] {
+        busy = e.Commands()->Busy();
+        e.close();
+        e.newfileselected(b, 0);
+    });
+    e.on_CopyAction();
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(hides.count(), 0);
+    EXPECT_EQ(e.CurrentPath(), a);
+    QTRY_COMPARE(e.CurrentPath(), b);
+    e.hide();
 }
 
 // A drag on the window's envelope: the view follows every move, the file is written once at the
