@@ -308,8 +308,8 @@ TEST_F(AudioEditor, PlaysFromTheCursorAndAStoreEndsPlaying)
     EXPECT_TRUE(edit->Playing());  // the kick waits to settle
     QTRY_VERIFY(!edit->Playing());
     EXPECT_EQ(ended.count(), 1);
-    // The stop, then the re-open.
-    ASSERT_EQ(g_playCalls.size(), calls + 2);
+    // The stop, then the re-open (queued).
+    QTRY_COMPARE(g_playCalls.size(), calls + 2);
     EXPECT_EQ(g_playCalls[calls], std::make_pair(-2, false));
     EXPECT_EQ(g_playCalls[calls + 1], std::make_pair(kOpened, true));
     EXPECT_EQ(liveLib->playFilePath, a);
