@@ -13,6 +13,7 @@
 #include "chooseurl.h"
 #include "clivelib.h"
 #include "codec_catalogue.h"
+#include "edit.h"
 #include "livewindow.h"
 #include "mainwindow.h"
 #include "options.h"
@@ -230,11 +231,80 @@ void MainWindow::HideSTORYUpload()
 
 void MainWindow::AddEditor()
 {
-    // The editor is made with its class; until then there is none to show.
     if (audioEditor != nullptr) {
         audioEditor->show();
         audioEditor->raise();
+        return;
     }
+    auto* edit = new Edit(this);
+    audioEditor = edit;
+    const QString editor = QStringLiteral("audio editor");
+    const QString lw = QStringLiteral("live window");
+    const QString self = QStringLiteral("main window");
+    const QString host = QStringLiteral("CLiveLib");
+    LiveWindow* live = liveWindow;
+    const Qt::ConnectionType a = Qt::AutoConnection;
+    Wire(editor, edit, SIGNAL(EditShow(qlonglong)), host, liveLib, SLOT(PlayShow(qlonglong)), a);
+    Wire(editor, edit, SIGNAL(EditPlay(qlonglong)), lw, live, SLOT(StartEditPlay(qlonglong)), a);
+    Wire(editor, edit, SIGNAL(EditStop()), lw, live, SLOT(StopPlay()), a);
+    Wire(lw, live, SIGNAL(StopEditPlay()), editor, edit, SLOT(EditStopped()), a);
+    Wire(lw, live, SIGNAL(DisableEditWindow()), editor, edit, SLOT(DisableEditWindow()), a);
+    Wire(editor,
+         edit,
+         SIGNAL(NewPlaylistStart(int)),
+         host,
+         liveLib,
+         SLOT(NewPlaylistStart(int)),
+         Qt::DirectConnection);
+    Wire(editor,
+         edit,
+         SIGNAL(NewPlayFile(QString)),
+         lw,
+         live,
+         SLOT(NewPlayName(QString)),
+         Qt::QueuedConnection);
+    Wire(editor, edit, SIGNAL(OpenDIRA(QString, int)), self, this, SLOT(OpenDIRA(QString, int)), a);
+    Wire(editor, edit, SIGNAL(OpenFTP(QString, int)), self, this, SLOT(OpenFTP(QString, int)), a);
+    Wire(editor, edit, SIGNAL(OpenAFT(QString, int)), self, this, SLOT(OpenAFT(QString, int)), a);
+    Wire(editor, edit, SIGNAL(OpenFT(QString, bool)), self, this, SLOT(OpenFT(QString, bool)), a);
+    Wire(
+        host, liveLib, SIGNAL(newPlayingSample(int)), editor, edit, SLOT(newPlayingSample(int)), a);
+    Wire(editor, edit, SIGNAL(ChooseNewFile()), self, this, SLOT(FileForPlaying()), a);
+    Wire(editor,
+         edit,
+         SIGNAL(ChooseFile(const QObject*, const char*, QString, QString, QString, int)),
+         self,
+         this,
+         SLOT(ChooseFile(const QObject*, const char*, QString, QString, QString, int)),
+         a);
+    Wire(editor, edit, SIGNAL(hideme()), self, this, SLOT(HideEditor()), Qt::QueuedConnection);
+    Wire(host,
+         liveLib,
+         SIGNAL(NewPlayFileEditor(QString, int)),
+         editor,
+         edit,
+         SLOT(newfileselected(QString, int)),
+         a);
+    Wire(host,
+         liveLib,
+         SIGNAL(PlayListFileNrUpdated(int)),
+         editor,
+         edit,
+         SLOT(PlayListFileNrUpdated(int)),
+         a);
+    if (liveLib != nullptr) {
+        edit->SetDefaultFolder(liveLib->recordingFolder);
+        edit->newfileselected(liveLib->playFilePath, liveLib->playItem);
+    }
+    if (options != nullptr) {
+        edit->ShowUploadAftButton(options->aftOn);
+        edit->ShowUploadFtButton(options->ftOn);
+        edit->ShowUploadDiraButton(options->diraOn);
+        edit->ShowUploadFtpButton(options->ftpOn);
+        edit->SetFadeType(options->fadeType);
+    }
+    edit->show();
+    edit->raise();
 }
 
 void MainWindow::AskToCall(QString name)

@@ -79,9 +79,11 @@ void MainWindow::ApplyOptions()
     // 13
     ApplyLiveWindowOptions();
     // 14
-    if (audioEditor != nullptr)
+    if (audioEditor != nullptr) {
         QMetaObject::invokeMethod(
             audioEditor, "SetDefaultFolder", Q_ARG(QString, o.recordingFolder));
+        QMetaObject::invokeMethod(audioEditor, "SetFadeType", Q_ARG(int, o.fadeType));
+    }
     // 15
     if (o.languageSet != currentLanguage) {
         currentLanguage = o.languageSet;

@@ -39,10 +39,9 @@ int EditOwner::AskMonoOrStereoRender(PlaylistItem* items, int count)
 
 EditCommands::EditCommands(EditOwner* editOwner, const QString& workFolder) : owner(editOwner)
 {
-    // Copies never outlive a run of the program: the work folder starts empty. Only an absolute
-    // folder is touched (an empty data folder gives a relative name, which the stacks refuse).
-    if (!QDir::isRelativePath(workFolder) && QDir::cleanPath(workFolder) != QDir::rootPath())
-        QDir(workFolder).removeRecursively();
+    // The owner empties the work folder of old copies. Without an absolute folder the stacks
+    // name no files and every command is refused.
+    enabled = !workFolder.isEmpty() && !QDir::isRelativePath(workFolder);
     undo.SetFolder(workFolder, QStringLiteral("undo_%1.wav"));
     redo.SetFolder(workFolder, QStringLiteral("redo_%1.wav"));
     clipboard.SetFolder(workFolder, QStringLiteral("copy.wav"));
@@ -69,13 +68,13 @@ void EditCommands::SetCurrentFile(const QString& path)
 bool EditCommands::HasCurrentItem()
 {
     const EditState s = owner->State();
-    return !busy && s.items != nullptr && s.index >= 0 && s.index < s.count;
+    return enabled && !busy && s.items != nullptr && s.index >= 0 && s.index < s.count;
 }
 
 bool EditCommands::CurrentInput(EditInput* in)
 {
     const EditState s = owner->State();
-    if (busy || s.items == nullptr || s.index < 0 || s.index >= s.count)
+    if (!enabled || busy || s.items == nullptr || s.index < 0 || s.index >= s.count)
         return false;
     const PlaylistItem& item = s.items[s.index];
     in->path = item.path;

@@ -81,7 +81,8 @@ class EditCommands {
     Q_DECLARE_TR_FUNCTIONS(EditCommands)
 
 public:
-    // The stacks live in workFolder (absolute; it is created, mode 0700).
+    // The stacks live in workFolder (absolute; it is created, mode 0700). An empty or relative
+    // folder turns every command off.
     EditCommands(EditOwner* owner, const QString& workFolder);
     ~EditCommands();
 
@@ -149,5 +150,6 @@ private:
     EditOwner* owner;
     int fadeType = 0;
     bool busy = false;
+    bool enabled = true;
     QPointer<ChooseName> nameDialog;  // may go with its parent window
 };

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 
 #include "imagegen.h"
+#include "sharedshapes.h"
 
 namespace {
 
@@ -27,51 +28,16 @@ void Tick(QPainter& p, int w, int h)
     p.drawPath(tick);
 }
 
-void Plate(QPainter& p, int w, int h, QColor top, QColor bottom, QColor rim)
-{
-    QLinearGradient g(0, 0, 0, h);
-    g.setColorAt(0.0, top);
-    g.setColorAt(1.0, bottom);
-    p.setPen(QPen(rim, 1.5));
-    p.setBrush(g);
-    p.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), 6, 6);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const Image images[] = {
         {"Selected", 48, 48, Tick},
-        {"pushbuttongray",
-         48,
-         32,
-         [](QPainter& p, int w, int h) {
-             Plate(p, w, h, QColor(128, 132, 140), QColor(76, 80, 88), QColor(50, 52, 58));
-         }},
-        {"pushbuttonoffgray",
-         48,
-         32,
-         [](QPainter& p, int w, int h) {
-             Plate(p,
-                   w,
-                   h,
-                   QColor(150, 152, 156, 150),
-                   QColor(120, 122, 126, 150),
-                   QColor(90, 92, 96, 150));
-         }},
-        {"pushbuttonsel",
-         48,
-         32,
-         [](QPainter& p, int w, int h) {
-             Plate(p, w, h, QColor(60, 140, 230), QColor(24, 80, 160), QColor(16, 50, 110));
-         }},
-        {"pushbuttonselh",
-         48,
-         32,
-         [](QPainter& p, int w, int h) {
-             Plate(p, w, h, QColor(110, 180, 250), QColor(50, 120, 210), QColor(16, 50, 110));
-         }},
+        {"pushbuttongray", 48, 32, PushButtonGray},
+        {"pushbuttonoffgray", 48, 32, PushButtonOffGray},
+        {"pushbuttonsel", 48, 32, PushButtonSel},
+        {"pushbuttonselh", 48, 32, PushButtonSelH},
     };
     return DrawImages(argc, argv, images);
 }

@@ -14,6 +14,7 @@
 #include <QPolygonF>
 
 #include "imagegen.h"
+#include "sharedshapes.h"
 
 namespace {
 
@@ -98,24 +99,6 @@ void Cross(QPainter& p, int w, int h)
     p.drawLine(QPointF(w * 0.78, h * 0.22), QPointF(w * 0.22, h * 0.78));
 }
 
-void Trash(QPainter& p, int w, int h)
-{
-    p.setPen(QPen(kInk, 1.5));
-    QLinearGradient g(0, 0, w, 0);
-    g.setColorAt(0.0, QColor(150, 156, 166));
-    g.setColorAt(0.5, QColor(215, 220, 228));
-    g.setColorAt(1.0, QColor(150, 156, 166));
-    p.setBrush(g);
-    QPolygonF bin;
-    bin << QPointF(w * 0.22, h * 0.28) << QPointF(w * 0.78, h * 0.28) << QPointF(w * 0.7, h * 0.92)
-        << QPointF(w * 0.3, h * 0.92);
-    p.drawPolygon(bin);
-    p.drawRoundedRect(QRectF(w * 0.14, h * 0.16, w * 0.72, h * 0.1), 1.5, 1.5);
-    p.drawRect(QRectF(w * 0.4, h * 0.08, w * 0.2, h * 0.08));
-    for (double x : {0.4, 0.5, 0.6})
-        p.drawLine(QPointF(w * x, h * 0.38), QPointF(w * x, h * 0.82));
-}
-
 void Search(QPainter& p, int w, int h)
 {
     p.setPen(QPen(kInk, w * 0.12, Qt::SolidLine, Qt::RoundCap));
@@ -166,7 +149,7 @@ int main(int argc, char** argv)
         {"URI", 32, 32, Uri},
         {"PinCoded", 32, 32, PinCoded},
         {"Cross", 32, 32, Cross},
-        {"Trash", 32, 32, Trash},
+        {"Trash", 32, 32, TrashCan},
         {"search", 32, 32, Search},
         {"EditClear", 32, 32, EditClear},
         {"branchClosed", 12, 12, [](QPainter& p, int w, int h) { Branch(p, w, h, false); }},

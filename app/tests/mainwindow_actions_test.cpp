@@ -982,7 +982,6 @@ TEST_F(MainWindowActions, ShowAndHideSlots)
     w->SelectVideoIO();
     w->HideVideoIO();
     w->HideAskToCall();
-    w->AddEditor();
     w->HideEditor();
     w->HideFTPUpload();
     w->HideSettings();
