@@ -256,6 +256,209 @@ Error nr:%3</source>
     </message>
 </context>
 <context>
+    <name>Edit</name>
+    <message>
+        <source>ORVA EDIT</source>
+        <translation>ORVA EDIT</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Durchsuchen</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Create playlist</source>
+        <translation>Playlist erstellen</translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation>FTP</translation>
+    </message>
+    <message>
+        <source>AFT</source>
+        <translation>AFT</translation>
+    </message>
+    <message>
+        <source>FT</source>
+        <translation>FT</translation>
+    </message>
+    <message>
+        <source>dira!</source>
+        <translation>dira!</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Teilen</translation>
+    </message>
+    <message>
+        <source>Render...</source>
+        <translation>Rendern...</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>löschen</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Publish</source>
+        <translation>Veröffentlichen</translation>
+    </message>
+    <message>
+        <source>file list</source>
+        <translation>Dateiliste</translation>
+    </message>
+    <message>
+        <source>zoom less</source>
+        <translation>weniger zoomen</translation>
+    </message>
+    <message>
+        <source>zoom more</source>
+        <translation>mehr zoomen</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>22m:23s.75</source>
+        <translation>22m:23s.75</translation>
+    </message>
+    <message>
+        <source>1h:22m:23s.75</source>
+        <translation>1h:22m:23s.75</translation>
+    </message>
+    <message>
+        <source>set start</source>
+        <translation>Anfang setzen</translation>
+    </message>
+    <message>
+        <source>kick back</source>
+        <translation>ein Stück zurück</translation>
+    </message>
+    <message>
+        <source>kick forward</source>
+        <translation>ein Stück vor</translation>
+    </message>
+    <message>
+        <source>set end</source>
+        <translation>Ende setzen</translation>
+    </message>
+    <message>
+        <source>previous</source>
+        <translation>zurück</translation>
+    </message>
+    <message>
+        <source>rewind</source>
+        <translation>zurückspulen</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>stopp</translation>
+    </message>
+    <message>
+        <source>play</source>
+        <translation>wiedergeben</translation>
+    </message>
+    <message>
+        <source>fast forward</source>
+        <translation>vorspulen</translation>
+    </message>
+    <message>
+        <source>next</source>
+        <translation>weiter</translation>
+    </message>
+    <message>
+        <source>The program&apos;s data folder is not set: editing is off.</source>
+        <translation>Der Datenordner des Programms ist nicht gesetzt: Bearbeiten ist aus.</translation>
+    </message>
+    <message>
+        <source>The work folder %1 is a symbolic link: editing is off.</source>
+        <translation>Der Arbeitsordner %1 ist ein symbolischer Link: Bearbeiten ist aus.</translation>
+    </message>
+    <message>
+        <source>The work folder %1 is not a folder: editing is off.</source>
+        <translation>Der Arbeitsordner %1 ist kein Ordner: Bearbeiten ist aus.</translation>
+    </message>
+    <message>
+        <source>Open ...</source>
+        <translation>Öffnen ...</translation>
+    </message>
+    <message>
+        <source>Add file</source>
+        <translation>Datei hinzufügen</translation>
+    </message>
+    <message>
+        <source>Delete file</source>
+        <translation>Datei löschen</translation>
+    </message>
+    <message>
+        <source>Fade In</source>
+        <translation>Einblenden</translation>
+    </message>
+    <message>
+        <source>Fade Out</source>
+        <translation>Ausblenden</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Ausschneiden</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>Zuschneiden</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>to original file</source>
+        <translation>zur Originaldatei</translation>
+    </message>
+    <message>
+        <source>Render</source>
+        <translation>Rendern</translation>
+    </message>
+    <message>
+        <source>Brimel</source>
+        <translation>Brimel</translation>
+    </message>
+    <message>
+        <source>Audio editor</source>
+        <translation>Audio-Editor</translation>
+    </message>
+    <message>
+        <source>The path of %1 is too long to be edited.</source>
+        <translation>Der Pfad von %1 ist zu lang zum Bearbeiten.</translation>
+    </message>
+</context>
+<context>
     <name>EditCommands</name>
     <message>
         <source>the file %1 cannot be read</source>

@@ -256,6 +256,209 @@ Error nr:%3</source>
     </message>
 </context>
 <context>
+    <name>Edit</name>
+    <message>
+        <source>ORVA EDIT</source>
+        <translation>ORVA EDIT</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Listo</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Examinar</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Cambiar nombre</translation>
+    </message>
+    <message>
+        <source>Create playlist</source>
+        <translation>Crear lista de reproducción</translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation>FTP</translation>
+    </message>
+    <message>
+        <source>AFT</source>
+        <translation>AFT</translation>
+    </message>
+    <message>
+        <source>FT</source>
+        <translation>FT</translation>
+    </message>
+    <message>
+        <source>dira!</source>
+        <translation>dira!</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Compartir</translation>
+    </message>
+    <message>
+        <source>Render...</source>
+        <translation>Renderizar...</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>eliminar</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Archivo</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Editar</translation>
+    </message>
+    <message>
+        <source>Publish</source>
+        <translation>Publicar</translation>
+    </message>
+    <message>
+        <source>file list</source>
+        <translation>lista de archivos</translation>
+    </message>
+    <message>
+        <source>zoom less</source>
+        <translation>alejar</translation>
+    </message>
+    <message>
+        <source>zoom more</source>
+        <translation>acercar</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>22m:23s.75</source>
+        <translation>22m:23s.75</translation>
+    </message>
+    <message>
+        <source>1h:22m:23s.75</source>
+        <translation>1h:22m:23s.75</translation>
+    </message>
+    <message>
+        <source>set start</source>
+        <translation>fijar inicio</translation>
+    </message>
+    <message>
+        <source>kick back</source>
+        <translation>un paso atrás</translation>
+    </message>
+    <message>
+        <source>kick forward</source>
+        <translation>un paso adelante</translation>
+    </message>
+    <message>
+        <source>set end</source>
+        <translation>fijar final</translation>
+    </message>
+    <message>
+        <source>previous</source>
+        <translation>anterior</translation>
+    </message>
+    <message>
+        <source>rewind</source>
+        <translation>retroceder</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>detener</translation>
+    </message>
+    <message>
+        <source>play</source>
+        <translation>reproducir</translation>
+    </message>
+    <message>
+        <source>fast forward</source>
+        <translation>avance rápido</translation>
+    </message>
+    <message>
+        <source>next</source>
+        <translation>siguiente</translation>
+    </message>
+    <message>
+        <source>The program&apos;s data folder is not set: editing is off.</source>
+        <translation>La carpeta de datos del programa no está definida: la edición está desactivada.</translation>
+    </message>
+    <message>
+        <source>The work folder %1 is a symbolic link: editing is off.</source>
+        <translation>La carpeta de trabajo %1 es un enlace simbólico: la edición está desactivada.</translation>
+    </message>
+    <message>
+        <source>The work folder %1 is not a folder: editing is off.</source>
+        <translation>La carpeta de trabajo %1 no es una carpeta: la edición está desactivada.</translation>
+    </message>
+    <message>
+        <source>Open ...</source>
+        <translation>Abrir ...</translation>
+    </message>
+    <message>
+        <source>Add file</source>
+        <translation>Añadir archivo</translation>
+    </message>
+    <message>
+        <source>Delete file</source>
+        <translation>Eliminar archivo</translation>
+    </message>
+    <message>
+        <source>Fade In</source>
+        <translation>Fundido de entrada</translation>
+    </message>
+    <message>
+        <source>Fade Out</source>
+        <translation>Fundido de salida</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Cortar</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <translation>Insertar</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>Recortar</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Revertir</translation>
+    </message>
+    <message>
+        <source>to original file</source>
+        <translation>al archivo original</translation>
+    </message>
+    <message>
+        <source>Render</source>
+        <translation>Renderizar</translation>
+    </message>
+    <message>
+        <source>Brimel</source>
+        <translation>Brimel</translation>
+    </message>
+    <message>
+        <source>Audio editor</source>
+        <translation>Editor de audio</translation>
+    </message>
+    <message>
+        <source>The path of %1 is too long to be edited.</source>
+        <translation>La ruta de %1 es demasiado larga para editarla.</translation>
+    </message>
+</context>
+<context>
     <name>EditCommands</name>
     <message>
         <source>the file %1 cannot be read</source>

@@ -256,6 +256,209 @@ Error nr:%3</source>
     </message>
 </context>
 <context>
+    <name>Edit</name>
+    <message>
+        <source>ORVA EDIT</source>
+        <translation>ORVA EDIT</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Terminé</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Parcourir</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Renommer</translation>
+    </message>
+    <message>
+        <source>Create playlist</source>
+        <translation>Créer une liste de lecture</translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation>FTP</translation>
+    </message>
+    <message>
+        <source>AFT</source>
+        <translation>AFT</translation>
+    </message>
+    <message>
+        <source>FT</source>
+        <translation>FT</translation>
+    </message>
+    <message>
+        <source>dira!</source>
+        <translation>dira!</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Partager</translation>
+    </message>
+    <message>
+        <source>Render...</source>
+        <translation>Générer...</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>supprimer</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Fichier</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Édition</translation>
+    </message>
+    <message>
+        <source>Publish</source>
+        <translation>Publier</translation>
+    </message>
+    <message>
+        <source>file list</source>
+        <translation>liste des fichiers</translation>
+    </message>
+    <message>
+        <source>zoom less</source>
+        <translation>zoom arrière</translation>
+    </message>
+    <message>
+        <source>zoom more</source>
+        <translation>zoom avant</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>22m:23s.75</source>
+        <translation>22m:23s.75</translation>
+    </message>
+    <message>
+        <source>1h:22m:23s.75</source>
+        <translation>1h:22m:23s.75</translation>
+    </message>
+    <message>
+        <source>set start</source>
+        <translation>définir le début</translation>
+    </message>
+    <message>
+        <source>kick back</source>
+        <translation>un pas en arrière</translation>
+    </message>
+    <message>
+        <source>kick forward</source>
+        <translation>un pas en avant</translation>
+    </message>
+    <message>
+        <source>set end</source>
+        <translation>définir la fin</translation>
+    </message>
+    <message>
+        <source>previous</source>
+        <translation>précédent</translation>
+    </message>
+    <message>
+        <source>rewind</source>
+        <translation>retour rapide</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>arrêt</translation>
+    </message>
+    <message>
+        <source>play</source>
+        <translation>lecture</translation>
+    </message>
+    <message>
+        <source>fast forward</source>
+        <translation>avance rapide</translation>
+    </message>
+    <message>
+        <source>next</source>
+        <translation>suivant</translation>
+    </message>
+    <message>
+        <source>The program&apos;s data folder is not set: editing is off.</source>
+        <translation>Le dossier de données du programme n'est pas défini : l'édition est désactivée.</translation>
+    </message>
+    <message>
+        <source>The work folder %1 is a symbolic link: editing is off.</source>
+        <translation>Le dossier de travail %1 est un lien symbolique : l'édition est désactivée.</translation>
+    </message>
+    <message>
+        <source>The work folder %1 is not a folder: editing is off.</source>
+        <translation>Le dossier de travail %1 n'est pas un dossier : l'édition est désactivée.</translation>
+    </message>
+    <message>
+        <source>Open ...</source>
+        <translation>Ouvrir ...</translation>
+    </message>
+    <message>
+        <source>Add file</source>
+        <translation>Ajouter un fichier</translation>
+    </message>
+    <message>
+        <source>Delete file</source>
+        <translation>Supprimer le fichier</translation>
+    </message>
+    <message>
+        <source>Fade In</source>
+        <translation>Fondu d'entrée</translation>
+    </message>
+    <message>
+        <source>Fade Out</source>
+        <translation>Fondu de sortie</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Couper</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <translation>Insérer</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>Rogner</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Rétablir</translation>
+    </message>
+    <message>
+        <source>to original file</source>
+        <translation>vers le fichier d'origine</translation>
+    </message>
+    <message>
+        <source>Render</source>
+        <translation>Générer</translation>
+    </message>
+    <message>
+        <source>Brimel</source>
+        <translation>Brimel</translation>
+    </message>
+    <message>
+        <source>Audio editor</source>
+        <translation>Éditeur audio</translation>
+    </message>
+    <message>
+        <source>The path of %1 is too long to be edited.</source>
+        <translation>Le chemin de %1 est trop long pour être édité.</translation>
+    </message>
+</context>
+<context>
     <name>EditCommands</name>
     <message>
         <source>the file %1 cannot be read</source>
@@ -267,7 +470,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>there is nothing to render</source>
-        <translation>il n'y a rien à rendre</translation>
+        <translation>il n&apos;y a rien à rendre</translation>
     </message>
     <message>
         <source>the file cannot be created (%1)</source>
@@ -275,7 +478,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>not everything could be written (is the disk full?)</source>
-        <translation>tout n'a pas pu être écrit (le disque est-il plein ?)</translation>
+        <translation>tout n&apos;a pas pu être écrit (le disque est-il plein ?)</translation>
     </message>
     <message>
         <source>Edit</source>
@@ -287,11 +490,11 @@ Error nr:%3</source>
     </message>
     <message>
         <source>not changed, no undo copy could be made</source>
-        <translation>non modifié, aucune copie pour annuler n'a pu être créée</translation>
+        <translation>non modifié, aucune copie pour annuler n&apos;a pu être créée</translation>
     </message>
     <message>
         <source>not changed, the edited file could not replace it</source>
-        <translation>non modifié, le fichier modifié n'a pas pu le remplacer</translation>
+        <translation>non modifié, le fichier modifié n&apos;a pas pu le remplacer</translation>
     </message>
     <message>
         <source>Copy</source>
@@ -299,7 +502,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>not changed, the copy could not replace it</source>
-        <translation>non modifié, la copie n'a pas pu le remplacer</translation>
+        <translation>non modifié, la copie n&apos;a pas pu le remplacer</translation>
     </message>
     <message>
         <source>Undo</source>
@@ -307,7 +510,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>not changed, no redo copy could be made</source>
-        <translation>non modifié, aucune copie pour rétablir n'a pu être créée</translation>
+        <translation>non modifié, aucune copie pour rétablir n&apos;a pu être créée</translation>
     </message>
     <message>
         <source>Redo</source>
@@ -319,7 +522,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>not changed, the original copy could not replace it</source>
-        <translation>non modifié, la copie de l'original n'a pas pu le remplacer</translation>
+        <translation>non modifié, la copie de l&apos;original n&apos;a pas pu le remplacer</translation>
     </message>
     <message>
         <source>Undo (%1)</source>
@@ -362,7 +565,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>File was not in List</source>
-        <translation>Le fichier n'était pas dans la liste</translation>
+        <translation>Le fichier n&apos;était pas dans la liste</translation>
     </message>
     <message>
         <source>Invalid json filename</source>
@@ -382,7 +585,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>Cannot Archive the story</source>
-        <translation>Impossible d'archiver le reportage</translation>
+        <translation>Impossible d&apos;archiver le reportage</translation>
     </message>
     <message>
         <source>Cannot Retrieve the story</source>
@@ -390,7 +593,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>Error: History cannot be cleared</source>
-        <translation>Erreur : l'historique ne peut pas être effacé</translation>
+        <translation>Erreur : l&apos;historique ne peut pas être effacé</translation>
     </message>
     <message>
         <source>Cancelled</source>
@@ -406,7 +609,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>The story-transfer server (Upload/FT/Host) is not set or not usable</source>
-        <translation>Le serveur de reportages (Upload/FT/Host) n'est pas défini ou pas utilisable</translation>
+        <translation>Le serveur de reportages (Upload/FT/Host) n&apos;est pas défini ou pas utilisable</translation>
     </message>
     <message>
         <source>Invalid Response</source>
@@ -457,7 +660,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>The story-transfer server (Upload/FT/Host) is not set or not usable</source>
-        <translation>Le serveur de reportages (Upload/FT/Host) n'est pas défini ou pas utilisable</translation>
+        <translation>Le serveur de reportages (Upload/FT/Host) n&apos;est pas défini ou pas utilisable</translation>
     </message>
 </context>
 <context>

@@ -256,6 +256,209 @@ Error nr:%3</source>
     </message>
 </context>
 <context>
+    <name>Edit</name>
+    <message>
+        <source>ORVA EDIT</source>
+        <translation>ORVA EDIT</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fatto</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Sfoglia</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Rinomina</translation>
+    </message>
+    <message>
+        <source>Create playlist</source>
+        <translation>Crea playlist</translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation>FTP</translation>
+    </message>
+    <message>
+        <source>AFT</source>
+        <translation>AFT</translation>
+    </message>
+    <message>
+        <source>FT</source>
+        <translation>FT</translation>
+    </message>
+    <message>
+        <source>dira!</source>
+        <translation>dira!</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Condividi</translation>
+    </message>
+    <message>
+        <source>Render...</source>
+        <translation>Esporta...</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>elimina</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Modifica</translation>
+    </message>
+    <message>
+        <source>Publish</source>
+        <translation>Pubblica</translation>
+    </message>
+    <message>
+        <source>file list</source>
+        <translation>elenco file</translation>
+    </message>
+    <message>
+        <source>zoom less</source>
+        <translation>riduci zoom</translation>
+    </message>
+    <message>
+        <source>zoom more</source>
+        <translation>aumenta zoom</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>22m:23s.75</source>
+        <translation>22m:23s.75</translation>
+    </message>
+    <message>
+        <source>1h:22m:23s.75</source>
+        <translation>1h:22m:23s.75</translation>
+    </message>
+    <message>
+        <source>set start</source>
+        <translation>imposta inizio</translation>
+    </message>
+    <message>
+        <source>kick back</source>
+        <translation>un passo indietro</translation>
+    </message>
+    <message>
+        <source>kick forward</source>
+        <translation>un passo avanti</translation>
+    </message>
+    <message>
+        <source>set end</source>
+        <translation>imposta fine</translation>
+    </message>
+    <message>
+        <source>previous</source>
+        <translation>precedente</translation>
+    </message>
+    <message>
+        <source>rewind</source>
+        <translation>riavvolgi</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>stop</translation>
+    </message>
+    <message>
+        <source>play</source>
+        <translation>riproduci</translation>
+    </message>
+    <message>
+        <source>fast forward</source>
+        <translation>avanti veloce</translation>
+    </message>
+    <message>
+        <source>next</source>
+        <translation>successivo</translation>
+    </message>
+    <message>
+        <source>The program&apos;s data folder is not set: editing is off.</source>
+        <translation>La cartella dati del programma non è impostata: la modifica è disattivata.</translation>
+    </message>
+    <message>
+        <source>The work folder %1 is a symbolic link: editing is off.</source>
+        <translation>La cartella di lavoro %1 è un collegamento simbolico: la modifica è disattivata.</translation>
+    </message>
+    <message>
+        <source>The work folder %1 is not a folder: editing is off.</source>
+        <translation>La cartella di lavoro %1 non è una cartella: la modifica è disattivata.</translation>
+    </message>
+    <message>
+        <source>Open ...</source>
+        <translation>Apri ...</translation>
+    </message>
+    <message>
+        <source>Add file</source>
+        <translation>Aggiungi file</translation>
+    </message>
+    <message>
+        <source>Delete file</source>
+        <translation>Elimina file</translation>
+    </message>
+    <message>
+        <source>Fade In</source>
+        <translation>Dissolvenza in entrata</translation>
+    </message>
+    <message>
+        <source>Fade Out</source>
+        <translation>Dissolvenza in uscita</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Taglia</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copia</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <translation>Inserisci</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Elimina</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>Ritaglia</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Ripristina</translation>
+    </message>
+    <message>
+        <source>to original file</source>
+        <translation>al file originale</translation>
+    </message>
+    <message>
+        <source>Render</source>
+        <translation>Esporta</translation>
+    </message>
+    <message>
+        <source>Brimel</source>
+        <translation>Brimel</translation>
+    </message>
+    <message>
+        <source>Audio editor</source>
+        <translation>Editor audio</translation>
+    </message>
+    <message>
+        <source>The path of %1 is too long to be edited.</source>
+        <translation>Il percorso di %1 è troppo lungo per essere modificato.</translation>
+    </message>
+</context>
+<context>
     <name>EditCommands</name>
     <message>
         <source>the file %1 cannot be read</source>
@@ -267,7 +470,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>there is nothing to render</source>
-        <translation>non c'è nulla da renderizzare</translation>
+        <translation>non c&apos;è nulla da renderizzare</translation>
     </message>
     <message>
         <source>the file cannot be created (%1)</source>
@@ -319,7 +522,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>not changed, the original copy could not replace it</source>
-        <translation>non modificato, la copia dell'originale non ha potuto sostituirlo</translation>
+        <translation>non modificato, la copia dell&apos;originale non ha potuto sostituirlo</translation>
     </message>
     <message>
         <source>Undo (%1)</source>
@@ -331,11 +534,11 @@ Error nr:%3</source>
     </message>
     <message>
         <source>Save the whole playlist to a new uncompressed wave file.</source>
-        <translation>Salva l'intera playlist in un nuovo file WAV non compresso.</translation>
+        <translation>Salva l&apos;intera playlist in un nuovo file WAV non compresso.</translation>
     </message>
     <message>
         <source>Save the selected area to a new uncompressed wave file.</source>
-        <translation>Salva l'area selezionata in un nuovo file WAV non compresso.</translation>
+        <translation>Salva l&apos;area selezionata in un nuovo file WAV non compresso.</translation>
     </message>
     <message>
         <source>Render</source>
@@ -362,7 +565,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>File was not in List</source>
-        <translation>Il file non era nell'elenco</translation>
+        <translation>Il file non era nell&apos;elenco</translation>
     </message>
     <message>
         <source>Invalid json filename</source>

@@ -256,6 +256,209 @@ Error nr:%3</source>
     </message>
 </context>
 <context>
+    <name>Edit</name>
+    <message>
+        <source>ORVA EDIT</source>
+        <translation>ORVA EDIT</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Klaar</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Bladeren</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Hernoemen</translation>
+    </message>
+    <message>
+        <source>Create playlist</source>
+        <translation>Afspeellijst maken</translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation>FTP</translation>
+    </message>
+    <message>
+        <source>AFT</source>
+        <translation>AFT</translation>
+    </message>
+    <message>
+        <source>FT</source>
+        <translation>FT</translation>
+    </message>
+    <message>
+        <source>dira!</source>
+        <translation>dira!</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Delen</translation>
+    </message>
+    <message>
+        <source>Render...</source>
+        <translation>Renderen...</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>verwijderen</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Bestand</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bewerken</translation>
+    </message>
+    <message>
+        <source>Publish</source>
+        <translation>Publiceren</translation>
+    </message>
+    <message>
+        <source>file list</source>
+        <translation>bestandenlijst</translation>
+    </message>
+    <message>
+        <source>zoom less</source>
+        <translation>uitzoomen</translation>
+    </message>
+    <message>
+        <source>zoom more</source>
+        <translation>inzoomen</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>22m:23s.75</source>
+        <translation>22m:23s.75</translation>
+    </message>
+    <message>
+        <source>1h:22m:23s.75</source>
+        <translation>1h:22m:23s.75</translation>
+    </message>
+    <message>
+        <source>set start</source>
+        <translation>begin instellen</translation>
+    </message>
+    <message>
+        <source>kick back</source>
+        <translation>stapje terug</translation>
+    </message>
+    <message>
+        <source>kick forward</source>
+        <translation>stapje vooruit</translation>
+    </message>
+    <message>
+        <source>set end</source>
+        <translation>einde instellen</translation>
+    </message>
+    <message>
+        <source>previous</source>
+        <translation>vorige</translation>
+    </message>
+    <message>
+        <source>rewind</source>
+        <translation>terugspoelen</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>stoppen</translation>
+    </message>
+    <message>
+        <source>play</source>
+        <translation>afspelen</translation>
+    </message>
+    <message>
+        <source>fast forward</source>
+        <translation>vooruitspoelen</translation>
+    </message>
+    <message>
+        <source>next</source>
+        <translation>volgende</translation>
+    </message>
+    <message>
+        <source>The program&apos;s data folder is not set: editing is off.</source>
+        <translation>De gegevensmap van het programma is niet ingesteld: bewerken staat uit.</translation>
+    </message>
+    <message>
+        <source>The work folder %1 is a symbolic link: editing is off.</source>
+        <translation>De werkmap %1 is een symbolische koppeling: bewerken staat uit.</translation>
+    </message>
+    <message>
+        <source>The work folder %1 is not a folder: editing is off.</source>
+        <translation>De werkmap %1 is geen map: bewerken staat uit.</translation>
+    </message>
+    <message>
+        <source>Open ...</source>
+        <translation>Openen ...</translation>
+    </message>
+    <message>
+        <source>Add file</source>
+        <translation>Bestand toevoegen</translation>
+    </message>
+    <message>
+        <source>Delete file</source>
+        <translation>Bestand verwijderen</translation>
+    </message>
+    <message>
+        <source>Fade In</source>
+        <translation>Infaden</translation>
+    </message>
+    <message>
+        <source>Fade Out</source>
+        <translation>Uitfaden</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Knippen</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopiëren</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <translation>Invoegen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Verwijderen</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>Bijsnijden</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Terugzetten</translation>
+    </message>
+    <message>
+        <source>to original file</source>
+        <translation>naar het oorspronkelijke bestand</translation>
+    </message>
+    <message>
+        <source>Render</source>
+        <translation>Renderen</translation>
+    </message>
+    <message>
+        <source>Brimel</source>
+        <translation>Brimel</translation>
+    </message>
+    <message>
+        <source>Audio editor</source>
+        <translation>Audio-editor</translation>
+    </message>
+    <message>
+        <source>The path of %1 is too long to be edited.</source>
+        <translation>Het pad van %1 is te lang om te bewerken.</translation>
+    </message>
+</context>
+<context>
     <name>EditCommands</name>
     <message>
         <source>the file %1 cannot be read</source>

@@ -256,6 +256,209 @@ Error nr:%3</source>
     </message>
 </context>
 <context>
+    <name>Edit</name>
+    <message>
+        <source>ORVA EDIT</source>
+        <translation>ORVA EDIT</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Concluído</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Procurar</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Mudar o nome</translation>
+    </message>
+    <message>
+        <source>Create playlist</source>
+        <translation>Criar lista de reprodução</translation>
+    </message>
+    <message>
+        <source>FTP</source>
+        <translation>FTP</translation>
+    </message>
+    <message>
+        <source>AFT</source>
+        <translation>AFT</translation>
+    </message>
+    <message>
+        <source>FT</source>
+        <translation>FT</translation>
+    </message>
+    <message>
+        <source>dira!</source>
+        <translation>dira!</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Partilhar</translation>
+    </message>
+    <message>
+        <source>Render...</source>
+        <translation>Renderizar...</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>eliminar</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Ficheiro</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Editar</translation>
+    </message>
+    <message>
+        <source>Publish</source>
+        <translation>Publicar</translation>
+    </message>
+    <message>
+        <source>file list</source>
+        <translation>lista de ficheiros</translation>
+    </message>
+    <message>
+        <source>zoom less</source>
+        <translation>afastar</translation>
+    </message>
+    <message>
+        <source>zoom more</source>
+        <translation>aproximar</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>22m:23s.75</source>
+        <translation>22m:23s.75</translation>
+    </message>
+    <message>
+        <source>1h:22m:23s.75</source>
+        <translation>1h:22m:23s.75</translation>
+    </message>
+    <message>
+        <source>set start</source>
+        <translation>definir início</translation>
+    </message>
+    <message>
+        <source>kick back</source>
+        <translation>um passo atrás</translation>
+    </message>
+    <message>
+        <source>kick forward</source>
+        <translation>um passo em frente</translation>
+    </message>
+    <message>
+        <source>set end</source>
+        <translation>definir fim</translation>
+    </message>
+    <message>
+        <source>previous</source>
+        <translation>anterior</translation>
+    </message>
+    <message>
+        <source>rewind</source>
+        <translation>recuar</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>parar</translation>
+    </message>
+    <message>
+        <source>play</source>
+        <translation>reproduzir</translation>
+    </message>
+    <message>
+        <source>fast forward</source>
+        <translation>avançar</translation>
+    </message>
+    <message>
+        <source>next</source>
+        <translation>seguinte</translation>
+    </message>
+    <message>
+        <source>The program&apos;s data folder is not set: editing is off.</source>
+        <translation>A pasta de dados do programa não está definida: a edição está desativada.</translation>
+    </message>
+    <message>
+        <source>The work folder %1 is a symbolic link: editing is off.</source>
+        <translation>A pasta de trabalho %1 é uma ligação simbólica: a edição está desativada.</translation>
+    </message>
+    <message>
+        <source>The work folder %1 is not a folder: editing is off.</source>
+        <translation>A pasta de trabalho %1 não é uma pasta: a edição está desativada.</translation>
+    </message>
+    <message>
+        <source>Open ...</source>
+        <translation>Abrir ...</translation>
+    </message>
+    <message>
+        <source>Add file</source>
+        <translation>Adicionar ficheiro</translation>
+    </message>
+    <message>
+        <source>Delete file</source>
+        <translation>Eliminar ficheiro</translation>
+    </message>
+    <message>
+        <source>Fade In</source>
+        <translation>Entrada gradual</translation>
+    </message>
+    <message>
+        <source>Fade Out</source>
+        <translation>Saída gradual</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Cortar</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <translation>Inserir</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>Recortar</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Reverter</translation>
+    </message>
+    <message>
+        <source>to original file</source>
+        <translation>para o ficheiro original</translation>
+    </message>
+    <message>
+        <source>Render</source>
+        <translation>Renderizar</translation>
+    </message>
+    <message>
+        <source>Brimel</source>
+        <translation>Brimel</translation>
+    </message>
+    <message>
+        <source>Audio editor</source>
+        <translation>Editor de áudio</translation>
+    </message>
+    <message>
+        <source>The path of %1 is too long to be edited.</source>
+        <translation>O caminho de %1 é demasiado longo para ser editado.</translation>
+    </message>
+</context>
+<context>
     <name>EditCommands</name>
     <message>
         <source>the file %1 cannot be read</source>
