@@ -180,9 +180,16 @@ void uploadFT::BuildForm()
     city_->setObjectName(QStringLiteral("city"));
     meta->addWidget(city_, row++, 1);
     // The author comes from the settings; the labels say which fields the send requires.
-    meta->addWidget(new QLabel(tr("<html><head/><body><p>Given name</p></body></html>")), row++, 0);
-    meta->addWidget(new QLabel(RequiredLabel(tr("Surname"))), row++, 0);
-    meta->addWidget(new QLabel(RequiredLabel(tr("Telephone"))), row++, 0);
+    const std::pair<QString, QLabel**> author[] = {
+        {tr("<html><head/><body><p>Given name</p></body></html>"), &givenName_},
+        {RequiredLabel(tr("Surname")), &familyName_},
+        {RequiredLabel(tr("Telephone")), &telephone_}};
+    for (const auto& a : author) {
+        meta->addWidget(new QLabel(a.first), row, 0);
+        *a.second = new QLabel;
+        (*a.second)->setTextFormat(Qt::PlainText);
+        meta->addWidget(*a.second, row++, 1);
+    }
     meta->addWidget(new QLabel(tr("Comment")), row++, 0, 1, 2);
     comments_ = new QPlainTextEdit;
     comments_->setObjectName(QStringLiteral("comments"));
@@ -311,6 +318,9 @@ void uploadFT::RefreshForm()
     story_.givenName = text("Upload/FT/GivenName");
     story_.familyName = text("Upload/FT/FamilyName");
     story_.telephoneNumber = text("Upload/FT/TelephoneNumber");
+    givenName_->setText(story_.givenName);
+    familyName_->setText(story_.familyName);
+    telephone_->setText(story_.telephoneNumber);
     comments_->setPlainText(story_.generalComments);
     city_->setText(story_.locationDescription);
     thema_->setText(story_.workingTitle);
@@ -871,7 +881,9 @@ bool uploadFT::ReadAccountConfig(const QJsonObject& object)
         }
     }
     replicators_->resizeColumnToContents(0);
-    replicators_->setFixedWidth(qMax(replicators_->columnWidth(0), 80));
+    // The column and the list's frame.
+    replicators_->setFixedWidth(qMax(replicators_->columnWidth(0), 80) +
+                                2 * replicators_->frameWidth());
     return rows > 0;
 }
 

@@ -133,6 +133,10 @@ private:
     QComboBox* codecChoice_ = nullptr;
     QLineEdit* thema_ = nullptr;
     QLineEdit* city_ = nullptr;
+    // The author from the settings, shown only.
+    QLabel* givenName_ = nullptr;
+    QLabel* familyName_ = nullptr;
+    QLabel* telephone_ = nullptr;
     QPlainTextEdit* comments_ = nullptr;
     QTreeWidget* replicators_ = nullptr;
     QTreeWidget* history_ = nullptr;

@@ -493,7 +493,8 @@ TEST_F(StoryDialog, AccountListFillsTheRecipients)
     EXPECT_EQ(dialog_->story().maxTotalSizeGb, 3);
     EXPECT_EQ(dialog_->story().expirationDays, 2);
     EXPECT_EQ(dialog_->story().chunkSize, 4096);
-    EXPECT_EQ(Targets()->width(), qMax(Targets()->columnWidth(0), 80));
+    EXPECT_EQ(Targets()->width(),
+              qMax(Targets()->columnWidth(0), 80) + 2 * Targets()->frameWidth());
 
     struct Case {
         const char* json;

@@ -11,7 +11,7 @@ POST /upload/api/auth/done  form chunks=N, its MAC over the body's hex SHA-256; 
                             must match; the files are joined into OUTDIR/<locator> and the
                             metadata file is checked (clean form, every locator listed)
 POST /control/fail          form file=<part of a locator>&chunk=N&mode=500|close: that chunk
-                            fails once
+                            fails once; file=done: the next closing request gets 500
 POST /control/answer        form mode=notjson|array|emptykey|control|big: the next token answer
 GET  /accounts              the account list (an FtAccountConfig): "public" targets and targets
                             of the accounts "acc-news" (name "desk@Example.org") and "acc-other"
@@ -211,6 +211,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with LOCK:
             state = TOKENS.get(token)
         entry = {"body": body.decode("utf-8", "replace")}
+        with LOCK:
+            failing = FAIL.get("file") == "done"
+            if failing:
+                FAIL.clear()
+        if failing:
+            entry["note"] = "failed"
+            return self.answer(500, entry=entry)
         if state is None:
             return self.answer(403, entry=entry)
         expected = mac(state["key"], sha_hex(body).encode())
