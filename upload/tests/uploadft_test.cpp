@@ -662,6 +662,20 @@ TEST_F(StoryDialog, CancelArchivesAndTheHistoryGivesItBack)
     Button("Send")->click();
     EXPECT_EQ(boxes_.size(), 1);
 
+    // A corrupt story file is listed as unreadable; taking it back fails with a text.
+    {
+        QFile junk(FTransfer::HistoryFolder() + QLatin1String("/junk.json"));
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write("{\"WorkingTitle\": [");
+    }
+    Child<QTabWidget>(dialog_.get(), "tabWidget")->setCurrentIndex(0);
+    Child<QTabWidget>(dialog_.get(), "tabWidget")->setCurrentIndex(1);
+    QTreeWidgetItem* junkRow = history->findItems("! Read Error", Qt::MatchExactly, 3).value(0);
+    ASSERT_NE(junkRow, nullptr);
+    dialog_->on_History_itemClicked(junkRow, 0);
+    EXPECT_FALSE(Status().isEmpty());
+    EXPECT_EQ(Files()->topLevelItemCount(), 0);
+
     // A history row whose file was deleted, and a row without a path, change nothing.
     Child<QTabWidget>(dialog_.get(), "tabWidget")->setCurrentIndex(1);
     QTreeWidgetItem* row = history->topLevelItem(0);
