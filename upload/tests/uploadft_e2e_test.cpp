@@ -231,6 +231,8 @@ TEST_F(StoryDialogE2e, AStoryArrivesWithRecipientsFromTheAccountList)
     Child<QComboBox>("codec")->setCurrentText(QStringLiteral("WAVE"));
     Ready(QStringLiteral("Flood"));
 
+    // A token answer that is not JSON and a chunk answered 500: each retried once.
+    Post("/control/answer", "mode=notjson");
     Post("/control/fail", "file=photo&chunk=1&mode=500");
     Child<QPushButton>("Send")->click();
     WaitFor([&] { return !Child<QPushButton>("Stop")->isEnabled(); });
@@ -256,6 +258,7 @@ TEST_F(StoryDialogE2e, AStoryArrivesWithRecipientsFromTheAccountList)
     for (const QJsonObject& r : Requests("auth/upload"))
         failedOnce = failedOnce || r.value("note").toString() == "failed";
     EXPECT_TRUE(failedOnce);
+    EXPECT_EQ(Requests("/token").size(), 3);  // the first, and one per retry
     const QList<QJsonObject> done = Requests("auth/done");
     ASSERT_EQ(done.size(), 1);
     EXPECT_EQ(done[0].value("metadata").toString(), "ok");
@@ -295,10 +298,18 @@ TEST_F(StoryDialogE2e, AFailedClosingRequestStartsOverWithANewToken)
     EXPECT_TRUE(Child<QPushButton>("Send")->isEnabled());
     EXPECT_TRUE(dialog_->story().token.isEmpty());
 
+    // The new send meets a connection closed at its first chunk; Qt posts the chunk again on a
+    // new connection, and the send goes on.
+    Post("/control/fail", "file=notes&chunk=0&mode=close");
     Child<QPushButton>("Send")->click();
     WaitFor([&] { return !Child<QPushButton>("Stop")->isEnabled(); });
     EXPECT_EQ(Status(), "Ready, Story sent successfully");
+    bool closed = false;
+    for (const QJsonObject& r : Requests(QString()))
+        closed = closed || r.value("note").toString() == "closed";
+    EXPECT_TRUE(closed);
     const QList<QJsonObject> tokens = Requests("/token");
+    // The first send's token, then the new send's, forced new.
     ASSERT_EQ(tokens.size(), 2);
     EXPECT_TRUE(tokens[0].value("forceNew").toBool());
     EXPECT_TRUE(tokens[1].value("forceNew").toBool());
