@@ -457,6 +457,11 @@ void uploadFT::on_Send_clicked()
                         QMessageBox::NoButton,
                         this);
         ExecMessageBox(&box);
+        // A retry whose story became incomplete (the recipients stay editable) ends here too.
+        DeleteRetryTimer();
+        retryCount_ = 0;
+        stop_->setEnabled(false);
+        UpdateEnables();
         UpdateSendButton();
         return;
     }

@@ -608,6 +608,18 @@ TEST_F(StoryDialog, StopDuringTheCountdownEndsTheSend)
         EXPECT_EQ(Button("Send")->text(), held ? "Resend" : "Send");
         dialog_->story().token.clear();
     }
+    // A retry whose story lost its recipients meanwhile ends with the box, not half-way.
+    Button("Send")->click();
+    while (!dialog_->retryPending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    Targets()->clearSelection();
+    boxes_.clear();
+    for (int step = 0; step < 12; ++step)
+        dialog_->on_retryTimer();
+    EXPECT_EQ(boxes_.size(), 1);
+    EXPECT_FALSE(dialog_->retryPending());
+    EXPECT_FALSE(Button("Stop")->isEnabled());
+    EXPECT_TRUE(Button("Send")->isEnabled());
 }
 
 TEST_F(StoryDialog, CancelArchivesAndTheHistoryGivesItBack)
