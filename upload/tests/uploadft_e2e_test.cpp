@@ -1,6 +1,6 @@
 // The story dialog, made by its builder, against the python story-transfer stub
 // (tests/e2e/peers/story_transfer_stub.py) over TLS with the shared test CA: the account list
-// fills the recipients, a story of a recording, a playlist, a PNG and a PDF arrives (one chunk
+// fills the recipients (and a certificate for another name is refused), a story of a recording, a playlist, a PNG and a PDF arrives (one chunk
 // fails once and is retried), and a failed closing request leaves "Try Resend", whose send starts
 // over with a new token. The countdown's step is 1 ms, so no case waits for the 60 s. No case
 // measures time.
@@ -323,6 +323,21 @@ TEST_F(StoryDialogE2e, AFailedClosingRequestStartsOverWithANewToken)
         if (name.endsWith("notes.txt"))
             arrived = name;
     EXPECT_EQ(Bytes(out_ + '/' + arrived), bytes);
+    EXPECT_TRUE(Requests("/accounts").isEmpty());
+}
+
+TEST_F(StoryDialogE2e, ACertificateForAnotherNameIsNeverIgnored)
+{
+    // The test certificate names 127.0.0.1 only.
+    SettingsStore->setValue(kFtAccountListSetting,
+                            QStringLiteral("https://localhost:%1/accounts").arg(port_));
+    Build();
+    dialog_->show();
+    WaitFor([&] { return !Status().isEmpty(); });
+    EXPECT_TRUE(Status().startsWith("Error at LRA list request, Server replied: "))
+        << Status().toStdString();
+    EXPECT_TRUE(Status().contains("SSL")) << Status().toStdString();
+    EXPECT_EQ(Child<QTreeWidget>("replicators")->topLevelItemCount(), 0);
     EXPECT_TRUE(Requests("/accounts").isEmpty());
 }
 
