@@ -1,9 +1,9 @@
 // The story dialog, made by its builder, against the python story-transfer stub
 // (tests/e2e/peers/story_transfer_stub.py) over TLS with the shared test CA: the account list
-// fills the recipients (and a certificate for another name is refused), a story of a recording, a playlist, a PNG and a PDF arrives (one chunk
-// fails once and is retried), and a failed closing request leaves "Try Resend", whose send starts
-// over with a new token. The countdown's step is 1 ms, so no case waits for the 60 s. No case
-// measures time.
+// fills the recipients, and a certificate for another name is refused; a story of a recording, a
+// playlist, a PNG and a PDF arrives (a token answer that is not JSON and a chunk answered 500 are
+// each retried); a failed closing request leaves "Try Resend", whose send starts over with a new
+// token. The countdown's step is 1 ms, so no case waits for the 60 s. No case measures time.
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
