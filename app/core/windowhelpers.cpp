@@ -117,6 +117,30 @@ OpenFileHook SetOpenFileHook(OpenFileHook hook)
 }
 
 namespace {
+FileDialogHook& DialogHook()
+{
+    static FileDialogHook hook;
+    return hook;
+}
+}  // namespace
+
+QStringList ExecFileDialog(QFileDialog* dialog)
+{
+    if (dialog == nullptr)
+        return {};
+    if (DialogHook())
+        return DialogHook()(dialog);
+    return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+}
+
+FileDialogHook SetFileDialogHook(FileDialogHook hook)
+{
+    FileDialogHook previous = std::move(DialogHook());
+    DialogHook() = std::move(hook);
+    return previous;
+}
+
+namespace {
 SaveFileHook& SaveHook()
 {
     static SaveFileHook hook;

@@ -8,8 +8,10 @@
 #include <QDate>
 #include <QKeyEvent>
 #include <QRect>
+#include <QStringList>
 #include <QWidget>
 
+class QFileDialog;
 class QMessageBox;
 class QNetworkAccessManager;
 
@@ -50,6 +52,14 @@ using OpenFileHook = std::function<QString(
     QWidget* parent, const QString& caption, const QString& startPath, const QString& filter)>;
 // Sets the hook (an empty function: none) and returns the previous one.
 OpenFileHook SetOpenFileHook(OpenFileHook hook);
+
+// Runs a prepared file dialog modally: the chosen files, or none when cancelled. While a hook is
+// set, the hook gets the prepared dialog instead (tests read its caption, sidebar, filters, style
+// sheet and file mode) and its answer is returned.
+QStringList ExecFileDialog(QFileDialog* dialog);
+using FileDialogHook = std::function<QStringList(QFileDialog* dialog)>;
+// Sets the hook (an empty function: none) and returns the previous one.
+FileDialogHook SetFileDialogHook(FileDialogHook hook);
 
 // The save-file dialog (QFileDialog::getSaveFileName) with a proposed file: the chosen file, or
 // an empty text when cancelled. While a hook is set, the hook answers instead.

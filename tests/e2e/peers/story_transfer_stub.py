@@ -11,8 +11,10 @@ POST /upload/api/auth/done  form chunks=N, its MAC over the body's hex SHA-256; 
                             must match; the files are joined into OUTDIR/<locator> and the
                             metadata file is checked (clean form, every locator listed)
 POST /control/fail          form file=<part of a locator>&chunk=N&mode=500|close: that chunk
-                            fails once
+                            fails once; file=done: the next closing request gets 500
 POST /control/answer        form mode=notjson|array|emptykey|control|big: the next token answer
+GET  /accounts              the account list (an FtAccountConfig): "public" targets and targets
+                            of the accounts "acc-news" (name "desk@Example.org") and "acc-other"
 
 A request that holds a key the stub handed out (in a header or its body) gets 400.
 Every request is a JSON line in OUTDIR/requests.log: transport, request line, path, status and
@@ -37,6 +39,20 @@ SESSIONS = {}  # device -> {"token", "key"}
 TOKENS = {}  # token -> {"key", "chunks": {locator: [bytes, ...]}}
 FAIL = {}
 ANSWER = {}
+ACCOUNTS = {
+    "MaxTotalSizeInGb": 2,
+    "ExpirationInDays": 3,
+    "ChunksizeInBytes": 8192,
+    "accounts": [
+        {"name": "desk@Example.org", "account": "acc-news"},
+        {"name": "other@elsewhere", "account": "acc-other"},
+    ],
+    "lra": [
+        {"account": "public", "targets": ["Public Desk"]},
+        {"account": "ACC-NEWS", "targets": ["News Desk", "Night Desk"]},
+        {"account": "acc-other", "targets": ["Other Desk"]},
+    ],
+}
 LOCATOR = re.compile(r"^[0-9A-Za-z+._ -]+$")
 
 
@@ -96,6 +112,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if route is None:
             return self.answer(404)
         return route(body)
+
+    def do_GET(self):
+        if self.path != "/accounts":
+            return self.answer(404)
+        if self.headers.get("User-Agent", "") != AGENT:
+            return self.answer(400, entry={"note": "user agent"})
+        return self.answer(200, json.dumps(ACCOUNTS).encode())
 
     def fail(self, body):
         form = urllib.parse.parse_qs(body.decode(), keep_blank_values=True)
@@ -188,6 +211,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with LOCK:
             state = TOKENS.get(token)
         entry = {"body": body.decode("utf-8", "replace")}
+        with LOCK:
+            failing = FAIL.get("file") == "done"
+            if failing:
+                FAIL.clear()
+        if failing:
+            entry["note"] = "failed"
+            return self.answer(500, entry=entry)
         if state is None:
             return self.answer(403, entry=entry)
         expected = mac(state["key"], sha_hex(body).encode())
