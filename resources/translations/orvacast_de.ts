@@ -3397,6 +3397,249 @@ Bitte öffnen Sie sie selbst.</translation>
     </message>
 </context>
 <context>
+    <name>uploadFT</name>
+    <message>
+        <source>File Transfer</source>
+        <translation>Dateiübertragung</translation>
+    </message>
+    <message>
+        <source>Add Files</source>
+        <translation>Dateien hinzufügen</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Pfad</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Metadaten</source>
+        <translation>Metadaten</translation>
+    </message>
+    <message>
+        <source>Audiocodec</source>
+        <translation>Audiocodec</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Ort</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Given name&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vorname&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Surname</source>
+        <translation>Nachname</translation>
+    </message>
+    <message>
+        <source>Telephone</source>
+        <translation>Telefon</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Kommentar</translation>
+    </message>
+    <message>
+        <source>Targets</source>
+        <translation>Ziele</translation>
+    </message>
+    <message>
+        <source>Request targets...</source>
+        <translation>Ziele abfragen...</translation>
+    </message>
+    <message>
+        <source>Files to Transfer</source>
+        <translation>Zu übertragende Dateien</translation>
+    </message>
+    <message>
+        <source>Date / Time</source>
+        <translation>Datum / Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Clear History</source>
+        <translation>Verlauf löschen</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Disable SSL only for this Transmission</source>
+        <translation>SSL nur für diese Übertragung abschalten</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Try Resend</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Resend</source>
+        <translation>Erneut senden</translation>
+    </message>
+    <message>
+        <source>%1 GB used / %2 GB remaining</source>
+        <translation>%1 GB belegt / %2 GB frei</translation>
+    </message>
+    <message>
+        <source>File added</source>
+        <translation>Datei hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Error: %1 is not a regular file</source>
+        <translation>Fehler: %1 ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>Error: File %1 is empty</source>
+        <translation>Fehler: Datei %1 ist leer</translation>
+    </message>
+    <message>
+        <source>Error: transmission of executable not supported</source>
+        <translation>Fehler: Programme können nicht übertragen werden</translation>
+    </message>
+    <message>
+        <source>Please complete required (&lt;span style=&quot;color:red;&quot;&gt;*&lt;/span&gt;) fields</source>
+        <translation>Bitte die Pflichtfelder (&lt;span style=&quot;color:red;&quot;&gt;*&lt;/span&gt;) ausfüllen</translation>
+    </message>
+    <message>
+        <source>Error: Trying again in %1 seconds</source>
+        <translation>Fehler: Neuer Versuch in %1 Sekunden</translation>
+    </message>
+    <message>
+        <source>Transfer stopped by user</source>
+        <translation>Übertragung vom Benutzer angehalten</translation>
+    </message>
+    <message>
+        <source>Story Cancelled</source>
+        <translation>Beitrag abgebrochen</translation>
+    </message>
+    <message>
+        <source>Select Audio to Add</source>
+        <translation>Audio zum Hinzufügen wählen</translation>
+    </message>
+    <message>
+        <source>Audio files (*.wav *.bwf *.opl *.mus *.mp3);Playlist (*.opl);Any (*.*)</source>
+        <translation>Audiodateien (*.wav *.bwf *.opl *.mus *.mp3);Playlist (*.opl);Alle (*.*)</translation>
+    </message>
+    <message>
+        <source>Select Video to Add</source>
+        <translation>Video zum Hinzufügen wählen</translation>
+    </message>
+    <message>
+        <source>Video files (*.mp4 *.avi *.3gp *.mv4 *.mpeg *.mkv *.wmv *.mov);Any (*.*)</source>
+        <translation>Videodateien (*.mp4 *.avi *.3gp *.mv4 *.mpeg *.mkv *.wmv *.mov);Alle (*.*)</translation>
+    </message>
+    <message>
+        <source>Select Image to Add</source>
+        <translation>Bild zum Hinzufügen wählen</translation>
+    </message>
+    <message>
+        <source>Image files (*.png *.gif *.jpg *.bmp *.tiff);Any (*.*)</source>
+        <translation>Bilddateien (*.png *.gif *.jpg *.bmp *.tiff);Alle (*.*)</translation>
+    </message>
+    <message>
+        <source>Select Text File to Add</source>
+        <translation>Textdatei zum Hinzufügen wählen</translation>
+    </message>
+    <message>
+        <source>Text Files (*.txt *.doc *.docx *.odt *.pdf);Any (*.*)</source>
+        <translation>Textdateien (*.txt *.doc *.docx *.odt *.pdf);Alle (*.*)</translation>
+    </message>
+    <message>
+        <source>Select File to Add</source>
+        <translation>Datei zum Hinzufügen wählen</translation>
+    </message>
+    <message>
+        <source>Any (*.*)</source>
+        <translation>Alle (*.*)</translation>
+    </message>
+    <message>
+        <source>Meta data retrieved from story %1</source>
+        <translation>Metadaten aus Beitrag %1 übernommen</translation>
+    </message>
+    <message>
+        <source>Error at upload request, Server replied: %1</source>
+        <translation>Fehler bei der Upload-Anfrage, Antwort des Servers: %1</translation>
+    </message>
+    <message>
+        <source>Invalid Response</source>
+        <translation>Ungültige Antwort</translation>
+    </message>
+    <message>
+        <source>Ready, Story sent successfully</source>
+        <translation>Fertig, Beitrag erfolgreich gesendet</translation>
+    </message>
+    <message>
+        <source>Error at upload, Server replied: %1</source>
+        <translation>Fehler beim Upload, Antwort des Servers: %1</translation>
+    </message>
+    <message>
+        <source>Error at LRA list request, Server replied: %1</source>
+        <translation>Fehler beim Abruf der LRA-Liste, Antwort des Servers: %1</translation>
+    </message>
+    <message>
+        <source>LRA list empty response</source>
+        <translation>LRA-Liste: leere Antwort</translation>
+    </message>
+    <message>
+        <source>LRA list read error</source>
+        <translation>LRA-Liste: Lesefehler</translation>
+    </message>
+    <message>
+        <source>SSL certificate Error</source>
+        <translation>SSL-Zertifikatsfehler</translation>
+    </message>
+</context>
+<context>
     <name>xplatform</name>
     <message>
         <source>Incoming call from:

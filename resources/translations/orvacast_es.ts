@@ -3394,6 +3394,249 @@ Please open it yourself.</source>
     </message>
 </context>
 <context>
+    <name>uploadFT</name>
+    <message>
+        <source>File Transfer</source>
+        <translation>Transferencia de archivos</translation>
+    </message>
+    <message>
+        <source>Add Files</source>
+        <translation>Añadir archivos</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Archivos</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Ruta</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Vídeo</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Imagen</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Texto</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Quitar</translation>
+    </message>
+    <message>
+        <source>Metadaten</source>
+        <translation>Metadatos</translation>
+    </message>
+    <message>
+        <source>Audiocodec</source>
+        <translation>Códec de audio</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Título</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Lugar</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Given name&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Nombre&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Surname</source>
+        <translation>Apellido</translation>
+    </message>
+    <message>
+        <source>Telephone</source>
+        <translation>Teléfono</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Comentario</translation>
+    </message>
+    <message>
+        <source>Targets</source>
+        <translation>Destinos</translation>
+    </message>
+    <message>
+        <source>Request targets...</source>
+        <translation>Solicitar destinos...</translation>
+    </message>
+    <message>
+        <source>Files to Transfer</source>
+        <translation>Archivos a transferir</translation>
+    </message>
+    <message>
+        <source>Date / Time</source>
+        <translation>Fecha / Hora</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Clear History</source>
+        <translation>Borrar historial</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Historial</translation>
+    </message>
+    <message>
+        <source>Disable SSL only for this Transmission</source>
+        <translation>Desactivar SSL solo para esta transmisión</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Enviar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pausa</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Try Resend</source>
+        <translation>Reintentar envío</translation>
+    </message>
+    <message>
+        <source>Resend</source>
+        <translation>Reenviar</translation>
+    </message>
+    <message>
+        <source>%1 GB used / %2 GB remaining</source>
+        <translation>%1 GB usados / %2 GB restantes</translation>
+    </message>
+    <message>
+        <source>File added</source>
+        <translation>Archivo añadido</translation>
+    </message>
+    <message>
+        <source>Error: %1 is not a regular file</source>
+        <translation>Error: %1 no es un archivo normal</translation>
+    </message>
+    <message>
+        <source>Error: File %1 is empty</source>
+        <translation>Error: el archivo %1 está vacío</translation>
+    </message>
+    <message>
+        <source>Error: transmission of executable not supported</source>
+        <translation>Error: no se admite la transmisión de ejecutables</translation>
+    </message>
+    <message>
+        <source>Please complete required (&lt;span style=&quot;color:red;&quot;&gt;*&lt;/span&gt;) fields</source>
+        <translation>Complete los campos obligatorios (&lt;span style=&quot;color:red;&quot;&gt;*&lt;/span&gt;)</translation>
+    </message>
+    <message>
+        <source>Error: Trying again in %1 seconds</source>
+        <translation>Error: nuevo intento en %1 segundos</translation>
+    </message>
+    <message>
+        <source>Transfer stopped by user</source>
+        <translation>Transferencia detenida por el usuario</translation>
+    </message>
+    <message>
+        <source>Story Cancelled</source>
+        <translation>Reportaje cancelado</translation>
+    </message>
+    <message>
+        <source>Select Audio to Add</source>
+        <translation>Seleccionar audio para añadir</translation>
+    </message>
+    <message>
+        <source>Audio files (*.wav *.bwf *.opl *.mus *.mp3);Playlist (*.opl);Any (*.*)</source>
+        <translation>Archivos de audio (*.wav *.bwf *.opl *.mus *.mp3);Lista de reproducción (*.opl);Todos (*.*)</translation>
+    </message>
+    <message>
+        <source>Select Video to Add</source>
+        <translation>Seleccionar vídeo para añadir</translation>
+    </message>
+    <message>
+        <source>Video files (*.mp4 *.avi *.3gp *.mv4 *.mpeg *.mkv *.wmv *.mov);Any (*.*)</source>
+        <translation>Archivos de vídeo (*.mp4 *.avi *.3gp *.mv4 *.mpeg *.mkv *.wmv *.mov);Todos (*.*)</translation>
+    </message>
+    <message>
+        <source>Select Image to Add</source>
+        <translation>Seleccionar imagen para añadir</translation>
+    </message>
+    <message>
+        <source>Image files (*.png *.gif *.jpg *.bmp *.tiff);Any (*.*)</source>
+        <translation>Archivos de imagen (*.png *.gif *.jpg *.bmp *.tiff);Todos (*.*)</translation>
+    </message>
+    <message>
+        <source>Select Text File to Add</source>
+        <translation>Seleccionar archivo de texto para añadir</translation>
+    </message>
+    <message>
+        <source>Text Files (*.txt *.doc *.docx *.odt *.pdf);Any (*.*)</source>
+        <translation>Archivos de texto (*.txt *.doc *.docx *.odt *.pdf);Todos (*.*)</translation>
+    </message>
+    <message>
+        <source>Select File to Add</source>
+        <translation>Seleccionar archivo para añadir</translation>
+    </message>
+    <message>
+        <source>Any (*.*)</source>
+        <translation>Todos (*.*)</translation>
+    </message>
+    <message>
+        <source>Meta data retrieved from story %1</source>
+        <translation>Metadatos recuperados del reportaje %1</translation>
+    </message>
+    <message>
+        <source>Error at upload request, Server replied: %1</source>
+        <translation>Error en la solicitud de envío, el servidor respondió: %1</translation>
+    </message>
+    <message>
+        <source>Invalid Response</source>
+        <translation>Respuesta no válida</translation>
+    </message>
+    <message>
+        <source>Ready, Story sent successfully</source>
+        <translation>Listo, reportaje enviado correctamente</translation>
+    </message>
+    <message>
+        <source>Error at upload, Server replied: %1</source>
+        <translation>Error en el envío, el servidor respondió: %1</translation>
+    </message>
+    <message>
+        <source>Error at LRA list request, Server replied: %1</source>
+        <translation>Error al solicitar la lista LRA, el servidor respondió: %1</translation>
+    </message>
+    <message>
+        <source>LRA list empty response</source>
+        <translation>Lista LRA: respuesta vacía</translation>
+    </message>
+    <message>
+        <source>LRA list read error</source>
+        <translation>Lista LRA: error de lectura</translation>
+    </message>
+    <message>
+        <source>SSL certificate Error</source>
+        <translation>Error de certificado SSL</translation>
+    </message>
+</context>
+<context>
     <name>xplatform</name>
     <message>
         <source>Incoming call from:

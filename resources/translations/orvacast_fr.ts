@@ -383,15 +383,15 @@ Error nr:%3</source>
     </message>
     <message>
         <source>The program&apos;s data folder is not set: editing is off.</source>
-        <translation>Le dossier de données du programme n'est pas défini : l'édition est désactivée.</translation>
+        <translation>Le dossier de données du programme n&apos;est pas défini : l&apos;édition est désactivée.</translation>
     </message>
     <message>
         <source>The work folder %1 is a symbolic link: editing is off.</source>
-        <translation>Le dossier de travail %1 est un lien symbolique : l'édition est désactivée.</translation>
+        <translation>Le dossier de travail %1 est un lien symbolique : l&apos;édition est désactivée.</translation>
     </message>
     <message>
         <source>The work folder %1 is not a folder: editing is off.</source>
-        <translation>Le dossier de travail %1 n'est pas un dossier : l'édition est désactivée.</translation>
+        <translation>Le dossier de travail %1 n&apos;est pas un dossier : l&apos;édition est désactivée.</translation>
     </message>
     <message>
         <source>Open ...</source>
@@ -407,7 +407,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>Fade In</source>
-        <translation>Fondu d'entrée</translation>
+        <translation>Fondu d&apos;entrée</translation>
     </message>
     <message>
         <source>Fade Out</source>
@@ -439,7 +439,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>to original file</source>
-        <translation>vers le fichier d'origine</translation>
+        <translation>vers le fichier d&apos;origine</translation>
     </message>
     <message>
         <source>Render</source>
@@ -3391,6 +3391,249 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     <message>
         <source>Ready !</source>
         <translation>Terminé !</translation>
+    </message>
+</context>
+<context>
+    <name>uploadFT</name>
+    <message>
+        <source>File Transfer</source>
+        <translation>Transfert de fichiers</translation>
+    </message>
+    <message>
+        <source>Add Files</source>
+        <translation>Ajouter des fichiers</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Fichiers</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Chemin</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Vidéo</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Texte</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Retirer</translation>
+    </message>
+    <message>
+        <source>Metadaten</source>
+        <translation>Métadonnées</translation>
+    </message>
+    <message>
+        <source>Audiocodec</source>
+        <translation>Codec audio</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titre</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Lieu</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Given name&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Prénom&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Surname</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Telephone</source>
+        <translation>Téléphone</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Commentaire</translation>
+    </message>
+    <message>
+        <source>Targets</source>
+        <translation>Destinataires</translation>
+    </message>
+    <message>
+        <source>Request targets...</source>
+        <translation>Demander les destinataires...</translation>
+    </message>
+    <message>
+        <source>Files to Transfer</source>
+        <translation>Fichiers à transférer</translation>
+    </message>
+    <message>
+        <source>Date / Time</source>
+        <translation>Date / Heure</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Clear History</source>
+        <translation>Effacer l'historique</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Historique</translation>
+    </message>
+    <message>
+        <source>Disable SSL only for this Transmission</source>
+        <translation>Désactiver SSL pour cette transmission uniquement</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Envoyer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Try Resend</source>
+        <translation>Réessayer l'envoi</translation>
+    </message>
+    <message>
+        <source>Resend</source>
+        <translation>Renvoyer</translation>
+    </message>
+    <message>
+        <source>%1 GB used / %2 GB remaining</source>
+        <translation>%1 Go utilisés / %2 Go restants</translation>
+    </message>
+    <message>
+        <source>File added</source>
+        <translation>Fichier ajouté</translation>
+    </message>
+    <message>
+        <source>Error: %1 is not a regular file</source>
+        <translation>Erreur : %1 n'est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>Error: File %1 is empty</source>
+        <translation>Erreur : le fichier %1 est vide</translation>
+    </message>
+    <message>
+        <source>Error: transmission of executable not supported</source>
+        <translation>Erreur : la transmission d'exécutables n'est pas prise en charge</translation>
+    </message>
+    <message>
+        <source>Please complete required (&lt;span style=&quot;color:red;&quot;&gt;*&lt;/span&gt;) fields</source>
+        <translation>Veuillez remplir les champs obligatoires (&lt;span style=&quot;color:red;&quot;&gt;*&lt;/span&gt;)</translation>
+    </message>
+    <message>
+        <source>Error: Trying again in %1 seconds</source>
+        <translation>Erreur : nouvel essai dans %1 secondes</translation>
+    </message>
+    <message>
+        <source>Transfer stopped by user</source>
+        <translation>Transfert arrêté par l'utilisateur</translation>
+    </message>
+    <message>
+        <source>Story Cancelled</source>
+        <translation>Sujet annulé</translation>
+    </message>
+    <message>
+        <source>Select Audio to Add</source>
+        <translation>Choisir l'audio à ajouter</translation>
+    </message>
+    <message>
+        <source>Audio files (*.wav *.bwf *.opl *.mus *.mp3);Playlist (*.opl);Any (*.*)</source>
+        <translation>Fichiers audio (*.wav *.bwf *.opl *.mus *.mp3);Liste de lecture (*.opl);Tous (*.*)</translation>
+    </message>
+    <message>
+        <source>Select Video to Add</source>
+        <translation>Choisir la vidéo à ajouter</translation>
+    </message>
+    <message>
+        <source>Video files (*.mp4 *.avi *.3gp *.mv4 *.mpeg *.mkv *.wmv *.mov);Any (*.*)</source>
+        <translation>Fichiers vidéo (*.mp4 *.avi *.3gp *.mv4 *.mpeg *.mkv *.wmv *.mov);Tous (*.*)</translation>
+    </message>
+    <message>
+        <source>Select Image to Add</source>
+        <translation>Choisir l'image à ajouter</translation>
+    </message>
+    <message>
+        <source>Image files (*.png *.gif *.jpg *.bmp *.tiff);Any (*.*)</source>
+        <translation>Fichiers image (*.png *.gif *.jpg *.bmp *.tiff);Tous (*.*)</translation>
+    </message>
+    <message>
+        <source>Select Text File to Add</source>
+        <translation>Choisir le fichier texte à ajouter</translation>
+    </message>
+    <message>
+        <source>Text Files (*.txt *.doc *.docx *.odt *.pdf);Any (*.*)</source>
+        <translation>Fichiers texte (*.txt *.doc *.docx *.odt *.pdf);Tous (*.*)</translation>
+    </message>
+    <message>
+        <source>Select File to Add</source>
+        <translation>Choisir le fichier à ajouter</translation>
+    </message>
+    <message>
+        <source>Any (*.*)</source>
+        <translation>Tous (*.*)</translation>
+    </message>
+    <message>
+        <source>Meta data retrieved from story %1</source>
+        <translation>Métadonnées reprises du sujet %1</translation>
+    </message>
+    <message>
+        <source>Error at upload request, Server replied: %1</source>
+        <translation>Erreur lors de la demande d'envoi, réponse du serveur : %1</translation>
+    </message>
+    <message>
+        <source>Invalid Response</source>
+        <translation>Réponse non valide</translation>
+    </message>
+    <message>
+        <source>Ready, Story sent successfully</source>
+        <translation>Terminé, sujet envoyé avec succès</translation>
+    </message>
+    <message>
+        <source>Error at upload, Server replied: %1</source>
+        <translation>Erreur lors de l'envoi, réponse du serveur : %1</translation>
+    </message>
+    <message>
+        <source>Error at LRA list request, Server replied: %1</source>
+        <translation>Erreur lors de la demande de la liste LRA, réponse du serveur : %1</translation>
+    </message>
+    <message>
+        <source>LRA list empty response</source>
+        <translation>Liste LRA : réponse vide</translation>
+    </message>
+    <message>
+        <source>LRA list read error</source>
+        <translation>Liste LRA : erreur de lecture</translation>
+    </message>
+    <message>
+        <source>SSL certificate Error</source>
+        <translation>Erreur de certificat SSL</translation>
     </message>
 </context>
 <context>

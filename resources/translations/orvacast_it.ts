@@ -3394,6 +3394,249 @@ Apritelo voi stessi.</translation>
     </message>
 </context>
 <context>
+    <name>uploadFT</name>
+    <message>
+        <source>File Transfer</source>
+        <translation>Trasferimento file</translation>
+    </message>
+    <message>
+        <source>Add Files</source>
+        <translation>Aggiungi file</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Percorso</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Immagine</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Testo</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Rimuovi</translation>
+    </message>
+    <message>
+        <source>Metadaten</source>
+        <translation>Metadati</translation>
+    </message>
+    <message>
+        <source>Audiocodec</source>
+        <translation>Codec audio</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titolo</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Luogo</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Given name&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Nome&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Surname</source>
+        <translation>Cognome</translation>
+    </message>
+    <message>
+        <source>Telephone</source>
+        <translation>Telefono</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Commento</translation>
+    </message>
+    <message>
+        <source>Targets</source>
+        <translation>Destinatari</translation>
+    </message>
+    <message>
+        <source>Request targets...</source>
+        <translation>Richiedi destinatari...</translation>
+    </message>
+    <message>
+        <source>Files to Transfer</source>
+        <translation>File da trasferire</translation>
+    </message>
+    <message>
+        <source>Date / Time</source>
+        <translation>Data / Ora</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Stato</translation>
+    </message>
+    <message>
+        <source>Clear History</source>
+        <translation>Cancella cronologia</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Cronologia</translation>
+    </message>
+    <message>
+        <source>Disable SSL only for this Transmission</source>
+        <translation>Disattiva SSL solo per questa trasmissione</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Invia</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pausa</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>Try Resend</source>
+        <translation>Riprova invio</translation>
+    </message>
+    <message>
+        <source>Resend</source>
+        <translation>Reinvia</translation>
+    </message>
+    <message>
+        <source>%1 GB used / %2 GB remaining</source>
+        <translation>%1 GB usati / %2 GB rimanenti</translation>
+    </message>
+    <message>
+        <source>File added</source>
+        <translation>File aggiunto</translation>
+    </message>
+    <message>
+        <source>Error: %1 is not a regular file</source>
+        <translation>Errore: %1 non è un file normale</translation>
+    </message>
+    <message>
+        <source>Error: File %1 is empty</source>
+        <translation>Errore: il file %1 è vuoto</translation>
+    </message>
+    <message>
+        <source>Error: transmission of executable not supported</source>
+        <translation>Errore: la trasmissione di eseguibili non è supportata</translation>
+    </message>
+    <message>
+        <source>Please complete required (&lt;span style=&quot;color:red;&quot;&gt;*&lt;/span&gt;) fields</source>
+        <translation>Compilare i campi obbligatori (&lt;span style=&quot;color:red;&quot;&gt;*&lt;/span&gt;)</translation>
+    </message>
+    <message>
+        <source>Error: Trying again in %1 seconds</source>
+        <translation>Errore: nuovo tentativo tra %1 secondi</translation>
+    </message>
+    <message>
+        <source>Transfer stopped by user</source>
+        <translation>Trasferimento interrotto dall'utente</translation>
+    </message>
+    <message>
+        <source>Story Cancelled</source>
+        <translation>Servizio annullato</translation>
+    </message>
+    <message>
+        <source>Select Audio to Add</source>
+        <translation>Seleziona audio da aggiungere</translation>
+    </message>
+    <message>
+        <source>Audio files (*.wav *.bwf *.opl *.mus *.mp3);Playlist (*.opl);Any (*.*)</source>
+        <translation>File audio (*.wav *.bwf *.opl *.mus *.mp3);Playlist (*.opl);Tutti (*.*)</translation>
+    </message>
+    <message>
+        <source>Select Video to Add</source>
+        <translation>Seleziona video da aggiungere</translation>
+    </message>
+    <message>
+        <source>Video files (*.mp4 *.avi *.3gp *.mv4 *.mpeg *.mkv *.wmv *.mov);Any (*.*)</source>
+        <translation>File video (*.mp4 *.avi *.3gp *.mv4 *.mpeg *.mkv *.wmv *.mov);Tutti (*.*)</translation>
+    </message>
+    <message>
+        <source>Select Image to Add</source>
+        <translation>Seleziona immagine da aggiungere</translation>
+    </message>
+    <message>
+        <source>Image files (*.png *.gif *.jpg *.bmp *.tiff);Any (*.*)</source>
+        <translation>File immagine (*.png *.gif *.jpg *.bmp *.tiff);Tutti (*.*)</translation>
+    </message>
+    <message>
+        <source>Select Text File to Add</source>
+        <translation>Seleziona file di testo da aggiungere</translation>
+    </message>
+    <message>
+        <source>Text Files (*.txt *.doc *.docx *.odt *.pdf);Any (*.*)</source>
+        <translation>File di testo (*.txt *.doc *.docx *.odt *.pdf);Tutti (*.*)</translation>
+    </message>
+    <message>
+        <source>Select File to Add</source>
+        <translation>Seleziona file da aggiungere</translation>
+    </message>
+    <message>
+        <source>Any (*.*)</source>
+        <translation>Tutti (*.*)</translation>
+    </message>
+    <message>
+        <source>Meta data retrieved from story %1</source>
+        <translation>Metadati ripresi dal servizio %1</translation>
+    </message>
+    <message>
+        <source>Error at upload request, Server replied: %1</source>
+        <translation>Errore nella richiesta di caricamento, il server ha risposto: %1</translation>
+    </message>
+    <message>
+        <source>Invalid Response</source>
+        <translation>Risposta non valida</translation>
+    </message>
+    <message>
+        <source>Ready, Story sent successfully</source>
+        <translation>Pronto, servizio inviato correttamente</translation>
+    </message>
+    <message>
+        <source>Error at upload, Server replied: %1</source>
+        <translation>Errore nel caricamento, il server ha risposto: %1</translation>
+    </message>
+    <message>
+        <source>Error at LRA list request, Server replied: %1</source>
+        <translation>Errore nella richiesta della lista LRA, il server ha risposto: %1</translation>
+    </message>
+    <message>
+        <source>LRA list empty response</source>
+        <translation>Lista LRA: risposta vuota</translation>
+    </message>
+    <message>
+        <source>LRA list read error</source>
+        <translation>Lista LRA: errore di lettura</translation>
+    </message>
+    <message>
+        <source>SSL certificate Error</source>
+        <translation>Errore del certificato SSL</translation>
+    </message>
+</context>
+<context>
     <name>xplatform</name>
     <message>
         <source>Incoming call from:

@@ -3394,6 +3394,249 @@ Open het zelf.</translation>
     </message>
 </context>
 <context>
+    <name>uploadFT</name>
+    <message>
+        <source>File Transfer</source>
+        <translation>Bestandsoverdracht</translation>
+    </message>
+    <message>
+        <source>Add Files</source>
+        <translation>Bestanden toevoegen</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Bestanden</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Pad</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Afbeelding</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Tekst</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Verwijderen</translation>
+    </message>
+    <message>
+        <source>Metadaten</source>
+        <translation>Metadata</translation>
+    </message>
+    <message>
+        <source>Audiocodec</source>
+        <translation>Audiocodec</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Plaats</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Given name&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Voornaam&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Surname</source>
+        <translation>Achternaam</translation>
+    </message>
+    <message>
+        <source>Telephone</source>
+        <translation>Telefoon</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Opmerking</translation>
+    </message>
+    <message>
+        <source>Targets</source>
+        <translation>Bestemmingen</translation>
+    </message>
+    <message>
+        <source>Request targets...</source>
+        <translation>Bestemmingen opvragen...</translation>
+    </message>
+    <message>
+        <source>Files to Transfer</source>
+        <translation>Te verzenden bestanden</translation>
+    </message>
+    <message>
+        <source>Date / Time</source>
+        <translation>Datum / Tijd</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Clear History</source>
+        <translation>Geschiedenis wissen</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Geschiedenis</translation>
+    </message>
+    <message>
+        <source>Disable SSL only for this Transmission</source>
+        <translation>SSL alleen voor deze verzending uitschakelen</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Verzenden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pauze</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Sluiten</translation>
+    </message>
+    <message>
+        <source>Try Resend</source>
+        <translation>Opnieuw proberen</translation>
+    </message>
+    <message>
+        <source>Resend</source>
+        <translation>Opnieuw verzenden</translation>
+    </message>
+    <message>
+        <source>%1 GB used / %2 GB remaining</source>
+        <translation>%1 GB gebruikt / %2 GB over</translation>
+    </message>
+    <message>
+        <source>File added</source>
+        <translation>Bestand toegevoegd</translation>
+    </message>
+    <message>
+        <source>Error: %1 is not a regular file</source>
+        <translation>Fout: %1 is geen gewoon bestand</translation>
+    </message>
+    <message>
+        <source>Error: File %1 is empty</source>
+        <translation>Fout: bestand %1 is leeg</translation>
+    </message>
+    <message>
+        <source>Error: transmission of executable not supported</source>
+        <translation>Fout: het verzenden van programma's wordt niet ondersteund</translation>
+    </message>
+    <message>
+        <source>Please complete required (&lt;span style=&quot;color:red;&quot;&gt;*&lt;/span&gt;) fields</source>
+        <translation>Vul de verplichte velden (&lt;span style=&quot;color:red;&quot;&gt;*&lt;/span&gt;) in</translation>
+    </message>
+    <message>
+        <source>Error: Trying again in %1 seconds</source>
+        <translation>Fout: nieuwe poging over %1 seconden</translation>
+    </message>
+    <message>
+        <source>Transfer stopped by user</source>
+        <translation>Overdracht gestopt door gebruiker</translation>
+    </message>
+    <message>
+        <source>Story Cancelled</source>
+        <translation>Verhaal geannuleerd</translation>
+    </message>
+    <message>
+        <source>Select Audio to Add</source>
+        <translation>Audio kiezen om toe te voegen</translation>
+    </message>
+    <message>
+        <source>Audio files (*.wav *.bwf *.opl *.mus *.mp3);Playlist (*.opl);Any (*.*)</source>
+        <translation>Audiobestanden (*.wav *.bwf *.opl *.mus *.mp3);Afspeellijst (*.opl);Alle (*.*)</translation>
+    </message>
+    <message>
+        <source>Select Video to Add</source>
+        <translation>Video kiezen om toe te voegen</translation>
+    </message>
+    <message>
+        <source>Video files (*.mp4 *.avi *.3gp *.mv4 *.mpeg *.mkv *.wmv *.mov);Any (*.*)</source>
+        <translation>Videobestanden (*.mp4 *.avi *.3gp *.mv4 *.mpeg *.mkv *.wmv *.mov);Alle (*.*)</translation>
+    </message>
+    <message>
+        <source>Select Image to Add</source>
+        <translation>Afbeelding kiezen om toe te voegen</translation>
+    </message>
+    <message>
+        <source>Image files (*.png *.gif *.jpg *.bmp *.tiff);Any (*.*)</source>
+        <translation>Afbeeldingen (*.png *.gif *.jpg *.bmp *.tiff);Alle (*.*)</translation>
+    </message>
+    <message>
+        <source>Select Text File to Add</source>
+        <translation>Tekstbestand kiezen om toe te voegen</translation>
+    </message>
+    <message>
+        <source>Text Files (*.txt *.doc *.docx *.odt *.pdf);Any (*.*)</source>
+        <translation>Tekstbestanden (*.txt *.doc *.docx *.odt *.pdf);Alle (*.*)</translation>
+    </message>
+    <message>
+        <source>Select File to Add</source>
+        <translation>Bestand kiezen om toe te voegen</translation>
+    </message>
+    <message>
+        <source>Any (*.*)</source>
+        <translation>Alle (*.*)</translation>
+    </message>
+    <message>
+        <source>Meta data retrieved from story %1</source>
+        <translation>Metadata overgenomen uit verhaal %1</translation>
+    </message>
+    <message>
+        <source>Error at upload request, Server replied: %1</source>
+        <translation>Fout bij de uploadaanvraag, de server antwoordde: %1</translation>
+    </message>
+    <message>
+        <source>Invalid Response</source>
+        <translation>Ongeldig antwoord</translation>
+    </message>
+    <message>
+        <source>Ready, Story sent successfully</source>
+        <translation>Klaar, verhaal verzonden</translation>
+    </message>
+    <message>
+        <source>Error at upload, Server replied: %1</source>
+        <translation>Fout bij het uploaden, de server antwoordde: %1</translation>
+    </message>
+    <message>
+        <source>Error at LRA list request, Server replied: %1</source>
+        <translation>Fout bij het opvragen van de LRA-lijst, de server antwoordde: %1</translation>
+    </message>
+    <message>
+        <source>LRA list empty response</source>
+        <translation>LRA-lijst: leeg antwoord</translation>
+    </message>
+    <message>
+        <source>LRA list read error</source>
+        <translation>LRA-lijst: leesfout</translation>
+    </message>
+    <message>
+        <source>SSL certificate Error</source>
+        <translation>SSL-certificaatfout</translation>
+    </message>
+</context>
+<context>
     <name>xplatform</name>
     <message>
         <source>Incoming call from:

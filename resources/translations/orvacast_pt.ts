@@ -3394,6 +3394,249 @@ Abra-o você mesmo.</translation>
     </message>
 </context>
 <context>
+    <name>uploadFT</name>
+    <message>
+        <source>File Transfer</source>
+        <translation>Transferência de ficheiros</translation>
+    </message>
+    <message>
+        <source>Add Files</source>
+        <translation>Adicionar ficheiros</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Ficheiros</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Caminho</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Áudio</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Vídeo</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Imagem</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Texto</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Remover</translation>
+    </message>
+    <message>
+        <source>Metadaten</source>
+        <translation>Metadados</translation>
+    </message>
+    <message>
+        <source>Audiocodec</source>
+        <translation>Codec de áudio</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Título</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Local</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Given name&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Nome próprio&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Surname</source>
+        <translation>Apelido</translation>
+    </message>
+    <message>
+        <source>Telephone</source>
+        <translation>Telefone</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Comentário</translation>
+    </message>
+    <message>
+        <source>Targets</source>
+        <translation>Destinos</translation>
+    </message>
+    <message>
+        <source>Request targets...</source>
+        <translation>Pedir destinos...</translation>
+    </message>
+    <message>
+        <source>Files to Transfer</source>
+        <translation>Ficheiros a transferir</translation>
+    </message>
+    <message>
+        <source>Date / Time</source>
+        <translation>Data / Hora</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>Clear History</source>
+        <translation>Limpar histórico</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Histórico</translation>
+    </message>
+    <message>
+        <source>Disable SSL only for this Transmission</source>
+        <translation>Desativar SSL apenas para esta transmissão</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Enviar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pausa</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fechar</translation>
+    </message>
+    <message>
+        <source>Try Resend</source>
+        <translation>Tentar reenviar</translation>
+    </message>
+    <message>
+        <source>Resend</source>
+        <translation>Reenviar</translation>
+    </message>
+    <message>
+        <source>%1 GB used / %2 GB remaining</source>
+        <translation>%1 GB usados / %2 GB restantes</translation>
+    </message>
+    <message>
+        <source>File added</source>
+        <translation>Ficheiro adicionado</translation>
+    </message>
+    <message>
+        <source>Error: %1 is not a regular file</source>
+        <translation>Erro: %1 não é um ficheiro normal</translation>
+    </message>
+    <message>
+        <source>Error: File %1 is empty</source>
+        <translation>Erro: o ficheiro %1 está vazio</translation>
+    </message>
+    <message>
+        <source>Error: transmission of executable not supported</source>
+        <translation>Erro: a transmissão de executáveis não é suportada</translation>
+    </message>
+    <message>
+        <source>Please complete required (&lt;span style=&quot;color:red;&quot;&gt;*&lt;/span&gt;) fields</source>
+        <translation>Preencha os campos obrigatórios (&lt;span style=&quot;color:red;&quot;&gt;*&lt;/span&gt;)</translation>
+    </message>
+    <message>
+        <source>Error: Trying again in %1 seconds</source>
+        <translation>Erro: nova tentativa dentro de %1 segundos</translation>
+    </message>
+    <message>
+        <source>Transfer stopped by user</source>
+        <translation>Transferência parada pelo utilizador</translation>
+    </message>
+    <message>
+        <source>Story Cancelled</source>
+        <translation>Reportagem cancelada</translation>
+    </message>
+    <message>
+        <source>Select Audio to Add</source>
+        <translation>Selecionar áudio a adicionar</translation>
+    </message>
+    <message>
+        <source>Audio files (*.wav *.bwf *.opl *.mus *.mp3);Playlist (*.opl);Any (*.*)</source>
+        <translation>Ficheiros de áudio (*.wav *.bwf *.opl *.mus *.mp3);Lista de reprodução (*.opl);Todos (*.*)</translation>
+    </message>
+    <message>
+        <source>Select Video to Add</source>
+        <translation>Selecionar vídeo a adicionar</translation>
+    </message>
+    <message>
+        <source>Video files (*.mp4 *.avi *.3gp *.mv4 *.mpeg *.mkv *.wmv *.mov);Any (*.*)</source>
+        <translation>Ficheiros de vídeo (*.mp4 *.avi *.3gp *.mv4 *.mpeg *.mkv *.wmv *.mov);Todos (*.*)</translation>
+    </message>
+    <message>
+        <source>Select Image to Add</source>
+        <translation>Selecionar imagem a adicionar</translation>
+    </message>
+    <message>
+        <source>Image files (*.png *.gif *.jpg *.bmp *.tiff);Any (*.*)</source>
+        <translation>Ficheiros de imagem (*.png *.gif *.jpg *.bmp *.tiff);Todos (*.*)</translation>
+    </message>
+    <message>
+        <source>Select Text File to Add</source>
+        <translation>Selecionar ficheiro de texto a adicionar</translation>
+    </message>
+    <message>
+        <source>Text Files (*.txt *.doc *.docx *.odt *.pdf);Any (*.*)</source>
+        <translation>Ficheiros de texto (*.txt *.doc *.docx *.odt *.pdf);Todos (*.*)</translation>
+    </message>
+    <message>
+        <source>Select File to Add</source>
+        <translation>Selecionar ficheiro a adicionar</translation>
+    </message>
+    <message>
+        <source>Any (*.*)</source>
+        <translation>Todos (*.*)</translation>
+    </message>
+    <message>
+        <source>Meta data retrieved from story %1</source>
+        <translation>Metadados recuperados da reportagem %1</translation>
+    </message>
+    <message>
+        <source>Error at upload request, Server replied: %1</source>
+        <translation>Erro no pedido de envio, o servidor respondeu: %1</translation>
+    </message>
+    <message>
+        <source>Invalid Response</source>
+        <translation>Resposta inválida</translation>
+    </message>
+    <message>
+        <source>Ready, Story sent successfully</source>
+        <translation>Pronto, reportagem enviada com sucesso</translation>
+    </message>
+    <message>
+        <source>Error at upload, Server replied: %1</source>
+        <translation>Erro no envio, o servidor respondeu: %1</translation>
+    </message>
+    <message>
+        <source>Error at LRA list request, Server replied: %1</source>
+        <translation>Erro no pedido da lista LRA, o servidor respondeu: %1</translation>
+    </message>
+    <message>
+        <source>LRA list empty response</source>
+        <translation>Lista LRA: resposta vazia</translation>
+    </message>
+    <message>
+        <source>LRA list read error</source>
+        <translation>Lista LRA: erro de leitura</translation>
+    </message>
+    <message>
+        <source>SSL certificate Error</source>
+        <translation>Erro de certificado SSL</translation>
+    </message>
+</context>
+<context>
     <name>xplatform</name>
     <message>
         <source>Incoming call from:
