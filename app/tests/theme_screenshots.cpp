@@ -62,11 +62,11 @@ int main(int argc, char** argv)
             if (t.dark)
                 qputenv("ORVACAST_THEME_DARK", t.dark);
             else
-                qunsetenv("ORVACAST_THEME_DARK");
+                qputenv("ORVACAST_THEME_DARK", "");
             if (t.accent)
                 qputenv("ORVACAST_ACCENT_COLOR", t.accent);
             else
-                qunsetenv("ORVACAST_ACCENT_COLOR");
+                qputenv("ORVACAST_ACCENT_COLOR", "");
             currentTheme = kThemeNone;
             window.nightMode(t.mode);
             const QString prefix = folder + QStringLiteral("/theme-%1-").arg(QLatin1String(t.name));
@@ -80,8 +80,8 @@ int main(int argc, char** argv)
             files << SaveWindowShot(window.options, prefix + QStringLiteral("settings.png"));
             window.options->hide();
         }
-        qunsetenv("ORVACAST_THEME_DARK");
-        qunsetenv("ORVACAST_ACCENT_COLOR");
+        qputenv("ORVACAST_THEME_DARK", "");
+        qputenv("ORVACAST_ACCENT_COLOR", "");
         window.nightMode(1);
 
         // German menus: the screen area of the window and the open menu beside it.

@@ -174,7 +174,7 @@ TEST_F(Theme, TheDesktopIsAskedWithTheStartUpPalette)
         w->nightMode(-1);
         ASSERT_NE(QApplication::palette(), w->savedPalette);
     }
-    ScopedEnv none("ORVACAST_THEME_DARK", nullptr);
+    ScopedEnv none("ORVACAST_THEME_DARK", "");  // empty reads as unset
     w->nightMode(-2);
     EXPECT_EQ(QApplication::palette(), w->savedPalette);
 }

@@ -31,8 +31,10 @@ protected:
         // An empty address: the desktop's scheme is never asked over a bus.
         qputenv("DBUS_SESSION_BUS_ADDRESS", "");
         qputenv("ORVACAST_TEST_AUDIO", "null");
-        qunsetenv("ORVACAST_THEME_DARK");
-        qunsetenv("ORVACAST_ACCENT_COLOR");
+        // Empty reads as unset. The names stay in the environment while the window's threads
+        // run: adding a name again would move the environment under a thread reading it.
+        qputenv("ORVACAST_THEME_DARK", "");
+        qputenv("ORVACAST_ACCENT_COLOR", "");
         QCoreApplication::setOrganizationName(QStringLiteral("Halvorn"));
         QCoreApplication::setApplicationName(QStringLiteral("Orvacast-VK"));
         InstallLocation = kInstallDefault;
