@@ -7,6 +7,7 @@
 #include <QXmlStreamReader>
 
 #include "appcore.h"
+#include "boundedbody.h"
 
 QString NewsroomBaseUrl(QString url)
 {
@@ -18,8 +19,9 @@ QString NewsroomBaseUrl(QString url)
 QNetworkRequest
 NewsroomRequest(const QString& baseUrl, const QString& path, const char* contentType)
 {
-    QNetworkRequest request(QUrl(baseUrl + path, QUrl::StrictMode));
-    request.setRawHeader("User-Agent", UserAgentString);
+    // The body asked for as stored: a compressed answer would be inflated out of sight of the
+    // answer bound.
+    QNetworkRequest request = BoundedRequest(QUrl(baseUrl + path, QUrl::StrictMode));
     if (contentType != nullptr)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(contentType));
     return request;
@@ -38,23 +40,18 @@ QByteArray BasicAuthorization(const QString& userColonPassword)
 void LimitAnswerSize(QNetworkReply* reply)
 {
     QPointer<QNetworkReply> guard(reply);
-    QObject::connect(
-        reply, &QNetworkReply::downloadProgress, reply, [guard](qint64 received, qint64) {
-            if (guard != nullptr && received > kNewsroomAnswerMaxBytes) {
-                guard->setProperty("answerTooLarge", true);
-                guard->abort();
-            }
-        });
+    WatchBodySize(reply, kNewsroomAnswerMaxBytes, [guard] {
+        if (guard != nullptr)
+            guard->setProperty("answerTooLarge", true);
+    });
 }
 
 bool ReadAnswer(QNetworkReply* reply, QByteArray* body)
 {
     body->clear();
-    if (reply->error() != QNetworkReply::NoError || reply->property("answerTooLarge").toBool() ||
-        reply->bytesAvailable() > kNewsroomAnswerMaxBytes)
+    if (reply->error() != QNetworkReply::NoError || reply->property("answerTooLarge").toBool())
         return false;
-    *body = reply->read(kNewsroomAnswerMaxBytes + 1);
-    return body->size() <= kNewsroomAnswerMaxBytes;
+    return TakeBoundedBody(reply, kNewsroomAnswerMaxBytes, body);
 }
 
 bool XmlElementTexts(const QByteArray& xml, const QString& name, QStringList* texts)
