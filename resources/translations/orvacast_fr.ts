@@ -3489,7 +3489,7 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Clear History</source>
-        <translation>Effacer l'historique</translation>
+        <translation>Effacer l&apos;historique</translation>
     </message>
     <message>
         <source>History</source>
@@ -3517,7 +3517,7 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Try Resend</source>
-        <translation>Réessayer l'envoi</translation>
+        <translation>Réessayer l&apos;envoi</translation>
     </message>
     <message>
         <source>Resend</source>
@@ -3533,7 +3533,7 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Error: %1 is not a regular file</source>
-        <translation>Erreur : %1 n'est pas un fichier ordinaire</translation>
+        <translation>Erreur : %1 n&apos;est pas un fichier ordinaire</translation>
     </message>
     <message>
         <source>Error: File %1 is empty</source>
@@ -3541,7 +3541,7 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Error: transmission of executable not supported</source>
-        <translation>Erreur : la transmission d'exécutables n'est pas prise en charge</translation>
+        <translation>Erreur : la transmission d&apos;exécutables n&apos;est pas prise en charge</translation>
     </message>
     <message>
         <source>Please complete required (&lt;span style=&quot;color:red;&quot;&gt;*&lt;/span&gt;) fields</source>
@@ -3553,7 +3553,7 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Transfer stopped by user</source>
-        <translation>Transfert arrêté par l'utilisateur</translation>
+        <translation>Transfert arrêté par l&apos;utilisateur</translation>
     </message>
     <message>
         <source>Story Cancelled</source>
@@ -3561,7 +3561,7 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Select Audio to Add</source>
-        <translation>Choisir l'audio à ajouter</translation>
+        <translation>Choisir l&apos;audio à ajouter</translation>
     </message>
     <message>
         <source>Audio files (*.wav *.bwf *.opl *.mus *.mp3);Playlist (*.opl);Any (*.*)</source>
@@ -3577,7 +3577,7 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Select Image to Add</source>
-        <translation>Choisir l'image à ajouter</translation>
+        <translation>Choisir l&apos;image à ajouter</translation>
     </message>
     <message>
         <source>Image files (*.png *.gif *.jpg *.bmp *.tiff);Any (*.*)</source>
@@ -3605,7 +3605,7 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Error at upload request, Server replied: %1</source>
-        <translation>Erreur lors de la demande d'envoi, réponse du serveur : %1</translation>
+        <translation>Erreur lors de la demande d&apos;envoi, réponse du serveur : %1</translation>
     </message>
     <message>
         <source>Invalid Response</source>
@@ -3617,7 +3617,7 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Error at upload, Server replied: %1</source>
-        <translation>Erreur lors de l'envoi, réponse du serveur : %1</translation>
+        <translation>Erreur lors de l&apos;envoi, réponse du serveur : %1</translation>
     </message>
     <message>
         <source>Error at LRA list request, Server replied: %1</source>

@@ -3553,7 +3553,7 @@ Apritelo voi stessi.</translation>
     </message>
     <message>
         <source>Transfer stopped by user</source>
-        <translation>Trasferimento interrotto dall'utente</translation>
+        <translation>Trasferimento interrotto dall&apos;utente</translation>
     </message>
     <message>
         <source>Story Cancelled</source>

@@ -3541,7 +3541,7 @@ Open het zelf.</translation>
     </message>
     <message>
         <source>Error: transmission of executable not supported</source>
-        <translation>Fout: het verzenden van programma's wordt niet ondersteund</translation>
+        <translation>Fout: het verzenden van programma&apos;s wordt niet ondersteund</translation>
     </message>
     <message>
         <source>Please complete required (&lt;span style=&quot;color:red;&quot;&gt;*&lt;/span&gt;) fields</source>
