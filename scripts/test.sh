@@ -74,6 +74,7 @@ test_pass() {  # test_pass <preset> <test preset...>
 mkdir -p build
 stage "install dependencies" ./scripts/install-deps.sh || { echo "test: dependency install failed" >&2; exit 1; }
 stage "format check" ./scripts/format-check.sh
+stage "translations check" ./scripts/update-translations.sh --check
 
 configure dev; dev_ok=$?
 configure asan; asan_ok=$?
