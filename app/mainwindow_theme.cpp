@@ -194,8 +194,11 @@ void MainWindow::LoadLanguage(int language)
     // 4
     if (!known)
         return;
+    // Qt's own texts (the standard buttons); Debian has no plain Portuguese catalogue of them, and
+    // the program's Portuguese is the European one.
     qtTranslator = new QTranslator(this);
-    if (qtTranslator->load(QStringLiteral("qt_%1").arg(name),
+    const QString qtName = name == QLatin1String("pt") ? QStringLiteral("pt_PT") : name;
+    if (qtTranslator->load(QStringLiteral("qt_%1").arg(qtName),
                            QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(qtTranslator);
     } else {

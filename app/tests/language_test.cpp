@@ -1,6 +1,7 @@
 // The language offscreen: the translators LoadLanguage installs through ApplyOptions for English,
-// a language with a program translation, one whose Qt translation Debian does not ship, one with
-// no program translation, the default locale's language, and ids that are no language at all.
+// the languages with a program translation (Portuguese, whose plain Qt translation Debian does
+// not ship, with the European one), one with no program translation, the default locale's
+// language, and ids that are no language at all.
 #include <gtest/gtest.h>
 
 #include <QLocale>
@@ -39,8 +40,10 @@ TEST_F(Language, TranslatorsPerLanguage)
         {"english", QLocale::English, false, false, "File", 31},
         {"german", QLocale::German, true, true, "Datei", 42},
         {"french", QLocale::French, true, true, "Fichier", 37},
-        // Debian's Qt translations hold pt_BR and pt_PT, no qt_pt.
-        {"portuguese", QLocale::Portuguese, true, false, "Ficheiro", 91},
+        {"spanish", QLocale::Spanish, true, true, "Archivo", 111},
+        {"dutch", QLocale::Dutch, true, true, "Bestand", 30},
+        // Debian's Qt translations hold pt_BR and pt_PT, no qt_pt: the European one stands in.
+        {"portuguese", QLocale::Portuguese, true, true, "Ficheiro", 91},
         {"english again", QLocale::English, false, false, "File", 31},
     };
     for (const auto& r : rows) {
