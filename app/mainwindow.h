@@ -147,6 +147,7 @@ public:
     QWidget* storyUpload = nullptr;   // never created
     QLocalServer* localServer = nullptr;
     asktocall* askToCall = nullptr;
+    QString askedStation;  // the station askToCall offers
     QPalette savedPalette;
     int currentLanguage = 31;  // QLocale::English
     QTranslator* translator = nullptr;

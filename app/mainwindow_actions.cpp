@@ -328,6 +328,7 @@ void MainWindow::AskToCall(QString name)
              SLOT(HideAskToCall()),
              Qt::AutoConnection);
     }
+    askedStation = name;
     askToCall->setWindowTitle(QLatin1String(kMainWindowTitle));
     // The station just added and selected: a format it cannot send is said at once.
     const StationProfile* station =

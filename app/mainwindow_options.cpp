@@ -130,6 +130,10 @@ void MainWindow::RetranslateWindows()
     Invoke(audioIODialog, "Retranslate");
     Invoke(audioEditor, "Retranslate");
     Invoke(ftpUpload, "Retranslate");
+    // The other windows follow Qt's language-change event; the offer to call names the station
+    // in a text made here.
+    if (askToCall != nullptr && askToCall->isVisible())
+        AskToCall(askedStation);
     Invoke(aftUpload, "Retranslate");
 }
 

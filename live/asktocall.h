@@ -33,6 +33,12 @@ public slots:
     // "Done": hideme only.
     void on_reject_clicked();
 
+protected:
+    // A new language: the form's texts again, and the last text set with its own line.
+    void changeEvent(QEvent* event) override;
+
 private:
     Ui::asktocall* ui;
+    QString text_;
+    bool formatSendable_ = true;
 };

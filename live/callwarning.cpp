@@ -2,6 +2,7 @@
 #include "callwarning.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QPushButton>
 
 #include "ui_callwarning.h"
@@ -87,6 +88,19 @@ callwarning::~callwarning()
 void callwarning::SetText(const QString& text)
 {
     ui->label->setText(BoundedLabelText(text));
+}
+
+void callwarning::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        const QString title = windowTitle();
+        const QString text = ui->label->text();
+        ui->retranslateUi(this);
+        setWindowTitle(title);
+        ui->label->setText(text);
+        emit languageChanged();
+    }
+    QDialog::changeEvent(event);
 }
 
 QPushButton* callwarning::Button(const QString& name) const

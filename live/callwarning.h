@@ -38,6 +38,8 @@ public:
 signals:
     // "pickup", "ignore" or "reject".
     void cwbutton(const QString& button);
+    // The language changed: the form has its new texts; the label is its owner's to set again.
+    void languageChanged();
 
 public slots:
     void on_pickup_clicked();
@@ -49,6 +51,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QPushButton* Button(const QString& name) const;

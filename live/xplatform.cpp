@@ -77,7 +77,11 @@ void xplatform::Notify(int kind, const QString& text, int protocol)
             // on screen (the main window hidden).
             callWindow->setAttribute(Qt::WA_QuitOnClose, false);
             connect(callWindow, &callwarning::cwbutton, this, &xplatform::notificationselected);
+            connect(callWindow, &callwarning::languageChanged, this, [this] {
+                callWindow->SetText(tr("Incoming call from:\n") + caller_);
+            });
         }
+        caller_ = text;
         callWindow->setWindowTitle(QStringLiteral("ORVACAST VK"));
         callWindow->SetText(tr("Incoming call from:\n") + text);
         // Protocol 37 offers no way to decline a call.

@@ -101,6 +101,7 @@ public slots:
 
 private:
     callwarning* callWindow = nullptr;
+    QString caller_;  // the caller the call window names
     QSound* ringPlayer = nullptr;
 };
 

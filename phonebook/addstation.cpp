@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QMessageBox>
 #include <QSettings>
 #include <QShowEvent>
@@ -21,6 +22,13 @@ bool IsHiddenProtocol(int32_t protocol)
 {
     return protocol == kProtocolAvSip || protocol == kProtocolAvRtp || protocol == kProtocolAvScRtp;
 }
+
+// The protocol list's names come from the signalling tables; those that are words rather than
+// protocol terms are shown translated.
+[[maybe_unused]] const char* const kProtocolWords[] = {
+    QT_TRANSLATE_NOOP("addstation", "RTP Multicast receiver"),
+    QT_TRANSLATE_NOOP("addstation", "RTP Multicast source"),
+};
 
 // The user text that stands for the account of the settings.
 constexpr char kDefaultUser[] = "Default user";
@@ -85,6 +93,24 @@ addstation::addstation(QWidget* parent) : KeyReleasePassOn<QDialog>(parent), ui(
 addstation::~addstation()
 {
     delete ui;
+}
+
+void addstation::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        setWindowTitle(editMode == 0 ? tr("Add a station") : tr("Edit station"));
+        ui->AnswerFormat->setItemText(0, tr("Force format"));
+        ui->AnswerFormat->setItemText(1, tr("Follow caller"));
+        for (const ProtocolListEntry* e = GetProtocolList(kDeviceTypeApplication);
+             e->protocol != -1;
+             ++e) {
+            const int row = ui->Protocol->findData(e->protocol);
+            if (row >= 0)
+                ui->Protocol->setItemText(row, tr(e->name));
+        }
+    }
+    KeyReleasePassOn<QDialog>::changeEvent(event);
 }
 
 // ---- Opening ----
@@ -196,7 +222,7 @@ void addstation::LoadForm()
              e->protocol != -1;
              ++e) {
             if (!IsHiddenProtocol(e->protocol))
-                ui->Protocol->addItem(QString::fromUtf8(e->name), e->protocol);
+                ui->Protocol->addItem(tr(e->name), e->protocol);
             if (e->protocol == profile.protocol)
                 ui->Protocol->setCurrentIndex(ui->Protocol->count() - 1);
         }

@@ -76,6 +76,9 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // A new language: the form's texts, the title and the fixed list entries; the lists made
+    // from the station follow on the next opening.
+    void changeEvent(QEvent* event) override;
 
 private:
     void ShowSteps();

@@ -467,7 +467,10 @@ void Options::showEvent(QShowEvent* event)
     ui->numberoff->setText(cfNumberOff);
     on_AutoCallForward_toggled(autoCallForward);
 
-    ui->config_lastloaded->setText(tr("Last loaded: ") + configLoaded);
+    // The stored marker of a configuration never loaded is shown in the window's language.
+    ui->config_lastloaded->setText(
+        tr("Last loaded: ") +
+        (configLoaded == QLatin1String("Not yet loaded") ? tr("Not yet loaded") : configLoaded));
 
     ui->LoggingLevel->setCurrentIndex(loggingLevel);
     ui->LoggingDays->setCurrentIndex(loggingDays);

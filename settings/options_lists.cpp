@@ -3,6 +3,7 @@
 // joined by ",": name, server, directory or display name, and user and password scrambled. The
 // line edits show one entry at a time; it is folded back into its item, scrambled anew, before
 // another entry is shown. GUI thread only.
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
@@ -18,7 +19,6 @@ namespace {
 const char kServersFixedKey[] = "Upload/FTP/ServersFixed";
 const char kServerCountKey[] = "Upload/FTP/NrServers";
 const char kIdentityCountKey[] = "Options/SIP/NrExtraIdentities";
-const char kNewEntry[] = "new,,,,";
 
 bool ServersFixed()
 {
@@ -160,7 +160,7 @@ void Options::ShowServer(int index)
 void Options::on_newServer_clicked()
 {
     ui->servers->blockSignals(true);
-    ui->servers->addItem(QStringLiteral("new"), QLatin1String(kNewEntry));
+    ui->servers->addItem(tr("new"), tr("new") + QLatin1String(",,,,"));
     ui->servers->blockSignals(false);
     ui->servers->setCurrentIndex(ui->servers->count() - 1);
 }
@@ -308,7 +308,7 @@ void Options::on_extra_ids_currentIndexChanged(int newindex)
 
 void Options::on_add_id_clicked()
 {
-    ui->extra_ids->addItem(QStringLiteral("new"), QLatin1String(kNewEntry));
+    ui->extra_ids->addItem(tr("new"), tr("new") + QLatin1String(",,,,"));
     ui->extra_ids->setCurrentIndex(ui->extra_ids->count() - 1);
 }
 
@@ -378,7 +378,8 @@ QString NetworkInterfaceSuffix(QNetworkInterface::InterfaceType type)
     switch (type) {
     case QNetworkInterface::Ethernet: return QStringLiteral(" , LAN");
     case QNetworkInterface::Wifi: return QStringLiteral(" , WIFI");
-    case QNetworkInterface::Virtual: return QStringLiteral(" , Virtual");
+    case QNetworkInterface::Virtual:
+        return QStringLiteral(" , ") + QCoreApplication::translate("Options", "Virtual");
     case QNetworkInterface::Ieee80216: return QStringLiteral(" , WiMAX");
     case QNetworkInterface::Ieee1394: return QStringLiteral(" , FireWire");
     default: return QString();
@@ -392,7 +393,7 @@ void Options::FillNetworkInterfaces()
 {
     QComboBox* combo = ui->nic_combo;
     combo->clear();
-    combo->addItem(QStringLiteral("Default"), -1);
+    combo->addItem(tr("Default"), -1);
     combo->setCurrentIndex(0);
     const QList<QNetworkInterface> all = QNetworkInterface::allInterfaces();
     for (int position = 0; position < all.size(); ++position) {

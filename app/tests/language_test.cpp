@@ -4,15 +4,21 @@
 // language, and ids that are no language at all.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTranslator>
 
+#include "addstation.h"
+#include "asktocall.h"
+#include "callwarning.h"
 #include "mainwindow.h"
 #include "options.h"
 #include "theme_test_support.h"
 #include "ui_mainwindow.h"
+#include "xplatform.h"
 
 namespace language_test {
 
@@ -116,6 +122,74 @@ TEST_F(Language, TheDefaultLocalesLanguageIsLoaded)
     EXPECT_EQ(w->currentLanguage, 0);
     EXPECT_NE(w->translator, nullptr);
     EXPECT_EQ(w->ui->menuFile->title(), QStringLiteral("Datei"));
+}
+
+// The windows made on first use and kept - the station editor, the offer to call, the call
+// window - follow a language change at once, and back; the names in their texts stay.
+TEST_F(Language, WindowsMadeOnFirstUseFollowTheLanguage)
+{
+    DestroyGlobalXplatform();
+    CreateGlobalXplatform();
+    w->AddStation();
+    w->AskToCall(QStringLiteral("Studio Helsinki"));
+    xplatform::Instance()->Notify(1, QStringLiteral("studio-helsinki"), 34);
+    QWidget* call = xplatform::Instance()->CallWindow();
+    ASSERT_NE(call, nullptr);
+    ASSERT_NE(w->stationEditor, nullptr);
+    ASSERT_NE(w->askToCall, nullptr);
+    const auto text = [](QWidget* window, const char* name) {
+        QWidget* widget = window->findChild<QWidget*>(QLatin1String(name));
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            return label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            return button->text();
+        return QStringLiteral("(no %1)").arg(QLatin1String(name));
+    };
+    const struct {
+        const char* language;
+        int id;
+        const char* editorTitle;
+        const char* editorCancel;
+        const char* ask;
+        const char* askButton;
+        const char* call;
+        const char* callButton;
+    } rows[] = {
+        {"german",
+         QLocale::German,
+         "Station hinzufügen",
+         "Abbrechen",
+         "Studio Helsinki",
+         "Anrufen",
+         "studio-helsinki",
+         "Anruf annehmen"},
+        {"english",
+         QLocale::English,
+         "Add a station",
+         "Cancel",
+         "Added to station list:\nStudio Helsinki",
+         "Call",
+         "Incoming call from:\nstudio-helsinki",
+         "Pickup call"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.language);
+        Apply(r.id);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->stationEditor->windowTitle(), QString::fromUtf8(r.editorTitle));
+        EXPECT_EQ(text(w->stationEditor, "Cancel"), QString::fromUtf8(r.editorCancel));
+        EXPECT_EQ(w->askToCall->windowTitle(), QStringLiteral("ORVACAST VK"));
+        EXPECT_TRUE(text(w->askToCall, "label").endsWith(QString::fromUtf8(r.ask)));
+        EXPECT_EQ(text(w->askToCall, "label"),
+                  MainWindow::tr("Added to station list:\n") + QStringLiteral("Studio Helsinki"));
+        EXPECT_EQ(text(w->askToCall, "call"), QString::fromUtf8(r.askButton));
+        EXPECT_EQ(call->windowTitle(), QStringLiteral("ORVACAST VK"));
+        EXPECT_TRUE(text(call, "label").endsWith(QString::fromUtf8(r.call)));
+        EXPECT_EQ(text(call, "label"),
+                  xplatform::tr("Incoming call from:\n") + QStringLiteral("studio-helsinki"));
+        EXPECT_EQ(text(call, "pickup"), QString::fromUtf8(r.callButton));
+    }
+    xplatform::Instance()->Notify(0, QString(), 34);
 }
 
 // Ids that are no language of QLocale (a hand-edited store) make no locale: Qt 5.15 crashes on

@@ -1,25 +1,31 @@
 // Every window as the program shows it - its style sheets, fonts, theme and language, on a real X
-// server - at its form's size, in English and in German (and in German with the theme that
-// follows the desktop, whose sheet differs): each label, button, check box and combo shows its
-// whole text and lies inside the window (window_texts.h). The settings dialog and the station
-// editor also keep their rectangles over restarts, whatever rectangle was stored.
+// server - at its form's size, in English and in each of the six languages (and in German with
+// the theme that follows the desktop, whose sheet differs): each label, button, check box and
+// combo shows its whole text and lies inside the window (window_texts.h), and no text the window
+// shows is still its English one, unless it has no letters, comes from outside (a station's
+// name) or is one the language's glossary keeps as it is ("[same]"). The settings dialog and the
+// station editor also keep their rectangles over restarts, whatever rectangle was stored.
 // With ORVACAST_SHOTS_DIR set, each checked window is also saved there as
-// <window>-<language>.png for a person to look at.
+// lang-<window>-<language>.png for a person to look at.
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <tuple>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSet>
 #include <QSettings>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextStream>
 
 #include "addstation.h"
 #include "appcore.h"
@@ -29,6 +35,7 @@
 #include "choosename.h"
 #include "choosestation.h"
 #include "clivelib_call.h"
+#include "edit.h"
 #include "livewindow.h"
 #include "mainwindow.h"
 #include "micpopup.h"
@@ -46,9 +53,107 @@ namespace {
 
 struct Language {
     const char* name;
-    int id;     // QLocale::Language, as stored in "Options/LanguageSet"
-    int theme;  // "Options/ThemeStyle": 1 dark (the default), -1 following the desktop
+    int id;                 // QLocale::Language, as stored in "Options/LanguageSet"
+    int theme;              // "Options/ThemeStyle": 1 dark (the default), -1 following the desktop
+    const char* catalogue;  // the catalogue's language; empty for English
 };
+
+void PrintTo(const Language& language, std::ostream* out)
+{
+    *out << language.name;
+}
+
+// Texts no catalogue holds: what the fixtures bring in from outside (station, file and server
+// names), the program's and the codecs' names from their tables, protocol terms, the languages'
+// own names in the language list, and Qt's "OK", which its catalogues keep in all six.
+const char* const kNames[] = {"Studio Helsinki",
+                              "studio-helsinki",
+                              "Interview Helsinki",
+                              "studio.example.org",
+                              "/home/reporter/orvacast-backup.zip",
+                              "Echo server",
+                              "ORVACAST VK",
+                              "ORVACAST Varnok V",
+                              "English",
+                              "Deutsch",
+                              "Español",
+                              "Français",
+                              "Italiano",
+                              "Nederlands",
+                              "Português",
+                              "OK",
+                              "RTP",
+                              "SC-RTP",
+                              "SHOUTcast",
+                              "Icecast",
+                              "AAC-ELDV2",
+                              "AAC-ELD",
+                              "AAC-HEv2",
+                              "AAC-HE",
+                              "AAC-LC",
+                              "AAC-LD",
+                              "G711-A",
+                              "G711-u",
+                              "G722",
+                              "Linear 16 bit",
+                              "Linear 24 bit",
+                              "MP2",
+                              "Opus Audio",
+                              "Opus Low delay",
+                              "Opus Voice",
+                              "ULCC-24",
+                              "ULCC-s",
+                              "ULCC",
+                              "WAVE",
+                              "LAN"};
+
+// Technical notations: the frames list ("2 Rb=263872 p/s=20").
+const QRegularExpression kNotation(QStringLiteral("^\\d+ Rb=\\d+ p/s=\\d+$"));
+
+// The "[same]" list of a language's glossary: source texts kept as in English.
+QSet<QString> SameAsEnglish(const QString& language)
+{
+    QSet<QString> same;
+    QFile file(QStringLiteral(ORVACAST_TRANSLATIONS_DIR "/glossary_%1.txt").arg(language));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return same;
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    bool inSame = false;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#')))
+            continue;
+        if (line.trimmed().startsWith(QLatin1Char('[')) && line.trimmed().endsWith(']')) {
+            inSame = line.trimmed() == QLatin1String("[same]");
+            continue;
+        }
+        if (inSame)
+            same.insert(line);
+    }
+    return same;
+}
+
+// Whether text may stay as in English: no word (a letter alone is a pictogram: "x[/].."), only
+// names, or in "[same]".
+bool MayStayEnglish(const QString& text, const QSet<QString>& same)
+{
+    if (same.contains(text) || same.contains(QString(text).remove(QLatin1Char('&'))) ||
+        kNotation.match(text).hasMatch())
+        return true;
+    QString rest = text;
+    for (const char* name : kNames)
+        rest.remove(QString::fromUtf8(name));
+    return !rest.contains(QRegularExpression(QStringLiteral("[[:alpha:]]{2}")));
+}
+
+// The texts each window showed in English, by window; the English case of every test runs
+// before the others.
+std::map<QString, window_texts::KeyedTexts>& EnglishTexts()
+{
+    static std::map<QString, window_texts::KeyedTexts> texts;
+    return texts;
+}
 
 void Settle()
 {
@@ -58,8 +163,41 @@ void Settle()
     }
 }
 
-// Shows window, waits for it and checks its texts; saves a picture when asked to.
-void ExpectWholeTexts(QWidget* window, const QString& name, const char* language)
+// In English, remembers the texts of the window; in another language, fails on each text that
+// is the same text at the same place in English and may not stay so.
+void ExpectTranslated(QWidget* window, const QString& name, const Language& language)
+{
+    const window_texts::KeyedTexts texts = window_texts::ShownTexts(window);
+    if (*language.catalogue == 0) {
+        EnglishTexts()[name] = texts;
+        return;
+    }
+    const auto english = EnglishTexts().find(name);
+    ASSERT_NE(english, EnglishTexts().end()) << name.toStdString() << ": run with English first";
+    QMap<QString, QString> before;
+    for (const auto& [key, text] : english->second)
+        before.insert(key, text);
+    const QSet<QString> same = SameAsEnglish(QLatin1String(language.catalogue));
+    QStringList untranslated;
+    for (const auto& [key, text] : texts)
+        if (before.value(key) == text && !MayStayEnglish(text, same))
+            untranslated << QStringLiteral("%1: \"%2\"")
+                                .arg(
+                                    key,
+                                    QString(text).replace(QLatin1Char('\n'), QLatin1String("\\n")));
+    EXPECT_TRUE(untranslated.isEmpty())
+        << name.toStdString() << " (" << language.name << ") shows English:\n  "
+        << untranslated.join(QStringLiteral("\n  ")).toStdString();
+}
+
+enum Checks { kFit = 1, kTranslated = 2 };
+
+// Shows window, waits for it and checks its texts; saves a picture when asked to. A window whose
+// texts the test itself wrote is not checked for translation.
+void ExpectWholeTexts(QWidget* window,
+                      const QString& name,
+                      const Language& language,
+                      int checks = kFit | kTranslated)
 {
     if (!window->isVisible())
         window->show();
@@ -67,11 +205,14 @@ void ExpectWholeTexts(QWidget* window, const QString& name, const char* language
     Settle();
     const QString folder = qEnvironmentVariable("ORVACAST_SHOTS_DIR");
     if (!folder.isEmpty() && QDir().mkpath(folder))
-        window->grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, name, language));
-    const QStringList cut = window_texts::CutTexts(window);
-    EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << " (" << language << ", " << window->width()
-                               << "x" << window->height() << "):\n  "
+        window->grab().save(
+            QStringLiteral("%1/lang-%2-%3.png").arg(folder, name, QLatin1String(language.name)));
+    const QStringList cut = (checks & kFit) != 0 ? window_texts::CutTexts(window) : QStringList();
+    EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << " (" << language.name << ", "
+                               << window->width() << "x" << window->height() << "):\n  "
                                << cut.join(QStringLiteral("\n  ")).toStdString();
+    if ((checks & kTranslated) != 0)
+        ExpectTranslated(window, name, language);
 }
 
 // A fresh profile in the given language, the program's start-up look, and the main window
@@ -107,7 +248,7 @@ protected:
         SetMessageBoxHook({});
         window.reset();
     }
-    const char* Lang() const { return GetParam().name; }
+    const Language& Lang() const { return GetParam(); }
 
     std::unique_ptr<MainWindow> window;
 };
@@ -209,7 +350,7 @@ TEST_P(WindowTexts, LongMessageBox)
                     window.get());
     PrepareMessageBox(&box);
     box.show();
-    ExpectWholeTexts(&box, QStringLiteral("message-box-long"), Lang());
+    ExpectWholeTexts(&box, QStringLiteral("message-box-long"), Lang(), kFit);
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     ASSERT_NE(label, nullptr);
     EXPECT_LT(label->mapTo(&box, QPoint(0, 0)).x(), box.width() / 4);
@@ -247,11 +388,52 @@ TEST_P(WindowTexts, OtherWindows)
     ExpectWholeTexts(&pin, QStringLiteral("station-pin"), Lang());
 }
 
+// The main window's boxes, with the standard buttons Qt's own catalogue translates.
+TEST_P(WindowTexts, MessageBoxes)
+{
+    QString boxName;
+    SetMessageBoxHook([&](QMessageBox* box) {
+        ExpectWholeTexts(box, boxName, Lang());
+        box->hide();
+        return int(QMessageBox::No);
+    });
+    boxName = QStringLiteral("box-phonebook-loaded");
+    window->PhonebookFromInternetOk();
+    boxName = QStringLiteral("box-recording-folder-error");
+    window->DefaultRecordingFolderError(QStringLiteral("/home/reporter/orvacast-backup.zip"));
+    if (window->options != nullptr)
+        window->options->hide();
+    boxName = QStringLiteral("box-restore-question");
+    window->doRestoreData(QStringLiteral("/home/reporter/orvacast-backup.zip"));
+}
+
+// The audio editor and the FTP upload it opens. The editor's form is being laid out anew (its
+// zoom buttons leave the window at its form's size in every language): its texts are checked
+// for translation only.
+TEST_P(WindowTexts, AudioEditorAndUpload)
+{
+    window->AddEditor();
+    ASSERT_NE(window->audioEditor, nullptr);
+    ExpectWholeTexts(window->audioEditor, QStringLiteral("audio-editor"), Lang(), kTranslated);
+    window->audioEditor->hide();
+    ASSERT_NE(window->options, nullptr);
+    window->options->ftpOn = true;
+    window->ShowFTP();
+    ASSERT_NE(window->ftpUpload, nullptr);
+    ExpectWholeTexts(window->ftpUpload, QStringLiteral("ftp-upload"), Lang());
+    window->ftpUpload->hide();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages,
                          WindowTexts,
-                         testing::Values(Language{"en", 31, 1},
-                                         Language{"de", 42, 1},
-                                         Language{"de_desktop_theme", 42, -1}),
+                         testing::Values(Language{"en", 31, 1, ""},
+                                         Language{"de", 42, 1, "de"},
+                                         Language{"fr", 37, 1, "fr"},
+                                         Language{"es", 111, 1, "es"},
+                                         Language{"it", 58, 1, "it"},
+                                         Language{"nl", 30, 1, "nl"},
+                                         Language{"pt", 91, 1, "pt"},
+                                         Language{"de_desktop_theme", 42, -1, "de"}),
                          [](const testing::TestParamInfo<Language>& param) {
                              return std::string(param.param.name);
                          });

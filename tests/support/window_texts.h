@@ -5,6 +5,9 @@
 // box's edit field (every item, not only the current one), a label's contents rectangle less
 // margin and indent. A word-wrapped label must fit its height at its width. Widgets inside a
 // scroll area may leave the viewport (that is what the scroll area is for).
+// ShownTexts lists every text a shown window offers a reader - titles, labels, buttons, combo
+// entries, tabs, group boxes, column heads, placeholders, menus, tooltips and What's-this texts -
+// each under a key that names the same place in the window whatever the language.
 // Header-only, for the Qt-side test executables. GUI thread only.
 #pragma once
 
@@ -12,11 +15,19 @@
 #include <cmath>
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QMenu>
+#include <QPair>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -24,6 +35,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QToolButton>
@@ -207,6 +219,100 @@ inline QStringList CutTexts(const QWidget* window)
             CheckCombo(combo, &cut);
     }
     return cut;
+}
+
+// A widget's place in its window: the object names (or class and position among its siblings)
+// from the window down.
+inline QString WidgetKey(const QWidget* w)
+{
+    QStringList parts;
+    for (const QObject* o = w;
+         o != nullptr && !(o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow());
+         o = o->parent()) {
+        QString part = o->objectName();
+        if (part.isEmpty()) {
+            part = QString::fromLatin1(o->metaObject()->className());
+            if (o->parent() != nullptr) {
+                int index = 0;
+                for (const QObject* sibling : o->parent()->children()) {
+                    if (sibling == o)
+                        break;
+                    if (sibling->metaObject() == o->metaObject())
+                        ++index;
+                }
+                part += QStringLiteral("#%1").arg(index);
+            }
+        }
+        parts.prepend(part);
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+using KeyedTexts = QList<QPair<QString, QString>>;
+
+inline void AddText(KeyedTexts* texts, const QString& key, const QString& text)
+{
+    if (!text.trimmed().isEmpty())
+        texts->append({key, text});
+}
+
+// The texts of actions (menu entries, tool buttons' actions) and of their menus, recursively.
+inline void AddActionTexts(KeyedTexts* texts, const QString& key, const QList<QAction*>& actions)
+{
+    for (int i = 0; i < actions.size(); ++i) {
+        const QAction* action = actions[i];
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        const QString at =
+            QStringLiteral("%1/action%2:%3").arg(key).arg(i).arg(action->objectName());
+        AddText(texts, at, action->text());
+        if (action->toolTip() != QString(action->text()).remove(QLatin1Char('&')))
+            AddText(texts, at + QStringLiteral(":tooltip"), action->toolTip());
+        AddText(texts, at + QStringLiteral(":whatsthis"), action->whatsThis());
+        if (action->menu() != nullptr) {
+            AddText(texts, at + QStringLiteral(":menu"), action->menu()->title());
+            AddActionTexts(texts, at, action->menu()->actions());
+        }
+    }
+}
+
+inline KeyedTexts ShownTexts(const QWidget* window)
+{
+    KeyedTexts texts;
+    AddText(&texts, QStringLiteral(":title"), window->windowTitle());
+    QList<const QWidget*> widgets{window};
+    for (const QWidget* w : window->findChildren<QWidget*>())
+        if (w->isVisibleTo(window) && w->window() == window)
+            widgets.append(w);
+    for (const QWidget* w : widgets) {
+        const QString key = w == window ? QString() : WidgetKey(w);
+        AddText(&texts, key + QStringLiteral(":tooltip"), w->toolTip());
+        AddText(&texts, key + QStringLiteral(":whatsthis"), w->whatsThis());
+        if (auto* label = qobject_cast<const QLabel*>(w))
+            AddText(&texts, key, label->text());
+        else if (auto* button = qobject_cast<const QAbstractButton*>(w))
+            AddText(&texts, key, button->text());
+        else if (auto* group = qobject_cast<const QGroupBox*>(w))
+            AddText(&texts, key, group->title());
+        else if (auto* edit = qobject_cast<const QLineEdit*>(w))
+            AddText(&texts, key + QStringLiteral(":placeholder"), edit->placeholderText());
+        if (auto* combo = qobject_cast<const QComboBox*>(w))
+            for (int i = 0; i < combo->count(); ++i)
+                AddText(&texts, key + QStringLiteral(":item%1").arg(i), combo->itemText(i));
+        if (auto* bar = qobject_cast<const QTabBar*>(w))
+            for (int i = 0; i < bar->count(); ++i) {
+                AddText(&texts, key + QStringLiteral(":tab%1").arg(i), bar->tabText(i));
+                AddText(&texts, key + QStringLiteral(":tab%1:tooltip").arg(i), bar->tabToolTip(i));
+            }
+        if (auto* view = qobject_cast<const QAbstractItemView*>(w))
+            if (const QAbstractItemModel* model = view->model())
+                for (int c = 0; c < model->columnCount(); ++c)
+                    AddText(&texts,
+                            key + QStringLiteral(":head%1").arg(c),
+                            model->headerData(c, Qt::Horizontal).toString());
+        AddActionTexts(&texts, key, w->actions());
+    }
+    return texts;
 }
 
 }  // namespace window_texts
