@@ -28,6 +28,17 @@ void CriticalBox(const QString& title, const QString& text)
     ExecMessageBox(&box);
 }
 
+// The recording file's status as the window says it (the engine's own texts are for its log).
+QString RecordStatusShown(int status)
+{
+    switch (status) {
+    case kRecordBadFormat: return CLiveLib::tr("unsupported recording format");
+    case kRecordCreateFailed: return CLiveLib::tr("the recording file could not be created");
+    case kRecordWriteFailed: return CLiveLib::tr("the recording file could not be written");
+    default: return CLiveLib::tr("unknown recording error");
+    }
+}
+
 // The engine gate passed once: a tap that read the old flags has left.
 void PassGate(CLiveLib* lib)
 {
@@ -140,16 +151,15 @@ int StartStopRecordingCall(CLiveLib* lib, bool on)
         if (status != kRecordOk) {
             CriticalBox(CLiveLib::tr("Recording"),
                         CLiveLib::tr("The recording could not start: %1 (%2)")
-                            .arg(QString::fromUtf8(RecordStatusText(status)), file->FileName()));
+                            .arg(RecordStatusShown(status), file->FileName()));
             return 1;
         }
         if (RecordFile* in = lib->recordFileIn.load(std::memory_order_relaxed)) {
             const int inStatus = in->WriteHeader(format);
             if (inStatus != kRecordOk) {
-                CriticalBox(
-                    CLiveLib::tr("Recording"),
-                    CLiveLib::tr("The received signal is not recorded: %1 (%2)")
-                        .arg(QString::fromUtf8(RecordStatusText(inStatus)), in->FileName()));
+                CriticalBox(CLiveLib::tr("Recording"),
+                            CLiveLib::tr("The received signal is not recorded: %1 (%2)")
+                                .arg(RecordStatusShown(inStatus), in->FileName()));
                 {
                     const bool open = !lib->engineBusy.busy.load();
                     EngineGateScope closed(&lib->engineBusy, open);

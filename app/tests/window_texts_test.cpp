@@ -34,6 +34,7 @@
 #include "chooseaudioio.h"
 #include "choosename.h"
 #include "choosestation.h"
+#include "clivelib.h"
 #include "clivelib_call.h"
 #include "edit.h"
 #include "livewindow.h"
@@ -405,6 +406,17 @@ TEST_P(WindowTexts, MessageBoxes)
         window->options->hide();
     boxName = QStringLiteral("box-restore-question");
     window->doRestoreData(QStringLiteral("/home/reporter/orvacast-backup.zip"));
+    // The live window's: closing while on the air, a stream the server ended.
+    ASSERT_NE(liveLib, nullptr);
+    liveLib->callState = kStateConnected;
+    liveLib->micLive = true;
+    boxName = QStringLiteral("box-button-guard");
+    window->liveWindow->ConfirmClose();
+    liveLib->micLive = false;
+    liveLib->callState = kStateIdle;
+    boxName = QStringLiteral("box-stream-failed");
+    window->liveWindow->UpdateCall(
+        liveLib->StreamFailureText(-14, QStringLiteral("Studio Helsinki")), kCodeStreamFailed);
 }
 
 // The audio editor and the FTP upload it opens. The editor's form is being laid out anew (its
