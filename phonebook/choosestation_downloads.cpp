@@ -337,13 +337,12 @@ void choosestation::replyFinished(QNetworkReply* reply)
                                    : tr("The download of %1 was ended. %2")
                                          .arg(reply->url().toString(QUrl::RemoveUserInfo), reason);
         if (reply->error() == QNetworkReply::SslHandshakeFailedError)
-            failure +=
-                QLatin1Char('\n') + sslErrorText + QStringLiteral("\nCheck SSL libs") +
-                QStringLiteral("\nSupport SSL:  ") +
-                (QSslSocket::supportsSsl() ? QStringLiteral("true") : QStringLiteral("false")) +
-                QStringLiteral("\nLib Version: ") + QSslSocket::sslLibraryVersionString() +
-                QStringLiteral("\nLib Build Version: ") +
-                QSslSocket::sslLibraryBuildVersionString();
+            failure += QLatin1Char('\n') + sslErrorText + QLatin1Char('\n') + tr("Check SSL libs") +
+                       QLatin1Char('\n') + tr("Support SSL:  ") +
+                       (QSslSocket::supportsSsl() ? tr("true") : tr("false")) + QLatin1Char('\n') +
+                       tr("Lib Version: ") + QSslSocket::sslLibraryVersionString() +
+                       QLatin1Char('\n') + tr("Lib Build Version: ") +
+                       QSslSocket::sslLibraryBuildVersionString();
     } else {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status >= 300 && status <= 399) {

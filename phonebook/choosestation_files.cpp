@@ -41,7 +41,7 @@ bool ReadWholeFile(const QString& path, QByteArray* out, QString* error)
 {
     const QFileInfo info(path);
     if (!info.isFile()) {
-        *error = info.exists() ? QStringLiteral("not a file") : QStringLiteral("missing");
+        *error = info.exists() ? choosestation::tr("not a file") : choosestation::tr("missing");
         return false;
     }
     QFile file(path);
@@ -50,7 +50,7 @@ bool ReadWholeFile(const QString& path, QByteArray* out, QString* error)
         return false;
     }
     if (file.size() > kMaxPhonebookFileBytes) {
-        *error = QStringLiteral("larger than %1 bytes").arg(kMaxPhonebookFileBytes);
+        *error = choosestation::tr("larger than %1 bytes").arg(kMaxPhonebookFileBytes);
         return false;
     }
     *out = file.readAll();
@@ -70,7 +70,7 @@ bool WriteFileAside(const QString& path, const QByteArray& bytes, QString* error
     }
     if (fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0 ||
         file.write(bytes) != qint64(bytes.size())) {
-        *error = file.error() == QFileDevice::NoError ? QStringLiteral("short write")
+        *error = file.error() == QFileDevice::NoError ? choosestation::tr("short write")
                                                       : file.errorString();
         file.cancelWriting();
         return false;
@@ -262,7 +262,7 @@ bool choosestation::WritePhonebookFile(const QString& name,
         const QByteArray body = ScrambleBytes(data);
         if (body.isEmpty() && !data.isEmpty()) {
             ok = false;
-            error = QStringLiteral("the scrambler refused the text");
+            error = tr("the scrambler refused the text");
         }
         payload = QByteArray(kScrambledPhonebookPrefix) + body;
     }
