@@ -25,6 +25,24 @@ QString Native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+// The renderer's failure as the window says it (the engine's own texts are for its log).
+QString WavErrorShown(int32_t error)
+{
+    switch (error) {
+    case kWavReadError:
+        return EditCommands::tr("the file could not be read or its chunks are damaged");
+    case kWavBadRate: return EditCommands::tr("sample rate outside 8000 to 192000 Hz");
+    case kWavBadBits: return EditCommands::tr("unsupported sample size");
+    case kWavEmptyData: return EditCommands::tr("no audio data");
+    case kWavDataPastEnd: return EditCommands::tr("the audio data is longer than the file");
+    case kWavBadChannels: return EditCommands::tr("unsupported number of channels");
+    case kWavPathTooLong: return EditCommands::tr("the file path is too long");
+    case kWavTooLong: return EditCommands::tr("the rendering is too long for one file");
+    case kWavEncoderFailed: return EditCommands::tr("the encoder could not be set up");
+    default: return EditCommands::tr("unsupported audio format");
+    }
+}
+
 }  // namespace
 
 void EditOwner::OpenNameDialog(ChooseName* dialog)
@@ -138,7 +156,7 @@ bool EditCommands::Stream(QIODevice* device,
     if (job->error == kWavTooLong)
         return fail(tr("the result is too long for a WAV file"));
     if (job->error != kWavOk)
-        return fail(QString::fromUtf8(WavFileErrorText(job->error)));
+        return fail(WavErrorShown(job->error));
     if (*handle == nullptr || job->totalFrames <= 0 || header == nullptr || headerLength <= 0)
         return fail(tr("there is nothing to render"));
     const int64_t declared = (*handle)->declaredDataBytes();

@@ -24,6 +24,7 @@
 #include <QSettings>
 #include <QStyleFactory>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 
@@ -37,6 +38,7 @@
 #include "clivelib.h"
 #include "clivelib_call.h"
 #include "edit.h"
+#include "ftransfer.h"
 #include "livewindow.h"
 #include "mainwindow.h"
 #include "micpopup.h"
@@ -44,6 +46,10 @@
 #include "stationpincode.h"
 #include "stationprofile.h"
 #include "theme.h"
+#include "uploadaft.h"
+#include "uploaddira.h"
+#include "uploadft.h"
+#include "uploadmaterial.h"
 #include "window_texts.h"
 #include "windowhelpers.h"
 #include "xplatform.h"
@@ -434,6 +440,32 @@ TEST_P(WindowTexts, AudioEditorAndUpload)
     ASSERT_NE(window->ftpUpload, nullptr);
     ExpectWholeTexts(window->ftpUpload, QStringLiteral("ftp-upload"), Lang());
     window->ftpUpload->hide();
+}
+
+// The newsroom upload dialogs and the story dialog, with no server to answer them.
+TEST_P(WindowTexts, NewsroomAndStoryDialogs)
+{
+    SetMessageBoxHook([](QMessageBox*) { return int(QMessageBox::Ok); });
+    QSettings settings;
+    settings.setValue(QLatin1String(kFtHostSetting), QStringLiteral("127.0.0.1:9"));
+    QTemporaryDir scratch;
+    UploadTransferFolder transfer(scratch.path());
+    const QString nobody = QStringLiteral("http://127.0.0.1:9/api");
+    {
+        uploadAFT aft(nobody, &transfer, nullptr, &settings, window.get());
+        ExpectWholeTexts(&aft, QStringLiteral("aft-upload"), Lang());
+    }
+    {
+        uploadDIRA dira(nobody, &transfer, nullptr, &settings, window.get());
+        ExpectWholeTexts(&dira, QStringLiteral("dira-upload"), Lang());
+    }
+    std::unique_ptr<uploadFT> story(
+        MakeStoryUploadDialog(window.get(),
+                              nullptr,
+                              {},
+                              scratch.path(),
+                              QStringLiteral("5b0c1f2e-9a8d-4e7c-b6a5-3f2e1d0c9b8a")));
+    ExpectWholeTexts(story.get(), QStringLiteral("story-upload"), Lang());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages,
