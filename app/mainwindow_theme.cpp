@@ -194,10 +194,10 @@ void MainWindow::LoadLanguage(int language)
     // 4
     if (!known)
         return;
-    // Qt's own texts (the standard buttons); Debian has no plain Portuguese catalogue of them, and
-    // the program's Portuguese is the European one.
+    // Qt's own texts (the standard buttons). Debian has no plain Portuguese catalogue of them, and
+    // its European one predates Qt 5's buttons: the Brazilian one has them, in the same words.
     qtTranslator = new QTranslator(this);
-    const QString qtName = name == QLatin1String("pt") ? QStringLiteral("pt_PT") : name;
+    const QString qtName = name == QLatin1String("pt") ? QStringLiteral("pt_BR") : name;
     if (qtTranslator->load(QStringLiteral("qt_%1").arg(qtName),
                            QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(qtTranslator);

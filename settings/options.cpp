@@ -75,8 +75,6 @@ Options::Options(QWidget* parent) : QDialog(parent), ui(new Ui::Options)
         QAction* mark = edit->addAction(style()->standardIcon(QStyle::SP_MessageBoxWarning),
                                         QLineEdit::TrailingPosition);
         mark->setObjectName(QStringLiteral("commaMark"));
-        mark->setToolTip(tr("This identity is not registered while its user name or password "
-                            "holds a \",\". Remove the \",\" to use it."));
         mark->setVisible(false);
         connect(edit, &QLineEdit::textChanged, mark, [mark](const QString& text) {
             mark->setVisible(text.contains(QLatin1Char(',')));
@@ -155,8 +153,8 @@ void Options::LoadSettings()
     pbAutoLoad = ReadBool("Options/pbAutoLoad", false);
 
     micMuteNotCue = ReadBool("Options/MicMuteNotCue", false);
-    ui->presencemax->addItem(tr("Last 5 Connected"));
-    ui->presencemax->addItem(tr("All"));
+    ui->presencemax->addItem(QString());
+    ui->presencemax->addItem(QString());
     autoCheckUpdates = ReadBool("Options/AutoCheckUpdates", true);
 
     recordingFolder = ReadText("Options/DefaultRecordingFolder");
@@ -209,6 +207,7 @@ void Options::LoadSettings()
     emberNameAsTag = false;
 
     FillLanguageList();
+    SetCodeTexts();
     languageSet = ReadInt("Options/LanguageSet", int(QLocale::English));
 
     fadeType = ReadInt("Options/FadeType", 0);
@@ -329,7 +328,7 @@ void Options::FillLanguageList()
     QComboBox* list = ui->LanguageSet;
     list->clear();
     list->addItem(QLocale::languageToString(QLocale::English), int(QLocale::English));
-    list->addItem(tr("System Locale (%1)").arg(QLocale::system().nativeLanguageName()), 0);
+    list->addItem(QString(), 0);  // "System Locale": SetCodeTexts
     for (QLocale::Language language : {QLocale::German,
                                        QLocale::Spanish,
                                        QLocale::French,
@@ -357,6 +356,29 @@ void Options::SetCurrentTab(int index)
 void Options::Retranslate()
 {
     ui->retranslateUi(this);
+    SetCodeTexts();
+    // The lists the dialog fills on showing, again if it is open; the choices stay.
+    if (isVisible()) {
+        const int record = ui->comboRecord->currentIndex();
+        FillRecordingCombo();
+        ui->comboRecord->setCurrentIndex(record);
+        ui->nic_combo->setItemText(0, tr("Default"));
+    }
+}
+
+void Options::SetCodeTexts()
+{
+    ui->presencemax->setItemText(0, tr("Last 5 Connected"));
+    ui->presencemax->setItemText(1, tr("All"));
+    ui->LanguageSet->setItemText(
+        1, tr("System Locale (%1)").arg(QLocale::system().nativeLanguageName()));
+    for (QAction* mark : findChildren<QAction*>(QStringLiteral("commaMark")))
+        mark->setToolTip(tr("This identity is not registered while its user name or password "
+                            "holds a \",\". Remove the \",\" to use it."));
+    // The stored marker of a configuration never loaded is shown in the window's language.
+    ui->config_lastloaded->setText(
+        tr("Last loaded: ") +
+        (configLoaded == QLatin1String("Not yet loaded") ? tr("Not yet loaded") : configLoaded));
 }
 
 void Options::keyReleaseEvent(QKeyEvent* event)
@@ -467,10 +489,7 @@ void Options::showEvent(QShowEvent* event)
     ui->numberoff->setText(cfNumberOff);
     on_AutoCallForward_toggled(autoCallForward);
 
-    // The stored marker of a configuration never loaded is shown in the window's language.
-    ui->config_lastloaded->setText(
-        tr("Last loaded: ") +
-        (configLoaded == QLatin1String("Not yet loaded") ? tr("Not yet loaded") : configLoaded));
+    SetCodeTexts();
 
     ui->LoggingLevel->setCurrentIndex(loggingLevel);
     ui->LoggingDays->setCurrentIndex(loggingDays);

@@ -326,6 +326,8 @@ private:
     void LoadSettings();
     void ChooseDefaultRecordingFolder();
     void FillLanguageList();
+    // The code's own texts of the form, in the current language (the constructor, Retranslate).
+    void SetCodeTexts();
     void FillRemovedTabs();
     void FillRecordingCombo();
 

@@ -143,7 +143,8 @@ void uploadFT::BuildForm()
     fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     fileList_->setRootIsDecorated(false);
     filesBox->addWidget(fileList_);
-    auto* buttons = new QHBoxLayout;
+    // Two rows of three: room for the longer words of other languages.
+    auto* buttons = new QGridLayout;
     const std::pair<const char*, QString> adders[] = {{"addAudio", tr("Audio")},
                                                       {"addVideo", tr("Video")},
                                                       {"addImage", tr("Image")},
@@ -153,7 +154,7 @@ void uploadFT::BuildForm()
     for (const auto& a : adders) {
         auto* b = new QPushButton(a.second);
         b->setObjectName(QLatin1String(a.first));
-        buttons->addWidget(b);
+        buttons->addWidget(b, int(fileButtons_.size()) / 3, int(fileButtons_.size()) % 3);
         fileButtons_.append(b);
     }
     filesBox->addLayout(buttons);

@@ -1,9 +1,10 @@
 // The language offscreen: the translators LoadLanguage installs through ApplyOptions for English,
 // the languages with a program translation (Portuguese, whose plain Qt translation Debian does
-// not ship, with the European one), one with no program translation, the default locale's
+// not ship, with the Brazilian one), one with no program translation, the default locale's
 // language, and ids that are no language at all.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -48,7 +49,7 @@ TEST_F(Language, TranslatorsPerLanguage)
         {"french", QLocale::French, true, true, "Fichier", 37},
         {"spanish", QLocale::Spanish, true, true, "Archivo", 111},
         {"dutch", QLocale::Dutch, true, true, "Bestand", 30},
-        // Debian's Qt translations hold pt_BR and pt_PT, no qt_pt: the European one stands in.
+        // Debian's Qt translations hold pt_BR and pt_PT, no qt_pt; pt_PT lacks Qt 5's buttons.
         {"portuguese", QLocale::Portuguese, true, true, "Ficheiro", 91},
         {"english again", QLocale::English, false, false, "File", 31},
     };
@@ -64,8 +65,9 @@ TEST_F(Language, TranslatorsPerLanguage)
         }
         if (w->qtTranslator != nullptr) {
             EXPECT_EQ(w->qtTranslator->parent(), w.get());
-            // Qt's own texts: the translation of a standard button.
-            EXPECT_NE(QCoreApplication::translate("QWizard", "Cancel"), QLatin1String("Cancel"));
+            // Qt's own texts: the translation of a standard button of a message box.
+            EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+                      QLatin1String("Cancel"));
         }
     }
     EXPECT_TRUE(boxes.empty());
@@ -125,7 +127,8 @@ TEST_F(Language, TheDefaultLocalesLanguageIsLoaded)
 }
 
 // The windows made on first use and kept - the station editor, the offer to call, the call
-// window - follow a language change at once, and back; the names in their texts stay.
+// window - and the texts the settings dialog makes itself follow a language change at once, and
+// back; the names in their texts stay.
 TEST_F(Language, WindowsMadeOnFirstUseFollowTheLanguage)
 {
     DestroyGlobalXplatform();
@@ -138,56 +141,56 @@ TEST_F(Language, WindowsMadeOnFirstUseFollowTheLanguage)
     ASSERT_NE(w->stationEditor, nullptr);
     ASSERT_NE(w->askToCall, nullptr);
     const auto text = [](QWidget* window, const char* name) {
-        QWidget* widget = window->findChild<QWidget*>(QLatin1String(name));
+        if (name == nullptr)
+            return window->windowTitle();
+        // "list#1": the second entry of the combo box "list".
+        const QStringList parts = QString::fromLatin1(name).split(QLatin1Char('#'));
+        QWidget* widget = window->findChild<QWidget*>(parts[0]);
+        if (auto* combo = qobject_cast<QComboBox*>(widget))
+            return combo->itemText(parts.value(1).toInt());
         if (auto* label = qobject_cast<QLabel*>(widget))
             return label->text();
         if (auto* button = qobject_cast<QAbstractButton*>(widget))
             return button->text();
         return QStringLiteral("(no %1)").arg(QLatin1String(name));
     };
+    // Each text: the window, the widget (none: the title), its context and source, and the
+    // name from outside that follows it.
     const struct {
-        const char* language;
-        int id;
-        const char* editorTitle;
-        const char* editorCancel;
-        const char* ask;
-        const char* askButton;
-        const char* call;
-        const char* callButton;
-    } rows[] = {
-        {"german",
-         QLocale::German,
-         "Station hinzufügen",
-         "Abbrechen",
-         "Studio Helsinki",
-         "Anrufen",
-         "studio-helsinki",
-         "Anruf annehmen"},
-        {"english",
-         QLocale::English,
-         "Add a station",
-         "Cancel",
-         "Added to station list:\nStudio Helsinki",
-         "Call",
-         "Incoming call from:\nstudio-helsinki",
-         "Pickup call"},
+        QWidget* window;
+        const char* widget;
+        const char* context;
+        const char* source;
+        const char* name;
+    } texts[] = {
+        {w->stationEditor, nullptr, "addstation", "Add a station", ""},
+        {w->stationEditor, "Cancel", "addstation", "Cancel", ""},
+        {w->askToCall, "label", "MainWindow", "Added to station list:\n", "Studio Helsinki"},
+        {w->askToCall, "call", "asktocall", "Call", ""},
+        {call, "label", "xplatform", "Incoming call from:\n", "studio-helsinki"},
+        {call, "pickup", "callwarning", "Pickup call", ""},
+        // The settings dialog's own entries, made before the stored language was loaded.
+        {w->options, "presencemax#0", "Options", "Last 5 Connected", ""},
     };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.language);
-        Apply(r.id);
+    for (int language : {int(QLocale::German), int(QLocale::English)}) {
+        SCOPED_TRACE(language);
+        Apply(language);
         QCoreApplication::processEvents();
-        EXPECT_EQ(w->stationEditor->windowTitle(), QString::fromUtf8(r.editorTitle));
-        EXPECT_EQ(text(w->stationEditor, "Cancel"), QString::fromUtf8(r.editorCancel));
+        for (const auto& t : texts) {
+            const QString source = QString::fromUtf8(t.source) + QLatin1String(t.name);
+            const QString translated =
+                QCoreApplication::translate(t.context, t.source) + QLatin1String(t.name);
+            const QString shown = text(t.window, t.widget);
+            EXPECT_EQ(shown.toStdString(), translated.toStdString());
+            if (language == QLocale::German) {
+                EXPECT_NE(shown.toStdString(), source.toStdString());
+            } else {
+                EXPECT_EQ(shown.toStdString(), source.toStdString());
+            }
+        }
+        // The windows' titles name the program, in every language.
         EXPECT_EQ(w->askToCall->windowTitle(), QStringLiteral("ORVACAST VK"));
-        EXPECT_TRUE(text(w->askToCall, "label").endsWith(QString::fromUtf8(r.ask)));
-        EXPECT_EQ(text(w->askToCall, "label"),
-                  MainWindow::tr("Added to station list:\n") + QStringLiteral("Studio Helsinki"));
-        EXPECT_EQ(text(w->askToCall, "call"), QString::fromUtf8(r.askButton));
         EXPECT_EQ(call->windowTitle(), QStringLiteral("ORVACAST VK"));
-        EXPECT_TRUE(text(call, "label").endsWith(QString::fromUtf8(r.call)));
-        EXPECT_EQ(text(call, "label"),
-                  xplatform::tr("Incoming call from:\n") + QStringLiteral("studio-helsinki"));
-        EXPECT_EQ(text(call, "pickup"), QString::fromUtf8(r.callButton));
     }
     xplatform::Instance()->Notify(0, QString(), 34);
 }

@@ -72,7 +72,9 @@ void PrintTo(const Language& language, std::ostream* out)
 
 // Texts no catalogue holds: what the fixtures bring in from outside (station, file and server
 // names), the program's and the codecs' names from their tables, protocol terms, the languages'
-// own names in the language list, and Qt's "OK", which its catalogues keep in all six.
+// own names in the language list, Qt's "OK" and Italian "&No", and the key names of shortcut
+// tooltips, which Qt's catalogues leave as they are in some languages. They are taken out of a
+// text in this order ("SC-RTP" before "RTP").
 const char* const kNames[] = {"Studio Helsinki",
                               "studio-helsinki",
                               "Interview Helsinki",
@@ -89,8 +91,8 @@ const char* const kNames[] = {"Studio Helsinki",
                               "Nederlands",
                               "Português",
                               "OK",
-                              "RTP",
                               "SC-RTP",
+                              "RTP",
                               "SHOUTcast",
                               "Icecast",
                               "AAC-ELDV2",
@@ -112,7 +114,13 @@ const char* const kNames[] = {"Studio Helsinki",
                               "ULCC-s",
                               "ULCC",
                               "WAVE",
-                              "LAN"};
+                              "LAN",
+                              "&No",
+                              "Ctrl",
+                              "Shift",
+                              "Space",
+                              "Home",
+                              "End"};
 
 // Technical notations: the frames list ("2 Rb=263872 p/s=20").
 const QRegularExpression kNotation(QStringLiteral("^\\d+ Rb=\\d+ p/s=\\d+$"));
@@ -141,12 +149,15 @@ QSet<QString> SameAsEnglish(const QString& language)
     return same;
 }
 
+// Places whose texts come from outside: the network interfaces' names (after "Default").
+const QRegularExpression kOutsidePlaces(QStringLiteral("nic_combo:item[1-9]"));
+
 // Whether text may stay as in English: no word (a letter alone is a pictogram: "x[/].."), only
 // names, or in "[same]".
-bool MayStayEnglish(const QString& text, const QSet<QString>& same)
+bool MayStayEnglish(const QString& key, const QString& text, const QSet<QString>& same)
 {
-    if (same.contains(text) || same.contains(QString(text).remove(QLatin1Char('&'))) ||
-        kNotation.match(text).hasMatch())
+    if (kOutsidePlaces.match(key).hasMatch() || same.contains(text) ||
+        same.contains(QString(text).remove(QLatin1Char('&'))) || kNotation.match(text).hasMatch())
         return true;
     QString rest = text;
     for (const char* name : kNames)
@@ -187,7 +198,7 @@ void ExpectTranslated(QWidget* window, const QString& name, const Language& lang
     const QSet<QString> same = SameAsEnglish(QLatin1String(language.catalogue));
     QStringList untranslated;
     for (const auto& [key, text] : texts)
-        if (before.value(key) == text && !MayStayEnglish(text, same))
+        if (before.value(key) == text && !MayStayEnglish(key, text, same))
             untranslated << QStringLiteral("%1: \"%2\"")
                                 .arg(
                                     key,
@@ -388,7 +399,7 @@ TEST_P(WindowTexts, OtherWindows)
     ExpectWholeTexts(window->updateDialog, QStringLiteral("update"), Lang());
     window->updateDialog->hide();
     ChooseName name(window.get(), QStringLiteral("Interview Helsinki"), QStringLiteral("record"));
-    name.SetStatusText(QStringLiteral("Choose a name for your new recordings."));
+    name.SetStatusText(LiveWindow::tr("Choose a name for your new recordings."));
     ExpectWholeTexts(&name, QStringLiteral("record-name"), Lang());
     stationpincode pin(window.get());
     pin.SetStation(QStringLiteral("Studio Helsinki"));
