@@ -434,8 +434,20 @@ void Edit::RetranslateMenus()
 
 void Edit::Retranslate()
 {
+    // The times are the window's, not the form's placeholders.
+    const QString cursorTime = ui->CursorTime->text();
+    const QString lengthTime = ui->LengthTime->text();
     ui->retranslateUi(this);
+    ui->CursorTime->setText(cursorTime);
+    ui->LengthTime->setText(lengthTime);
     RetranslateMenus();
+    // The transport buttons' tips name their shortcuts, in the new language's key names.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        auto* tool = qobject_cast<QToolButton*>(button);
+        if (button->actions().size() == 1 && (tool == nullptr || tool->defaultAction() == nullptr))
+            button->setToolTip(
+                button->actions().constFirst()->shortcut().toString(QKeySequence::NativeText));
+    }
     // The form's texts replaced those the buttons take from their actions: taken again.
     for (QToolButton* button : findChildren<QToolButton*>()) {
         if (button->defaultAction() != nullptr)

@@ -126,6 +126,7 @@ void LiveWindow::Retranslate()
 {
     LiveBase::Retranslate();
     ui->retranslateUi(this);
+    ShowHeadphoneLevelTip();
     UpdateCueMuteStyle();
     if (isVisible())
         ShowHandling();
@@ -190,8 +191,14 @@ void LiveWindow::on_HeadPhoneLevel_valueChanged(int value)
         liveLib->headphoneGain = level;
         liveLib->ApplyHeadphoneGain();
     }
-    ui->HeadPhoneLevel->setToolTip(tr("Headphone level\n%1 dB").arg(level, 3));
+    ShowHeadphoneLevelTip();
     ShowSliderValue(ui->HeadPhoneLevel, ui->labelHPdB, level);
+}
+
+void LiveWindow::ShowHeadphoneLevelTip()
+{
+    ui->HeadPhoneLevel->setToolTip(
+        tr("Headphone level\n%1 dB").arg(ui->HeadPhoneLevel->value() - kHeadphoneZero, 3));
 }
 
 void LiveWindow::on_HeadPhoneButton_toggled(bool checked)

@@ -139,6 +139,8 @@ protected:
 
 private:
     void StoreLevels();
+    // The headphone fader's tip: its level, in the window's language.
+    void ShowHeadphoneLevelTip();
     // What a show does while nothing is live: the station text, the fitted fonts, the
     // indicators.
     void ShowHandling();

@@ -170,6 +170,7 @@ void Upload::Retranslate()
 {
     const QString status = ui->statustext->text();
     ui->retranslateUi(this);
+    setWindowTitle(QStringLiteral("FTP"));
     ui->statustext->setText(status);
     if (reply_ != nullptr)
         ui->Exit->setText(tr("Hide"));

@@ -233,32 +233,39 @@ void ExpectWholeTexts(QWidget* window,
         ExpectTranslated(window, name, language);
 }
 
-// A fresh profile in the given language, the program's start-up look, and the main window
-// shown and started.
+// A fresh profile in the given language and theme, the program's start-up look, and the main
+// window shown and started.
+std::unique_ptr<MainWindow> StartMainWindow(int language, int theme)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Halvorn"));
+    QCoreApplication::setApplicationName(QStringLiteral("Orvacast-VK"));
+    InstallLocation = kInstallDefault;
+    {
+        QSettings settings;
+        settings.clear();
+        settings.setValue(QStringLiteral("Options/LanguageSet"), language);
+        settings.setValue(QStringLiteral("Options/ThemeStyle"), theme);
+    }
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
+    qApp->setStyleSheet(QStringLiteral("QWidget { font-family:\"Neo Sans\"; }"));
+    currentTheme = kThemeNone;  // the main window applies the stored theme again
+    // A call window made in another language is not made again: a fresh notifier.
+    DestroyGlobalXplatform();
+    CreateGlobalXplatform();
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (int i = 0; i < 200 && window->StartupPending; ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(window->StartupPending);
+    return window;
+}
+
 class WindowTexts : public testing::TestWithParam<Language> {
 protected:
     void SetUp() override
     {
-        QCoreApplication::setOrganizationName(QStringLiteral("Halvorn"));
-        QCoreApplication::setApplicationName(QStringLiteral("Orvacast-VK"));
-        InstallLocation = kInstallDefault;
-        {
-            QSettings settings;
-            settings.clear();
-            settings.setValue(QStringLiteral("Options/LanguageSet"), GetParam().id);
-            settings.setValue(QStringLiteral("Options/ThemeStyle"), GetParam().theme);
-        }
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
-        qApp->setStyleSheet(QStringLiteral("QWidget { font-family:\"Neo Sans\"; }"));
-        currentTheme = kThemeNone;  // the main window applies the stored theme again
-        // A call window made in another language is not made again: a fresh notifier.
-        DestroyGlobalXplatform();
-        CreateGlobalXplatform();
-        window = std::make_unique<MainWindow>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        for (int i = 0; i < 200 && window->StartupPending; ++i)
-            QTest::qWait(10);
+        window = StartMainWindow(GetParam().id, GetParam().theme);
         ASSERT_FALSE(window->StartupPending);
     }
     void TearDown() override
@@ -492,6 +499,79 @@ INSTANTIATE_TEST_SUITE_P(Languages,
                          [](const testing::TestParamInfo<Language>& param) {
                              return std::string(param.param.name);
                          });
+
+// The windows a user may keep open while changing the language: opened, then their texts by
+// window, read as they stand.
+void OpenKeptWindows(MainWindow* w)
+{
+    w->ShowOptions(0);
+    w->AddStation();
+    w->ChooseStations();
+    w->SelectAudioIO();
+    w->ShowAboutWindow();
+    w->AskToCall(QStringLiteral("Studio Helsinki"));
+    w->AddEditor();
+    w->options->ftpOn = true;
+    w->ShowFTP();
+    w->liveWindow->micPopup->show();
+    Settle();
+}
+
+std::map<QString, window_texts::KeyedTexts> KeptWindowTexts(MainWindow* w)
+{
+    std::map<QString, window_texts::KeyedTexts> texts;
+    texts[QStringLiteral("main")] = window_texts::ShownTexts(w);
+    auto* tabs = w->options->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    for (int i = 0; i < tabs->count(); ++i) {
+        w->options->SetCurrentTab(i);
+        texts[QStringLiteral("options-%1").arg(i)] = window_texts::ShownTexts(w->options);
+    }
+    const std::pair<const char*, QWidget*> windows[] = {{"station-editor", w->stationEditor},
+                                                        {"phonebook", w->chooseStation},
+                                                        {"audio-io", w->audioIODialog},
+                                                        {"update", w->updateDialog},
+                                                        {"about", w->aboutWindow},
+                                                        {"ask-to-call", w->askToCall},
+                                                        {"audio-editor", w->audioEditor},
+                                                        {"ftp-upload", w->ftpUpload},
+                                                        {"micpopup", w->liveWindow->micPopup}};
+    for (const auto& [name, window] : windows)
+        if (window != nullptr)
+            texts[QLatin1String(name)] = window_texts::ShownTexts(window);
+    return texts;
+}
+
+// A language chosen while the windows are open: each shows at once what it shows when the
+// program starts in that language.
+TEST(LanguageChange, OpenWindowsShowWhatAStartInTheLanguageShows)
+{
+    std::map<QString, window_texts::KeyedTexts> started;
+    {
+        std::unique_ptr<MainWindow> w = StartMainWindow(42, 1);
+        OpenKeptWindows(w.get());
+        started = KeptWindowTexts(w.get());
+    }
+    std::unique_ptr<MainWindow> w = StartMainWindow(31, 1);
+    OpenKeptWindows(w.get());
+    w->options->languageSet = 42;
+    w->ApplyOptions();
+    Settle();
+    const std::map<QString, window_texts::KeyedTexts> changed = KeptWindowTexts(w.get());
+    ASSERT_EQ(changed.size(), started.size());
+    for (const auto& [name, texts] : started) {
+        QMap<QString, QString> now;
+        for (const auto& [key, text] : changed.at(name))
+            now.insert(key, text);
+        QStringList stale;
+        for (const auto& [key, text] : texts)
+            if (now.value(key) != text)
+                stale << QStringLiteral("%1: \"%2\", started: \"%3\"")
+                             .arg(key, now.value(key), text)
+                             .replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        EXPECT_TRUE(stale.isEmpty())
+            << name.toStdString() << ":\n  " << stale.join(QStringLiteral("\n  ")).toStdString();
+    }
+}
 
 // A dialog's rectangle over restarts: whatever was stored, the dialog opens on the screen at no
 // less than its form's size, and what it stores opens again at the same place and size.
