@@ -170,8 +170,9 @@ TEST_F(UploadDialog, FormAsBuiltAndRetranslated)
         EXPECT_EQ(NextTabStop(Find<QWidget>(order[i]))->objectName(),
                   QString::fromUtf8(order[i + 1]))
             << order[i];
+    // A language change keeps the title the dialog opened with.
     QMetaObject::invokeMethod(dialog.get(), "Retranslate");
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Upload"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("FTP"));
 }
 
 TEST_F(UploadDialog, ServerListDefaultFirstBoundedAndShortEntries)
