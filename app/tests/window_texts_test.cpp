@@ -3,7 +3,8 @@
 // the theme that follows the desktop, whose sheet differs): each label, button, check box and
 // combo shows its whole text and lies inside the window (window_texts.h), and no text the window
 // shows is still its English one, unless it has no letters, comes from outside (a station's
-// name) or is one the language's glossary keeps as it is ("[same]"). The settings dialog and the
+// name) or is one the language's glossary keeps as it is ("[same]"), and no two buttons, labels
+// or menu entries share an "&" accelerator that do not in English. The settings dialog and the
 // station editor also keep their rectangles over restarts, whatever rectangle was stored.
 // With ORVACAST_SHOTS_DIR set, each checked window is also saved there as
 // lang-<window>-<language>.png for a person to look at.
@@ -173,6 +174,13 @@ std::map<QString, window_texts::KeyedTexts>& EnglishTexts()
     return texts;
 }
 
+// The places sharing an accelerator in English, by window: a translation adds none.
+std::map<QString, QStringList>& EnglishClashes()
+{
+    static std::map<QString, QStringList> clashes;
+    return clashes;
+}
+
 void Settle()
 {
     for (int i = 0; i < 5; ++i) {
@@ -186,10 +194,19 @@ void Settle()
 void ExpectTranslated(QWidget* window, const QString& name, const Language& language)
 {
     const window_texts::KeyedTexts texts = window_texts::ShownTexts(window);
+    const QStringList clashes = window_texts::AcceleratorClashes(window);
     if (*language.catalogue == 0) {
         EnglishTexts()[name] = texts;
+        EnglishClashes()[name] = clashes;
         return;
     }
+    QStringList added;
+    for (const QString& clash : clashes)
+        if (!EnglishClashes()[name].contains(clash))
+            added << clash;
+    EXPECT_TRUE(added.isEmpty()) << name.toStdString() << " (" << language.name
+                                 << ") shares accelerators English does not:\n  "
+                                 << added.join(QStringLiteral("\n  ")).toStdString();
     const auto english = EnglishTexts().find(name);
     ASSERT_NE(english, EnglishTexts().end()) << name.toStdString() << ": run with English first";
     QMap<QString, QString> before;

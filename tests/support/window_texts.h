@@ -8,6 +8,8 @@
 // ShownTexts lists every text a shown window offers a reader - titles, labels, buttons, combo
 // entries, tabs, group boxes, column heads, placeholders, menus, tooltips and What's-this texts -
 // each under a key that names the same place in the window whatever the language.
+// AcceleratorClashes names the places that share an "&" accelerator: in the window's buttons and
+// labels, and in each menu.
 // Header-only, for the Qt-side test executables. GUI thread only.
 #pragma once
 
@@ -23,10 +25,13 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QMap>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPair>
 #include <QPushButton>
 #include <QRadioButton>
@@ -313,6 +318,77 @@ inline KeyedTexts ShownTexts(const QWidget* window)
         AddActionTexts(&texts, key, w->actions());
     }
     return texts;
+}
+
+// One line per group of places whose "&" accelerators are the same key: the window's visible
+// buttons and labels, and the entries of each menu of its menu bar and buttons. The keys are
+// those of ShownTexts, sorted, so that the lines of two languages compare.
+inline QStringList AcceleratorClashes(const QWidget* window)
+{
+    QStringList clashes;
+    const auto collect = [&clashes](const QMap<QString, QStringList>& byKey) {
+        for (auto it = byKey.begin(); it != byKey.end(); ++it)
+            if (it.value().size() > 1) {
+                QStringList places = it.value();
+                places.sort();
+                clashes << places.join(QStringLiteral(" = "));
+            }
+    };
+    QMap<QString, QStringList> inWindow;
+    QList<const QMenu*> menus;
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->window() != window)
+            continue;
+        QString text;
+        if (auto* button = qobject_cast<const QAbstractButton*>(w))
+            text = button->text();
+        else if (auto* label = qobject_cast<const QLabel*>(w))
+            text = label->buddy() != nullptr ? label->text() : QString();
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (!key.isEmpty())
+            inWindow[key.toString()] << WidgetKey(w);
+        QMap<QString, QStringList> inBar;
+        const QList<QAction*> actions = w->actions();
+        for (int i = 0; i < actions.size(); ++i) {
+            if (!actions[i]->isVisible())
+                continue;
+            if (qobject_cast<const QMenuBar*>(w) != nullptr) {
+                const QKeySequence title = QKeySequence::mnemonic(actions[i]->text());
+                if (!title.isEmpty())
+                    inBar[title.toString()]
+                        << QStringLiteral("%1/action%2").arg(WidgetKey(w)).arg(i);
+            }
+            if (actions[i]->menu() != nullptr)
+                menus << actions[i]->menu();
+        }
+        collect(inBar);
+        if (auto* button = qobject_cast<const QAbstractButton*>(w))
+            if (auto* push = qobject_cast<const QPushButton*>(button))
+                if (push->menu() != nullptr)
+                    menus << push->menu();
+    }
+    collect(inWindow);
+    while (!menus.isEmpty()) {
+        const QMenu* menu = menus.takeFirst();
+        QMap<QString, QStringList> inMenu;
+        const QList<QAction*> actions = menu->actions();
+        for (int i = 0; i < actions.size(); ++i) {
+            const QAction* action = actions[i];
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            const QKeySequence key = QKeySequence::mnemonic(action->text());
+            if (!key.isEmpty())
+                inMenu[key.toString()] << QStringLiteral("%1/action%2:%3")
+                                              .arg(menu->objectName())
+                                              .arg(i)
+                                              .arg(action->objectName());
+            if (action->menu() != nullptr)
+                menus << action->menu();
+        }
+        collect(inMenu);
+    }
+    clashes.sort();
+    return clashes;
 }
 
 }  // namespace window_texts
