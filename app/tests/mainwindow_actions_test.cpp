@@ -799,10 +799,11 @@ TEST_F(MainWindowActions, FtpUploadWithoutAFactoryIsTheUploadDialog)
     emit live->UpdateUploadFile(missing);
     EXPECT_EQ(upload->findChild<QLineEdit*>(QStringLiteral("filename"))->text(),
               QStringLiteral("take"));
-    // A language change re-translates it, once.
+    // A language change re-translates it (which sets its title again), once.
+    upload->setWindowTitle(QStringLiteral("x"));
     w->options->languageSet = 42;
     w->NewOptions();
-    EXPECT_EQ(upload->windowTitle(), QStringLiteral("Upload"));
+    EXPECT_EQ(upload->windowTitle(), QStringLiteral("FTP"));
     upload->setWindowTitle(QStringLiteral("x"));
     w->NewOptions();
     EXPECT_EQ(upload->windowTitle(), QStringLiteral("x"));
