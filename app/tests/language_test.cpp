@@ -48,6 +48,7 @@ TEST_F(Language, TranslatorsPerLanguage)
         {"german", QLocale::German, true, true, "Datei", 42},
         {"french", QLocale::French, true, true, "Fichier", 37},
         {"spanish", QLocale::Spanish, true, true, "Archivo", 111},
+        {"italian", QLocale::Italian, true, true, "File", 58},
         {"dutch", QLocale::Dutch, true, true, "Bestand", 30},
         // Debian's Qt translations hold pt_BR and pt_PT, no qt_pt; pt_PT lacks Qt 5's buttons.
         {"portuguese", QLocale::Portuguese, true, true, "Ficheiro", 91},
