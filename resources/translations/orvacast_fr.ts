@@ -2283,7 +2283,7 @@ Le programme doit redémarrer</translation>
     </message>
     <message>
         <source>The server did not take the whole file</source>
-        <translation>Le serveur n’a pas reçu tout le fichier</translation>
+        <translation>Le serveur n&apos;a pas reçu tout le fichier</translation>
     </message>
     <message>
         <source>Upload ready: </source>
@@ -3236,7 +3236,7 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Getting history...</source>
-        <translation>Chargement de l’historique...</translation>
+        <translation>Chargement de l&apos;historique...</translation>
     </message>
     <message>
         <source>File loaded</source>
@@ -3278,19 +3278,19 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Can not get transaction ID</source>
-        <translation>Impossible d’obtenir l’identifiant de transaction</translation>
+        <translation>Impossible d&apos;obtenir l&apos;identifiant de transaction</translation>
     </message>
     <message>
         <source>Error at upload:%1, status:%2</source>
-        <translation>Erreur d’envoi :%1, état :%2</translation>
+        <translation>Erreur d&apos;envoi :%1, état :%2</translation>
     </message>
     <message>
         <source>Registering upload</source>
-        <translation>Enregistrement de l’envoi</translation>
+        <translation>Enregistrement de l&apos;envoi</translation>
     </message>
     <message>
         <source>Error at registering upload</source>
-        <translation>Erreur à l’enregistrement de l’envoi</translation>
+        <translation>Erreur à l&apos;enregistrement de l&apos;envoi</translation>
     </message>
     <message>
         <source>Ready !</source>
@@ -3377,7 +3377,7 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Getting history...</source>
-        <translation>Chargement de l’historique...</translation>
+        <translation>Chargement de l&apos;historique...</translation>
     </message>
     <message>
         <source>Creating the file: </source>
@@ -3405,11 +3405,11 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Finishing upload...</source>
-        <translation>Fin de l’envoi...</translation>
+        <translation>Fin de l&apos;envoi...</translation>
     </message>
     <message>
         <source>Error at upload:%1, status:%2</source>
-        <translation>Erreur d’envoi :%1, état :%2</translation>
+        <translation>Erreur d&apos;envoi :%1, état :%2</translation>
     </message>
     <message>
         <source>Can not log in</source>
@@ -3421,7 +3421,7 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Error at history:%1, status:%2</source>
-        <translation>Erreur d’historique :%1, état :%2</translation>
+        <translation>Erreur d&apos;historique :%1, état :%2</translation>
     </message>
     <message>
         <source>Error at creating box</source>
@@ -3429,11 +3429,11 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Error at post file metadata</source>
-        <translation>Erreur à l’envoi des métadonnées du fichier</translation>
+        <translation>Erreur à l&apos;envoi des métadonnées du fichier</translation>
     </message>
     <message>
         <source>Error at uploading</source>
-        <translation>Erreur pendant l’envoi</translation>
+        <translation>Erreur pendant l&apos;envoi</translation>
     </message>
     <message>
         <source>Error at finishing box</source>
