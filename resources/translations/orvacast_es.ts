@@ -3385,7 +3385,7 @@ Please open it yourself.</source>
     </message>
     <message>
         <source>Can not create the file to transfer</source>
-        <translation>No se puede crear el archivo a transferir</translation>
+        <translation>No se puede crear el archivo que se va a transferir</translation>
     </message>
     <message>
         <source>Creating box...</source>
