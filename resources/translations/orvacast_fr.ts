@@ -1389,7 +1389,7 @@ Le programme doit redémarrer</translation>
     </message>
     <message>
         <source>CUE POST OUTPUT FADER</source>
-        <translation>PRÉ-ÉC. APRÈS FADER SORTIE</translation>
+        <translation>PRÉ-ÉC. POST-FADER</translation>
     </message>
     <message>
         <source>Pre output monitor</source>
