@@ -1389,7 +1389,7 @@ El programa debe reiniciarse</translation>
     </message>
     <message>
         <source>CUE POST OUTPUT FADER</source>
-        <translation>PREESC. TRAS FADER SALIDA</translation>
+        <translation>PREESC. POST-FADER</translation>
     </message>
     <message>
         <source>Pre output monitor</source>
