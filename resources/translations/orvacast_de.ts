@@ -2658,15 +2658,15 @@ Systemsteuerung</translation>
     </message>
     <message>
         <source>Left</source>
-        <translation>Links</translation>
+        <translation>L</translation>
     </message>
     <message>
         <source>Right</source>
-        <translation>Rechts</translation>
+        <translation>R</translation>
     </message>
     <message>
         <source>Left+Right</source>
-        <translation>Links+Rechts</translation>
+        <translation>L+R</translation>
     </message>
     <message>
         <source>Output device</source>
@@ -3087,11 +3087,11 @@ Versionsverlauf:</translation>
     </message>
     <message>
         <source>Skip this version</source>
-        <translation>Diese Version überspringen</translation>
+        <translation>Überspringen</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation>Abbrechen</translation>
+        <translation>Später</translation>
     </message>
     <message>
         <source>A newer version of %1 is available: %2
