@@ -1397,7 +1397,7 @@ Het programma moet opnieuw starten</translation>
     </message>
     <message>
         <source>MUTE</source>
-        <translation>DEMPEN</translation>
+        <translation>DEMP</translation>
     </message>
     <message>
         <source>Mute Microphone</source>
@@ -2658,15 +2658,15 @@ configuratiescherm</translation>
     </message>
     <message>
         <source>Left</source>
-        <translation>Links</translation>
+        <translation>L</translation>
     </message>
     <message>
         <source>Right</source>
-        <translation>Rechts</translation>
+        <translation>R</translation>
     </message>
     <message>
         <source>Left+Right</source>
-        <translation>Links+rechts</translation>
+        <translation>L+R</translation>
     </message>
     <message>
         <source>Output device</source>
@@ -3087,7 +3087,7 @@ Versiegeschiedenis:</translation>
     </message>
     <message>
         <source>Skip this version</source>
-        <translation>Deze versie overslaan</translation>
+        <translation>Overslaan</translation>
     </message>
     <message>
         <source>Cancel</source>
