@@ -732,15 +732,15 @@ Trennen?</translation>
     </message>
     <message>
         <source>The audio input device%1 was lost.</source>
-        <translation>Das Audio-Eingabegerät%1 ist verloren gegangen.</translation>
+        <translation>Das Audio-Eingabegerät%1 ist nicht mehr verfügbar.</translation>
     </message>
     <message>
         <source>The audio output device%1 was lost.</source>
-        <translation>Das Audio-Ausgabegerät%1 ist verloren gegangen.</translation>
+        <translation>Das Audio-Ausgabegerät%1 ist nicht mehr verfügbar.</translation>
     </message>
     <message>
         <source>The audio device%1 was lost.</source>
-        <translation>Das Audiogerät%1 ist verloren gegangen.</translation>
+        <translation>Das Audiogerät%1 ist nicht mehr verfügbar.</translation>
     </message>
     <message>
         <source>The connection has been ended.</source>
@@ -1275,7 +1275,7 @@ Benutzername oder Passwort falsch?</translation>
     <message>
         <source>All Data Saved to:
 %1</source>
-        <translation>Alle Daten gesichert nach:
+        <translation>Alle Daten gesichert in:
 %1</translation>
     </message>
     <message>
@@ -2515,7 +2515,7 @@ intervall</translation>
     </message>
     <message>
         <source>The %1 is too long: at most %2 bytes can be stored. Please shorten it.</source>
-        <translation>%1 ist zu lang: Es können höchstens %2 Bytes gespeichert werden. Bitte kürzen.</translation>
+        <translation>Das Feld &quot;%1&quot; ist zu lang: Es können höchstens %2 Bytes gespeichert werden. Bitte kürzen.</translation>
     </message>
     <message>
         <source>Default (%1x%2)</source>
