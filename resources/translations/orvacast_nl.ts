@@ -2515,7 +2515,7 @@ interval</translation>
     </message>
     <message>
         <source>The %1 is too long: at most %2 bytes can be stored. Please shorten it.</source>
-        <translation>De %1 is te lang: er kunnen hoogstens %2 bytes worden opgeslagen. Maak het korter.</translation>
+        <translation>Het veld &quot;%1&quot; is te lang: er kunnen hoogstens %2 bytes worden opgeslagen. Maak het korter.</translation>
     </message>
     <message>
         <source>Default (%1x%2)</source>
