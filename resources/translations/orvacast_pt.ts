@@ -851,11 +851,11 @@ ENT</translation>
     </message>
     <message>
         <source>Mic on/transmit</source>
-        <translation>Micro ligado/emitir</translation>
+        <translation>Micro ligado/no ar</translation>
     </message>
     <message>
         <source>Microphone on and transmit</source>
-        <translation>Microfone ligado e a emitir</translation>
+        <translation>Microfone ligado e no ar</translation>
     </message>
     <message>
         <source>Connect</source>
@@ -997,7 +997,7 @@ Talvez não esteja registado?</translation>
     </message>
     <message>
         <source>Malformed response received.</source>
-        <translation>Recebida uma resposta malformada.</translation>
+        <translation>Foi recebida uma resposta malformada.</translation>
     </message>
     <message>
         <source>SIP Server down.</source>
@@ -2333,7 +2333,7 @@ A aplicação tem de ser reiniciada</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the protocol to use.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;send and receive a symmetric RTP stream with integrated signalling.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;SC-RTP&lt;/span&gt;&lt;br/&gt;send and receive a symmetric RTP stream with integrated signalling. Send the same stream on all available active network-interfaces. So when you have a 3G dongle and a WIFI connection, Orva will send 2 streams. This way, if 1 connection breaks up, the studio will still receive the other. In addition to this, Orva will send also streams via IPV4 &lt;span style=&quot; text-decoration: underline;&quot;&gt;and&lt;/span&gt; PV6 if the network-interface and the studio support it.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;N/ACIP is an EBU standard that is basically the same as SIP. You can use N/ACIP in combination with formats like G711, G722 to connect to standard VOIP equipment. Or use other codecs like AAC-HE or MP2 to connect to other N/ACIP compliant codecs.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast&lt;/span&gt;&lt;br/&gt;Orva can be a source for a Shoutcast internet radio station you operate.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Icecast&lt;/span&gt;&lt;br/&gt;Orva can be a source for an Icecast internet radio station you operate.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Defina o protocolo a utilizar.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;envia e recebe um fluxo RTP simétrico com sinalização integrada.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;SC-RTP&lt;/span&gt;&lt;br/&gt;envia e recebe um fluxo RTP simétrico com sinalização integrada. Envia o mesmo fluxo em todas as interfaces de rede ativas disponíveis. Assim, se tiver uma pen 3G e uma ligação WIFI, o Orva envia 2 fluxos. Deste modo, se 1 ligação cair, o estúdio continua a receber o outro. Além disso, o Orva envia também fluxos por IPV4 &lt;span style=&quot; text-decoration: underline;&quot;&gt;e&lt;/span&gt; IPV6 se a interface de rede e o estúdio o suportarem.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;N/ACIP é uma norma da EBU que é basicamente igual ao SIP. Pode usar N/ACIP com formatos como G711, G722 para ligar a equipamento VOIP padrão. Ou usar outros codecs como AAC-HE ou MP2 para ligar a outros codecs compatíveis com N/ACIP.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast&lt;/span&gt;&lt;br/&gt;O Orva pode ser a fonte de uma estação de rádio Shoutcast na internet que opere.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Icecast&lt;/span&gt;&lt;br/&gt;O Orva pode ser a fonte de uma estação de rádio Icecast na internet que opere.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Defina o protocolo a utilizar.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;envia e recebe um fluxo RTP simétrico com sinalização integrada.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;SC-RTP&lt;/span&gt;&lt;br/&gt;envia e recebe um fluxo RTP simétrico com sinalização integrada. Envia o mesmo fluxo em todas as interfaces de rede ativas disponíveis. Assim, se tiver uma pen 3G e uma ligação WIFI, o Orva envia 2 fluxos. Deste modo, se 1 ligação cair, o estúdio continua a receber o outro. Além disso, o Orva envia também fluxos por IPV4 &lt;span style=&quot; text-decoration: underline;&quot;&gt;e&lt;/span&gt; IPV6 se a interface de rede e o estúdio o suportarem.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;N/ACIP é uma norma da EBU que é basicamente igual ao SIP. Pode usar N/ACIP com formatos como G711, G722 para ligar a equipamento VOIP padrão. Ou usar outros codecs como AAC-HE ou MP2 para ligar a outros codecs compatíveis com N/ACIP.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast&lt;/span&gt;&lt;br/&gt;O Orva pode ser a fonte de uma estação de rádio Shoutcast na internet gerida por si.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Icecast&lt;/span&gt;&lt;br/&gt;O Orva pode ser a fonte de uma estação de rádio Icecast na internet gerida por si.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Stream Cloning</source>
