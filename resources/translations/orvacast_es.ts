@@ -1336,18 +1336,6 @@ El programa debe reiniciarse</translation>
         <translation>Micrófono</translation>
     </message>
     <message>
-        <source>QToolButton
-{
-	border: none;
-	border-image: none;
-}</source>
-        <translation>QToolButton
-{
-    border: none;
-    border-image: none;
-}</translation>
-    </message>
-    <message>
         <source>Current Preset Name</source>
         <translation>Nombre del preajuste actual</translation>
     </message>
@@ -2711,16 +2699,6 @@ control ASIO</translation>
     <message>
         <source>Test Mic to Heaphones</source>
         <translation>Probar micro en auriculares</translation>
-    </message>
-    <message>
-        <source>QPushButton { height: 2em; background: transparent; border-image: url(:/pushbuttongray) 6 6 6 6; border-width: 6px; color: white; font: bold; font-family: &quot;Neo Sans&quot;; }
-QPushButton:disabled { border-image: url(:/pushbuttonoffgray) 6 6 6 6; color: rgba(255, 255, 255, 50%); }
-QPushButton:checked { border-image: url(:/pushbuttonsel) 6 6 6 6; }
-QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
-        <translation>QPushButton { height: 2em; background: transparent; border-image: url(:/pushbuttongray) 6 6 6 6; border-width: 6px; color: white; font: bold; font-family: &quot;Neo Sans&quot;; }
-QPushButton:disabled { border-image: url(:/pushbuttonoffgray) 6 6 6 6; color: rgba(255,255,255,50%); }
-QPushButton:checked { border-image: url(:/pushbuttonsel) 6 6 6 6; }
-QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</translation>
     </message>
     <message>
         <source>Ok</source>

@@ -1336,18 +1336,6 @@ A aplicação tem de ser reiniciada</translation>
         <translation>Microfone</translation>
     </message>
     <message>
-        <source>QToolButton
-{
-	border: none;
-	border-image: none;
-}</source>
-        <translation>QToolButton
-{
-    border: none;
-    border-image: none;
-}</translation>
-    </message>
-    <message>
         <source>Current Preset Name</source>
         <translation>Nome da predefinição atual</translation>
     </message>
@@ -2711,16 +2699,6 @@ controlo ASIO</translation>
     <message>
         <source>Test Mic to Heaphones</source>
         <translation>Testar micro nos auscultadores</translation>
-    </message>
-    <message>
-        <source>QPushButton { height: 2em; background: transparent; border-image: url(:/pushbuttongray) 6 6 6 6; border-width: 6px; color: white; font: bold; font-family: &quot;Neo Sans&quot;; }
-QPushButton:disabled { border-image: url(:/pushbuttonoffgray) 6 6 6 6; color: rgba(255, 255, 255, 50%); }
-QPushButton:checked { border-image: url(:/pushbuttonsel) 6 6 6 6; }
-QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
-        <translation>QPushButton {height: 2em; background: transparent; border-image: url(:/pushbuttongray) 6 6 6 6; border-width: 6px; color: white; font: bold; font-family: &quot;Neo Sans&quot;;}
-QPushButton:disabled {border-image: url(:/pushbuttonoffgray) 6 6 6 6; color: rgba(255, 255, 255, 50%);}
-QPushButton:checked {border-image: url(:/pushbuttonsel) 6 6 6 6;}
-QPushButton:pressed {border-image: url(:/pushbuttonselh) 6 6 6 6;}</translation>
     </message>
     <message>
         <source>Ok</source>
