@@ -106,9 +106,6 @@ int FindRow(const QAbstractItemModel* model, int role, const QString& text)
 }  // namespace
 }  // namespace playlistpane
 
-using playlistpane::PathOf;
-using playlistpane::RowText;
-
 Qt::DropActions PlaylistModel::supportedDropActions() const
 {
     return Qt::MoveAction;
@@ -168,7 +165,8 @@ void Edit::LoadPlaylistPane()
     const bool list = playlist != nullptr && itemCount > 0;
     for (int i = 0; list && i < itemCount; ++i) {
         const PlaylistItem& item = items[size_t(i)];
-        playlistModel->appendRow(playlistpane::NewRow(RowText(item), PathOf(item)));
+        playlistModel->appendRow(
+            playlistpane::NewRow(playlistpane::RowText(item), playlistpane::PathOf(item)));
     }
     removing = false;
     ui->Playlistview->setVisible(list);
@@ -229,7 +227,8 @@ void Edit::PlaylistChanged()
         int match = -1;
         for (int i = 0; i < itemCount && match < 0; ++i) {
             const PlaylistItem& item = items[size_t(i)];
-            if (!taken[size_t(i)] && RowText(item) == text && PathOf(item) == path)
+            if (!taken[size_t(i)] && playlistpane::RowText(item) == text &&
+                playlistpane::PathOf(item) == path)
                 match = i;
         }
         if (match >= 0) {
@@ -305,7 +304,8 @@ void Edit::filesdropped(const QList<QUrl>& urls)
             for (int i = 0; i < n; ++i) {
                 const PlaylistItem& item = list.items[i];
                 playlistModel->appendRow(playlistpane::NewRow(
-                    playlistpane::UniqueRowText(playlistModel, RowText(item)), PathOf(item)));
+                    playlistpane::UniqueRowText(playlistModel, playlistpane::RowText(item)),
+                    playlistpane::PathOf(item)));
             }
         } else if (playlistpane::IsAudioFile(path)) {
             playlistModel->appendRow(playlistpane::NewRow(
@@ -318,7 +318,9 @@ void Edit::filesdropped(const QList<QUrl>& urls)
     }
     if (!added)
         return;
-    ui->Playlistview->setMaximumWidth(ui->Playlistview->sizeHintForColumn(0) * 5 / 4);
+    const int width = ui->Playlistview->sizeHintForColumn(0);
+    if (width > 0)
+        ui->Playlistview->setMaximumWidth(width * 5 / 4);
     RequestPlayFile(QString());
 }
 
@@ -334,21 +336,22 @@ void Edit::PlayListItemChanged(int row)
         return;
     QStandardItem* cell = playlistModel->item(row);
     PlaylistItem& item = items[size_t(row)];
-    const QString path = PathOf(item);
+    const QString path = playlistpane::PathOf(item);
     if (cell->data(kPlaylistPathRole).toString() != path)
         return;
     const QString text = cell->text();
-    if (text == RowText(item))
+    if (text == playlistpane::RowText(item))
         return;
     if (!text.isEmpty())
         playlistpane::SetFriendlyName(&item, text);
     // An emptied text shows the file name again; a long one what the entry keeps of it.
-    if (text != RowText(item)) {
-        cell->setText(RowText(item));
+    if (text != playlistpane::RowText(item)) {
+        cell->setText(playlistpane::RowText(item));
         if (text.isEmpty())
             return;
     }
-    if (playlist != nullptr && row < playlist->count && PathOf(playlist->items[row]) == path) {
+    if (playlist != nullptr && row < playlist->count &&
+        playlistpane::PathOf(playlist->items[row]) == path) {
         playlistpane::SetFriendlyName(&playlist->items[row], text);
         if (!playlist->Save())
             playlistpane::ShowWarning(
