@@ -653,6 +653,7 @@ void Edit::newfileselected(QString path, int index)
     // 8
     if (currentIndex >= itemCount)
         currentIndex = itemCount - 1;
+    LoadPlaylistPane();
     // 9
     SelectPlaylistItem();
     CheckKickColor();
@@ -747,9 +748,11 @@ void Edit::newPlayingSample(int ms)
     transport->NewPlayingSample(ms);
 }
 
-void Edit::PlayListFileNrUpdated(int /*number*/)
+void Edit::PlayListFileNrUpdated(int number)
 {
-    // The list pane that would follow the live playlist is dormant.
+    // The list pane (when it has a model) follows the live playlist.
+    if (number < itemCount)
+        SetPlaylistRow(number);
 }
 
 void Edit::EditStopped()
@@ -1025,12 +1028,16 @@ void Edit::on_AddAction()
 
 void Edit::on_RenameAction()
 {
+    if (PlaylistPaneFocused())
+        return RenamePlaylistEntry();
     // Renaming through the command belongs to the file management, which this window does not
     // carry yet; the tree renames in place.
 }
 
 void Edit::on_TrashcanAction()
 {
+    if (PlaylistPaneFocused())
+        return DeletePlaylistEntries();
     // Deleting files belongs to the file management, which this window does not carry yet.
 }
 

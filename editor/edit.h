@@ -289,4 +289,39 @@ private:
     QAction* diraAction = nullptr;
     QAction* shareAction = nullptr;
     EditActions lastActions;
+
+    // ---- The playlist list pane (playlistpane.cpp): served only once a model is handed in.
+public:
+    // Gives the list pane model (the caller keeps it alive as long as the window) and shows the
+    // open playlist in it. The program never makes one: tests reach the pane through this.
+    void SetPlaylistModelForTest(QStandardItemModel* listModel);
+    QStandardItemModel* PlaylistPaneModel() const { return playlistModel; }
+    // Dropped or added files: WAV and BWF files and the entries of playlists become rows, each
+    // text made unique with a "1_", "2_", ... prefix; then the open playlist is rewritten.
+    void filesdropped(const QList<QUrl>& urls);
+    // The items rebuilt from the rows (an item keeps its parts while a row with its text and
+    // path remains), probed, and the open playlist rewritten.
+    void PlaylistChanged();
+    // A row's text edited: the entry's friendly name, saved.
+    void PlayListItemChanged(int row);
+    void PlaylistselectionChanged();
+    void rowsRemoved(const QModelIndex& parent, int first, int last);
+
+public slots:
+    void NewPlaylistFile(QString file);
+    void on_Playlistview_clicked(const QModelIndex& index);
+    void onNameRenamed(QString name, QString tag);
+
+private:
+    bool PlaylistPaneFocused() const;
+    // newfileselected's part: a playlist fills the list, anything else hides it.
+    void LoadPlaylistPane();
+    void RenamePlaylistEntry();
+    void DeletePlaylistEntries();
+    // Makes row the list's current row without answering it as a choice of the user.
+    void SetPlaylistRow(int row);
+    // Removes the rows (ascending) without taking it as a change of the list.
+    void RemovePlaylistRows(const std::vector<int>& rows);
+    QPointer<QDialog> entryNameDialog;
+    bool paneUpdating = false;  // the pane changes its own selection
 };
