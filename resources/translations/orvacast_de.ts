@@ -466,6 +466,24 @@ Fehler-Nr.:%3</translation>
         <source>The path of %1 is too long to be edited.</source>
         <translation>Der Pfad von %1 ist zu lang zum Bearbeiten.</translation>
     </message>
+    <message>
+        <source>The playlist %1 could not be saved: %2</source>
+        <translation>Die Playlist %1 konnte nicht gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>These files cannot be put in a playlist, their paths are too long:
+%1</source>
+        <translation>Diese Dateien können nicht in eine Playlist aufgenommen werden, ihre Pfade sind zu lang:
+%1</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be read: %2</source>
+        <translation>Die Playlist %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>Rename the playlist item</source>
+        <translation>Playlist-Eintrag umbenennen</translation>
+    </message>
 </context>
 <context>
     <name>EditCommands</name>

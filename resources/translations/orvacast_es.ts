@@ -466,6 +466,24 @@ Error n.º:%3</translation>
         <source>The path of %1 is too long to be edited.</source>
         <translation>La ruta de %1 es demasiado larga para editarla.</translation>
     </message>
+    <message>
+        <source>The playlist %1 could not be saved: %2</source>
+        <translation>No se ha podido guardar la lista de reproducción %1: %2</translation>
+    </message>
+    <message>
+        <source>These files cannot be put in a playlist, their paths are too long:
+%1</source>
+        <translation>Estos archivos no se pueden añadir a una lista de reproducción, sus rutas son demasiado largas:
+%1</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be read: %2</source>
+        <translation>No se puede leer la lista de reproducción %1: %2</translation>
+    </message>
+    <message>
+        <source>Rename the playlist item</source>
+        <translation>Cambiar el nombre del elemento de la lista de reproducción</translation>
+    </message>
 </context>
 <context>
     <name>EditCommands</name>

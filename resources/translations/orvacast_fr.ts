@@ -466,6 +466,24 @@ Erreur n° :%3</translation>
         <source>The path of %1 is too long to be edited.</source>
         <translation>Le chemin de %1 est trop long pour être édité.</translation>
     </message>
+    <message>
+        <source>The playlist %1 could not be saved: %2</source>
+        <translation>La liste de lecture %1 n&apos;a pas pu être enregistrée : %2</translation>
+    </message>
+    <message>
+        <source>These files cannot be put in a playlist, their paths are too long:
+%1</source>
+        <translation>Ces fichiers ne peuvent pas être ajoutés à une liste de lecture, leurs chemins sont trop longs :
+%1</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be read: %2</source>
+        <translation>La liste de lecture %1 ne peut pas être lue : %2</translation>
+    </message>
+    <message>
+        <source>Rename the playlist item</source>
+        <translation>Renommer l&apos;élément de la liste de lecture</translation>
+    </message>
 </context>
 <context>
     <name>EditCommands</name>

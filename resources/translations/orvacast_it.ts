@@ -466,6 +466,24 @@ Errore n.:%3</translation>
         <source>The path of %1 is too long to be edited.</source>
         <translation>Il percorso di %1 è troppo lungo per essere modificato.</translation>
     </message>
+    <message>
+        <source>The playlist %1 could not be saved: %2</source>
+        <translation>Impossibile salvare la playlist %1: %2</translation>
+    </message>
+    <message>
+        <source>These files cannot be put in a playlist, their paths are too long:
+%1</source>
+        <translation>Questi file non possono essere inseriti in una playlist, i loro percorsi sono troppo lunghi:
+%1</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be read: %2</source>
+        <translation>Impossibile leggere la playlist %1: %2</translation>
+    </message>
+    <message>
+        <source>Rename the playlist item</source>
+        <translation>Rinomina l&apos;elemento della playlist</translation>
+    </message>
 </context>
 <context>
     <name>EditCommands</name>

@@ -466,6 +466,24 @@ Foutnr.:%3</translation>
         <source>The path of %1 is too long to be edited.</source>
         <translation>Het pad van %1 is te lang om te bewerken.</translation>
     </message>
+    <message>
+        <source>The playlist %1 could not be saved: %2</source>
+        <translation>De afspeellijst %1 kon niet worden opgeslagen: %2</translation>
+    </message>
+    <message>
+        <source>These files cannot be put in a playlist, their paths are too long:
+%1</source>
+        <translation>Deze bestanden kunnen niet in een afspeellijst worden opgenomen, hun paden zijn te lang:
+%1</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be read: %2</source>
+        <translation>De afspeellijst %1 kan niet worden gelezen: %2</translation>
+    </message>
+    <message>
+        <source>Rename the playlist item</source>
+        <translation>Het item van de afspeellijst hernoemen</translation>
+    </message>
 </context>
 <context>
     <name>EditCommands</name>

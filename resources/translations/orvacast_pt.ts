@@ -466,6 +466,24 @@ Erro n.º:%3</translation>
         <source>The path of %1 is too long to be edited.</source>
         <translation>O caminho de %1 é demasiado longo para ser editado.</translation>
     </message>
+    <message>
+        <source>The playlist %1 could not be saved: %2</source>
+        <translation>Não foi possível guardar a lista de reprodução %1: %2</translation>
+    </message>
+    <message>
+        <source>These files cannot be put in a playlist, their paths are too long:
+%1</source>
+        <translation>Estes ficheiros não podem ser colocados numa lista de reprodução, os seus caminhos são demasiado longos:
+%1</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be read: %2</source>
+        <translation>Não é possível ler a lista de reprodução %1: %2</translation>
+    </message>
+    <message>
+        <source>Rename the playlist item</source>
+        <translation>Mudar o nome do elemento da lista de reprodução</translation>
+    </message>
 </context>
 <context>
     <name>EditCommands</name>
