@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include "editcommands.h"
 #include "fileview.h"
@@ -87,6 +88,11 @@ public:
     static QString PrepareWorkFolder(const QString& dataRoot, QString* error);
     // The video beside path: the same folder and complete base name, ".mp4".
     static QString CompanionVideoFile(const QString& path);
+    // Every playlist of folder (regular files "*.opl", no links) that lists from, loaded with its
+    // missing files, lists to instead and is saved; the others are not written. Returns the
+    // playlists that could not be saved.
+    static QStringList
+    RenameInPlaylists(const QString& folder, const QString& from, const QString& to);
     // The open name dialog of the rename or create-playlist command (null when none is open).
     ChooseName* NameDialog() const { return nameDialog; }
     // The playlist the tree loads once its row appears (empty when none is awaited).

@@ -121,6 +121,19 @@ void Edit::onfileRenamed(QString name, QString /*tag*/)
     fileRenamed(folder, info.fileName(), newName);
 }
 
+QStringList Edit::RenameInPlaylists(const QString& folder, const QString& from, const QString& to)
+{
+    QStringList failed;
+    for (const QString& opl : FolderPlaylists(folder)) {
+        PlaylistFile list;
+        if (list.Load(opl, true) <= 0 || !list.RenameItems(from, to))
+            continue;
+        if (!list.Save())
+            failed.append(QDir::toNativeSeparators(opl));
+    }
+    return failed;
+}
+
 void Edit::fileRenamed(QString folder, QString oldName, QString newName)
 {
     // 1: the editor and the live window follow the file (before the model reports the old row
@@ -133,14 +146,7 @@ void Edit::fileRenamed(QString folder, QString oldName, QString newName)
     }
     // 2: the playlists of the renamed file's own folder follow it; the rest stay as they are.
     if (IsAudioFile(oldName)) {
-        QStringList failed;
-        for (const QString& opl : FolderPlaylists(folder)) {
-            PlaylistFile list;
-            if (list.Load(opl, true) <= 0 || !list.RenameItems(from, to))
-                continue;
-            if (!list.Save())
-                failed.append(QDir::toNativeSeparators(opl));
-        }
+        const QStringList failed = RenameInPlaylists(folder, from, to);
         if (!failed.isEmpty())
             ShowFileMessage(tr("Rename"),
                             tr("These playlists could not be changed to the new name:\n%1")
