@@ -635,8 +635,11 @@ TEST_F(FileTree, DeleteAsksAboutThePlaylistsThatListTheFile)
         Select(e, file);
         if (c.goneBefore) {
             ASSERT_TRUE(QFile::remove(file));
+        } else {
+            e.newfileselected(file, 0);  // loaded, as after a click
         }
         Snapshot expected = Take(folder);
+        QSignalSpy files(&e, &Edit::NewPlayFile);
         boxes.texts.clear();
         boxes.titles.clear();
         boxes.answer = c.answer;
@@ -654,6 +657,12 @@ TEST_F(FileTree, DeleteAsksAboutThePlaylistsThatListTheFile)
             expected.erase(name);
         EXPECT_EQ(Names(Take(folder)), Names(expected));
         EXPECT_TRUE(Take(folder) == expected);
+        // The loaded file's row going lets the live window's play file go too.
+        if (!c.kept) {
+            ASSERT_TRUE(WaitForRows(e.Model(), [&] { return files.count() > 0; }));
+            EXPECT_EQ(files.at(0).at(0).toString(), QString());
+        }
+        EXPECT_EQ(files.count(), c.kept ? 0 : 1);
     }
 }
 
