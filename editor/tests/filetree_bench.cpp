@@ -1,7 +1,8 @@
 // The follow-up of a rename in the editor's file tree: a folder of 500 playlists with 50 entries
-// each, every one of them listing the renamed file once (the worst case: each is loaded, changed
-// and written back). One iteration is one rename's follow-up; iterations rename back and forth.
-// Goal: 1 s per rename.
+// each, of which "listing" list the renamed file once: all 500 (the worst case: every one is
+// loaded, changed and written back, synced to disk), or one in ten (the rest are only loaded).
+// One iteration is one rename's follow-up; iterations rename back and forth. Goal: 1 s per
+// rename.
 #include <benchmark/benchmark.h>
 #include <vector>
 
@@ -23,14 +24,16 @@ void RenameFollowUp(benchmark::State& state)
     const QString folder = dir.path();
     const QString take = folder + QStringLiteral("/take.wav");
     const QString interview = folder + QStringLiteral("/interview.wav");
+    const int listing = int(state.range(0));
     std::vector<PlaylistItem> items(kEntries);
     std::vector<PlaylistPart> parts(kEntries);
     for (int p = 0; p < kPlaylists; ++p) {
         for (int i = 0; i < kEntries; ++i) {
             PlaylistItem& item = items[size_t(i)];
             ClearPlaylistItem(&item);
-            const QString path =
-                i == p % kEntries ? take : folder + QStringLiteral("/clip_%1_%2.wav").arg(p).arg(i);
+            const QString path = (p % (kPlaylists / listing)) == 0 && i == p % kEntries
+                                     ? take
+                                     : folder + QStringLiteral("/clip_%1_%2.wav").arg(p).arg(i);
             SetPlaylistItemPath(&item, QFile::encodeName(path).constData());
             item.totalFrames = 480000;
             parts[size_t(i)].end = item.totalFrames;
@@ -55,6 +58,10 @@ void RenameFollowUp(benchmark::State& state)
     }
     bench::TimeBudget(state, 1000 * bench::kMs);
 }
-BENCHMARK(RenameFollowUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(RenameFollowUp)
+    ->ArgName("listing")
+    ->Arg(kPlaylists)
+    ->Arg(kPlaylists / 10)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
