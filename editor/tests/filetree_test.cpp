@@ -609,6 +609,7 @@ TEST_F(FileTree, DeleteAsksAboutThePlaylistsThatListTheFile)
         {"p2.opl", kOk, nullptr, {}, false, false},
         {"loose.wav", kOk, nullptr, {}, false, false},
         {"take.wav", kOk, nullptr, {}, true, true},
+        {"alias.wav", kOk, nullptr, {}, false, false},  // the link goes, its target stays
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.select);
@@ -629,14 +630,19 @@ TEST_F(FileTree, DeleteAsksAboutThePlaylistsThatListTheFile)
         ASSERT_EQ(
             ::symlink("../above.opl", QFile::encodeName(F(QStringLiteral("link.opl"))).constData()),
             0);
+        ASSERT_EQ(::symlink("../above.wav",
+                            QFile::encodeName(F(QStringLiteral("alias.wav"))).constData()),
+                  0);
         const QString file = F(QLatin1String(c.select));
+        // (Loading a file writes its levels into it: a link's target is not loaded.)
+        const bool loaded = !c.goneBefore && !QFileInfo(file).isSymLink();
         Edit e;
         Show(e);
         Select(e, file);
         if (c.goneBefore) {
             ASSERT_TRUE(QFile::remove(file));
-        } else {
-            e.newfileselected(file, 0);  // loaded, as after a click
+        } else if (loaded) {
+            e.newfileselected(file, 0);  // as after a click
         }
         Snapshot expected = Take(folder);
         QSignalSpy files(&e, &Edit::NewPlayFile);
@@ -658,11 +664,11 @@ TEST_F(FileTree, DeleteAsksAboutThePlaylistsThatListTheFile)
         EXPECT_EQ(Names(Take(folder)), Names(expected));
         EXPECT_TRUE(Take(folder) == expected);
         // The loaded file's row going lets the live window's play file go too.
-        if (!c.kept) {
+        if (!c.kept && loaded) {
             ASSERT_TRUE(WaitForRows(e.Model(), [&] { return files.count() > 0; }));
             EXPECT_EQ(files.at(0).at(0).toString(), QString());
         }
-        EXPECT_EQ(files.count(), c.kept ? 0 : 1);
+        EXPECT_EQ(files.count(), !c.kept && loaded ? 1 : 0);
     }
 }
 
