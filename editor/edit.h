@@ -90,9 +90,11 @@ public:
     static QString CompanionVideoFile(const QString& path);
     // Every playlist of folder (regular files "*.opl", no links) that lists from, loaded with its
     // missing files, lists to instead and is saved; the others are not written. Returns the
-    // playlists that could not be saved.
-    static QStringList
-    RenameInPlaylists(const QString& folder, const QString& from, const QString& to);
+    // playlists that could not be saved; rewritten (when given) gets those that were.
+    static QStringList RenameInPlaylists(const QString& folder,
+                                         const QString& from,
+                                         const QString& to,
+                                         QStringList* rewritten = nullptr);
     // The open name dialog of the rename or create-playlist command (null when none is open).
     ChooseName* NameDialog() const { return nameDialog; }
     // The playlist the tree loads once its row appears (empty when none is awaited).

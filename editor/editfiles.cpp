@@ -121,7 +121,10 @@ void Edit::onfileRenamed(QString name, QString /*tag*/)
     fileRenamed(folder, info.fileName(), newName);
 }
 
-QStringList Edit::RenameInPlaylists(const QString& folder, const QString& from, const QString& to)
+QStringList Edit::RenameInPlaylists(const QString& folder,
+                                    const QString& from,
+                                    const QString& to,
+                                    QStringList* rewritten)
 {
     QStringList failed;
     for (const QString& opl : FolderPlaylists(folder)) {
@@ -130,6 +133,8 @@ QStringList Edit::RenameInPlaylists(const QString& folder, const QString& from, 
             continue;
         if (!list.Save())
             failed.append(QDir::toNativeSeparators(opl));
+        else if (rewritten != nullptr)
+            rewritten->append(opl);
     }
     return failed;
 }
@@ -146,7 +151,19 @@ void Edit::fileRenamed(QString folder, QString oldName, QString newName)
     }
     // 2: the playlists of the renamed file's own folder follow it; the rest stay as they are.
     if (IsAudioFile(oldName)) {
-        const QStringList failed = RenameInPlaylists(folder, from, to);
+        QStringList rewritten;
+        const QStringList failed = RenameInPlaylists(folder, from, to, &rewritten);
+        // The open playlist lists the file: the items in memory follow too (a later store of the
+        // selection writes them back), and the live window re-opens its copy.
+        if (playlist != nullptr && rewritten.contains(QFileInfo(currentPath).absoluteFilePath())) {
+            playlist->RenameItems(from, to);
+            const QByteArray encoded = QFile::encodeName(to);
+            for (int i = 0; i < itemCount; ++i) {
+                if (QFile::decodeName(items[size_t(i)].path) == from)
+                    SetPlaylistItemPath(&items[size_t(i)], encoded.constData());
+            }
+            RequestPlayFile(QString());
+        }
         if (!failed.isEmpty())
             ShowFileMessage(tr("Rename"),
                             tr("These playlists could not be changed to the new name:\n%1")

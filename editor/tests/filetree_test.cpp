@@ -509,6 +509,34 @@ TEST_F(FileTree, NamesTypedInTheTreeRenameTheFileAndItsPlaylistsFollow)
     }
 }
 
+// A file of the open playlist renamed: the playlist's items in memory follow, so that storing
+// the selection afterwards does not write the old name back; the live window re-opens its copy.
+TEST_F(FileTree, OpenPlaylistFollowsARenamedEntry)
+{
+    const QString take = F(QStringLiteral("take.wav"));
+    const QString other = F(QStringLiteral("other.wav"));
+    const QString interview = F(QStringLiteral("interview.wav"));
+    ASSERT_TRUE(Wav(QStringLiteral("take.wav")));
+    ASSERT_TRUE(Wav(QStringLiteral("other.wav")));
+    ASSERT_TRUE(Playlist(F(QStringLiteral("show.opl")), {other, take}));
+    Edit e;
+    Show(e);
+    e.newfileselected(F(QStringLiteral("show.opl")), 1);
+    ASSERT_EQ(e.ItemCount(), 2);
+    QSignalSpy files(&e, &Edit::NewPlayFile);
+    ASSERT_TRUE(e.Model()->setData(e.Model()->index(take), QStringLiteral("interview")));
+    EXPECT_EQ(Listed(F(QStringLiteral("show.opl"))), QStringList({other, interview}));
+    ASSERT_NE(e.OpenPlaylist(), nullptr);
+    EXPECT_TRUE(e.OpenPlaylist()->Contains(interview));
+    EXPECT_FALSE(e.OpenPlaylist()->Contains(take));
+    EXPECT_EQ(QFile::decodeName(e.Items()[1].path), interview);
+    ASSERT_EQ(files.count(), 1);
+    EXPECT_EQ(files.at(0).at(0).toString(), QString());
+    // What the selection's store does.
+    ASSERT_TRUE(e.OpenPlaylist()->SetItems(e.Items(), e.ItemCount()));
+    EXPECT_EQ(Listed(F(QStringLiteral("show.opl"))), QStringList({other, interview}));
+}
+
 // The rename command: the name up to the first dot is offered, the last extension kept.
 TEST_F(FileTree, RenameCommandOffersTheFirstPartAndRefusesWhatCannotBe)
 {
