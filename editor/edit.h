@@ -17,6 +17,12 @@
 // The work folder of the undo copies is <data folder>/OrvaShared: only an absolute data folder
 // is used (else the edit commands are off, with a message), a symbolic link there is refused, and
 // only the stacks' own files directly inside it are removed at start.
+//
+// The file tree (fileview) shows the default folder; its file management (editfiles.cpp) renames
+// files, in the tree or by the Rename command, and the folder's playlists follow the new name;
+// deletes files, with their companion videos and, after one question, the playlists that list
+// them; and gathers the selected file into a new playlist. Nothing outside the folder concerned
+// is written, renamed or deleted, and a playlist that is a symbolic link is never touched.
 #pragma once
 
 #include <memory>
