@@ -560,7 +560,7 @@ bool Edit::LoadItems(const QString& path)
         return true;
     }
     if (HasSuffix(path, ".wav") || HasSuffix(path, ".bwf")) {
-        ShowToolAction(ui->createplaylist, false);
+        ShowToolAction(ui->createplaylist, true);
         createPlaylistAction->setEnabled(true);
         ui->filename->setText(info.completeBaseName());
         items.assign(1, PlaylistItem{});
@@ -620,7 +620,7 @@ void Edit::newfileselected(QString path, int index)
     } else {
         playlist.reset();
         FreeItems();
-        // The createplaylist button stays hidden: the file management shows it.
+        ShowToolAction(ui->createplaylist, true);
         createPlaylistAction->setEnabled(false);
         SetFileActionsEnabled(false);
         ui->filename->clear();

@@ -769,6 +769,8 @@ TEST_F(FileTree, CreatePlaylistOffersTheFirstFreeNameAndOpensOnlyThatPlaylist)
         EXPECT_TRUE(e.OpenNextPath().isEmpty());
         // With a playlist current the command offers nothing.
         e.newfileselected(list, 0);
+        EXPECT_TRUE(Child<QWidget>(&e, "createplaylist")->isHidden());
+        EXPECT_FALSE(e.FindAction(QStringLiteral("createPlaylistAction"))->isEnabled());
         e.on_CreateplaylistAction();
         EXPECT_EQ(e.NameDialog(), nullptr);
     }
@@ -777,6 +779,9 @@ TEST_F(FileTree, CreatePlaylistOffersTheFirstFreeNameAndOpensOnlyThatPlaylist)
     Show(e);
     const QString take = F(QStringLiteral("take.wav"));
     e.newfileselected(take, 0);
+    // A recording loaded offers the command.
+    EXPECT_FALSE(Child<QWidget>(&e, "createplaylist")->isHidden());
+    EXPECT_TRUE(e.FindAction(QStringLiteral("createPlaylistAction"))->isEnabled());
     Select(e, take);
     e.on_CreateplaylistAction();
     NameField(e.NameDialog())->setText(QStringLiteral("later"));
