@@ -369,13 +369,13 @@ TEST_F(FileTree, ShowsRecordingsAndPlaylistsNewestFirstWithTheVideoMark)
     Edit e;
     Show(e);
     e.show();
-    ASSERT_TRUE(WaitForRows(e.Model(), [&] { return Rows(e).size() == 4; }))
+    // Newest first, once the model has sorted what it read.
+    const QStringList newestFirst = {QStringLiteral("a.b.wav"),
+                                     QStringLiteral("rec.bwf"),
+                                     QStringLiteral("show.opl"),
+                                     QStringLiteral("take.wav")};
+    ASSERT_TRUE(WaitForRows(e.Model(), [&] { return Rows(e) == newestFirst; }))
         << Rows(e).join(',').toStdString();
-    EXPECT_EQ(Rows(e),
-              QStringList({QStringLiteral("a.b.wav"),
-                           QStringLiteral("rec.bwf"),
-                           QStringLiteral("show.opl"),
-                           QStringLiteral("take.wav")}));
     // The mark only where a video lies beside; editing shows the name without its extension.
     const qint64 mark = e.Model()->VideoIcon().cacheKey();
     EXPECT_FALSE(e.Model()->VideoIcon().isNull());
