@@ -5,11 +5,13 @@
 // the question about the playlists that list a file; create playlist; the default folder; damaged
 // playlists and awkward file names. sox makes the WAV files, the recorder a BWF.
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -788,6 +790,39 @@ TEST_F(FileTree, CreatePlaylistOffersTheFirstFreeNameAndOpensOnlyThatPlaylist)
     e.NameDialog()->on_OK_clicked();
     ASSERT_EQ(e.OpenNextPath(), F(QStringLiteral("later.opl")));
     e.SetDefaultFolder(root + QStringLiteral("/Beside"));
+    EXPECT_TRUE(e.OpenNextPath().isEmpty());
+}
+
+// A playlist that cannot be written (the disk full): one message with the reason, and the empty
+// file the command made is gone; the current path stays.
+TEST_F(FileTree, CreatePlaylistThatCannotBeWrittenLeavesNothing)
+{
+    const QString take = F(QStringLiteral("take.wav"));
+    ASSERT_TRUE(Wav(QStringLiteral("take.wav")));
+    Edit e;
+    Show(e);
+    e.newfileselected(take, 0);
+    Select(e, take);
+    e.on_CreateplaylistAction();
+    ASSERT_NE(e.NameDialog(), nullptr);
+    NameField(e.NameDialog())->setText(QStringLiteral("fresh"));
+    const Snapshot before = Take(folder);
+    // Files of this process may grow to 16 bytes: writes past that fail as on a full disk (CI
+    // runs as root, so permissions prove nothing).
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit previous = limit;
+    limit.rlim_cur = 16;
+    void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    e.NameDialog()->on_OK_clicked();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("fresh.opl")))
+        << boxes.texts[0].toStdString();
+    EXPECT_TRUE(Take(folder) == before);
+    EXPECT_EQ(e.CurrentPath(), take);
     EXPECT_TRUE(e.OpenNextPath().isEmpty());
 }
 
