@@ -484,6 +484,60 @@ Fehler-Nr.:%3</translation>
         <source>Rename the playlist item</source>
         <translation>Playlist-Eintrag umbenennen</translation>
     </message>
+    <message>
+        <source>Rename the file</source>
+        <translation>Datei umbenennen</translation>
+    </message>
+    <message>
+        <source>These playlists could not be changed to the new name:
+%1</source>
+        <translation>Diese Playlists konnten nicht auf den neuen Namen umgestellt werden:
+%1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be deleted.</source>
+        <translation>%1 kann nicht gelöscht werden.</translation>
+    </message>
+    <message>
+        <source>This file is referred to by 1 other file.
+Delete both files ?</source>
+        <translation>Auf diese Datei verweist 1 andere Datei.
+Beide Dateien löschen ?</translation>
+    </message>
+    <message>
+        <source>This file is referred to by %1 other files.
+Delete all files ?</source>
+        <translation>Auf diese Datei verweisen %1 andere Dateien.
+Alle Dateien löschen ?</translation>
+    </message>
+    <message>
+        <source>File referral</source>
+        <translation>Dateiverweis</translation>
+    </message>
+    <message>
+        <source>Create a new playlist starting with %1</source>
+        <translation>Neue Playlist anlegen, beginnend mit %1</translation>
+    </message>
+    <message>
+        <source>The path of %1 is too long for a playlist.</source>
+        <translation>Der Pfad von %1 ist für eine Playlist zu lang.</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>Datei existiert</translation>
+    </message>
+    <message>
+        <source>Use %1 instead ?</source>
+        <translation>Stattdessen %1 verwenden ?</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be created: %2</source>
+        <translation>Die Playlist %1 kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be written: %2</source>
+        <translation>Die Playlist %1 kann nicht geschrieben werden: %2</translation>
+    </message>
 </context>
 <context>
     <name>EditCommands</name>
@@ -3032,6 +3086,17 @@ Bitte benennen Sie es auf Ihrem Webserver um.</translation>
 Are you sure ?</source>
         <translation>&quot;%1&quot; wird entfernt.
 Sind Sie sicher?</translation>
+    </message>
+</context>
+<context>
+    <name>fileview</name>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>%1 cannot be renamed to %2: %3</source>
+        <translation>%1 kann nicht in %2 umbenannt werden: %3</translation>
     </message>
 </context>
 <context>

@@ -484,6 +484,60 @@ Error n.º:%3</translation>
         <source>Rename the playlist item</source>
         <translation>Cambiar el nombre del elemento de la lista de reproducción</translation>
     </message>
+    <message>
+        <source>Rename the file</source>
+        <translation>Renombrar el archivo</translation>
+    </message>
+    <message>
+        <source>These playlists could not be changed to the new name:
+%1</source>
+        <translation>Estas listas de reproducción no se pudieron cambiar al nuevo nombre:
+%1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be deleted.</source>
+        <translation>%1 no se puede eliminar.</translation>
+    </message>
+    <message>
+        <source>This file is referred to by 1 other file.
+Delete both files ?</source>
+        <translation>Este archivo está referenciado por 1 otro archivo.
+¿Eliminar ambos archivos ?</translation>
+    </message>
+    <message>
+        <source>This file is referred to by %1 other files.
+Delete all files ?</source>
+        <translation>Este archivo está referenciado por otros %1 archivos.
+¿Eliminar todos los archivos ?</translation>
+    </message>
+    <message>
+        <source>File referral</source>
+        <translation>Referencia de archivo</translation>
+    </message>
+    <message>
+        <source>Create a new playlist starting with %1</source>
+        <translation>Crear una nueva lista de reproducción que empiece con %1</translation>
+    </message>
+    <message>
+        <source>The path of %1 is too long for a playlist.</source>
+        <translation>La ruta de %1 es demasiado larga para una lista de reproducción.</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>El archivo existe</translation>
+    </message>
+    <message>
+        <source>Use %1 instead ?</source>
+        <translation>¿Usar %1 en su lugar ?</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be created: %2</source>
+        <translation>No se puede crear la lista de reproducción %1: %2</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be written: %2</source>
+        <translation>No se puede escribir la lista de reproducción %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>EditCommands</name>
@@ -3032,6 +3086,17 @@ Cámbiele el nombre en su servidor web.</translation>
 Are you sure ?</source>
         <translation>Se eliminará &quot;%1&quot;,
 ¿Está seguro?</translation>
+    </message>
+</context>
+<context>
+    <name>fileview</name>
+    <message>
+        <source>Rename</source>
+        <translation>Renombrar</translation>
+    </message>
+    <message>
+        <source>%1 cannot be renamed to %2: %3</source>
+        <translation>%1 no se puede renombrar a %2: %3</translation>
     </message>
 </context>
 <context>

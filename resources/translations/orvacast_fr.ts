@@ -484,6 +484,60 @@ Erreur n° :%3</translation>
         <source>Rename the playlist item</source>
         <translation>Renommer l&apos;élément de la liste de lecture</translation>
     </message>
+    <message>
+        <source>Rename the file</source>
+        <translation>Renommer le fichier</translation>
+    </message>
+    <message>
+        <source>These playlists could not be changed to the new name:
+%1</source>
+        <translation>Ces listes de lecture n&apos;ont pas pu être adaptées au nouveau nom :
+%1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be deleted.</source>
+        <translation>%1 ne peut pas être supprimé.</translation>
+    </message>
+    <message>
+        <source>This file is referred to by 1 other file.
+Delete both files ?</source>
+        <translation>Ce fichier est référencé par 1 autre fichier.
+Supprimer les deux fichiers ?</translation>
+    </message>
+    <message>
+        <source>This file is referred to by %1 other files.
+Delete all files ?</source>
+        <translation>Ce fichier est référencé par %1 autres fichiers.
+Supprimer tous les fichiers ?</translation>
+    </message>
+    <message>
+        <source>File referral</source>
+        <translation>Référence de fichier</translation>
+    </message>
+    <message>
+        <source>Create a new playlist starting with %1</source>
+        <translation>Créer une nouvelle liste de lecture commençant par %1</translation>
+    </message>
+    <message>
+        <source>The path of %1 is too long for a playlist.</source>
+        <translation>Le chemin de %1 est trop long pour une liste de lecture.</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>Le fichier existe</translation>
+    </message>
+    <message>
+        <source>Use %1 instead ?</source>
+        <translation>Utiliser %1 à la place ?</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be created: %2</source>
+        <translation>La liste de lecture %1 ne peut pas être créée : %2</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be written: %2</source>
+        <translation>La liste de lecture %1 ne peut pas être écrite : %2</translation>
+    </message>
 </context>
 <context>
     <name>EditCommands</name>
@@ -3032,6 +3086,17 @@ Veuillez le renommer sur votre serveur web.</translation>
 Are you sure ?</source>
         <translation>Suppression de « %1 »,
 Êtes-vous sûr ?</translation>
+    </message>
+</context>
+<context>
+    <name>fileview</name>
+    <message>
+        <source>Rename</source>
+        <translation>Renommer</translation>
+    </message>
+    <message>
+        <source>%1 cannot be renamed to %2: %3</source>
+        <translation>%1 ne peut pas être renommé en %2 : %3</translation>
     </message>
 </context>
 <context>

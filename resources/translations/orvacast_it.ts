@@ -484,6 +484,60 @@ Errore n.:%3</translation>
         <source>Rename the playlist item</source>
         <translation>Rinomina l&apos;elemento della playlist</translation>
     </message>
+    <message>
+        <source>Rename the file</source>
+        <translation>Rinomina il file</translation>
+    </message>
+    <message>
+        <source>These playlists could not be changed to the new name:
+%1</source>
+        <translation>Queste playlist non possono essere aggiornate al nuovo nome:
+%1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be deleted.</source>
+        <translation>%1 non può essere eliminato.</translation>
+    </message>
+    <message>
+        <source>This file is referred to by 1 other file.
+Delete both files ?</source>
+        <translation>Questo file è referenziato da 1 altro file.
+Eliminare entrambi i file ?</translation>
+    </message>
+    <message>
+        <source>This file is referred to by %1 other files.
+Delete all files ?</source>
+        <translation>Questo file è referenziato da altri %1 file.
+Eliminare tutti i file ?</translation>
+    </message>
+    <message>
+        <source>File referral</source>
+        <translation>Riferimento al file</translation>
+    </message>
+    <message>
+        <source>Create a new playlist starting with %1</source>
+        <translation>Crea una nuova playlist che inizia con %1</translation>
+    </message>
+    <message>
+        <source>The path of %1 is too long for a playlist.</source>
+        <translation>Il percorso di %1 è troppo lungo per una playlist.</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>Il file esiste</translation>
+    </message>
+    <message>
+        <source>Use %1 instead ?</source>
+        <translation>Usare %1 invece ?</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be created: %2</source>
+        <translation>Impossibile creare la playlist %1: %2</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be written: %2</source>
+        <translation>Impossibile scrivere la playlist %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>EditCommands</name>
@@ -3032,6 +3086,17 @@ Rinominarla sul server web.</translation>
 Are you sure ?</source>
         <translation>Rimuovere &quot;%1&quot;?
 Confermare?</translation>
+    </message>
+</context>
+<context>
+    <name>fileview</name>
+    <message>
+        <source>Rename</source>
+        <translation>Rinomina</translation>
+    </message>
+    <message>
+        <source>%1 cannot be renamed to %2: %3</source>
+        <translation>%1 non può essere rinominato in %2: %3</translation>
     </message>
 </context>
 <context>

@@ -484,6 +484,60 @@ Foutnr.:%3</translation>
         <source>Rename the playlist item</source>
         <translation>Het item van de afspeellijst hernoemen</translation>
     </message>
+    <message>
+        <source>Rename the file</source>
+        <translation>Het bestand hernoemen</translation>
+    </message>
+    <message>
+        <source>These playlists could not be changed to the new name:
+%1</source>
+        <translation>Deze afspeellijsten konden niet naar de nieuwe naam worden gewijzigd:
+%1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be deleted.</source>
+        <translation>%1 kan niet worden verwijderd.</translation>
+    </message>
+    <message>
+        <source>This file is referred to by 1 other file.
+Delete both files ?</source>
+        <translation>Naar dit bestand verwijst 1 ander bestand.
+Beide bestanden verwijderen ?</translation>
+    </message>
+    <message>
+        <source>This file is referred to by %1 other files.
+Delete all files ?</source>
+        <translation>Naar dit bestand verwijzen %1 andere bestanden.
+Alle bestanden verwijderen ?</translation>
+    </message>
+    <message>
+        <source>File referral</source>
+        <translation>Bestandsverwijzing</translation>
+    </message>
+    <message>
+        <source>Create a new playlist starting with %1</source>
+        <translation>Een nieuwe afspeellijst maken die begint met %1</translation>
+    </message>
+    <message>
+        <source>The path of %1 is too long for a playlist.</source>
+        <translation>Het pad van %1 is te lang voor een afspeellijst.</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>Bestand bestaat</translation>
+    </message>
+    <message>
+        <source>Use %1 instead ?</source>
+        <translation>In plaats daarvan %1 gebruiken ?</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be created: %2</source>
+        <translation>De afspeellijst %1 kan niet worden gemaakt: %2</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be written: %2</source>
+        <translation>De afspeellijst %1 kan niet worden geschreven: %2</translation>
+    </message>
 </context>
 <context>
     <name>EditCommands</name>
@@ -3032,6 +3086,17 @@ Geef het op uw webserver een andere naam.</translation>
 Are you sure ?</source>
         <translation>&quot;%1&quot; wordt verwijderd.
 Weet u het zeker?</translation>
+    </message>
+</context>
+<context>
+    <name>fileview</name>
+    <message>
+        <source>Rename</source>
+        <translation>Hernoemen</translation>
+    </message>
+    <message>
+        <source>%1 cannot be renamed to %2: %3</source>
+        <translation>%1 kan niet worden hernoemd naar %2: %3</translation>
     </message>
 </context>
 <context>

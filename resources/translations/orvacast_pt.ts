@@ -484,6 +484,60 @@ Erro n.º:%3</translation>
         <source>Rename the playlist item</source>
         <translation>Mudar o nome do elemento da lista de reprodução</translation>
     </message>
+    <message>
+        <source>Rename the file</source>
+        <translation>Renomear o ficheiro</translation>
+    </message>
+    <message>
+        <source>These playlists could not be changed to the new name:
+%1</source>
+        <translation>Estas listas de reprodução não puderam ser alteradas para o novo nome:
+%1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be deleted.</source>
+        <translation>%1 não pode ser eliminado.</translation>
+    </message>
+    <message>
+        <source>This file is referred to by 1 other file.
+Delete both files ?</source>
+        <translation>Este ficheiro é referido por 1 outro ficheiro.
+Eliminar ambos os ficheiros ?</translation>
+    </message>
+    <message>
+        <source>This file is referred to by %1 other files.
+Delete all files ?</source>
+        <translation>Este ficheiro é referido por %1 outros ficheiros.
+Eliminar todos os ficheiros ?</translation>
+    </message>
+    <message>
+        <source>File referral</source>
+        <translation>Referência de ficheiro</translation>
+    </message>
+    <message>
+        <source>Create a new playlist starting with %1</source>
+        <translation>Criar uma nova lista de reprodução a começar por %1</translation>
+    </message>
+    <message>
+        <source>The path of %1 is too long for a playlist.</source>
+        <translation>O caminho de %1 é demasiado longo para uma lista de reprodução.</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>O ficheiro existe</translation>
+    </message>
+    <message>
+        <source>Use %1 instead ?</source>
+        <translation>Usar %1 em vez disso ?</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be created: %2</source>
+        <translation>Não é possível criar a lista de reprodução %1: %2</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be written: %2</source>
+        <translation>Não é possível escrever a lista de reprodução %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>EditCommands</name>
@@ -3032,6 +3086,17 @@ Mude-lhe o nome no seu servidor web.</translation>
 Are you sure ?</source>
         <translation>Remover &quot;%1&quot;?
 Tem a certeza?</translation>
+    </message>
+</context>
+<context>
+    <name>fileview</name>
+    <message>
+        <source>Rename</source>
+        <translation>Renomear</translation>
+    </message>
+    <message>
+        <source>%1 cannot be renamed to %2: %3</source>
+        <translation>%1 não pode ser renomeado para %2: %3</translation>
     </message>
 </context>
 <context>
