@@ -131,7 +131,7 @@ QStringList Edit::RenameInPlaylists(const QString& folder,
         PlaylistFile list;
         if (list.Load(opl, true) <= 0 || !list.RenameItems(from, to))
             continue;
-        if (!list.Save())
+        if (!list.SaveNames())
             failed.append(QDir::toNativeSeparators(opl));
         else if (rewritten != nullptr)
             rewritten->append(opl);

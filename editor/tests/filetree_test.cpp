@@ -226,13 +226,12 @@ bool WaitForRows(QAbstractItemModel* model, const std::function<bool()>& done)
 }
 
 // python3's configparser compares a playlist before and after a rename: the sections are the
-// same, every "name" that was from is to, every other value is equal (keys in allowedNew may be
-// added). Prints the number of names changed.
+// same, every "name" that was from is to, every other value is equal, no key added or gone.
+// Prints the number of names changed.
 int ChangedNames(const QString& before,
                  const QString& after,
                  const QString& from,
-                 const QString& to,
-                 const QString& allowedNew = QString())
+                 const QString& to)
 {
     const char* script = R"(
 import configparser, sys
@@ -242,7 +241,7 @@ def read(path):
     c.read(path, encoding="utf-8")
     return {s: dict(c[s]) for s in c.sections()}
 b, a = read(sys.argv[1]), read(sys.argv[2])
-old, new, allowed = sys.argv[3], sys.argv[4], sys.argv[5]
+old, new = sys.argv[3], sys.argv[4]
 assert b.keys() == a.keys(), (list(b), list(a))
 changed = 0
 for s in b:
@@ -250,15 +249,13 @@ for s in b:
         if k == "name" and b[s].get(k) == old:
             assert a[s].get(k) == new, (s, a[s].get(k))
             changed += 1
-        elif k not in b[s] and k == allowed:
-            pass
         else:
             assert b[s].get(k) == a[s].get(k), (s, k, b[s].get(k), a[s].get(k))
 print(changed)
 )";
     QProcess p;
     p.start(FindPython3(),
-            {QStringLiteral("-c"), QString::fromUtf8(script), before, after, from, to, allowedNew});
+            {QStringLiteral("-c"), QString::fromUtf8(script), before, after, from, to});
     if (!p.waitForFinished(-1) || p.exitCode() != 0) {
         ADD_FAILURE() << "configparser: " << p.readAllStandardError().constData();
         return -1;
@@ -495,11 +492,7 @@ TEST_F(FileTree, NamesTypedInTheTreeRenameTheFileAndItsPlaylistsFollow)
             EXPECT_FALSE(Listed(F(list)).contains(file));
             const QString saved = DataRoot + QStringLiteral("before.opl");
             ASSERT_TRUE(Write(saved, before.at(list).bytes));
-            EXPECT_EQ(ChangedNames(saved,
-                                   F(list),
-                                   QLatin1String(c.file),
-                                   QLatin1String(c.result),
-                                   list == lists[2] ? QStringLiteral("parts") : QString()),
+            EXPECT_EQ(ChangedNames(saved, F(list), QLatin1String(c.file), QLatin1String(c.result)),
                       1);
         }
         // The rest of the folder is untouched, down to the modification times.
