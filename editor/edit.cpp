@@ -63,32 +63,6 @@ private:
     Edit* e;
 };
 
-// ---- the file tree model
-
-fileview::fileview(QObject* parent) : QFileSystemModel(parent)
-{
-    setReadOnly(false);
-    setFilter(QDir::Files | QDir::NoDotAndDotDot);
-    setNameFilters({QStringLiteral("*.wav"), QStringLiteral("*.bwf"), QStringLiteral("*.opl")});
-    setNameFilterDisables(false);
-    setRootPath(QStringLiteral(":/"));
-}
-
-QVariant fileview::data(const QModelIndex& index, int role) const
-{
-    if (index.column() == 0 && role == Qt::EditRole)
-        return fileInfo(index).completeBaseName();
-    return QFileSystemModel::data(index, role);
-}
-
-bool fileview::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (role == Qt::EditRole && index.column() == 0)
-        return QFileSystemModel::setData(
-            index, value.toString() + QLatin1Char('.') + fileInfo(index).suffix(), role);
-    return QFileSystemModel::setData(index, value, role);
-}
-
 // ---- the work folder
 
 bool Edit::IsStackFileName(const QString& name)
@@ -387,10 +361,15 @@ void Edit::CreateFileView()
     ui->fileView->setColumnWidth(0, 200);
     ui->fileView->setColumnHidden(1, true);
     ui->fileView->setColumnHidden(2, true);
-    // Renames, removals and new files are the file management's (the tree shows them).
+    model->SetBoxParent(this);
     connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString&) {
         SelectInTree(currentPath);
     });
+    // A rename typed in the tree: what the editor still holds for the file is written first.
+    connect(model, &fileview::aboutToRename, this, [this](const QString&) { FlushSelection(); });
+    connect(model, &fileview::fileRenamed, this, &Edit::fileRenamed);
+    connect(model, &QFileSystemModel::rowsAboutToBeRemoved, this, &Edit::toBeRemoved);
+    connect(model, &QFileSystemModel::rowsInserted, this, &Edit::rowsInserted);
 }
 
 void Edit::RetranslateMenus()
@@ -593,7 +572,7 @@ bool Edit::LoadItems(const QString& path)
         return true;
     }
     if (HasSuffix(path, ".wav") || HasSuffix(path, ".bwf")) {
-        ShowToolAction(ui->createplaylist, false);
+        ShowToolAction(ui->createplaylist, true);
         createPlaylistAction->setEnabled(true);
         ui->filename->setText(info.completeBaseName());
         items.assign(1, PlaylistItem{});
@@ -653,7 +632,7 @@ void Edit::newfileselected(QString path, int index)
     } else {
         playlist.reset();
         FreeItems();
-        // The createplaylist button stays hidden: the file management shows it.
+        ShowToolAction(ui->createplaylist, true);
         createPlaylistAction->setEnabled(false);
         SetFileActionsEnabled(false);
         ui->filename->clear();
@@ -665,6 +644,7 @@ void Edit::newfileselected(QString path, int index)
     // 8
     if (currentIndex >= itemCount)
         currentIndex = itemCount - 1;
+    LoadPlaylistPane();
     // 9
     SelectPlaylistItem();
     CheckKickColor();
@@ -720,8 +700,11 @@ void Edit::SetDefaultFolder(QString path)
     // 1
     if (path.isEmpty())
         path = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    // A playlist awaited in the old folder is no longer opened.
+    openNextInsertedRow = false;
     const QFileInfo info(path);
-    if (!info.suffix().isEmpty()) {
+    // An existing folder is a folder, also when its name holds a dot.
+    if (!info.isDir() && !info.suffix().isEmpty()) {
         // 2: a file names its folder.
         defaultFolder = info.absolutePath();
         CreateFileView();
@@ -731,11 +714,11 @@ void Edit::SetDefaultFolder(QString path)
             newfileselected(path, 0);
         return;
     }
-    // 3
+    // 3: a current path outside the folder gives way to the folder.
     defaultFolder = path;
     CreateFileView();
     ui->fileView->setRootIndex(model->index(defaultFolder));
-    if (!currentPath.contains(defaultFolder))
+    if (!currentPath.startsWith(QDir(defaultFolder).absolutePath() + QLatin1Char('/')))
         currentPath = defaultFolder;
     else
         SelectInTree(currentPath);
@@ -759,9 +742,11 @@ void Edit::newPlayingSample(int ms)
     transport->NewPlayingSample(ms);
 }
 
-void Edit::PlayListFileNrUpdated(int /*number*/)
+void Edit::PlayListFileNrUpdated(int number)
 {
-    // The list pane that would follow the live playlist is dormant.
+    // The list pane (when it has a model) follows the live playlist.
+    if (number < itemCount)
+        SetPlaylistRow(number);
 }
 
 void Edit::EditStopped()
@@ -1037,18 +1022,21 @@ void Edit::on_AddAction()
 
 void Edit::on_RenameAction()
 {
-    // Renaming through the command belongs to the file management, which this window does not
-    // carry yet; the tree renames in place.
+    if (PlaylistPaneFocused())
+        return RenamePlaylistEntry();
+    RenameCurrentFile();
 }
 
 void Edit::on_TrashcanAction()
 {
-    // Deleting files belongs to the file management, which this window does not carry yet.
+    if (PlaylistPaneFocused())
+        return DeletePlaylistEntries();
+    DeleteSelectedFiles();
 }
 
 void Edit::on_CreateplaylistAction()
 {
-    // Creating playlists belongs to the file management, which this window does not carry yet.
+    AskPlaylistName();
 }
 
 void Edit::on_UploadFTPAction()

@@ -17,20 +17,29 @@
 // The work folder of the undo copies is <data folder>/OrvaShared: only an absolute data folder
 // is used (else the edit commands are off, with a message), a symbolic link there is refused, and
 // only the stacks' own files directly inside it are removed at start.
+//
+// The file tree (fileview) shows the default folder; its file management (editfiles.cpp) renames
+// files, in the tree or by the Rename command, and the folder's playlists follow the new name;
+// deletes files, with their companion videos and, after one question, the playlists that list
+// them; and gathers the selected file into a new playlist. Nothing outside the folder concerned
+// is written, renamed or deleted, and a playlist that is a symbolic link is never touched.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include <QDialog>
-#include <QFileSystemModel>
 #include <QModelIndex>
+#include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include "editcommands.h"
+#include "fileview.h"
 #include "wavfile.h"
 
+class ChooseName;
 class EnvelopePane;
 class EnvelopeTransport;
 class PlaylistFile;
@@ -42,17 +51,6 @@ class QStandardItemModel;
 namespace Ui {
 class Edit;
 }
-
-// The editor's file tree model: the WAV, BWF and playlist files of one folder (no folders; other
-// files hidden), writable so that a name can be edited in place (without its extension).
-class fileview : public QFileSystemModel {
-    Q_OBJECT
-
-public:
-    explicit fileview(QObject* parent = nullptr);
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-};
 
 class Edit : public QDialog {
     Q_OBJECT
@@ -94,6 +92,19 @@ public:
     // The work folder under dataRoot, emptied of the stacks' files; empty, with error set, when
     // dataRoot is not absolute or the folder is a symbolic link or no folder.
     static QString PrepareWorkFolder(const QString& dataRoot, QString* error);
+    // The video beside path: the same folder and complete base name, ".mp4".
+    static QString CompanionVideoFile(const QString& path);
+    // Every playlist of folder (regular files "*.opl", no links) that lists from, loaded with its
+    // missing files, lists to instead and is saved; the others are not written. Returns the
+    // playlists that could not be saved; rewritten (when given) gets those that were.
+    static QStringList RenameInPlaylists(const QString& folder,
+                                         const QString& from,
+                                         const QString& to,
+                                         QStringList* rewritten = nullptr);
+    // The open name dialog of the rename or create-playlist command (null when none is open).
+    ChooseName* NameDialog() const { return nameDialog; }
+    // The playlist the tree loads once its row appears (empty when none is awaited).
+    QString OpenNextPath() const { return openNextInsertedRow ? openNextPath : QString(); }
 
 signals:
     void EditPlay(qlonglong ms);
@@ -186,6 +197,12 @@ public slots:
     void on_RenameAction();
     void on_TrashcanAction();
     void on_CreateplaylistAction();
+    void onfileRenamed(QString name, QString tag);
+    void fileRenamed(QString folder, QString oldName, QString newName);
+    void newPlaylistname(QString name, QString tag);
+    // The tree's model: a row going (the current file vanished) and rows arriving.
+    void toBeRemoved(const QModelIndex& parent, int first, int last);
+    void rowsInserted(const QModelIndex& parent, int first, int last);
     void on_DoneAction();
     void on_UploadFTPAction();
     void on_UploadAFTAction();
@@ -216,6 +233,14 @@ private:
     // Loads path's items; false (nothing loaded) when it is no loadable file.
     bool LoadItems(const QString& path);
     void SelectInTree(const QString& path);
+    // The rename command's and the tree's file management (editfiles.cpp).
+    void RenameCurrentFile();
+    void DeleteSelectedFiles();
+    void AskPlaylistName();
+    // Deletes path through the model (or directly when the model has no row for it yet); false
+    // with a message when it stays.
+    bool DeleteThroughModel(const QString& path);
+    void ShowFileMessage(const QString& title, const QString& text);
     void SetFileActionsEnabled(bool on);
     // Hide and Done: store the geometry, stop, tell the live window, ask to be deleted.
     void Finish();
@@ -244,6 +269,9 @@ private:
     bool workErrorShown = false;
     int currentIndex = 0;
     bool openNextInsertedRow = false;
+    QString openNextPath;    // the playlist the flag waits for
+    QString nameDialogFile;  // the file the open name dialog was opened for
+    QPointer<ChooseName> nameDialog;
     bool removing = false;
     bool finished = false;
     EnvelopePane* pane = nullptr;
@@ -289,4 +317,39 @@ private:
     QAction* diraAction = nullptr;
     QAction* shareAction = nullptr;
     EditActions lastActions;
+
+    // ---- The playlist list pane (playlistpane.cpp): served only once a model is handed in.
+public:
+    // Gives the list pane model (the caller keeps it alive as long as the window) and shows the
+    // open playlist in it. The program never makes one: tests reach the pane through this.
+    void SetPlaylistModelForTest(QStandardItemModel* listModel);
+    QStandardItemModel* PlaylistPaneModel() const { return playlistModel; }
+    // Dropped or added files: WAV and BWF files and the entries of playlists become rows, each
+    // text made unique with a "1_", "2_", ... prefix; then the open playlist is rewritten.
+    void filesdropped(const QList<QUrl>& urls);
+    // The items rebuilt from the rows (an item keeps its parts while a row with its text and
+    // path remains), probed, and the open playlist rewritten.
+    void PlaylistChanged();
+    // A row's text edited: the entry's friendly name, saved.
+    void PlayListItemChanged(int row);
+    void PlaylistselectionChanged();
+    void rowsRemoved(const QModelIndex& parent, int first, int last);
+
+public slots:
+    void NewPlaylistFile(QString file);
+    void on_Playlistview_clicked(const QModelIndex& index);
+    void onNameRenamed(QString name, QString tag);
+
+private:
+    bool PlaylistPaneFocused() const;
+    // newfileselected's part: a playlist fills the list, anything else hides it.
+    void LoadPlaylistPane();
+    void RenamePlaylistEntry();
+    void DeletePlaylistEntries();
+    // Makes row the list's current row without answering it as a choice of the user.
+    void SetPlaylistRow(int row);
+    // Removes the rows (ascending) without taking it as a change of the list.
+    void RemovePlaylistRows(const std::vector<int>& rows);
+    QPointer<QDialog> entryNameDialog;
+    bool paneUpdating = false;  // the pane changes its own selection
 };

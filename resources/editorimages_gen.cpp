@@ -1,8 +1,8 @@
 // Draws the audio editor's images into PNG files: the transport symbols (rewind, stop, play, fast
 // forward, previous and next edge, set start and end, kick back and forward), the two zoom
-// magnifiers, the green frame of the kick buttons, and the push-button frames and trash can that
-// other windows draw as well (sharedshapes.h). Light symbols for the grey button frames; plain
-// shapes, no text. Run by the build:
+// magnifiers, the green frame of the kick buttons, and the push-button frames, trash can and video
+// page (the file tree's mark) that other windows draw as well (sharedshapes.h). Light symbols for
+// the grey button frames; plain shapes, no text. Run by the build:
 //   editorimages_gen <output folder>
 // which writes <folder>/<Name>.png for each name in the table at the end; resources/
 // editorimages.qrc gives each file its resource name (":/EditPlay").
@@ -134,6 +134,7 @@ int main(int argc, char** argv)
         {"pushbuttonsel", 48, 32, PushButtonSel},
         {"pushbuttonselh", 48, 32, PushButtonSelH},
         {"Trash", 32, 32, TrashCan},
+        {"mime_video", 32, 32, MimeVideo},
     };
     return DrawImages(argc, argv, images);
 }

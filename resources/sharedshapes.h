@@ -56,3 +56,37 @@ inline void TrashCan(QPainter& p, int w, int h)
     for (double x : {0.4, 0.5, 0.6})
         p.drawLine(QPointF(w * x, h * 0.38), QPointF(w * x, h * 0.82));
 }
+
+// A page with a folded corner and a coloured band at its foot: the story dialog's file icons.
+inline void MimePage(QPainter& p, int w, int h, const QColor& band)
+{
+    QPolygonF page;
+    page << QPointF(w * 0.18, h * 0.06) << QPointF(w * 0.62, h * 0.06)
+         << QPointF(w * 0.84, h * 0.28) << QPointF(w * 0.84, h * 0.94)
+         << QPointF(w * 0.18, h * 0.94);
+    p.setPen(QPen(QColor(80, 84, 92), 1.2));
+    p.setBrush(QColor(250, 250, 246));
+    p.drawPolygon(page);
+    p.setBrush(QColor(210, 212, 216));
+    QPolygonF fold;
+    fold << QPointF(w * 0.62, h * 0.06) << QPointF(w * 0.62, h * 0.28)
+         << QPointF(w * 0.84, h * 0.28);
+    p.drawPolygon(fold);
+    p.setPen(Qt::NoPen);
+    p.setBrush(band);
+    p.drawRect(QRectF(w * 0.18 + 1, h * 0.78, w * 0.66 - 1.5, h * 0.16 - 1));
+}
+
+// The page of a video file, marked by a film strip (also the editor's mark for files that have a
+// video beside them).
+inline void MimeVideo(QPainter& p, int w, int h)
+{
+    MimePage(p, w, h, QColor(170, 60, 160));
+    p.setBrush(QColor(60, 60, 70));
+    p.drawRect(QRectF(w * 0.28, h * 0.34, w * 0.46, h * 0.36));
+    p.setBrush(Qt::white);
+    for (int i = 0; i < 4; ++i) {
+        p.drawRect(QRectF(w * (0.31 + i * 0.11), h * 0.36, w * 0.05, h * 0.04));
+        p.drawRect(QRectF(w * (0.31 + i * 0.11), h * 0.64, w * 0.05, h * 0.04));
+    }
+}

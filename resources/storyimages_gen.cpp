@@ -10,31 +10,13 @@
 #include <QPolygonF>
 
 #include "imagegen.h"
+#include "sharedshapes.h"
 
 namespace {
 
-void Page(QPainter& p, int w, int h, const QColor& band)
-{
-    QPolygonF page;
-    page << QPointF(w * 0.18, h * 0.06) << QPointF(w * 0.62, h * 0.06)
-         << QPointF(w * 0.84, h * 0.28) << QPointF(w * 0.84, h * 0.94)
-         << QPointF(w * 0.18, h * 0.94);
-    p.setPen(QPen(QColor(80, 84, 92), 1.2));
-    p.setBrush(QColor(250, 250, 246));
-    p.drawPolygon(page);
-    p.setBrush(QColor(210, 212, 216));
-    QPolygonF fold;
-    fold << QPointF(w * 0.62, h * 0.06) << QPointF(w * 0.62, h * 0.28)
-         << QPointF(w * 0.84, h * 0.28);
-    p.drawPolygon(fold);
-    p.setPen(Qt::NoPen);
-    p.setBrush(band);
-    p.drawRect(QRectF(w * 0.18 + 1, h * 0.78, w * 0.66 - 1.5, h * 0.16 - 1));
-}
-
 void Audio(QPainter& p, int w, int h)
 {
-    Page(p, w, h, QColor(40, 130, 200));
+    MimePage(p, w, h, QColor(40, 130, 200));
     p.setBrush(QColor(40, 90, 160));
     p.drawEllipse(QPointF(w * 0.42, h * 0.62), w * 0.09, h * 0.07);
     p.setPen(QPen(QColor(40, 90, 160), w * 0.06));
@@ -42,21 +24,9 @@ void Audio(QPainter& p, int w, int h)
     p.drawLine(QPointF(w * 0.5, h * 0.3), QPointF(w * 0.66, h * 0.38));
 }
 
-void Video(QPainter& p, int w, int h)
-{
-    Page(p, w, h, QColor(170, 60, 160));
-    p.setBrush(QColor(60, 60, 70));
-    p.drawRect(QRectF(w * 0.28, h * 0.34, w * 0.46, h * 0.36));
-    p.setBrush(Qt::white);
-    for (int i = 0; i < 4; ++i) {
-        p.drawRect(QRectF(w * (0.31 + i * 0.11), h * 0.36, w * 0.05, h * 0.04));
-        p.drawRect(QRectF(w * (0.31 + i * 0.11), h * 0.64, w * 0.05, h * 0.04));
-    }
-}
-
 void Picture(QPainter& p, int w, int h)
 {
-    Page(p, w, h, QColor(60, 160, 80));
+    MimePage(p, w, h, QColor(60, 160, 80));
     p.setBrush(QColor(150, 200, 240));
     p.drawRect(QRectF(w * 0.26, h * 0.32, w * 0.5, h * 0.4));
     p.setBrush(QColor(60, 150, 70));
@@ -70,7 +40,7 @@ void Picture(QPainter& p, int w, int h)
 
 void Text(QPainter& p, int w, int h)
 {
-    Page(p, w, h, QColor(200, 150, 40));
+    MimePage(p, w, h, QColor(200, 150, 40));
     p.setPen(QPen(QColor(90, 94, 102), h * 0.035));
     for (int i = 0; i < 5; ++i) {
         const double y = h * (0.34 + i * 0.08);
@@ -80,7 +50,7 @@ void Text(QPainter& p, int w, int h)
 
 void Generic(QPainter& p, int w, int h)
 {
-    Page(p, w, h, QColor(130, 134, 142));
+    MimePage(p, w, h, QColor(130, 134, 142));
 }
 
 }  // namespace
@@ -89,7 +59,7 @@ int main(int argc, char** argv)
 {
     const Image images[] = {
         {"mime_audio", 32, 32, Audio},
-        {"mime_video", 32, 32, Video},
+        {"mime_video", 32, 32, MimeVideo},
         {"mime_image", 32, 32, Picture},
         {"mime_text", 32, 32, Text},
         {"mime_generic", 32, 32, Generic},

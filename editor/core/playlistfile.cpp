@@ -258,7 +258,7 @@ bool PlaylistFile::SetItems(PlaylistItem* source, int n)
     return Save();
 }
 
-bool PlaylistFile::Save()
+bool PlaylistFile::CanSave()
 {
     error_.clear();
     if (settings == nullptr) {
@@ -274,6 +274,45 @@ bool PlaylistFile::Save()
             return false;
         }
     }
+    return true;
+}
+
+QString PlaylistFile::StoredName(const QDir& folder, int i) const
+{
+    const QString path = QFile::decodeName(items[i].path);
+    const QString name = folder.relativeFilePath(path);
+    return name.isEmpty() ? path : name;  // the playlist's own folder: its relative name is empty
+}
+
+bool PlaylistFile::Synced()
+{
+    // On disk before returning: the live player opens the playlist right after the editor saved.
+    settings->sync();
+    if (settings->status() != QSettings::NoError) {
+        error_ = Tr("The playlist \"%1\" could not be written.").arg(settings->fileName());
+        return false;
+    }
+    return true;
+}
+
+bool PlaylistFile::SaveNames()
+{
+    if (!CanSave())
+        return false;
+    const QDir folder(Folder());
+    for (int i = 0; i < count; ++i) {
+        const QString key = ItemKey(i, "name");
+        const QString name = StoredName(folder, i);
+        if (settings->value(key).toString() != name)
+            settings->setValue(key, name);
+    }
+    return Synced();
+}
+
+bool PlaylistFile::Save()
+{
+    if (!CanSave())
+        return false;
     // Item groups of an earlier, longer or differently parted version go, so no stale key is
     // read back by a reader that believes more parts.
     const QStringList groups = settings->childGroups();
@@ -285,11 +324,7 @@ bool PlaylistFile::Save()
     settings->setValue(QStringLiteral("size/size"), count);
     for (int i = 0; i < count; ++i) {
         const PlaylistItem& item = items[i];
-        const QString path = QFile::decodeName(item.path);
-        QString name = folder.relativeFilePath(path);
-        if (name.isEmpty())
-            name = path;  // the playlist's own folder: its relative name would be empty
-        settings->setValue(ItemKey(i, "name"), name);
+        settings->setValue(ItemKey(i, "name"), StoredName(folder, i));
         settings->setValue(ItemKey(i, "friendly-name"), DisplayName(item));
         settings->setValue(ItemKey(i, "total"), uint(item.totalFrames));
         const int parts = item.parts != nullptr ? std::max(item.partCount, 0) : 0;
@@ -299,13 +334,7 @@ bool PlaylistFile::Save()
             settings->setValue(PartKey(i, k, "end"), uint(item.parts[k].end));
         }
     }
-    // On disk before returning: the live player opens the playlist right after the editor saved.
-    settings->sync();
-    if (settings->status() != QSettings::NoError) {
-        error_ = Tr("The playlist \"%1\" could not be written.").arg(settings->fileName());
-        return false;
-    }
-    return true;
+    return Synced();
 }
 
 bool PlaylistFile::RenameItems(QString oldPath, QString newPath)

@@ -23,6 +23,7 @@
 
 #include "wavfile.h"
 
+class QDir;
 class QSettings;
 
 class PlaylistFile {
@@ -49,6 +50,9 @@ public:
     // before it returns. False, with nothing written, when an item's path is empty; false when
     // the file could not be written or no file is bound.
     bool Save();
+    // Writes only the items' file names back, the rest of the file as it was loaded, and syncs
+    // like Save: for a rename, where nothing else of the items changed. Same refusals as Save.
+    bool SaveNames();
     // Every item whose path equals oldPath gets newPath; true when at least one changed. A
     // newPath that is empty or does not fit changes nothing: false, with error() naming the
     // first item it was meant for. Does not save.
@@ -68,6 +72,12 @@ private:
     // Reads item i into item (zeroed by the caller); false, with error_ set, when its name is
     // empty or does not fit, or its file is missing while keepMissing is false.
     bool ReadItem(int i, bool keepMissing, PlaylistItem* item);
+    // Save's refusals: no file bound, or an item whose path is empty or does not fit.
+    bool CanSave();
+    // Item i's path as the file keeps it: relative to the playlist's folder.
+    QString StoredName(const QDir& folder, int i) const;
+    // Syncs the settings to disk; false, with error_ set, when that failed.
+    bool Synced();
 
     QString error_;
 };

@@ -5,61 +5,67 @@
     <name>CLiveLib</name>
     <message>
         <source>Audio error</source>
-        <translation type="unfinished"></translation>
+        <translation>Error de audio</translation>
     </message>
     <message>
         <source>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Input: %2&lt;br&gt;Output: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Entrada: %2&lt;br&gt;Salida: %3</translation>
     </message>
     <message>
         <source>Can not start audio I/O.
 Please check the sample-rate or connections.
 Input: %1
 Output: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pueden iniciar las E/S de audio.
+Compruebe la frecuencia de muestreo o las conexiones.
+Entrada: %1
+Salida: %2</translation>
     </message>
     <message>
         <source>No server address filled in.
 Please fill in the URL or ip-address at the server field.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se ha indicado ninguna dirección de servidor.
+Introduzca la URL o la dirección IP en el campo del servidor.</translation>
     </message>
     <message>
         <source>Can not find server: </source>
-        <translation type="unfinished"></translation>
+        <translation>No se encuentra el servidor: </translation>
     </message>
     <message>
         <source>Can not open port </source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede abrir el puerto </translation>
     </message>
     <message>
         <source> for listening</source>
-        <translation type="unfinished"></translation>
+        <translation> para escuchar</translation>
     </message>
     <message>
         <source>Can not find any free server
 Please try again later?</source>
-        <translation type="unfinished"></translation>
+        <translation>No se encuentra ningún servidor libre
+¿Volver a intentarlo más tarde?</translation>
     </message>
     <message>
         <source>Can not join multicast group </source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede unir al grupo multicast </translation>
     </message>
     <message>
         <source>Can not open a local port</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede abrir un puerto local</translation>
     </message>
     <message>
         <source>You can not call yourself</source>
-        <translation type="unfinished"></translation>
+        <translation>No puede llamarse a sí mismo</translation>
     </message>
     <message>
         <source>No Codec format set.
 It&apos;s set at &quot;Follow Caller&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>No hay ningún formato de códec definido.
+Está en &quot;Seguir al llamante&quot;</translation>
     </message>
     <message>
         <source>Mic off</source>
-        <translation type="unfinished"></translation>
+        <translation>Micro apagado</translation>
     </message>
     <message>
         <source>Unsupported settings.</source>
@@ -67,130 +73,133 @@ It&apos;s set at &quot;Follow Caller&quot;</source>
     </message>
     <message>
         <source>Error in metadata.</source>
-        <translation type="unfinished"></translation>
+        <translation>Error en los metadatos.</translation>
     </message>
     <message>
         <source>Not enough memory.</source>
-        <translation type="unfinished"></translation>
+        <translation>Memoria insuficiente.</translation>
     </message>
     <message>
         <source>Can not logon to: </source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede iniciar sesión en: </translation>
     </message>
     <message>
         <source>
 Error nr:</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Error n.º:</translation>
     </message>
     <message>
         <source>Wrong parameter in server settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Parámetro incorrecto en los ajustes del servidor.</translation>
     </message>
     <message>
         <source>Connect error: </source>
-        <translation type="unfinished"></translation>
+        <translation>Error de conexión: </translation>
     </message>
     <message>
         <source>Codec busy.</source>
-        <translation type="unfinished"></translation>
+        <translation>Códec ocupado.</translation>
     </message>
     <message>
         <source>Codec refused.</source>
-        <translation type="unfinished"></translation>
+        <translation>Códec rechazado.</translation>
     </message>
     <message>
         <source>No response from server: </source>
-        <translation type="unfinished"></translation>
+        <translation>Sin respuesta del servidor: </translation>
     </message>
     <message>
         <source>Can not Register to SIP server.
 Username or password wrong ?</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede registrar en el servidor SIP.
+¿Usuario o contraseña incorrectos?</translation>
     </message>
     <message>
         <source>No answer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sin respuesta.</translation>
     </message>
     <message>
         <source>the server stopped taking the stream</source>
-        <translation type="unfinished"></translation>
+        <translation>el servidor dejó de aceptar el flujo</translation>
     </message>
     <message>
         <source>the server closed the connection</source>
-        <translation type="unfinished"></translation>
+        <translation>el servidor cerró la conexión</translation>
     </message>
     <message>
         <source>The stream to %1 ended: %2.
 Error nr:%3</source>
-        <translation type="unfinished"></translation>
+        <translation>El flujo hacia %1 terminó: %2.
+Error n.º:%3</translation>
     </message>
     <message>
         <source>The stream received cannot be decoded</source>
-        <translation type="unfinished"></translation>
+        <translation>El flujo recibido no se puede decodificar</translation>
     </message>
     <message>
         <source>no size info</source>
-        <translation type="unfinished"></translation>
+        <translation>sin información de tamaño</translation>
     </message>
     <message>
         <source>Mixed mono/stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono/estéreo mezclados</translation>
     </message>
     <message>
         <source>Playlist contains mono and stereo files. Do you want to render to a mono or stereo file ?</source>
-        <translation type="unfinished"></translation>
+        <translation>La lista de reproducción contiene archivos mono y estéreo. ¿Quiere renderizar a un archivo mono o estéreo?</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Estéreo</translation>
     </message>
     <message>
         <source>Remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>Restante</translation>
     </message>
     <message>
         <source>Stop</source>
-        <translation type="unfinished"></translation>
+        <translation>Detener</translation>
     </message>
     <message>
         <source>Disk space reached lower limit of %1m</source>
-        <translation type="unfinished"></translation>
+        <translation>El espacio en disco alcanzó el límite inferior de %1m</translation>
     </message>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Aviso</translation>
     </message>
     <message>
         <source>Disk space only %1m %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Espacio en disco: solo %1m %2</translation>
     </message>
     <message>
         <source>remains</source>
-        <translation type="unfinished"></translation>
+        <translation>restantes</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation type="unfinished"></translation>
+        <translation>Grabación</translation>
     </message>
     <message>
         <source>Recordings are made with 16, 24 or 32 bits per sample, not %1: choose one of them in the settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Las grabaciones se hacen con 16, 24 o 32 bits por muestra, no con %1: elija uno de ellos en los ajustes.</translation>
     </message>
     <message>
         <source>The recording could not start: %1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>La grabación no pudo iniciarse: %1 (%2)</translation>
     </message>
     <message>
         <source>The received signal is not recorded: %1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>La señal recibida no se graba: %1 (%2)</translation>
     </message>
     <message>
         <source>Parts of the recording could not be written to %1 (the disk may be full).</source>
-        <translation type="unfinished"></translation>
+        <translation>Partes de la grabación no se pudieron escribir en %1 (puede que el disco esté lleno).</translation>
     </message>
     <message>
         <source>The server&apos;s answer is too large: </source>
@@ -201,58 +210,58 @@ Error nr:%3</source>
     <name>ChooseName</name>
     <message>
         <source>ORVACAST VK</source>
-        <translation type="unfinished"></translation>
+        <translation>ORVACAST VK</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Project name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre del proyecto</translation>
     </message>
     <message>
         <source>name</source>
-        <translation type="unfinished"></translation>
+        <translation>nombre</translation>
     </message>
     <message>
         <source>Automated Begin</source>
-        <translation type="unfinished"></translation>
+        <translation>Inicio automático</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre</translation>
     </message>
     <message>
         <source>Automated End</source>
-        <translation type="unfinished"></translation>
+        <translation>Final automático</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>Aceptar</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
 </context>
 <context>
     <name>ChooseURL</name>
     <message>
         <source>Add phonebook from a URL</source>
-        <translation type="unfinished"></translation>
+        <translation>Añadir agenda desde una URL</translation>
     </message>
     <message>
         <source>url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>Aceptar</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
 </context>
 <context>
@@ -456,6 +465,78 @@ Error nr:%3</source>
     <message>
         <source>The path of %1 is too long to be edited.</source>
         <translation>La ruta de %1 es demasiado larga para editarla.</translation>
+    </message>
+    <message>
+        <source>The playlist %1 could not be saved: %2</source>
+        <translation>No se ha podido guardar la lista de reproducción %1: %2</translation>
+    </message>
+    <message>
+        <source>These files cannot be put in a playlist, their paths are too long:
+%1</source>
+        <translation>Estos archivos no se pueden añadir a una lista de reproducción, sus rutas son demasiado largas:
+%1</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be read: %2</source>
+        <translation>No se puede leer la lista de reproducción %1: %2</translation>
+    </message>
+    <message>
+        <source>Rename the playlist item</source>
+        <translation>Cambiar el nombre del elemento de la lista de reproducción</translation>
+    </message>
+    <message>
+        <source>Rename the file</source>
+        <translation>Renombrar el archivo</translation>
+    </message>
+    <message>
+        <source>These playlists could not be changed to the new name:
+%1</source>
+        <translation>Estas listas de reproducción no se pudieron cambiar al nuevo nombre:
+%1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be deleted.</source>
+        <translation>%1 no se puede eliminar.</translation>
+    </message>
+    <message>
+        <source>This file is referred to by 1 other file.
+Delete both files ?</source>
+        <translation>Este archivo está referenciado por 1 otro archivo.
+¿Eliminar ambos archivos ?</translation>
+    </message>
+    <message>
+        <source>This file is referred to by %1 other files.
+Delete all files ?</source>
+        <translation>Este archivo está referenciado por otros %1 archivos.
+¿Eliminar todos los archivos ?</translation>
+    </message>
+    <message>
+        <source>File referral</source>
+        <translation>Referencia de archivo</translation>
+    </message>
+    <message>
+        <source>Create a new playlist starting with %1</source>
+        <translation>Crear una nueva lista de reproducción que empiece con %1</translation>
+    </message>
+    <message>
+        <source>The path of %1 is too long for a playlist.</source>
+        <translation>La ruta de %1 es demasiado larga para una lista de reproducción.</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>El archivo existe</translation>
+    </message>
+    <message>
+        <source>Use %1 instead ?</source>
+        <translation>¿Usar %1 en su lugar ?</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be created: %2</source>
+        <translation>No se puede crear la lista de reproducción %1: %2</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be written: %2</source>
+        <translation>No se puede escribir la lista de reproducción %1: %2</translation>
     </message>
 </context>
 <context>
@@ -667,57 +748,59 @@ Error nr:%3</source>
     <name>LiveBase</name>
     <message>
         <source>Button Guard</source>
-        <translation type="unfinished"></translation>
+        <translation>Protección de botones</translation>
     </message>
     <message>
         <source>This will stop the Live Stream.
 
 Disconnect ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Esto detendrá el flujo en directo.
+
+¿Desconectar?</translation>
     </message>
     <message>
         <source>File not found</source>
-        <translation type="unfinished"></translation>
+        <translation>Archivo no encontrado</translation>
     </message>
     <message>
         <source>Unsupported sample-rate.</source>
-        <translation type="unfinished"></translation>
+        <translation>Frecuencia de muestreo no compatible.</translation>
     </message>
     <message>
         <source>Only 16, 24 or 32-bit files allowed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Solo se admiten archivos de 16, 24 o 32 bits.</translation>
     </message>
     <message>
         <source>File error %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Error de archivo %1</translation>
     </message>
     <message>
         <source>Unsupported data Format %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Formato de datos no compatible %1</translation>
     </message>
     <message>
         <source>At least one file has %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Al menos un archivo tiene %1</translation>
     </message>
     <message>
         <source>Maybe a referred file doesn&apos;t exist?</source>
-        <translation type="unfinished"></translation>
+        <translation>¿Quizá no existe un archivo referenciado?</translation>
     </message>
     <message>
         <source>Can not load playlist</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede cargar la lista de reproducción</translation>
     </message>
     <message>
         <source>Can not load file</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede cargar el archivo</translation>
     </message>
     <message>
         <source>Play from... press me</source>
-        <translation type="unfinished"></translation>
+        <translation>Reproducir desde... pulse</translation>
     </message>
     <message>
         <source>Audio Disconnected</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio desconectado</translation>
     </message>
     <message>
         <source>The audio input device%1 was lost.</source>
@@ -740,273 +823,288 @@ Disconnect ?</source>
     <name>LiveWindow</name>
     <message>
         <source>Orvacast</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvacast</translation>
     </message>
     <message>
         <source>Headphone level</source>
-        <translation type="unfinished"></translation>
+        <translation>Nivel de auriculares</translation>
     </message>
     <message>
         <source>Headphone Mute/Unmute</source>
-        <translation type="unfinished"></translation>
+        <translation>Silenciar/activar auriculares</translation>
     </message>
     <message>
         <source>Headphone Mute Unmute</source>
-        <translation type="unfinished"></translation>
+        <translation>Silenciar activar auriculares</translation>
     </message>
     <message>
         <source>About</source>
-        <translation type="unfinished">Acerca de</translation>
+        <translation>Acerca de</translation>
     </message>
     <message>
         <source>Mic level</source>
-        <translation type="unfinished"></translation>
+        <translation>Nivel de micro</translation>
     </message>
     <message>
         <source>Microphone level</source>
-        <translation type="unfinished"></translation>
+        <translation>Nivel del micrófono</translation>
     </message>
     <message>
         <source>Switch Cue On/Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Activar/desactivar preescucha</translation>
     </message>
     <message>
         <source>Switch Cue On Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Activar desactivar preescucha</translation>
     </message>
     <message>
         <source>-20dB</source>
-        <translation type="unfinished"></translation>
+        <translation>-20dB</translation>
     </message>
     <message>
         <source>OUT
 
 IN</source>
-        <translation type="unfinished"></translation>
+        <translation>SAL
+
+ENT</translation>
     </message>
     <message>
         <source>Select a station...</source>
-        <translation type="unfinished">Seleccionar una estación...</translation>
+        <translation>Seleccionar una estación...</translation>
     </message>
     <message>
         <source>Select a station</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleccionar una estación</translation>
     </message>
     <message>
         <source>Push &amp; Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Botón &amp; pulsador</translation>
     </message>
     <message>
         <source>Invite guests via email</source>
-        <translation type="unfinished"></translation>
+        <translation>Invitar a invitados por correo</translation>
     </message>
     <message>
         <source>Choose file to record to...</source>
-        <translation type="unfinished">Elegir archivo de grabación...</translation>
+        <translation>Elegir archivo de grabación...</translation>
     </message>
     <message>
         <source>Choose file to record to</source>
-        <translation type="unfinished"></translation>
+        <translation>Elegir archivo de grabación</translation>
     </message>
     <message>
         <source>Record to... press me</source>
-        <translation type="unfinished"></translation>
+        <translation>Grabar en... pulse</translation>
     </message>
     <message>
         <source>50:00</source>
-        <translation type="unfinished"></translation>
+        <translation>50:00</translation>
     </message>
     <message>
         <source>Open file for playing...</source>
-        <translation type="unfinished">Abrir archivo para reproducir...</translation>
+        <translation>Abrir archivo para reproducir...</translation>
     </message>
     <message>
         <source>Open file for playing</source>
-        <translation type="unfinished"></translation>
+        <translation>Abrir archivo para reproducir</translation>
     </message>
     <message>
         <source>Play from... press me</source>
-        <translation type="unfinished"></translation>
+        <translation>Reproducir desde... pulse</translation>
     </message>
     <message>
         <source>Record</source>
-        <translation type="unfinished"></translation>
+        <translation>Grabar</translation>
     </message>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>Reproducir</translation>
     </message>
     <message>
         <source>Mic on/transmit</source>
-        <translation type="unfinished"></translation>
+        <translation>Micro abierto/emisión</translation>
     </message>
     <message>
         <source>Microphone on and transmit</source>
-        <translation type="unfinished"></translation>
+        <translation>Micrófono abierto y en emisión</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation type="unfinished"></translation>
+        <translation>Conectar</translation>
     </message>
     <message>
         <source>Talk Back</source>
-        <translation type="unfinished"></translation>
+        <translation>Órdenes</translation>
     </message>
     <message>
         <source>00:00:00</source>
-        <translation type="unfinished"></translation>
+        <translation>00:00:00</translation>
     </message>
     <message>
         <source>Dail Pad</source>
-        <translation type="unfinished"></translation>
+        <translation>Teclado de marcación</translation>
     </message>
     <message>
         <source>M</source>
-        <translation type="unfinished"></translation>
+        <translation>M</translation>
     </message>
     <message>
         <source>Mute Bell</source>
-        <translation type="unfinished"></translation>
+        <translation>Silenciar el timbre</translation>
     </message>
     <message>
         <source>Headphone level
 %1 dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Nivel de auriculares
+%1 dB</translation>
     </message>
     <message>
         <source>Mic level
 -∞ dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Nivel de micro
+-∞ dB</translation>
     </message>
     <message>
         <source>Mic level
 %1 dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Nivel de micro
+%1 dB</translation>
     </message>
     <message>
         <source>Mic Mute On/Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Activar/desactivar silencio de micro</translation>
     </message>
     <message>
         <source>No audio engine</source>
-        <translation type="unfinished"></translation>
+        <translation>Sin motor de audio</translation>
     </message>
     <message>
         <source>Transmit warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Aviso de emisión</translation>
     </message>
     <message>
         <source>There is no codec destination set.
 Waiting for a call...</source>
-        <translation type="unfinished"></translation>
+        <translation>No hay ningún destino de códec definido.
+Esperando una llamada...</translation>
     </message>
     <message>
         <source>Mic error</source>
-        <translation type="unfinished"></translation>
+        <translation>Error de micro</translation>
     </message>
     <message>
         <source>Pincode incorrect</source>
-        <translation type="unfinished"></translation>
+        <translation>Código PIN incorrecto</translation>
     </message>
     <message>
         <source>Connect error</source>
-        <translation type="unfinished"></translation>
+        <translation>Error de conexión</translation>
     </message>
     <message>
         <source>All supported files (*.wav *.bwf *.opl);;Audio files (*.wav *.bwf);;Playlist (*.opl)</source>
-        <translation type="unfinished"></translation>
+        <translation>Todos los archivos compatibles (*.wav *.bwf *.opl);;Archivos de audio (*.wav *.bwf);;Lista de reproducción (*.opl)</translation>
     </message>
     <message>
         <source>Choose a name for your new recordings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Elija un nombre para sus nuevas grabaciones.</translation>
     </message>
     <message>
         <source>Tried to call </source>
-        <translation type="unfinished"></translation>
+        <translation>Se intentó llamar a </translation>
     </message>
     <message>
         <source>Incoming call from: </source>
-        <translation type="unfinished"></translation>
+        <translation>Llamada entrante de: </translation>
     </message>
     <message>
         <source>Wrong user name or password.</source>
-        <translation type="unfinished"></translation>
+        <translation>Usuario o contraseña incorrectos.</translation>
     </message>
     <message>
         <source>No answer</source>
-        <translation type="unfinished"></translation>
+        <translation>Sin respuesta</translation>
     </message>
     <message>
         <source>Can not connect to:
 </source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede conectar con:
+</translation>
     </message>
     <message>
         <source>
 But that user is not online.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Pero ese usuario no está conectado.</translation>
     </message>
     <message>
         <source>
 But that user cancelled the call.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Pero ese usuario canceló la llamada.</translation>
     </message>
     <message>
         <source>
 But that user is busy.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Pero ese usuario está ocupado.</translation>
     </message>
     <message>
         <source>
 But that user refused the requested format.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Pero ese usuario rechazó el formato solicitado.</translation>
     </message>
     <message>
         <source>
 But that user does not seem to exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Pero ese usuario no parece existir.</translation>
     </message>
     <message>
         <source>Call refused by SIP server.
 Maybe you&apos;re not registered ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Llamada rechazada por el servidor SIP.
+¿Quizá no está registrado?</translation>
     </message>
     <message>
         <source>Malformed response received.</source>
-        <translation type="unfinished"></translation>
+        <translation>Se recibió una respuesta mal formada.</translation>
     </message>
     <message>
         <source>SIP Server down.</source>
-        <translation type="unfinished"></translation>
+        <translation>Servidor SIP caído.</translation>
     </message>
     <message>
         <source>Time out.
 No input stream anymore.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tiempo agotado.
+Ya no hay flujo de entrada.</translation>
     </message>
     <message>
         <source>! No Audio clock from Audioinput !&lt;br&gt;Check Digital Input</source>
-        <translation type="unfinished"></translation>
+        <translation>! Sin reloj de audio en la entrada de audio !&lt;br&gt;Compruebe la entrada digital</translation>
     </message>
     <message>
         <source>SIP registering..</source>
-        <translation type="unfinished"></translation>
+        <translation>Registro SIP..</translation>
     </message>
     <message>
         <source>SIP Server not known,</source>
-        <translation type="unfinished"></translation>
+        <translation>Servidor SIP desconocido,</translation>
     </message>
     <message>
         <source>Can not register.
 Maybe username or password wrong ?</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede registrar.
+¿Usuario o contraseña incorrectos?</translation>
     </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Orvacast</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvacast</translation>
     </message>
     <message>
         <source>File</source>
@@ -1034,7 +1132,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>L</source>
-        <translation type="unfinished"></translation>
+        <translation>L</translation>
     </message>
     <message>
         <source>Choose file to record to...</source>
@@ -1062,7 +1160,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>P</source>
-        <translation type="unfinished"></translation>
+        <translation>P</translation>
     </message>
     <message>
         <source>Audio Editor</source>
@@ -1070,27 +1168,27 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>E</source>
-        <translation type="unfinished"></translation>
+        <translation>E</translation>
     </message>
     <message>
         <source>AFT</source>
-        <translation type="unfinished"></translation>
+        <translation>AFT</translation>
     </message>
     <message>
         <source>U</source>
-        <translation type="unfinished"></translation>
+        <translation>U</translation>
     </message>
     <message>
         <source>FTP</source>
-        <translation type="unfinished"></translation>
+        <translation>FTP</translation>
     </message>
     <message>
         <source>F</source>
-        <translation type="unfinished"></translation>
+        <translation>F</translation>
     </message>
     <message>
         <source>FT</source>
-        <translation type="unfinished"></translation>
+        <translation>FT</translation>
     </message>
     <message>
         <source>File Transfer</source>
@@ -1098,19 +1196,19 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>T</source>
-        <translation type="unfinished"></translation>
+        <translation>T</translation>
     </message>
     <message>
         <source>Brimel</source>
-        <translation type="unfinished"></translation>
+        <translation>Brimel</translation>
     </message>
     <message>
         <source>STORY</source>
-        <translation type="unfinished"></translation>
+        <translation>REPORTAJE</translation>
     </message>
     <message>
         <source>Story transfer</source>
-        <translation>Transferencia de noticias</translation>
+        <translation>Transferencia de reportajes</translation>
     </message>
     <message>
         <source>Select a station...</source>
@@ -1118,7 +1216,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>S</source>
-        <translation type="unfinished"></translation>
+        <translation>S</translation>
     </message>
     <message>
         <source>Select audio I/O...</source>
@@ -1126,7 +1224,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>A</source>
-        <translation type="unfinished"></translation>
+        <translation>A</translation>
     </message>
     <message>
         <source>Select video ...</source>
@@ -1138,7 +1236,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>V</source>
-        <translation type="unfinished"></translation>
+        <translation>V</translation>
     </message>
     <message>
         <source>Options...</source>
@@ -1190,7 +1288,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>Open Vesko Manager </source>
-        <translation type="unfinished"></translation>
+        <translation>Abrir Vesko Manager </translation>
     </message>
     <message>
         <source>Answering Machine</source>
@@ -1198,7 +1296,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>M</source>
-        <translation type="unfinished"></translation>
+        <translation>M</translation>
     </message>
     <message>
         <source>Logging</source>
@@ -1210,7 +1308,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>PelkMailbox</source>
-        <translation type="unfinished"></translation>
+        <translation>PelkMailbox</translation>
     </message>
     <message>
         <source>Added to station list:
@@ -1224,7 +1322,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>csv Files (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>Archivos csv (*.csv)</translation>
     </message>
     <message>
         <source>Load PhoneBook</source>
@@ -1240,47 +1338,51 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>Due to current system policies,&lt;br&gt;a recording can not be created at this location:&lt;br&gt;&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Please choose a different recording location in Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Debido a las directivas actuales del sistema,&lt;br&gt;no se puede crear una grabación en esta ubicación:&lt;br&gt;&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Elija otra ubicación de grabación en Opciones</translation>
     </message>
     <message>
         <source>Backup data done</source>
-        <translation type="unfinished"></translation>
+        <translation>Copia de seguridad terminada</translation>
     </message>
     <message>
         <source>All Data Saved to:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Todos los datos se guardaron en:
+%1</translation>
     </message>
     <message>
         <source>Backup data error</source>
-        <translation type="unfinished"></translation>
+        <translation>Error en la copia de seguridad</translation>
     </message>
     <message>
         <source>Restore data</source>
-        <translation type="unfinished"></translation>
+        <translation>Restaurar datos</translation>
     </message>
     <message>
         <source>Are you sure to restore all data from:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>¿Seguro que quiere restaurar todos los datos desde:
+%1?</translation>
     </message>
     <message>
         <source>Restore data error</source>
-        <translation type="unfinished"></translation>
+        <translation>Error al restaurar los datos</translation>
     </message>
     <message>
         <source>Restore data done</source>
-        <translation type="unfinished"></translation>
+        <translation>Restauración de datos terminada</translation>
     </message>
     <message>
         <source>All Data Restored
 
 Application needs to restart</source>
-        <translation type="unfinished"></translation>
+        <translation>Todos los datos se restauraron
+
+El programa debe reiniciarse</translation>
     </message>
     <message>
         <source>Load as Phonebook: </source>
-        <translation type="unfinished"></translation>
+        <translation>Cargar como agenda: </translation>
     </message>
     <message>
         <source>Load File</source>
@@ -1303,758 +1405,750 @@ Application needs to restart</source>
     <name>MicPopup</name>
     <message>
         <source>Microphone</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>QToolButton
-{
-	border: none;
-	border-image: none;
-}</source>
-        <translation type="unfinished"></translation>
+        <translation>Micrófono</translation>
     </message>
     <message>
         <source>Current Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre del preajuste actual</translation>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Preajuste</translation>
     </message>
     <message>
         <source>Monitor level in dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Nivel de escucha en dB</translation>
     </message>
     <message>
         <source>0</source>
-        <translation type="unfinished"></translation>
+        <translation>0</translation>
     </message>
     <message>
         <source>dB</source>
-        <translation type="unfinished"></translation>
+        <translation>dB</translation>
     </message>
     <message>
         <source>CUE  LEVEL</source>
-        <translation type="unfinished"></translation>
+        <translation>NIVEL PREESC.</translation>
     </message>
     <message>
         <source>STEREO</source>
-        <translation type="unfinished"></translation>
+        <translation>ESTÉREO</translation>
     </message>
     <message>
         <source>Stereo or Mono input</source>
-        <translation type="unfinished"></translation>
+        <translation>Entrada estéreo o mono</translation>
     </message>
     <message>
         <source>CUE</source>
-        <translation type="unfinished"></translation>
+        <translation>PREESCUCHA</translation>
     </message>
     <message>
         <source>Monitor</source>
-        <translation type="unfinished"></translation>
+        <translation>Escucha</translation>
     </message>
     <message>
         <source>CUE POST OUTPUT FADER</source>
-        <translation type="unfinished"></translation>
+        <translation>PREESC. POST-FADER</translation>
     </message>
     <message>
         <source>Pre output monitor</source>
-        <translation type="unfinished"></translation>
+        <translation>Escucha antes de la salida</translation>
     </message>
     <message>
         <source>MUTE</source>
-        <translation type="unfinished"></translation>
+        <translation>SILENCIO</translation>
     </message>
     <message>
         <source>Mute Microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Silenciar el micrófono</translation>
     </message>
     <message>
         <source>LO CUT</source>
-        <translation type="unfinished"></translation>
+        <translation>CORTE GRAVES</translation>
     </message>
     <message>
         <source>Lo Cut filter</source>
-        <translation type="unfinished"></translation>
+        <translation>Filtro de corte de graves</translation>
     </message>
 </context>
 <context>
     <name>Options</name>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Opciones</translation>
     </message>
     <message>
         <source>General</source>
-        <translation type="unfinished"></translation>
+        <translation>General</translation>
     </message>
     <message>
         <source>User Data:</source>
-        <translation type="unfinished"></translation>
+        <translation>Datos de usuario:</translation>
     </message>
     <message>
         <source>Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Respaldar</translation>
     </message>
     <message>
         <source>Restore</source>
-        <translation type="unfinished"></translation>
+        <translation>Restaurar</translation>
     </message>
     <message>
         <source>Language:</source>
-        <translation type="unfinished"></translation>
+        <translation>Idioma:</translation>
     </message>
     <message>
         <source>Light Theme</source>
-        <translation type="unfinished"></translation>
+        <translation>Tema claro</translation>
     </message>
     <message>
         <source>Dark Theme</source>
-        <translation type="unfinished"></translation>
+        <translation>Tema oscuro</translation>
     </message>
     <message>
         <source>System</source>
-        <translation type="unfinished"></translation>
+        <translation>Sistema</translation>
     </message>
     <message>
         <source>Check for updates automatically</source>
-        <translation type="unfinished"></translation>
+        <translation>Buscar actualizaciones automáticamente</translation>
     </message>
     <message>
         <source>Auto Connect on Startup</source>
-        <translation type="unfinished"></translation>
+        <translation>Autoconectar al iniciar</translation>
     </message>
     <message>
         <source>Call forward automatically</source>
-        <translation type="unfinished"></translation>
+        <translation>Desvío de llamadas automático</translation>
     </message>
     <message>
         <source>number On</source>
-        <translation type="unfinished"></translation>
+        <translation>Número activado</translation>
     </message>
     <message>
         <source>number on</source>
-        <translation type="unfinished"></translation>
+        <translation>número activado</translation>
     </message>
     <message>
         <source>number Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Número desactivado</translation>
     </message>
     <message>
         <source>number off</source>
-        <translation type="unfinished"></translation>
+        <translation>número desactivado</translation>
     </message>
     <message>
         <source>Microphone Fader as Level Control</source>
-        <translation type="unfinished"></translation>
+        <translation>Fader de micro como control de nivel</translation>
     </message>
     <message>
         <source>Microphone Fader  lock</source>
-        <translation type="unfinished"></translation>
+        <translation>Bloquear el fader de micro</translation>
     </message>
     <message>
         <source>Mic Mute instead of Cue</source>
-        <translation type="unfinished"></translation>
+        <translation>Micro mudo en vez de preescucha</translation>
     </message>
     <message>
         <source>Button Guard</source>
-        <translation type="unfinished"></translation>
+        <translation>Protección de botones</translation>
     </message>
     <message>
         <source>Display network jitter meters</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar medidores de jitter de red</translation>
     </message>
     <message>
         <source>Large Clock Display</source>
-        <translation type="unfinished"></translation>
+        <translation>Reloj grande</translation>
     </message>
     <message>
         <source>Status Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Piloto de estado</translation>
     </message>
     <message>
         <source>Enable Phone UI</source>
-        <translation type="unfinished"></translation>
+        <translation>Activar interfaz de teléfono</translation>
     </message>
     <message>
         <source>TAVO-D Integration</source>
-        <translation type="unfinished"></translation>
+        <translation>Integración TAVO-D</translation>
     </message>
     <message>
         <source>Connection Lost Alert:</source>
-        <translation type="unfinished"></translation>
+        <translation>Aviso de conexión perdida:</translation>
     </message>
     <message>
         <source>Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Desactivado</translation>
     </message>
     <message>
         <source>at 1 second loss</source>
-        <translation type="unfinished"></translation>
+        <translation>tras 1 s de pérdida</translation>
     </message>
     <message>
         <source>at 2 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>tras 2 segundos</translation>
     </message>
     <message>
         <source>at 3 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>tras 3 segundos</translation>
     </message>
     <message>
         <source>at 4 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>tras 4 segundos</translation>
     </message>
     <message>
         <source>at 5 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>tras 5 segundos</translation>
     </message>
     <message>
         <source>Network interface</source>
-        <translation type="unfinished"></translation>
+        <translation>Interfaz de red</translation>
     </message>
     <message>
         <source>Logging level :</source>
-        <translation type="unfinished"></translation>
+        <translation>Nivel de registro:</translation>
     </message>
     <message>
         <source>OFF</source>
-        <translation type="unfinished"></translation>
+        <translation>NINGUNO</translation>
     </message>
     <message>
         <source>CALLS</source>
-        <translation type="unfinished"></translation>
+        <translation>LLAMADAS</translation>
     </message>
     <message>
         <source>EVENTS</source>
-        <translation type="unfinished"></translation>
+        <translation>EVENTOS</translation>
     </message>
     <message>
         <source>DETAILED</source>
-        <translation type="unfinished"></translation>
+        <translation>DETALLADO</translation>
     </message>
     <message>
         <source>Keep log file:</source>
-        <translation type="unfinished"></translation>
+        <translation>Conservar el registro:</translation>
     </message>
     <message>
         <source>per Session</source>
-        <translation type="unfinished"></translation>
+        <translation>por sesión</translation>
     </message>
     <message>
         <source>per Day</source>
-        <translation type="unfinished"></translation>
+        <translation>por día</translation>
     </message>
     <message>
         <source>per 2 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>por 2 días</translation>
     </message>
     <message>
         <source>per Week</source>
-        <translation type="unfinished"></translation>
+        <translation>por semana</translation>
     </message>
     <message>
         <source>per Month</source>
-        <translation type="unfinished"></translation>
+        <translation>por mes</translation>
     </message>
     <message>
         <source>per Year</source>
-        <translation type="unfinished"></translation>
+        <translation>por año</translation>
     </message>
     <message>
         <source>Indefinitly</source>
-        <translation type="unfinished"></translation>
+        <translation>Indefinidamente</translation>
     </message>
     <message>
         <source>Show Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Ver archivos</translation>
     </message>
     <message>
         <source>Config</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuración</translation>
     </message>
     <message>
         <source>Last loaded:</source>
-        <translation type="unfinished"></translation>
+        <translation>Última carga:</translation>
     </message>
     <message>
         <source>Reload remote configuration</source>
-        <translation type="unfinished"></translation>
+        <translation>Recargar la configuración remota</translation>
     </message>
     <message>
         <source>Default Phonebook:</source>
-        <translation type="unfinished"></translation>
+        <translation>Agenda predeterminada:</translation>
     </message>
     <message>
         <source>URL</source>
-        <translation type="unfinished"></translation>
+        <translation>URL</translation>
     </message>
     <message>
         <source>phonebook url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL de la agenda</translation>
     </message>
     <message>
         <source>user</source>
-        <translation type="unfinished"></translation>
+        <translation>usuario</translation>
     </message>
     <message>
         <source>phonebook user</source>
-        <translation type="unfinished"></translation>
+        <translation>usuario de la agenda</translation>
     </message>
     <message>
         <source>password</source>
-        <translation type="unfinished"></translation>
+        <translation>contraseña</translation>
     </message>
     <message>
         <source>phonebook password</source>
-        <translation type="unfinished"></translation>
+        <translation>contraseña de la agenda</translation>
     </message>
     <message>
         <source>Load now</source>
-        <translation type="unfinished"></translation>
+        <translation>Cargar ahora</translation>
     </message>
     <message>
         <source>Reload at startup</source>
-        <translation type="unfinished"></translation>
+        <translation>Recargar al iniciar</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation type="unfinished"></translation>
+        <translation>Grabación</translation>
     </message>
     <message>
         <source>Recording Stream:</source>
-        <translation type="unfinished"></translation>
+        <translation>Flujo grabado:</translation>
     </message>
     <message>
         <source>Record return stream</source>
-        <translation type="unfinished"></translation>
+        <translation>Grabar el flujo de retorno</translation>
     </message>
     <message>
         <source>Auto Record</source>
-        <translation type="unfinished"></translation>
+        <translation>Grabación auto</translation>
     </message>
     <message>
         <source>Auto load recordings for Playing</source>
-        <translation type="unfinished"></translation>
+        <translation>Autocargar grabaciones para reproducir</translation>
     </message>
     <message>
         <source>Play loaded file in return stream at auto answer</source>
-        <translation type="unfinished"></translation>
+        <translation>Reproducir archivo cargado en flujo de retorno en respuesta auto</translation>
     </message>
     <message>
         <source>Recording format</source>
-        <translation type="unfinished"></translation>
+        <translation>Formato de grabación</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Estéreo</translation>
     </message>
     <message>
         <source>as Station</source>
-        <translation type="unfinished"></translation>
+        <translation>como la estación</translation>
     </message>
     <message>
         <source>16 bit</source>
-        <translation type="unfinished"></translation>
+        <translation>16 bits</translation>
     </message>
     <message>
         <source>24 bit</source>
-        <translation type="unfinished"></translation>
+        <translation>24 bits</translation>
     </message>
     <message>
         <source>Recording location:</source>
-        <translation type="unfinished"></translation>
+        <translation>Carpeta de grabación:</translation>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Elegir...</translation>
     </message>
     <message>
         <source>recording location</source>
-        <translation type="unfinished"></translation>
+        <translation>carpeta de grabación</translation>
     </message>
     <message>
         <source>Edit Fade Type:</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo de fundido:</translation>
     </message>
     <message>
         <source>Linear</source>
-        <translation type="unfinished"></translation>
+        <translation>Lineal</translation>
     </message>
     <message>
         <source>Log</source>
-        <translation type="unfinished"></translation>
+        <translation>Log</translation>
     </message>
     <message>
         <source>dB Log</source>
-        <translation type="unfinished"></translation>
+        <translation>Log dB</translation>
     </message>
     <message>
         <source>SIP</source>
-        <translation type="unfinished"></translation>
+        <translation>SIP</translation>
     </message>
     <message>
         <source>Identity</source>
-        <translation type="unfinished"></translation>
+        <translation>Identidad</translation>
     </message>
     <message>
         <source>sip user</source>
-        <translation type="unfinished"></translation>
+        <translation>usuario SIP</translation>
     </message>
     <message>
         <source>sip password</source>
-        <translation type="unfinished"></translation>
+        <translation>contraseña SIP</translation>
     </message>
     <message>
         <source>server</source>
-        <translation type="unfinished"></translation>
+        <translation>servidor</translation>
     </message>
     <message>
         <source>sip server</source>
-        <translation type="unfinished"></translation>
+        <translation>servidor SIP</translation>
     </message>
     <message>
         <source>displayname</source>
-        <translation type="unfinished"></translation>
+        <translation>nombre visible</translation>
     </message>
     <message>
         <source>sip displayname</source>
-        <translation type="unfinished"></translation>
+        <translation>nombre visible SIP</translation>
     </message>
     <message>
         <source>Use extra identities for incoming calls</source>
-        <translation type="unfinished"></translation>
+        <translation>Usar identidades extra para llamadas entrantes</translation>
     </message>
     <message>
         <source>New</source>
-        <translation type="unfinished"></translation>
+        <translation>Nueva</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Quitar</translation>
     </message>
     <message>
         <source>name</source>
-        <translation type="unfinished"></translation>
+        <translation>nombre</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;user&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;usuario&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;password&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;contraseña&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;server&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;servidor&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Use IPV6 when available</source>
-        <translation type="unfinished"></translation>
+        <translation>Usar IPv6 si está disponible</translation>
     </message>
     <message>
         <source>Auto answer</source>
-        <translation type="unfinished"></translation>
+        <translation>Autorespuesta</translation>
     </message>
     <message>
         <source>rtp port</source>
-        <translation type="unfinished"></translation>
+        <translation>puerto RTP</translation>
     </message>
     <message>
         <source>Framing timeout</source>
-        <translation type="unfinished"></translation>
+        <translation>Tiempo de espera de trama</translation>
     </message>
     <message>
         <source>1 second</source>
-        <translation type="unfinished"></translation>
+        <translation>1 segundo</translation>
     </message>
     <message>
         <source>2 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>2 segundos</translation>
     </message>
     <message>
         <source>3 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>3 segundos</translation>
     </message>
     <message>
         <source>4 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>4 segundos</translation>
     </message>
     <message>
         <source>5 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>5 segundos</translation>
     </message>
     <message>
         <source>Presence</source>
-        <translation type="unfinished">Presencia</translation>
+        <translation>Presencia</translation>
     </message>
     <message>
         <source>Which stations</source>
-        <translation type="unfinished"></translation>
+        <translation>Qué estaciones</translation>
     </message>
     <message>
         <source>ORVA</source>
-        <translation type="unfinished"></translation>
+        <translation>ORVA</translation>
     </message>
     <message>
         <source>Upload</source>
-        <translation type="unfinished"></translation>
+        <translation>Subida</translation>
     </message>
     <message>
         <source>FTP</source>
-        <translation type="unfinished"></translation>
+        <translation>FTP</translation>
     </message>
     <message>
         <source>New Server</source>
-        <translation type="unfinished"></translation>
+        <translation>Nuevo servidor</translation>
     </message>
     <message>
         <source>Remove Server</source>
-        <translation type="unfinished"></translation>
+        <translation>Quitar servidor</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;URL&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;URL&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>ftp url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL de FTP</translation>
     </message>
     <message>
         <source>directory</source>
-        <translation type="unfinished"></translation>
+        <translation>carpeta</translation>
     </message>
     <message>
         <source>ftp directory</source>
-        <translation type="unfinished"></translation>
+        <translation>carpeta de FTP</translation>
     </message>
     <message>
         <source>ftp user</source>
-        <translation type="unfinished"></translation>
+        <translation>usuario de FTP</translation>
     </message>
     <message>
         <source>ftp password</source>
-        <translation type="unfinished"></translation>
+        <translation>contraseña de FTP</translation>
     </message>
     <message>
         <source>reporter</source>
-        <translation type="unfinished"></translation>
+        <translation>reportero</translation>
     </message>
     <message>
         <source>country code</source>
-        <translation type="unfinished"></translation>
+        <translation>código de país</translation>
     </message>
     <message>
         <source>ftp country code</source>
-        <translation type="unfinished"></translation>
+        <translation>código de país de FTP</translation>
     </message>
     <message>
         <source>organisation</source>
-        <translation type="unfinished"></translation>
+        <translation>organización</translation>
     </message>
     <message>
         <source>ftp organisation</source>
-        <translation type="unfinished"></translation>
+        <translation>organización de FTP</translation>
     </message>
     <message>
         <source>pelk url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL de Pelk</translation>
     </message>
     <message>
         <source>pelk user</source>
-        <translation type="unfinished"></translation>
+        <translation>usuario de Pelk</translation>
     </message>
     <message>
         <source>pelk password</source>
-        <translation type="unfinished"></translation>
+        <translation>contraseña de Pelk</translation>
     </message>
     <message>
         <source>author</source>
-        <translation type="unfinished"></translation>
+        <translation>autor</translation>
     </message>
     <message>
         <source>pelk author</source>
-        <translation type="unfinished"></translation>
+        <translation>autor de Pelk</translation>
     </message>
     <message>
         <source>id</source>
-        <translation type="unfinished"></translation>
+        <translation>identificador</translation>
     </message>
     <message>
         <source>pelk id</source>
-        <translation type="unfinished"></translation>
+        <translation>identificador de Pelk</translation>
     </message>
     <message>
         <source>Brimel</source>
-        <translation type="unfinished"></translation>
+        <translation>Brimel</translation>
     </message>
     <message>
         <source>brimel url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL de Brimel</translation>
     </message>
     <message>
         <source>brimel user</source>
-        <translation type="unfinished"></translation>
+        <translation>usuario de Brimel</translation>
     </message>
     <message>
         <source>brimel password</source>
-        <translation type="unfinished"></translation>
+        <translation>contraseña de Brimel</translation>
     </message>
     <message>
         <source>brimel organisation</source>
-        <translation type="unfinished"></translation>
+        <translation>organización de Brimel</translation>
     </message>
     <message>
         <source>FT</source>
-        <translation type="unfinished"></translation>
+        <translation>FT</translation>
     </message>
     <message>
         <source>Given name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Surname&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Apellido&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Telephone&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Teléfono&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Story</source>
-        <translation type="unfinished"></translation>
+        <translation>Reportaje</translation>
     </message>
     <message>
         <source>Cloud Destination</source>
-        <translation type="unfinished"></translation>
+        <translation>Destino en la nube</translation>
     </message>
     <message>
         <source>..</source>
-        <translation type="unfinished"></translation>
+        <translation>..</translation>
     </message>
     <message>
         <source>FTP Destination</source>
-        <translation type="unfinished"></translation>
+        <translation>Destino FTP</translation>
     </message>
     <message>
         <source>Network</source>
-        <translation type="unfinished"></translation>
+        <translation>Red</translation>
     </message>
     <message>
         <source>Enable UPNP network tools</source>
-        <translation type="unfinished"></translation>
+        <translation>Activar herramientas de red UPnP</translation>
     </message>
     <message>
         <source>For Port-forward Set and Test.&lt;br&gt;Not all routers support UPNP by default, make sure it is &lt;b&gt;also&lt;/b&gt; enabled in your router at least for this computer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Para configurar y probar la redirección de puertos.&lt;br&gt;No todos los routers activan UPnP por defecto: compruebe que esté &lt;b&gt;también&lt;/b&gt; activado en su router, al menos para este equipo.</translation>
     </message>
     <message>
         <source>Ember+</source>
-        <translation type="unfinished"></translation>
+        <translation>Ember+</translation>
     </message>
     <message>
         <source>instance name</source>
-        <translation type="unfinished"></translation>
+        <translation>nombre de instancia</translation>
     </message>
     <message>
         <source>port</source>
-        <translation type="unfinished"></translation>
+        <translation>puerto</translation>
     </message>
     <message>
         <source>Test Reachability</source>
-        <translation type="unfinished"></translation>
+        <translation>Probar accesibilidad</translation>
     </message>
     <message>
         <source>Show instance name as Window title</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre de instancia como título de ventana</translation>
     </message>
     <message>
         <source>Show instance name as Group Tag</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre de instancia como etiqueta de grupo</translation>
     </message>
     <message>
         <source>Snap to Grid on Move</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajustar a la cuadrícula</translation>
     </message>
     <message>
         <source>Max Number of columns</source>
-        <translation type="unfinished"></translation>
+        <translation>Número máx. de columnas</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>Aceptar</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
     <message>
         <source>Last 5 Connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Últimas 5 conectadas</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Todas</translation>
     </message>
     <message>
         <source>System Locale (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Idioma del sistema (%1)</translation>
     </message>
     <message>
         <source>Microphone as wav</source>
-        <translation type="unfinished"></translation>
+        <translation>Micrófono en WAV</translation>
     </message>
     <message>
         <source>Mix as wav</source>
-        <translation type="unfinished"></translation>
+        <translation>Mezcla en WAV</translation>
     </message>
     <message>
         <source>Return stream as wav</source>
-        <translation type="unfinished"></translation>
+        <translation>Flujo de retorno en WAV</translation>
     </message>
     <message>
         <source>Microphone and Return stream as separate channels</source>
-        <translation type="unfinished"></translation>
+        <translation>Micrófono y flujo de retorno en canales separados</translation>
     </message>
     <message>
         <source>Microphone and Return stream as separate files</source>
-        <translation type="unfinished"></translation>
+        <translation>Micrófono y flujo de retorno en archivos separados</translation>
     </message>
     <message>
         <source>Last loaded: </source>
-        <translation type="unfinished"></translation>
+        <translation>Última carga: </translation>
     </message>
     <message>
         <source>Loading...</source>
-        <translation type="unfinished"></translation>
+        <translation>Cargando...</translation>
     </message>
     <message>
         <source>Choose location to record to</source>
-        <translation type="unfinished"></translation>
+        <translation>Elegir la ubicación de grabación</translation>
     </message>
     <message>
         <source>Choose Cloud Directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Elegir la carpeta en la nube</translation>
     </message>
     <message>
         <source>Choose File Destination for Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Elegir el archivo de destino de la copia de seguridad</translation>
     </message>
     <message>
         <source>Zip Archive (*.zip)</source>
-        <translation type="unfinished"></translation>
+        <translation>Archivo zip (*.zip)</translation>
     </message>
     <message>
         <source>Choose Archive File to Restore</source>
-        <translation type="unfinished"></translation>
+        <translation>Elegir el archivo que se va a restaurar</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Predeterminado</translation>
     </message>
     <message>
         <source>This identity is not registered while its user name or password holds a &quot;,&quot;. Remove the &quot;,&quot; to use it.</source>
@@ -2062,32 +2156,32 @@ Application needs to restart</source>
     </message>
     <message>
         <source>No configuration available</source>
-        <translation type="unfinished"></translation>
+        <translation>No hay configuración disponible</translation>
     </message>
 </context>
 <context>
     <name>QWizard</name>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
 </context>
 <context>
     <name>Redial</name>
     <message>
         <source>Redialing in %1 seconds...</source>
-        <translation type="unfinished"></translation>
+        <translation>Rellamada en %1 segundos...</translation>
     </message>
 </context>
 <context>
     <name>RemoteConfig</name>
     <message>
         <source>Downloaded configuration successfully</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuración descargada correctamente</translation>
     </message>
     <message>
         <source>No configuration available</source>
-        <translation type="unfinished"></translation>
+        <translation>No hay configuración disponible</translation>
     </message>
 </context>
 <context>
@@ -2205,7 +2299,7 @@ Application needs to restart</source>
     </message>
     <message>
         <source>Done</source>
-        <translation>Hecho</translation>
+        <translation>Listo</translation>
     </message>
     <message>
         <source>Send</source>
@@ -2264,7 +2358,7 @@ Application needs to restart</source>
     </message>
     <message>
         <source>Halvorn</source>
-        <translation type="unfinished"></translation>
+        <translation>Halvorn</translation>
     </message>
     <message>
         <source>Close</source>
@@ -2287,237 +2381,240 @@ Application needs to restart</source>
     <name>addstation</name>
     <message>
         <source>Edit station</source>
-        <translation type="unfinished"></translation>
+        <translation>Editar estación</translation>
     </message>
     <message>
         <source>name</source>
-        <translation type="unfinished"></translation>
+        <translation>nombre</translation>
     </message>
     <message>
         <source>protocol</source>
-        <translation type="unfinished"></translation>
+        <translation>protocolo</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the protocol to use.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;send and receive a symmetric RTP stream with integrated signalling.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;SC-RTP&lt;/span&gt;&lt;br/&gt;send and receive a symmetric RTP stream with integrated signalling. Send the same stream on all available active network-interfaces. So when you have a 3G dongle and a WIFI connection, Orva will send 2 streams. This way, if 1 connection breaks up, the studio will still receive the other. In addition to this, Orva will send also streams via IPV4 &lt;span style=&quot; text-decoration: underline;&quot;&gt;and&lt;/span&gt; PV6 if the network-interface and the studio support it.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;N/ACIP is an EBU standard that is basically the same as SIP. You can use N/ACIP in combination with formats like G711, G722 to connect to standard VOIP equipment. Or use other codecs like AAC-HE or MP2 to connect to other N/ACIP compliant codecs.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast&lt;/span&gt;&lt;br/&gt;Orva can be a source for a Shoutcast internet radio station you operate.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Icecast&lt;/span&gt;&lt;br/&gt;Orva can be a source for an Icecast internet radio station you operate.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Elija el protocolo que se va a usar.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;envía y recibe un flujo RTP simétrico con señalización integrada.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;SC-RTP&lt;/span&gt;&lt;br/&gt;envía y recibe un flujo RTP simétrico con señalización integrada. Envía el mismo flujo por todas las interfaces de red activas disponibles. Así, si tiene un módem 3G y una conexión WIFI, Orva enviará 2 flujos. De este modo, si se corta una conexión, el estudio seguirá recibiendo la otra. Además, Orva enviará también flujos por IPV4 &lt;span style=&quot; text-decoration: underline;&quot;&gt;y&lt;/span&gt; PV6 si la interfaz de red y el estudio lo admiten.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;N/ACIP es una norma de la UER que en esencia equivale a SIP. Puede usar N/ACIP con formatos como G711 o G722 para conectarse a equipos VOIP estándar, o usar otros códecs como AAC-HE o MP2 para conectarse a otros códecs compatibles con N/ACIP.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast&lt;/span&gt;&lt;br/&gt;Orva puede ser la fuente de una emisora de radio por Internet Shoutcast que usted gestione.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Icecast&lt;/span&gt;&lt;br/&gt;Orva puede ser la fuente de una emisora de radio por Internet Icecast que usted gestione.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Stream Cloning</source>
-        <translation type="unfinished"></translation>
+        <translation>Clonación del flujo</translation>
     </message>
     <message>
         <source>Redial On</source>
-        <translation type="unfinished"></translation>
+        <translation>Rellamada activada</translation>
     </message>
     <message>
         <source>destination</source>
-        <translation type="unfinished"></translation>
+        <translation>destino</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in the details of the server/codec you want to connect to.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;IP:PORT or URL:PORT, for example 192.0.2.10:5004 or studio.example.com:5004&lt;br/&gt;or an SRV DNS record: SRV:_orva._udp.example.com&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;the codec&apos;s name, @ and the SIP server (URL or IP-address of the SIP server), for example studio1@sip.example.com or studio1@192.0.2.20&lt;br/&gt;or the codec&apos;s name alone when there is no SIP server, for example studio1&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast or Icecast&lt;/span&gt;&lt;br/&gt;IP:PORT or URL:PORT, for example stream.example.com:8000 or 192.0.2.30:8000&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indique los datos del servidor/códec al que quiere conectarse.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;IP:PUERTO o URL:PUERTO, por ejemplo 192.0.2.10:5004 o studio.example.com:5004&lt;br/&gt;o un registro DNS SRV: SRV:_orva._udp.example.com&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;el nombre del códec, @ y el servidor SIP (URL o dirección IP del servidor SIP), por ejemplo studio1@sip.example.com o studio1@192.0.2.20&lt;br/&gt;o solo el nombre del códec si no hay servidor SIP, por ejemplo studio1&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast o Icecast&lt;/span&gt;&lt;br/&gt;IP:PUERTO o URL:PUERTO, por ejemplo stream.example.com:8000 o 192.0.2.30:8000&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>stun</source>
-        <translation type="unfinished"></translation>
+        <translation>STUN</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Enter the Stun server addres as URL or IP-address.&lt;/p&gt;&lt;p&gt;Appears only when you choose N/ACIP as Protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Introduzca la dirección del servidor STUN como URL o dirección IP.&lt;/p&gt;&lt;p&gt;Solo aparece si elige N/ACIP como protocolo.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>title</source>
-        <translation type="unfinished"></translation>
+        <translation>título</translation>
     </message>
     <message>
         <source>user</source>
-        <translation type="unfinished"></translation>
+        <translation>usuario</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;User can be used with N/ACIP, Shoutcast or Icecast protocol.&lt;/p&gt;&lt;p&gt;These are YOUR Logon credentials.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;El usuario se usa con los protocolos N/ACIP, Shoutcast o Icecast.&lt;/p&gt;&lt;p&gt;Son SUS credenciales de inicio de sesión.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Predeterminado</translation>
     </message>
     <message>
         <source>password</source>
-        <translation type="unfinished"></translation>
+        <translation>contraseña</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Password can be used with N/ACIP, Shoutcast or Icecast protocol.&lt;/p&gt;&lt;p&gt;These are YOUR Logon credentials.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;La contraseña se usa con los protocolos N/ACIP, Shoutcast o Icecast.&lt;/p&gt;&lt;p&gt;Son SUS credenciales de inicio de sesión.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>mount</source>
-        <translation type="unfinished"></translation>
+        <translation>punto de montaje</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in a mount name when you use the Shoutcast or Icecast protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indique un punto de montaje si usa el protocolo Shoutcast o Icecast.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>answer format</source>
-        <translation type="unfinished"></translation>
+        <translation>formato de respuesta</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Select the codec format of the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream to the studio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Elija el formato de códec del flujo &lt;span style=&quot; font-weight:600;&quot;&gt;saliente&lt;/span&gt; hacia el estudio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>description</source>
-        <translation type="unfinished"></translation>
+        <translation>descripción</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in a description when you use the Shoutcast or Icecast protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indique una descripción si usa el protocolo Shoutcast o Icecast.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>format</source>
-        <translation type="unfinished"></translation>
+        <translation>formato</translation>
     </message>
     <message>
         <source>Clear Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo transparente</translation>
     </message>
     <message>
         <source>sample rate</source>
-        <translation type="unfinished"></translation>
+        <translation>frec. de muestreo</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the Sample-rate of the codec format you select. For the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Ajuste la frecuencia de muestreo del formato de códec elegido. Para el flujo &lt;span style=&quot; font-weight:600;&quot;&gt;saliente&lt;/span&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>bitrate</source>
-        <translation type="unfinished"></translation>
+        <translation>tasa de bits</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the bitrate of the codec format you select. For the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Ajuste la tasa de bits del formato de códec elegido. Para el flujo &lt;span style=&quot; font-weight:600;&quot;&gt;saliente&lt;/span&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>frames</source>
-        <translation type="unfinished"></translation>
+        <translation>tramas</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Select the number of audio frames that will be sent in 1 network packet. This enables you to lower the gross bitrate as transmitted on the internet. With each option you see the resulting gross bitrate Rb and packets per second p/s.&lt;/p&gt;&lt;p&gt;Increasing this number will also increase packet length and therefore the delay also a little, but the lower packetrate will make it easier for the network to carry the data.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Elija el número de tramas de audio que se envían en 1 paquete de red. Así puede reducir la tasa de bits bruta transmitida por Internet. Cada opción muestra la tasa de bits bruta Rb resultante y los paquetes por segundo p/s.&lt;/p&gt;&lt;p&gt;Aumentar este número también alarga los paquetes y por tanto un poco el retardo, pero con menos paquetes por segundo a la red le resulta más fácil transportar los datos.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>jitter
 buffer(ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>búfer de
+jitter (ms)</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;This is the jitter buffer that Orva uses for the &lt;span style=&quot; font-weight:600;&quot;&gt;return&lt;/span&gt; stream.&lt;/p&gt;&lt;p&gt;This will &lt;span style=&quot; font-weight:600;&quot;&gt;not&lt;/span&gt; have any influence on the outgoing stream to the studio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Es el búfer de jitter que Orva usa para el flujo de &lt;span style=&quot; font-weight:600;&quot;&gt;retorno&lt;/span&gt;.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;No&lt;/span&gt; influye en el flujo saliente hacia el estudio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>jitter buffer</source>
-        <translation type="unfinished"></translation>
+        <translation>búfer de jitter</translation>
     </message>
     <message>
         <source>dynamic jitter
 buffer(ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>búfer de jitter
+dinámico (ms)</translation>
     </message>
     <message>
         <source>dynamic jitter</source>
-        <translation type="unfinished"></translation>
+        <translation>jitter dinámico</translation>
     </message>
     <message>
         <source>Talk Back mode ( Push to Talk )</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo órdenes ( pulsar para hablar )</translation>
     </message>
     <message>
         <source>Auto Record on</source>
-        <translation type="unfinished"></translation>
+        <translation>Grabación auto activada</translation>
     </message>
     <message>
         <source>VIDEO</source>
-        <translation type="unfinished"></translation>
+        <translation>VÍDEO</translation>
     </message>
     <message>
         <source>resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>resolución</translation>
     </message>
     <message>
         <source>framerate</source>
-        <translation type="unfinished"></translation>
+        <translation>fotogramas/s</translation>
     </message>
     <message>
         <source>full frame
 interval</source>
-        <translation type="unfinished"></translation>
+        <translation>intervalo de
+fotograma clave</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>Aceptar</translation>
     </message>
     <message>
         <source>Port Reachability Test</source>
-        <translation type="unfinished"></translation>
+        <translation>Prueba de accesibilidad del puerto</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
     <message>
         <source>Force format</source>
-        <translation type="unfinished"></translation>
+        <translation>Forzar formato</translation>
     </message>
     <message>
         <source>Follow caller</source>
-        <translation type="unfinished"></translation>
+        <translation>Seguir al llamante</translation>
     </message>
     <message>
         <source>Add a station</source>
-        <translation type="unfinished"></translation>
+        <translation>Añadir una estación</translation>
     </message>
     <message>
         <source>The %1 is too long: at most %2 bytes can be stored. Please shorten it.</source>
-        <translation type="unfinished"></translation>
+        <translation>El campo %1 es demasiado largo: se pueden guardar como máximo %2 bytes. Acórtelo.</translation>
     </message>
     <message>
         <source>Default (%1x%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Predeterminado (%1x%2)</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Estéreo</translation>
     </message>
     <message>
         <source>5.1</source>
-        <translation type="unfinished"></translation>
+        <translation>5.1</translation>
     </message>
     <message>
         <source>7.1</source>
-        <translation type="unfinished"></translation>
+        <translation>7.1</translation>
     </message>
 </context>
 <context>
     <name>asktocall</name>
     <message>
         <source>Dialog</source>
-        <translation type="unfinished"></translation>
+        <translation>Diálogo</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Call</source>
-        <translation type="unfinished"></translation>
+        <translation>Llamar</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Listo</translation>
     </message>
     <message>
         <source>This station&apos;s audio format cannot be sent. Choose another format in the station editor before calling.</source>
@@ -2528,342 +2625,337 @@ interval</source>
     <name>callwarning</name>
     <message>
         <source>Dialog</source>
-        <translation type="unfinished"></translation>
+        <translation>Diálogo</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Pickup call</source>
-        <translation type="unfinished"></translation>
+        <translation>Descolgar</translation>
     </message>
     <message>
         <source>Ignore</source>
-        <translation type="unfinished"></translation>
+        <translation>Ignorar</translation>
     </message>
     <message>
         <source>Reject</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechazar</translation>
     </message>
 </context>
 <context>
     <name>chooseaudioio</name>
     <message>
         <source>Select audio I/O</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleccionar E/S de audio</translation>
     </message>
     <message>
         <source>ASIO</source>
-        <translation type="unfinished"></translation>
+        <translation>ASIO</translation>
     </message>
     <message>
         <source>Wasapi Latency</source>
-        <translation type="unfinished"></translation>
+        <translation>Latencia Wasapi</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Predeterminado</translation>
     </message>
     <message>
         <source>ms</source>
-        <translation type="unfinished"></translation>
+        <translation>ms</translation>
     </message>
     <message>
         <source>Input FS = 44100 Hz </source>
-        <translation type="unfinished"></translation>
+        <translation>Frec. entrada = 44100 Hz </translation>
     </message>
     <message>
         <source>Output FS = 44100 Hz </source>
-        <translation type="unfinished"></translation>
+        <translation>Frec. salida = 44100 Hz </translation>
     </message>
     <message>
         <source>ASIO device</source>
-        <translation type="unfinished"></translation>
+        <translation>Dispositivo ASIO</translation>
     </message>
     <message>
         <source>ASIO
 Control Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>Panel de
+control ASIO</translation>
     </message>
     <message>
         <source>Input device</source>
-        <translation type="unfinished"></translation>
+        <translation>Dispositivo de entrada</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Estéreo</translation>
     </message>
     <message>
         <source>5.1 Surround</source>
-        <translation type="unfinished"></translation>
+        <translation>Envolvente 5.1</translation>
     </message>
     <message>
         <source>7.1 Surround</source>
-        <translation type="unfinished"></translation>
+        <translation>Envolvente 7.1</translation>
     </message>
     <message>
         <source>audio input list</source>
-        <translation type="unfinished"></translation>
+        <translation>lista de entradas de audio</translation>
     </message>
     <message>
         <source>1</source>
-        <translation type="unfinished"></translation>
+        <translation>1</translation>
     </message>
     <message>
         <source>Input channel for mono stream:</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal de entrada del flujo mono:</translation>
     </message>
     <message>
         <source>Left</source>
-        <translation type="unfinished"></translation>
+        <translation>Izquierda</translation>
     </message>
     <message>
         <source>Right</source>
-        <translation type="unfinished"></translation>
+        <translation>Derecha</translation>
     </message>
     <message>
         <source>Left+Right</source>
-        <translation type="unfinished"></translation>
+        <translation>Izquierda+Derecha</translation>
     </message>
     <message>
         <source>Output device</source>
-        <translation type="unfinished"></translation>
+        <translation>Dispositivo de salida</translation>
     </message>
     <message>
         <source>audio output list</source>
-        <translation type="unfinished"></translation>
+        <translation>lista de salidas de audio</translation>
     </message>
     <message>
         <source>Output channel:</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal de salida:</translation>
     </message>
     <message>
         <source>Both</source>
-        <translation type="unfinished"></translation>
+        <translation>Ambos</translation>
     </message>
     <message>
         <source>Qor settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajustes de Qor</translation>
     </message>
     <message>
         <source>Qor Control</source>
-        <translation type="unfinished"></translation>
+        <translation>Control de Qor</translation>
     </message>
     <message>
         <source>Open Qor Controller App</source>
-        <translation type="unfinished"></translation>
+        <translation>Abrir la aplicación Qor Controller</translation>
     </message>
     <message>
         <source>TAVO settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajustes de TAVO</translation>
     </message>
     <message>
         <source>TAVO-D Control</source>
-        <translation type="unfinished"></translation>
+        <translation>Control de TAVO-D</translation>
     </message>
     <message>
         <source>Open Tavo-D Controller app</source>
-        <translation type="unfinished"></translation>
+        <translation>Abrir la aplicación Tavo-D Controller</translation>
     </message>
     <message>
         <source>Test Mic to Heaphones</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>QPushButton { height: 2em; background: transparent; border-image: url(:/pushbuttongray) 6 6 6 6; border-width: 6px; color: white; font: bold; font-family: &quot;Neo Sans&quot;; }
-QPushButton:disabled { border-image: url(:/pushbuttonoffgray) 6 6 6 6; color: rgba(255, 255, 255, 50%); }
-QPushButton:checked { border-image: url(:/pushbuttonsel) 6 6 6 6; }
-QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
-        <translation type="unfinished"></translation>
+        <translation>Probar micro en auriculares</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>Aceptar</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
     <message>
         <source>Audio driver type</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo de controlador de audio</translation>
     </message>
     <message>
         <source>Standard Windows</source>
-        <translation type="unfinished"></translation>
+        <translation>Windows estándar</translation>
     </message>
     <message>
         <source>Wasapi Shared Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Wasapi modo compartido</translation>
     </message>
     <message>
         <source>Wasapi Exclusive Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Wasapi modo exclusivo</translation>
     </message>
     <message>
         <source>disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>desactivado</translation>
     </message>
     <message>
         <source>removed</source>
-        <translation type="unfinished"></translation>
+        <translation>retirado</translation>
     </message>
     <message>
         <source>unplugged</source>
-        <translation type="unfinished"></translation>
+        <translation>desenchufado</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Error</translation>
     </message>
     <message>
         <source>device</source>
-        <translation type="unfinished"></translation>
+        <translation>dispositivo</translation>
     </message>
     <message>
         <source>input</source>
-        <translation type="unfinished"></translation>
+        <translation>entrada</translation>
     </message>
     <message>
         <source>output</source>
-        <translation type="unfinished"></translation>
+        <translation>salida</translation>
     </message>
     <message>
         <source>Your currently selected audio %1 is %2:
 %3</source>
-        <translation type="unfinished"></translation>
+        <translation>El audio seleccionado (%1) está %2:
+%3</translation>
     </message>
     <message>
         <source>L</source>
-        <translation type="unfinished"></translation>
+        <translation>L</translation>
     </message>
     <message>
         <source>R</source>
-        <translation type="unfinished"></translation>
+        <translation>R</translation>
     </message>
     <message>
         <source>C</source>
-        <translation type="unfinished"></translation>
+        <translation>C</translation>
     </message>
     <message>
         <source>LFE</source>
-        <translation type="unfinished"></translation>
+        <translation>LFE</translation>
     </message>
     <message>
         <source>SL</source>
-        <translation type="unfinished"></translation>
+        <translation>SL</translation>
     </message>
     <message>
         <source>SR</source>
-        <translation type="unfinished"></translation>
+        <translation>SR</translation>
     </message>
     <message>
         <source>SLs</source>
-        <translation type="unfinished"></translation>
+        <translation>SLs</translation>
     </message>
     <message>
         <source>SRs</source>
-        <translation type="unfinished"></translation>
+        <translation>SRs</translation>
     </message>
     <message>
         <source>SLr</source>
-        <translation type="unfinished"></translation>
+        <translation>SLr</translation>
     </message>
     <message>
         <source>SRr</source>
-        <translation type="unfinished"></translation>
+        <translation>SRr</translation>
     </message>
     <message>
         <source>Input</source>
-        <translation type="unfinished"></translation>
+        <translation>Entrada</translation>
     </message>
     <message>
         <source>Output</source>
-        <translation type="unfinished"></translation>
+        <translation>Salida</translation>
     </message>
     <message>
         <source>! Input FS = %1 Hz</source>
-        <translation type="unfinished"></translation>
+        <translation>! Frec. entrada = %1 Hz</translation>
     </message>
     <message>
         <source>! Output FS = %1 Hz</source>
-        <translation type="unfinished"></translation>
+        <translation>! Frec. salida = %1 Hz</translation>
     </message>
     <message>
         <source>Samplerates not Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>Frecuencias de muestreo distintas</translation>
     </message>
     <message>
         <source>For Wasapi Shared, samplerates of input and output have to be the same !</source>
-        <translation type="unfinished"></translation>
+        <translation>¡En Wasapi compartido, las frecuencias de muestreo de entrada y salida deben ser iguales!</translation>
     </message>
 </context>
 <context>
     <name>choosestation</name>
     <message>
         <source>Select a station</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleccionar una estación</translation>
     </message>
     <message>
         <source>new</source>
-        <translation type="unfinished"></translation>
+        <translation>nueva</translation>
     </message>
     <message>
         <source>+</source>
-        <translation type="unfinished"></translation>
+        <translation>+</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Editar</translation>
     </message>
     <message>
         <source>?</source>
-        <translation type="unfinished"></translation>
+        <translation>?</translation>
     </message>
     <message>
         <source>delete</source>
-        <translation type="unfinished"></translation>
+        <translation>eliminar</translation>
     </message>
     <message>
         <source>Sort</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordenar</translation>
     </message>
     <message>
         <source>clear</source>
-        <translation type="unfinished"></translation>
+        <translation>borrar</translation>
     </message>
     <message>
         <source>station list</source>
-        <translation type="unfinished"></translation>
+        <translation>lista de estaciones</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre</translation>
     </message>
     <message>
         <source>Last used</source>
-        <translation type="unfinished"></translation>
+        <translation>Último uso</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Listo</translation>
     </message>
     <message>
         <source>Phonebook</source>
-        <translation type="unfinished"></translation>
+        <translation>Agenda</translation>
     </message>
     <message>
         <source>No complete answer within %1 s.</source>
-        <translation type="unfinished"></translation>
+        <translation>No hubo respuesta completa en %1 s.</translation>
     </message>
     <message>
         <source>The server sent nothing for %1 s.</source>
-        <translation type="unfinished"></translation>
+        <translation>El servidor no envió nada durante %1 s.</translation>
     </message>
     <message>
         <source>The answer is larger than %1 MiB.</source>
@@ -2871,167 +2963,184 @@ QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
     </message>
     <message>
         <source>Download error</source>
-        <translation type="unfinished"></translation>
+        <translation>Error de descarga</translation>
     </message>
     <message>
         <source>Another phonebook is being loaded. Please try again when it has arrived.</source>
-        <translation type="unfinished"></translation>
+        <translation>Se está cargando otra agenda. Vuelva a intentarlo cuando haya llegado.</translation>
     </message>
     <message>
         <source>Incorrect Phonebook URL</source>
-        <translation type="unfinished"></translation>
+        <translation>URL de agenda incorrecta</translation>
     </message>
     <message>
         <source>Open error</source>
-        <translation type="unfinished"></translation>
+        <translation>Error al abrir</translation>
     </message>
     <message>
         <source>Can not load phonebook
 </source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede cargar la agenda
+</translation>
     </message>
     <message>
         <source>Phonebook URL</source>
-        <translation type="unfinished"></translation>
+        <translation>URL de la agenda</translation>
     </message>
     <message>
         <source>The download of %1 was ended. %2</source>
-        <translation type="unfinished"></translation>
+        <translation>La descarga de %1 se interrumpió. %2</translation>
     </message>
     <message>
         <source>The server redirected without naming a target.</source>
-        <translation type="unfinished"></translation>
+        <translation>El servidor redirigió sin indicar un destino.</translation>
     </message>
     <message>
         <source>The server redirected to a &quot;%1&quot; address, which is not loaded.</source>
-        <translation type="unfinished"></translation>
+        <translation>El servidor redirigió a una dirección &quot;%1&quot;, que no se carga.</translation>
     </message>
     <message>
         <source>The server redirected to an address that is not valid.</source>
-        <translation type="unfinished"></translation>
+        <translation>El servidor redirigió a una dirección no válida.</translation>
     </message>
     <message>
         <source>The server redirected from https to plain http, which is not followed.</source>
-        <translation type="unfinished"></translation>
+        <translation>El servidor redirigió de https a http simple, lo cual no se sigue.</translation>
     </message>
     <message>
         <source>The server redirected more than %1 times.</source>
-        <translation type="unfinished"></translation>
+        <translation>El servidor redirigió más de %1 veces.</translation>
     </message>
     <message>
         <source>Filename error</source>
-        <translation type="unfinished"></translation>
+        <translation>Error en el nombre de archivo</translation>
     </message>
     <message>
         <source>Can not overwrite local phonebook.
 Please rename it on your webserver.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede sobrescribir la agenda local.
+Cámbiele el nombre en su servidor web.</translation>
     </message>
     <message>
         <source>The phonebook %1 that arrived holds no station this program can read. The stored phonebook is kept as it was.</source>
-        <translation type="unfinished"></translation>
+        <translation>La agenda %1 recibida no contiene ninguna estación que este programa pueda leer. La agenda guardada se conserva como estaba.</translation>
     </message>
     <message>
         <source>The phonebook %1 that arrived holds no station this program can read. Nothing was added.</source>
-        <translation type="unfinished"></translation>
+        <translation>La agenda %1 recibida no contiene ninguna estación que este programa pueda leer. No se añadió nada.</translation>
     </message>
     <message>
         <source>The phonebook %1 was not added: the list of phonebooks is full.</source>
-        <translation type="unfinished"></translation>
+        <translation>La agenda %1 no se añadió: la lista de agendas está llena.</translation>
     </message>
     <message>
         <source>The phonebook file %1 holds more stations than the program keeps, so changes are not written to it.</source>
-        <translation type="unfinished"></translation>
+        <translation>El archivo de agenda %1 contiene más estaciones de las que guarda el programa, por lo que los cambios no se escriben en él.</translation>
     </message>
     <message>
         <source>The phonebook file %1 could not be written (%2). It keeps its previous content.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo escribir el archivo de agenda %1 (%2). Conserva su contenido anterior.</translation>
     </message>
     <message>
         <source>The phonebook file %1 holds no station this program can read, and it could not be kept under another name.</source>
-        <translation type="unfinished"></translation>
+        <translation>El archivo de agenda %1 no contiene ninguna estación que este programa pueda leer y no se pudo conservar con otro nombre.</translation>
     </message>
     <message>
         <source>The phonebook file %1 holds no station this program can read. It was kept as %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>El archivo de agenda %1 no contiene ninguna estación que este programa pueda leer. Se conservó como %2.</translation>
     </message>
     <message>
         <source>The file %1 could not be read (%2).</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo leer el archivo %1 (%2).</translation>
     </message>
     <message>
         <source>The phonebook file %1 could not be written (%2).</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo escribir el archivo de agenda %1 (%2).</translation>
     </message>
     <message>
         <source>No phonebook was added from %1: it holds no station this program reads, or the list of phonebooks is full.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se añadió ninguna agenda desde %1: no contiene ninguna estación que este programa lea, o la lista de agendas está llena.</translation>
     </message>
     <message>
         <source>Web links</source>
-        <translation type="unfinished"></translation>
+        <translation>Enlaces web</translation>
     </message>
     <message>
         <source>Unsupported codec</source>
-        <translation type="unfinished"></translation>
+        <translation>Códec no compatible</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Quitar</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Actualizar</translation>
     </message>
     <message>
         <source>Delete Station</source>
-        <translation type="unfinished"></translation>
+        <translation>Eliminar estación</translation>
     </message>
     <message>
         <source>Removing &quot;%1&quot;,
 Are you sure ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Se eliminará &quot;%1&quot;,
+¿Está seguro?</translation>
+    </message>
+</context>
+<context>
+    <name>fileview</name>
+    <message>
+        <source>Rename</source>
+        <translation>Renombrar</translation>
+    </message>
+    <message>
+        <source>%1 cannot be renamed to %2: %3</source>
+        <translation>%1 no se puede renombrar a %2: %3</translation>
     </message>
 </context>
 <context>
     <name>stationpincode</name>
     <message>
         <source>Station PIN code</source>
-        <translation type="unfinished"></translation>
+        <translation>Código PIN de la estación</translation>
     </message>
     <message>
         <source>Station</source>
-        <translation type="unfinished"></translation>
+        <translation>Estación</translation>
     </message>
     <message>
         <source>PIN code</source>
-        <translation type="unfinished"></translation>
+        <translation>Código PIN</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>Aceptar</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
 </context>
 <context>
     <name>swupdate</name>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Actualización</translation>
     </message>
     <message>
         <source>A newer version of Orvacast is available: 1.1.7
 Do you want to quit Orvacast and download this latest version ?
 After downloading you can install Orvacast over the old one.
 Version history:</source>
-        <translation type="unfinished"></translation>
+        <translation>Hay una versión más reciente de Orvacast disponible: 1.1.7
+¿Quiere salir de Orvacast y descargar esta última versión?
+Tras la descarga puede instalar Orvacast sobre la anterior.
+Historial de versiones:</translation>
     </message>
     <message>
         <source>history list</source>
-        <translation type="unfinished"></translation>
+        <translation>lista del historial</translation>
     </message>
     <message>
         <source>Download</source>
@@ -3039,22 +3148,25 @@ Version history:</source>
     </message>
     <message>
         <source>Skip this version</source>
-        <translation type="unfinished"></translation>
+        <translation>Omitir esta versión</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
     <message>
         <source>A newer version of %1 is available: %2
 %3
 Version history since your version %4:</source>
-        <translation type="unfinished"></translation>
+        <translation>Hay una versión más reciente de %1 disponible: %2
+%3
+Historial de versiones desde su versión %4:</translation>
     </message>
     <message>
         <source>A newer version of %1 is available: %2
 Version history since your version %3:</source>
-        <translation type="unfinished"></translation>
+        <translation>Hay una versión más reciente de %1 disponible: %2
+Historial de versiones desde su versión %3:</translation>
     </message>
     <message>
         <source>No browser could open the address
@@ -3117,7 +3229,7 @@ Please open it yourself.</source>
     </message>
     <message>
         <source>Priority</source>
-        <translation>Priority</translation>
+        <translation>Prioridad</translation>
     </message>
     <message>
         <source>Ressort</source>
@@ -3165,15 +3277,15 @@ Please open it yourself.</source>
     </message>
     <message>
         <source>Datum</source>
-        <translation>Datum</translation>
+        <translation>Fecha</translation>
     </message>
     <message>
         <source>Zeit</source>
-        <translation>Zeit</translation>
+        <translation>Hora</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation>Status</translation>
+        <translation>Estado</translation>
     </message>
     <message>
         <source>Done</source>
@@ -3201,7 +3313,7 @@ Please open it yourself.</source>
     </message>
     <message>
         <source>Can not create the file to transfer</source>
-        <translation>No se puede crear el archivo a transferir</translation>
+        <translation>No se puede crear el archivo que se va a transferir</translation>
     </message>
     <message>
         <source>Can not log in</source>
@@ -3334,7 +3446,7 @@ Please open it yourself.</source>
     </message>
     <message>
         <source>Can not create the file to transfer</source>
-        <translation>No se puede crear el archivo a transferir</translation>
+        <translation>No se puede crear el archivo que se va a transferir</translation>
     </message>
     <message>
         <source>Creating box...</source>
@@ -3605,7 +3717,7 @@ Please open it yourself.</source>
     </message>
     <message>
         <source>Error at upload request, Server replied: %1</source>
-        <translation>Error en la solicitud de envío, el servidor respondió: %1</translation>
+        <translation>Error en la solicitud de subida, el servidor respondió: %1</translation>
     </message>
     <message>
         <source>Invalid Response</source>
@@ -3617,7 +3729,7 @@ Please open it yourself.</source>
     </message>
     <message>
         <source>Error at upload, Server replied: %1</source>
-        <translation>Error en el envío, el servidor respondió: %1</translation>
+        <translation>Error en la subida, el servidor respondió: %1</translation>
     </message>
     <message>
         <source>Error at LRA list request, Server replied: %1</source>
@@ -3641,7 +3753,8 @@ Please open it yourself.</source>
     <message>
         <source>Incoming call from:
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Llamada entrante de:
+</translation>
     </message>
 </context>
 </TS>

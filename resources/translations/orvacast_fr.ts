@@ -5,61 +5,67 @@
     <name>CLiveLib</name>
     <message>
         <source>Audio error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur audio</translation>
     </message>
     <message>
         <source>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Input: %2&lt;br&gt;Output: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Entrée : %2&lt;br&gt;Sortie : %3</translation>
     </message>
     <message>
         <source>Can not start audio I/O.
 Please check the sample-rate or connections.
 Input: %1
 Output: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible de démarrer les E/S audio.
+Vérifiez la fréquence d&apos;échantillonnage ou les connexions.
+Entrée : %1
+Sortie : %2</translation>
     </message>
     <message>
         <source>No server address filled in.
 Please fill in the URL or ip-address at the server field.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucune adresse de serveur indiquée.
+Veuillez saisir l&apos;URL ou l&apos;adresse IP dans le champ serveur.</translation>
     </message>
     <message>
         <source>Can not find server: </source>
-        <translation type="unfinished"></translation>
+        <translation>Serveur introuvable : </translation>
     </message>
     <message>
         <source>Can not open port </source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d&apos;ouvrir le port </translation>
     </message>
     <message>
         <source> for listening</source>
-        <translation type="unfinished"></translation>
+        <translation> en écoute</translation>
     </message>
     <message>
         <source>Can not find any free server
 Please try again later?</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucun serveur libre trouvé
+Réessayer plus tard ?</translation>
     </message>
     <message>
         <source>Can not join multicast group </source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible de rejoindre le groupe multicast </translation>
     </message>
     <message>
         <source>Can not open a local port</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d&apos;ouvrir un port local</translation>
     </message>
     <message>
         <source>You can not call yourself</source>
-        <translation type="unfinished"></translation>
+        <translation>Vous ne pouvez pas vous appeler vous-même</translation>
     </message>
     <message>
         <source>No Codec format set.
 It&apos;s set at &quot;Follow Caller&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucun format de codec défini.
+Il est réglé sur « Suivre l&apos;appelant »</translation>
     </message>
     <message>
         <source>Mic off</source>
-        <translation type="unfinished"></translation>
+        <translation>Micro coupé</translation>
     </message>
     <message>
         <source>Unsupported settings.</source>
@@ -67,130 +73,133 @@ It&apos;s set at &quot;Follow Caller&quot;</source>
     </message>
     <message>
         <source>Error in metadata.</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur dans les métadonnées.</translation>
     </message>
     <message>
         <source>Not enough memory.</source>
-        <translation type="unfinished"></translation>
+        <translation>Mémoire insuffisante.</translation>
     </message>
     <message>
         <source>Can not logon to: </source>
-        <translation type="unfinished"></translation>
+        <translation>Connexion impossible à : </translation>
     </message>
     <message>
         <source>
 Error nr:</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Erreur n° :</translation>
     </message>
     <message>
         <source>Wrong parameter in server settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Paramètre erroné dans les réglages du serveur.</translation>
     </message>
     <message>
         <source>Connect error: </source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur de connexion : </translation>
     </message>
     <message>
         <source>Codec busy.</source>
-        <translation type="unfinished"></translation>
+        <translation>Codec occupé.</translation>
     </message>
     <message>
         <source>Codec refused.</source>
-        <translation type="unfinished"></translation>
+        <translation>Codec refusé.</translation>
     </message>
     <message>
         <source>No response from server: </source>
-        <translation type="unfinished"></translation>
+        <translation>Pas de réponse du serveur : </translation>
     </message>
     <message>
         <source>Can not Register to SIP server.
 Username or password wrong ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible de s&apos;enregistrer sur le serveur SIP.
+Nom d&apos;utilisateur ou mot de passe erroné ?</translation>
     </message>
     <message>
         <source>No answer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Pas de réponse.</translation>
     </message>
     <message>
         <source>the server stopped taking the stream</source>
-        <translation type="unfinished"></translation>
+        <translation>le serveur n&apos;accepte plus le flux</translation>
     </message>
     <message>
         <source>the server closed the connection</source>
-        <translation type="unfinished"></translation>
+        <translation>le serveur a fermé la connexion</translation>
     </message>
     <message>
         <source>The stream to %1 ended: %2.
 Error nr:%3</source>
-        <translation type="unfinished"></translation>
+        <translation>Le flux vers %1 s&apos;est arrêté : %2.
+Erreur n° :%3</translation>
     </message>
     <message>
         <source>The stream received cannot be decoded</source>
-        <translation type="unfinished"></translation>
+        <translation>Le flux reçu ne peut pas être décodé</translation>
     </message>
     <message>
         <source>no size info</source>
-        <translation type="unfinished"></translation>
+        <translation>pas d&apos;info de taille</translation>
     </message>
     <message>
         <source>Mixed mono/stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono/stéréo mélangés</translation>
     </message>
     <message>
         <source>Playlist contains mono and stereo files. Do you want to render to a mono or stereo file ?</source>
-        <translation type="unfinished"></translation>
+        <translation>La liste de lecture contient des fichiers mono et stéréo. Voulez-vous générer un fichier mono ou stéréo ?</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Stéréo</translation>
     </message>
     <message>
         <source>Remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>Restant</translation>
     </message>
     <message>
         <source>Stop</source>
-        <translation type="unfinished"></translation>
+        <translation>Arrêter</translation>
     </message>
     <message>
         <source>Disk space reached lower limit of %1m</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;espace disque a atteint la limite basse de %1m</translation>
     </message>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Avertissement</translation>
     </message>
     <message>
         <source>Disk space only %1m %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Espace disque : seulement %1m %2</translation>
     </message>
     <message>
         <source>remains</source>
-        <translation type="unfinished"></translation>
+        <translation>restantes</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrement</translation>
     </message>
     <message>
         <source>Recordings are made with 16, 24 or 32 bits per sample, not %1: choose one of them in the settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Les enregistrements se font en 16, 24 ou 32 bits par échantillon, pas en %1 : choisissez-en un dans les réglages.</translation>
     </message>
     <message>
         <source>The recording could not start: %1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;enregistrement n&apos;a pas pu démarrer : %1 (%2)</translation>
     </message>
     <message>
         <source>The received signal is not recorded: %1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Le signal reçu n&apos;est pas enregistré : %1 (%2)</translation>
     </message>
     <message>
         <source>Parts of the recording could not be written to %1 (the disk may be full).</source>
-        <translation type="unfinished"></translation>
+        <translation>Des parties de l&apos;enregistrement n&apos;ont pas pu être écrites dans %1 (le disque est peut-être plein).</translation>
     </message>
     <message>
         <source>The server&apos;s answer is too large: </source>
@@ -201,58 +210,58 @@ Error nr:%3</source>
     <name>ChooseName</name>
     <message>
         <source>ORVACAST VK</source>
-        <translation type="unfinished"></translation>
+        <translation>ORVACAST VK</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Project name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom du projet</translation>
     </message>
     <message>
         <source>name</source>
-        <translation type="unfinished"></translation>
+        <translation>nom</translation>
     </message>
     <message>
         <source>Automated Begin</source>
-        <translation type="unfinished"></translation>
+        <translation>Début automatique</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom</translation>
     </message>
     <message>
         <source>Automated End</source>
-        <translation type="unfinished"></translation>
+        <translation>Fin automatique</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler</translation>
     </message>
 </context>
 <context>
     <name>ChooseURL</name>
     <message>
         <source>Add phonebook from a URL</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter un annuaire depuis une URL</translation>
     </message>
     <message>
         <source>url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler</translation>
     </message>
 </context>
 <context>
@@ -435,7 +444,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>Revert</source>
-        <translation>Rétablir</translation>
+        <translation>Restaurer</translation>
     </message>
     <message>
         <source>to original file</source>
@@ -457,6 +466,78 @@ Error nr:%3</source>
         <source>The path of %1 is too long to be edited.</source>
         <translation>Le chemin de %1 est trop long pour être édité.</translation>
     </message>
+    <message>
+        <source>The playlist %1 could not be saved: %2</source>
+        <translation>La liste de lecture %1 n&apos;a pas pu être enregistrée : %2</translation>
+    </message>
+    <message>
+        <source>These files cannot be put in a playlist, their paths are too long:
+%1</source>
+        <translation>Ces fichiers ne peuvent pas être ajoutés à une liste de lecture, leurs chemins sont trop longs :
+%1</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be read: %2</source>
+        <translation>La liste de lecture %1 ne peut pas être lue : %2</translation>
+    </message>
+    <message>
+        <source>Rename the playlist item</source>
+        <translation>Renommer l&apos;élément de la liste de lecture</translation>
+    </message>
+    <message>
+        <source>Rename the file</source>
+        <translation>Renommer le fichier</translation>
+    </message>
+    <message>
+        <source>These playlists could not be changed to the new name:
+%1</source>
+        <translation>Ces listes de lecture n&apos;ont pas pu être adaptées au nouveau nom :
+%1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be deleted.</source>
+        <translation>%1 ne peut pas être supprimé.</translation>
+    </message>
+    <message>
+        <source>This file is referred to by 1 other file.
+Delete both files ?</source>
+        <translation>Ce fichier est référencé par 1 autre fichier.
+Supprimer les deux fichiers ?</translation>
+    </message>
+    <message>
+        <source>This file is referred to by %1 other files.
+Delete all files ?</source>
+        <translation>Ce fichier est référencé par %1 autres fichiers.
+Supprimer tous les fichiers ?</translation>
+    </message>
+    <message>
+        <source>File referral</source>
+        <translation>Référence de fichier</translation>
+    </message>
+    <message>
+        <source>Create a new playlist starting with %1</source>
+        <translation>Créer une nouvelle liste de lecture commençant par %1</translation>
+    </message>
+    <message>
+        <source>The path of %1 is too long for a playlist.</source>
+        <translation>Le chemin de %1 est trop long pour une liste de lecture.</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>Le fichier existe</translation>
+    </message>
+    <message>
+        <source>Use %1 instead ?</source>
+        <translation>Utiliser %1 à la place ?</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be created: %2</source>
+        <translation>La liste de lecture %1 ne peut pas être créée : %2</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be written: %2</source>
+        <translation>La liste de lecture %1 ne peut pas être écrite : %2</translation>
+    </message>
 </context>
 <context>
     <name>EditCommands</name>
@@ -470,7 +551,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>there is nothing to render</source>
-        <translation>il n&apos;y a rien à rendre</translation>
+        <translation>il n&apos;y a rien à générer</translation>
     </message>
     <message>
         <source>the file cannot be created (%1)</source>
@@ -518,7 +599,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>Revert</source>
-        <translation>Revenir</translation>
+        <translation>Restaurer</translation>
     </message>
     <message>
         <source>not changed, the original copy could not replace it</source>
@@ -577,7 +658,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>The story file cannot be read</source>
-        <translation>Le fichier du reportage ne peut pas être lu</translation>
+        <translation>Le fichier du sujet ne peut pas être lu</translation>
     </message>
     <message>
         <source>Wrong Model Version</source>
@@ -585,11 +666,11 @@ Error nr:%3</source>
     </message>
     <message>
         <source>Cannot Archive the story</source>
-        <translation>Impossible d&apos;archiver le reportage</translation>
+        <translation>Impossible d&apos;archiver le sujet</translation>
     </message>
     <message>
         <source>Cannot Retrieve the story</source>
-        <translation>Impossible de récupérer le reportage</translation>
+        <translation>Impossible de récupérer le sujet</translation>
     </message>
     <message>
         <source>Error: History cannot be cleared</source>
@@ -609,7 +690,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>The story-transfer server (Upload/FT/Host) is not set or not usable</source>
-        <translation>Le serveur de reportages (Upload/FT/Host) n&apos;est pas défini ou pas utilisable</translation>
+        <translation>Le serveur de sujets (Upload/FT/Host) n&apos;est pas défini ou pas utilisable</translation>
     </message>
     <message>
         <source>Invalid Response</source>
@@ -660,64 +741,66 @@ Error nr:%3</source>
     </message>
     <message>
         <source>The story-transfer server (Upload/FT/Host) is not set or not usable</source>
-        <translation>Le serveur de reportages (Upload/FT/Host) n&apos;est pas défini ou pas utilisable</translation>
+        <translation>Le serveur de sujets (Upload/FT/Host) n&apos;est pas défini ou pas utilisable</translation>
     </message>
 </context>
 <context>
     <name>LiveBase</name>
     <message>
         <source>Button Guard</source>
-        <translation type="unfinished"></translation>
+        <translation>Protection des boutons</translation>
     </message>
     <message>
         <source>This will stop the Live Stream.
 
 Disconnect ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Ceci arrêtera le flux en direct.
+
+Déconnecter ?</translation>
     </message>
     <message>
         <source>File not found</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier introuvable</translation>
     </message>
     <message>
         <source>Unsupported sample-rate.</source>
-        <translation type="unfinished"></translation>
+        <translation>Fréquence d&apos;échantillonnage non prise en charge.</translation>
     </message>
     <message>
         <source>Only 16, 24 or 32-bit files allowed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Seuls les fichiers 16, 24 ou 32 bits sont acceptés.</translation>
     </message>
     <message>
         <source>File error %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur de fichier %1</translation>
     </message>
     <message>
         <source>Unsupported data Format %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Format de données non pris en charge %1</translation>
     </message>
     <message>
         <source>At least one file has %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Au moins un fichier a %1</translation>
     </message>
     <message>
         <source>Maybe a referred file doesn&apos;t exist?</source>
-        <translation type="unfinished"></translation>
+        <translation>Un fichier référencé n&apos;existe peut-être pas ?</translation>
     </message>
     <message>
         <source>Can not load playlist</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible de charger la liste de lecture</translation>
     </message>
     <message>
         <source>Can not load file</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible de charger le fichier</translation>
     </message>
     <message>
         <source>Play from... press me</source>
-        <translation type="unfinished"></translation>
+        <translation>Lire depuis... appuyez</translation>
     </message>
     <message>
         <source>Audio Disconnected</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio déconnecté</translation>
     </message>
     <message>
         <source>The audio input device%1 was lost.</source>
@@ -740,273 +823,288 @@ Disconnect ?</source>
     <name>LiveWindow</name>
     <message>
         <source>Orvacast</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvacast</translation>
     </message>
     <message>
         <source>Headphone level</source>
-        <translation type="unfinished"></translation>
+        <translation>Niveau casque</translation>
     </message>
     <message>
         <source>Headphone Mute/Unmute</source>
-        <translation type="unfinished"></translation>
+        <translation>Couper/rétablir le casque</translation>
     </message>
     <message>
         <source>Headphone Mute Unmute</source>
-        <translation type="unfinished"></translation>
+        <translation>Couper rétablir le casque</translation>
     </message>
     <message>
         <source>About</source>
-        <translation type="unfinished">À propos</translation>
+        <translation>À propos</translation>
     </message>
     <message>
         <source>Mic level</source>
-        <translation type="unfinished"></translation>
+        <translation>Niveau micro</translation>
     </message>
     <message>
         <source>Microphone level</source>
-        <translation type="unfinished"></translation>
+        <translation>Niveau du microphone</translation>
     </message>
     <message>
         <source>Switch Cue On/Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Activer/désactiver la pré-écoute</translation>
     </message>
     <message>
         <source>Switch Cue On Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Activer désactiver la pré-écoute</translation>
     </message>
     <message>
         <source>-20dB</source>
-        <translation type="unfinished"></translation>
+        <translation>-20dB</translation>
     </message>
     <message>
         <source>OUT
 
 IN</source>
-        <translation type="unfinished"></translation>
+        <translation>SOR
+
+ENT</translation>
     </message>
     <message>
         <source>Select a station...</source>
-        <translation type="unfinished">Choisir une station...</translation>
+        <translation>Choisir une station...</translation>
     </message>
     <message>
         <source>Select a station</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisir une station</translation>
     </message>
     <message>
         <source>Push &amp; Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Bouton &amp; poussoir</translation>
     </message>
     <message>
         <source>Invite guests via email</source>
-        <translation type="unfinished"></translation>
+        <translation>Inviter des invités par e-mail</translation>
     </message>
     <message>
         <source>Choose file to record to...</source>
-        <translation type="unfinished">Choisir le fichier d&apos;enregistrement...</translation>
+        <translation>Choisir le fichier d&apos;enregistrement...</translation>
     </message>
     <message>
         <source>Choose file to record to</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisir le fichier d&apos;enregistrement</translation>
     </message>
     <message>
         <source>Record to... press me</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer dans... appuyez</translation>
     </message>
     <message>
         <source>50:00</source>
-        <translation type="unfinished"></translation>
+        <translation>50:00</translation>
     </message>
     <message>
         <source>Open file for playing...</source>
-        <translation type="unfinished">Ouvrir un fichier à lire...</translation>
+        <translation>Ouvrir un fichier à lire...</translation>
     </message>
     <message>
         <source>Open file for playing</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir un fichier à lire</translation>
     </message>
     <message>
         <source>Play from... press me</source>
-        <translation type="unfinished"></translation>
+        <translation>Lire depuis... appuyez</translation>
     </message>
     <message>
         <source>Record</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer</translation>
     </message>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>Lecture</translation>
     </message>
     <message>
         <source>Mic on/transmit</source>
-        <translation type="unfinished"></translation>
+        <translation>Micro ouvert/antenne</translation>
     </message>
     <message>
         <source>Microphone on and transmit</source>
-        <translation type="unfinished"></translation>
+        <translation>Micro ouvert et à l&apos;antenne</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation type="unfinished"></translation>
+        <translation>Connecter</translation>
     </message>
     <message>
         <source>Talk Back</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordres</translation>
     </message>
     <message>
         <source>00:00:00</source>
-        <translation type="unfinished"></translation>
+        <translation>00:00:00</translation>
     </message>
     <message>
         <source>Dail Pad</source>
-        <translation type="unfinished"></translation>
+        <translation>Clavier de numérotation</translation>
     </message>
     <message>
         <source>M</source>
-        <translation type="unfinished"></translation>
+        <translation>M</translation>
     </message>
     <message>
         <source>Mute Bell</source>
-        <translation type="unfinished"></translation>
+        <translation>Couper la sonnerie</translation>
     </message>
     <message>
         <source>Headphone level
 %1 dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Niveau casque
+%1 dB</translation>
     </message>
     <message>
         <source>Mic level
 -∞ dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Niveau micro
+-∞ dB</translation>
     </message>
     <message>
         <source>Mic level
 %1 dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Niveau micro
+%1 dB</translation>
     </message>
     <message>
         <source>Mic Mute On/Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Activer/désactiver la coupure micro</translation>
     </message>
     <message>
         <source>No audio engine</source>
-        <translation type="unfinished"></translation>
+        <translation>Pas de moteur audio</translation>
     </message>
     <message>
         <source>Transmit warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Avertissement d&apos;émission</translation>
     </message>
     <message>
         <source>There is no codec destination set.
 Waiting for a call...</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucune destination de codec n&apos;est définie.
+En attente d&apos;un appel...</translation>
     </message>
     <message>
         <source>Mic error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur micro</translation>
     </message>
     <message>
         <source>Pincode incorrect</source>
-        <translation type="unfinished"></translation>
+        <translation>Code PIN incorrect</translation>
     </message>
     <message>
         <source>Connect error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur de connexion</translation>
     </message>
     <message>
         <source>All supported files (*.wav *.bwf *.opl);;Audio files (*.wav *.bwf);;Playlist (*.opl)</source>
-        <translation type="unfinished"></translation>
+        <translation>Tous les fichiers pris en charge (*.wav *.bwf *.opl);;Fichiers audio (*.wav *.bwf);;Liste de lecture (*.opl)</translation>
     </message>
     <message>
         <source>Choose a name for your new recordings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisissez un nom pour vos nouveaux enregistrements.</translation>
     </message>
     <message>
         <source>Tried to call </source>
-        <translation type="unfinished"></translation>
+        <translation>Tentative d&apos;appel vers </translation>
     </message>
     <message>
         <source>Incoming call from: </source>
-        <translation type="unfinished"></translation>
+        <translation>Appel entrant de : </translation>
     </message>
     <message>
         <source>Wrong user name or password.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom d&apos;utilisateur ou mot de passe erroné.</translation>
     </message>
     <message>
         <source>No answer</source>
-        <translation type="unfinished"></translation>
+        <translation>Pas de réponse</translation>
     </message>
     <message>
         <source>Can not connect to:
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Connexion impossible à :
+</translation>
     </message>
     <message>
         <source>
 But that user is not online.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Mais cet utilisateur n&apos;est pas en ligne.</translation>
     </message>
     <message>
         <source>
 But that user cancelled the call.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Mais cet utilisateur a annulé l&apos;appel.</translation>
     </message>
     <message>
         <source>
 But that user is busy.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Mais cet utilisateur est occupé.</translation>
     </message>
     <message>
         <source>
 But that user refused the requested format.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Mais cet utilisateur a refusé le format demandé.</translation>
     </message>
     <message>
         <source>
 But that user does not seem to exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Mais cet utilisateur ne semble pas exister.</translation>
     </message>
     <message>
         <source>Call refused by SIP server.
 Maybe you&apos;re not registered ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Appel refusé par le serveur SIP.
+N&apos;êtes-vous pas enregistré ?</translation>
     </message>
     <message>
         <source>Malformed response received.</source>
-        <translation type="unfinished"></translation>
+        <translation>Réponse mal formée reçue.</translation>
     </message>
     <message>
         <source>SIP Server down.</source>
-        <translation type="unfinished"></translation>
+        <translation>Serveur SIP hors service.</translation>
     </message>
     <message>
         <source>Time out.
 No input stream anymore.</source>
-        <translation type="unfinished"></translation>
+        <translation>Délai dépassé.
+Plus de flux entrant.</translation>
     </message>
     <message>
         <source>! No Audio clock from Audioinput !&lt;br&gt;Check Digital Input</source>
-        <translation type="unfinished"></translation>
+        <translation>! Pas d&apos;horloge audio sur l&apos;entrée audio !&lt;br&gt;Vérifiez l&apos;entrée numérique</translation>
     </message>
     <message>
         <source>SIP registering..</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrement SIP..</translation>
     </message>
     <message>
         <source>SIP Server not known,</source>
-        <translation type="unfinished"></translation>
+        <translation>Serveur SIP inconnu,</translation>
     </message>
     <message>
         <source>Can not register.
 Maybe username or password wrong ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrement SIP impossible.
+Nom d&apos;utilisateur ou mot de passe erroné ?</translation>
     </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Orvacast</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvacast</translation>
     </message>
     <message>
         <source>File</source>
@@ -1026,7 +1124,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>Host</source>
-        <translation>Animation</translation>
+        <translation>Hôte</translation>
     </message>
     <message>
         <source>Open file for playing...</source>
@@ -1034,7 +1132,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>L</source>
-        <translation type="unfinished"></translation>
+        <translation>L</translation>
     </message>
     <message>
         <source>Choose file to record to...</source>
@@ -1062,7 +1160,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>P</source>
-        <translation type="unfinished"></translation>
+        <translation>P</translation>
     </message>
     <message>
         <source>Audio Editor</source>
@@ -1070,27 +1168,27 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>E</source>
-        <translation type="unfinished"></translation>
+        <translation>E</translation>
     </message>
     <message>
         <source>AFT</source>
-        <translation type="unfinished"></translation>
+        <translation>AFT</translation>
     </message>
     <message>
         <source>U</source>
-        <translation type="unfinished"></translation>
+        <translation>U</translation>
     </message>
     <message>
         <source>FTP</source>
-        <translation type="unfinished"></translation>
+        <translation>FTP</translation>
     </message>
     <message>
         <source>F</source>
-        <translation type="unfinished"></translation>
+        <translation>F</translation>
     </message>
     <message>
         <source>FT</source>
-        <translation type="unfinished"></translation>
+        <translation>FT</translation>
     </message>
     <message>
         <source>File Transfer</source>
@@ -1098,15 +1196,15 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>T</source>
-        <translation type="unfinished"></translation>
+        <translation>T</translation>
     </message>
     <message>
         <source>Brimel</source>
-        <translation type="unfinished"></translation>
+        <translation>Brimel</translation>
     </message>
     <message>
         <source>STORY</source>
-        <translation type="unfinished"></translation>
+        <translation>SUJET</translation>
     </message>
     <message>
         <source>Story transfer</source>
@@ -1118,7 +1216,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>S</source>
-        <translation type="unfinished"></translation>
+        <translation>S</translation>
     </message>
     <message>
         <source>Select audio I/O...</source>
@@ -1126,7 +1224,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>A</source>
-        <translation type="unfinished"></translation>
+        <translation>A</translation>
     </message>
     <message>
         <source>Select video ...</source>
@@ -1138,7 +1236,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>V</source>
-        <translation type="unfinished"></translation>
+        <translation>V</translation>
     </message>
     <message>
         <source>Options...</source>
@@ -1190,7 +1288,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>Open Vesko Manager </source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir Vesko Manager </translation>
     </message>
     <message>
         <source>Answering Machine</source>
@@ -1198,7 +1296,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>M</source>
-        <translation type="unfinished"></translation>
+        <translation>M</translation>
     </message>
     <message>
         <source>Logging</source>
@@ -1210,7 +1308,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>PelkMailbox</source>
-        <translation type="unfinished"></translation>
+        <translation>PelkMailbox</translation>
     </message>
     <message>
         <source>Added to station list:
@@ -1224,7 +1322,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>csv Files (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers csv (*.csv)</translation>
     </message>
     <message>
         <source>Load PhoneBook</source>
@@ -1240,47 +1338,51 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>Due to current system policies,&lt;br&gt;a recording can not be created at this location:&lt;br&gt;&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Please choose a different recording location in Options</source>
-        <translation type="unfinished"></translation>
+        <translation>En raison des règles actuelles du système,&lt;br&gt;aucun enregistrement ne peut être créé à cet emplacement :&lt;br&gt;&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Veuillez choisir un autre emplacement d&apos;enregistrement dans les Options</translation>
     </message>
     <message>
         <source>Backup data done</source>
-        <translation type="unfinished"></translation>
+        <translation>Sauvegarde des données terminée</translation>
     </message>
     <message>
         <source>All Data Saved to:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Toutes les données ont été sauvegardées dans :
+%1</translation>
     </message>
     <message>
         <source>Backup data error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur de sauvegarde des données</translation>
     </message>
     <message>
         <source>Restore data</source>
-        <translation type="unfinished"></translation>
+        <translation>Restaurer les données</translation>
     </message>
     <message>
         <source>Are you sure to restore all data from:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Voulez-vous vraiment restaurer toutes les données depuis :
+%1</translation>
     </message>
     <message>
         <source>Restore data error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur de restauration des données</translation>
     </message>
     <message>
         <source>Restore data done</source>
-        <translation type="unfinished"></translation>
+        <translation>Restauration des données terminée</translation>
     </message>
     <message>
         <source>All Data Restored
 
 Application needs to restart</source>
-        <translation type="unfinished"></translation>
+        <translation>Toutes les données ont été restaurées
+
+Le programme doit redémarrer</translation>
     </message>
     <message>
         <source>Load as Phonebook: </source>
-        <translation type="unfinished"></translation>
+        <translation>Charger comme annuaire : </translation>
     </message>
     <message>
         <source>Load File</source>
@@ -1303,758 +1405,750 @@ Application needs to restart</source>
     <name>MicPopup</name>
     <message>
         <source>Microphone</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>QToolButton
-{
-	border: none;
-	border-image: none;
-}</source>
-        <translation type="unfinished"></translation>
+        <translation>Micro</translation>
     </message>
     <message>
         <source>Current Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom du préréglage actuel</translation>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Préréglage</translation>
     </message>
     <message>
         <source>Monitor level in dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Niveau d&apos;écoute en dB</translation>
     </message>
     <message>
         <source>0</source>
-        <translation type="unfinished"></translation>
+        <translation>0</translation>
     </message>
     <message>
         <source>dB</source>
-        <translation type="unfinished"></translation>
+        <translation>dB</translation>
     </message>
     <message>
         <source>CUE  LEVEL</source>
-        <translation type="unfinished"></translation>
+        <translation>NIV. PRÉ-ÉC.</translation>
     </message>
     <message>
         <source>STEREO</source>
-        <translation type="unfinished"></translation>
+        <translation>STÉRÉO</translation>
     </message>
     <message>
         <source>Stereo or Mono input</source>
-        <translation type="unfinished"></translation>
+        <translation>Entrée stéréo ou mono</translation>
     </message>
     <message>
         <source>CUE</source>
-        <translation type="unfinished"></translation>
+        <translation>PRÉ-ÉCOUTE</translation>
     </message>
     <message>
         <source>Monitor</source>
-        <translation type="unfinished"></translation>
+        <translation>Écoute</translation>
     </message>
     <message>
         <source>CUE POST OUTPUT FADER</source>
-        <translation type="unfinished"></translation>
+        <translation>PRÉ-ÉC. POST-FADER</translation>
     </message>
     <message>
         <source>Pre output monitor</source>
-        <translation type="unfinished"></translation>
+        <translation>Écoute avant la sortie</translation>
     </message>
     <message>
         <source>MUTE</source>
-        <translation type="unfinished"></translation>
+        <translation>MUET</translation>
     </message>
     <message>
         <source>Mute Microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Couper le micro</translation>
     </message>
     <message>
         <source>LO CUT</source>
-        <translation type="unfinished"></translation>
+        <translation>COUPE-BAS</translation>
     </message>
     <message>
         <source>Lo Cut filter</source>
-        <translation type="unfinished"></translation>
+        <translation>Filtre coupe-bas</translation>
     </message>
 </context>
 <context>
     <name>Options</name>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Options</translation>
     </message>
     <message>
         <source>General</source>
-        <translation type="unfinished"></translation>
+        <translation>Général</translation>
     </message>
     <message>
         <source>User Data:</source>
-        <translation type="unfinished"></translation>
+        <translation>Données utilisateur :</translation>
     </message>
     <message>
         <source>Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Sauvegarder</translation>
     </message>
     <message>
         <source>Restore</source>
-        <translation type="unfinished"></translation>
+        <translation>Restaurer</translation>
     </message>
     <message>
         <source>Language:</source>
-        <translation type="unfinished"></translation>
+        <translation>Langue :</translation>
     </message>
     <message>
         <source>Light Theme</source>
-        <translation type="unfinished"></translation>
+        <translation>Thème clair</translation>
     </message>
     <message>
         <source>Dark Theme</source>
-        <translation type="unfinished"></translation>
+        <translation>Thème sombre</translation>
     </message>
     <message>
         <source>System</source>
-        <translation type="unfinished"></translation>
+        <translation>Système</translation>
     </message>
     <message>
         <source>Check for updates automatically</source>
-        <translation type="unfinished"></translation>
+        <translation>Mises à jour automatiques</translation>
     </message>
     <message>
         <source>Auto Connect on Startup</source>
-        <translation type="unfinished"></translation>
+        <translation>Connexion auto au démarrage</translation>
     </message>
     <message>
         <source>Call forward automatically</source>
-        <translation type="unfinished"></translation>
+        <translation>Renvoi d&apos;appel automatique</translation>
     </message>
     <message>
         <source>number On</source>
-        <translation type="unfinished"></translation>
+        <translation>Numéro si actif</translation>
     </message>
     <message>
         <source>number on</source>
-        <translation type="unfinished"></translation>
+        <translation>numéro si actif</translation>
     </message>
     <message>
         <source>number Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Numéro si inactif</translation>
     </message>
     <message>
         <source>number off</source>
-        <translation type="unfinished"></translation>
+        <translation>numéro si inactif</translation>
     </message>
     <message>
         <source>Microphone Fader as Level Control</source>
-        <translation type="unfinished"></translation>
+        <translation>Fader micro comme réglage de niveau</translation>
     </message>
     <message>
         <source>Microphone Fader  lock</source>
-        <translation type="unfinished"></translation>
+        <translation>Verrouiller le fader micro</translation>
     </message>
     <message>
         <source>Mic Mute instead of Cue</source>
-        <translation type="unfinished"></translation>
+        <translation>Micro muet au lieu de pré-écoute</translation>
     </message>
     <message>
         <source>Button Guard</source>
-        <translation type="unfinished"></translation>
+        <translation>Protection des boutons</translation>
     </message>
     <message>
         <source>Display network jitter meters</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher la gigue réseau</translation>
     </message>
     <message>
         <source>Large Clock Display</source>
-        <translation type="unfinished"></translation>
+        <translation>Grande horloge</translation>
     </message>
     <message>
         <source>Status Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Voyant d&apos;état</translation>
     </message>
     <message>
         <source>Enable Phone UI</source>
-        <translation type="unfinished"></translation>
+        <translation>Activer l&apos;interface téléphone</translation>
     </message>
     <message>
         <source>TAVO-D Integration</source>
-        <translation type="unfinished"></translation>
+        <translation>Intégration TAVO-D</translation>
     </message>
     <message>
         <source>Connection Lost Alert:</source>
-        <translation type="unfinished"></translation>
+        <translation>Alerte perte de liaison :</translation>
     </message>
     <message>
         <source>Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Désactivée</translation>
     </message>
     <message>
         <source>at 1 second loss</source>
-        <translation type="unfinished"></translation>
+        <translation>dès 1 s de perte</translation>
     </message>
     <message>
         <source>at 2 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>dès 2 secondes</translation>
     </message>
     <message>
         <source>at 3 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>dès 3 secondes</translation>
     </message>
     <message>
         <source>at 4 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>dès 4 secondes</translation>
     </message>
     <message>
         <source>at 5 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>dès 5 secondes</translation>
     </message>
     <message>
         <source>Network interface</source>
-        <translation type="unfinished"></translation>
+        <translation>Interface réseau</translation>
     </message>
     <message>
         <source>Logging level :</source>
-        <translation type="unfinished"></translation>
+        <translation>Niveau de journal :</translation>
     </message>
     <message>
         <source>OFF</source>
-        <translation type="unfinished"></translation>
+        <translation>AUCUN</translation>
     </message>
     <message>
         <source>CALLS</source>
-        <translation type="unfinished"></translation>
+        <translation>APPELS</translation>
     </message>
     <message>
         <source>EVENTS</source>
-        <translation type="unfinished"></translation>
+        <translation>ÉVÉNEMENTS</translation>
     </message>
     <message>
         <source>DETAILED</source>
-        <translation type="unfinished"></translation>
+        <translation>DÉTAILLÉ</translation>
     </message>
     <message>
         <source>Keep log file:</source>
-        <translation type="unfinished"></translation>
+        <translation>Conserver le journal :</translation>
     </message>
     <message>
         <source>per Session</source>
-        <translation type="unfinished"></translation>
+        <translation>par session</translation>
     </message>
     <message>
         <source>per Day</source>
-        <translation type="unfinished"></translation>
+        <translation>par jour</translation>
     </message>
     <message>
         <source>per 2 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>par 2 jours</translation>
     </message>
     <message>
         <source>per Week</source>
-        <translation type="unfinished"></translation>
+        <translation>par semaine</translation>
     </message>
     <message>
         <source>per Month</source>
-        <translation type="unfinished"></translation>
+        <translation>par mois</translation>
     </message>
     <message>
         <source>per Year</source>
-        <translation type="unfinished"></translation>
+        <translation>par an</translation>
     </message>
     <message>
         <source>Indefinitly</source>
-        <translation type="unfinished"></translation>
+        <translation>Sans limite</translation>
     </message>
     <message>
         <source>Show Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Voir les fichiers</translation>
     </message>
     <message>
         <source>Config</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuration</translation>
     </message>
     <message>
         <source>Last loaded:</source>
-        <translation type="unfinished"></translation>
+        <translation>Dernier chargement :</translation>
     </message>
     <message>
         <source>Reload remote configuration</source>
-        <translation type="unfinished"></translation>
+        <translation>Recharger la configuration distante</translation>
     </message>
     <message>
         <source>Default Phonebook:</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuaire par défaut :</translation>
     </message>
     <message>
         <source>URL</source>
-        <translation type="unfinished"></translation>
+        <translation>URL</translation>
     </message>
     <message>
         <source>phonebook url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL de l&apos;annuaire</translation>
     </message>
     <message>
         <source>user</source>
-        <translation type="unfinished"></translation>
+        <translation>utilisateur</translation>
     </message>
     <message>
         <source>phonebook user</source>
-        <translation type="unfinished"></translation>
+        <translation>utilisateur de l&apos;annuaire</translation>
     </message>
     <message>
         <source>password</source>
-        <translation type="unfinished"></translation>
+        <translation>mot de passe</translation>
     </message>
     <message>
         <source>phonebook password</source>
-        <translation type="unfinished"></translation>
+        <translation>mot de passe de l&apos;annuaire</translation>
     </message>
     <message>
         <source>Load now</source>
-        <translation type="unfinished"></translation>
+        <translation>Charger</translation>
     </message>
     <message>
         <source>Reload at startup</source>
-        <translation type="unfinished"></translation>
+        <translation>Recharger au démarrage</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrement</translation>
     </message>
     <message>
         <source>Recording Stream:</source>
-        <translation type="unfinished"></translation>
+        <translation>Flux enregistré :</translation>
     </message>
     <message>
         <source>Record return stream</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer le flux de retour</translation>
     </message>
     <message>
         <source>Auto Record</source>
-        <translation type="unfinished"></translation>
+        <translation>Enreg. auto</translation>
     </message>
     <message>
         <source>Auto load recordings for Playing</source>
-        <translation type="unfinished"></translation>
+        <translation>Charger auto. les enregistrements à lire</translation>
     </message>
     <message>
         <source>Play loaded file in return stream at auto answer</source>
-        <translation type="unfinished"></translation>
+        <translation>Lire le fichier chargé dans le flux de retour en réponse auto</translation>
     </message>
     <message>
         <source>Recording format</source>
-        <translation type="unfinished"></translation>
+        <translation>Format d&apos;enregistrement</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Stéréo</translation>
     </message>
     <message>
         <source>as Station</source>
-        <translation type="unfinished"></translation>
+        <translation>comme la station</translation>
     </message>
     <message>
         <source>16 bit</source>
-        <translation type="unfinished"></translation>
+        <translation>16 bits</translation>
     </message>
     <message>
         <source>24 bit</source>
-        <translation type="unfinished"></translation>
+        <translation>24 bits</translation>
     </message>
     <message>
         <source>Recording location:</source>
-        <translation type="unfinished"></translation>
+        <translation>Dossier d&apos;enregistrement :</translation>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisir...</translation>
     </message>
     <message>
         <source>recording location</source>
-        <translation type="unfinished"></translation>
+        <translation>dossier d&apos;enregistrement</translation>
     </message>
     <message>
         <source>Edit Fade Type:</source>
-        <translation type="unfinished"></translation>
+        <translation>Type de fondu :</translation>
     </message>
     <message>
         <source>Linear</source>
-        <translation type="unfinished"></translation>
+        <translation>Linéaire</translation>
     </message>
     <message>
         <source>Log</source>
-        <translation type="unfinished"></translation>
+        <translation>Log</translation>
     </message>
     <message>
         <source>dB Log</source>
-        <translation type="unfinished"></translation>
+        <translation>Log dB</translation>
     </message>
     <message>
         <source>SIP</source>
-        <translation type="unfinished"></translation>
+        <translation>SIP</translation>
     </message>
     <message>
         <source>Identity</source>
-        <translation type="unfinished"></translation>
+        <translation>Identité</translation>
     </message>
     <message>
         <source>sip user</source>
-        <translation type="unfinished"></translation>
+        <translation>utilisateur SIP</translation>
     </message>
     <message>
         <source>sip password</source>
-        <translation type="unfinished"></translation>
+        <translation>mot de passe SIP</translation>
     </message>
     <message>
         <source>server</source>
-        <translation type="unfinished"></translation>
+        <translation>serveur</translation>
     </message>
     <message>
         <source>sip server</source>
-        <translation type="unfinished"></translation>
+        <translation>serveur SIP</translation>
     </message>
     <message>
         <source>displayname</source>
-        <translation type="unfinished"></translation>
+        <translation>nom affiché</translation>
     </message>
     <message>
         <source>sip displayname</source>
-        <translation type="unfinished"></translation>
+        <translation>nom affiché SIP</translation>
     </message>
     <message>
         <source>Use extra identities for incoming calls</source>
-        <translation type="unfinished"></translation>
+        <translation>Utiliser d&apos;autres identités pour les appels entrants</translation>
     </message>
     <message>
         <source>New</source>
-        <translation type="unfinished"></translation>
+        <translation>Nouvelle</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Retirer</translation>
     </message>
     <message>
         <source>name</source>
-        <translation type="unfinished"></translation>
+        <translation>nom</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;user&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;utilisateur&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;password&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;mot de passe&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;server&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;serveur&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Use IPV6 when available</source>
-        <translation type="unfinished"></translation>
+        <translation>Utiliser IPv6 si disponible</translation>
     </message>
     <message>
         <source>Auto answer</source>
-        <translation type="unfinished"></translation>
+        <translation>Réponse auto</translation>
     </message>
     <message>
         <source>rtp port</source>
-        <translation type="unfinished"></translation>
+        <translation>port RTP</translation>
     </message>
     <message>
         <source>Framing timeout</source>
-        <translation type="unfinished"></translation>
+        <translation>Délai de perte de trame</translation>
     </message>
     <message>
         <source>1 second</source>
-        <translation type="unfinished"></translation>
+        <translation>1 seconde</translation>
     </message>
     <message>
         <source>2 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>2 secondes</translation>
     </message>
     <message>
         <source>3 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>3 secondes</translation>
     </message>
     <message>
         <source>4 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>4 secondes</translation>
     </message>
     <message>
         <source>5 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>5 secondes</translation>
     </message>
     <message>
         <source>Presence</source>
-        <translation type="unfinished">Présence</translation>
+        <translation>Présence</translation>
     </message>
     <message>
         <source>Which stations</source>
-        <translation type="unfinished"></translation>
+        <translation>Quelles stations</translation>
     </message>
     <message>
         <source>ORVA</source>
-        <translation type="unfinished"></translation>
+        <translation>ORVA</translation>
     </message>
     <message>
         <source>Upload</source>
-        <translation type="unfinished"></translation>
+        <translation>Envoi</translation>
     </message>
     <message>
         <source>FTP</source>
-        <translation type="unfinished"></translation>
+        <translation>FTP</translation>
     </message>
     <message>
         <source>New Server</source>
-        <translation type="unfinished"></translation>
+        <translation>Nouveau serveur</translation>
     </message>
     <message>
         <source>Remove Server</source>
-        <translation type="unfinished"></translation>
+        <translation>Retirer le serveur</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;URL&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;URL&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>ftp url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL FTP</translation>
     </message>
     <message>
         <source>directory</source>
-        <translation type="unfinished"></translation>
+        <translation>dossier</translation>
     </message>
     <message>
         <source>ftp directory</source>
-        <translation type="unfinished"></translation>
+        <translation>dossier FTP</translation>
     </message>
     <message>
         <source>ftp user</source>
-        <translation type="unfinished"></translation>
+        <translation>utilisateur FTP</translation>
     </message>
     <message>
         <source>ftp password</source>
-        <translation type="unfinished"></translation>
+        <translation>mot de passe FTP</translation>
     </message>
     <message>
         <source>reporter</source>
-        <translation type="unfinished"></translation>
+        <translation>journaliste</translation>
     </message>
     <message>
         <source>country code</source>
-        <translation type="unfinished"></translation>
+        <translation>code pays</translation>
     </message>
     <message>
         <source>ftp country code</source>
-        <translation type="unfinished"></translation>
+        <translation>code pays FTP</translation>
     </message>
     <message>
         <source>organisation</source>
-        <translation type="unfinished"></translation>
+        <translation>organisation</translation>
     </message>
     <message>
         <source>ftp organisation</source>
-        <translation type="unfinished"></translation>
+        <translation>organisation FTP</translation>
     </message>
     <message>
         <source>pelk url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL Pelk</translation>
     </message>
     <message>
         <source>pelk user</source>
-        <translation type="unfinished"></translation>
+        <translation>utilisateur Pelk</translation>
     </message>
     <message>
         <source>pelk password</source>
-        <translation type="unfinished"></translation>
+        <translation>mot de passe Pelk</translation>
     </message>
     <message>
         <source>author</source>
-        <translation type="unfinished"></translation>
+        <translation>auteur</translation>
     </message>
     <message>
         <source>pelk author</source>
-        <translation type="unfinished"></translation>
+        <translation>auteur Pelk</translation>
     </message>
     <message>
         <source>id</source>
-        <translation type="unfinished"></translation>
+        <translation>identifiant</translation>
     </message>
     <message>
         <source>pelk id</source>
-        <translation type="unfinished"></translation>
+        <translation>identifiant Pelk</translation>
     </message>
     <message>
         <source>Brimel</source>
-        <translation type="unfinished"></translation>
+        <translation>Brimel</translation>
     </message>
     <message>
         <source>brimel url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL Brimel</translation>
     </message>
     <message>
         <source>brimel user</source>
-        <translation type="unfinished"></translation>
+        <translation>utilisateur Brimel</translation>
     </message>
     <message>
         <source>brimel password</source>
-        <translation type="unfinished"></translation>
+        <translation>mot de passe Brimel</translation>
     </message>
     <message>
         <source>brimel organisation</source>
-        <translation type="unfinished"></translation>
+        <translation>organisation Brimel</translation>
     </message>
     <message>
         <source>FT</source>
-        <translation type="unfinished"></translation>
+        <translation>FT</translation>
     </message>
     <message>
         <source>Given name</source>
-        <translation type="unfinished"></translation>
+        <translation>Prénom</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Surname&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Nom&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Telephone&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Téléphone&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Story</source>
-        <translation type="unfinished"></translation>
+        <translation>Sujet</translation>
     </message>
     <message>
         <source>Cloud Destination</source>
-        <translation type="unfinished"></translation>
+        <translation>Destination cloud</translation>
     </message>
     <message>
         <source>..</source>
-        <translation type="unfinished"></translation>
+        <translation>..</translation>
     </message>
     <message>
         <source>FTP Destination</source>
-        <translation type="unfinished"></translation>
+        <translation>Destination FTP</translation>
     </message>
     <message>
         <source>Network</source>
-        <translation type="unfinished"></translation>
+        <translation>Réseau</translation>
     </message>
     <message>
         <source>Enable UPNP network tools</source>
-        <translation type="unfinished"></translation>
+        <translation>Activer les outils réseau UPnP</translation>
     </message>
     <message>
         <source>For Port-forward Set and Test.&lt;br&gt;Not all routers support UPNP by default, make sure it is &lt;b&gt;also&lt;/b&gt; enabled in your router at least for this computer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Pour configurer et tester la redirection de port.&lt;br&gt;Tous les routeurs n&apos;activent pas UPnP par défaut : vérifiez qu&apos;il est &lt;b&gt;aussi&lt;/b&gt; activé dans votre routeur, au moins pour cet ordinateur.</translation>
     </message>
     <message>
         <source>Ember+</source>
-        <translation type="unfinished"></translation>
+        <translation>Ember+</translation>
     </message>
     <message>
         <source>instance name</source>
-        <translation type="unfinished"></translation>
+        <translation>nom d&apos;instance</translation>
     </message>
     <message>
         <source>port</source>
-        <translation type="unfinished"></translation>
+        <translation>port</translation>
     </message>
     <message>
         <source>Test Reachability</source>
-        <translation type="unfinished"></translation>
+        <translation>Tester l&apos;accessibilité</translation>
     </message>
     <message>
         <source>Show instance name as Window title</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom d&apos;instance comme titre de fenêtre</translation>
     </message>
     <message>
         <source>Show instance name as Group Tag</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom d&apos;instance comme étiquette de groupe</translation>
     </message>
     <message>
         <source>Snap to Grid on Move</source>
-        <translation type="unfinished"></translation>
+        <translation>Aimanter à la grille</translation>
     </message>
     <message>
         <source>Max Number of columns</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre max. de colonnes</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler</translation>
     </message>
     <message>
         <source>Last 5 Connected</source>
-        <translation type="unfinished"></translation>
+        <translation>5 dernières connectées</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Toutes</translation>
     </message>
     <message>
         <source>System Locale (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Langue du système (%1)</translation>
     </message>
     <message>
         <source>Microphone as wav</source>
-        <translation type="unfinished"></translation>
+        <translation>Micro en WAV</translation>
     </message>
     <message>
         <source>Mix as wav</source>
-        <translation type="unfinished"></translation>
+        <translation>Mixage en WAV</translation>
     </message>
     <message>
         <source>Return stream as wav</source>
-        <translation type="unfinished"></translation>
+        <translation>Flux de retour en WAV</translation>
     </message>
     <message>
         <source>Microphone and Return stream as separate channels</source>
-        <translation type="unfinished"></translation>
+        <translation>Micro et flux de retour sur des canaux séparés</translation>
     </message>
     <message>
         <source>Microphone and Return stream as separate files</source>
-        <translation type="unfinished"></translation>
+        <translation>Micro et flux de retour dans des fichiers séparés</translation>
     </message>
     <message>
         <source>Last loaded: </source>
-        <translation type="unfinished"></translation>
+        <translation>Dernier chargement : </translation>
     </message>
     <message>
         <source>Loading...</source>
-        <translation type="unfinished"></translation>
+        <translation>Chargement...</translation>
     </message>
     <message>
         <source>Choose location to record to</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisir l&apos;emplacement d&apos;enregistrement</translation>
     </message>
     <message>
         <source>Choose Cloud Directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisir le dossier cloud</translation>
     </message>
     <message>
         <source>Choose File Destination for Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisir le fichier de destination de la sauvegarde</translation>
     </message>
     <message>
         <source>Zip Archive (*.zip)</source>
-        <translation type="unfinished"></translation>
+        <translation>Archive zip (*.zip)</translation>
     </message>
     <message>
         <source>Choose Archive File to Restore</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisir l&apos;archive à restaurer</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Par défaut</translation>
     </message>
     <message>
         <source>This identity is not registered while its user name or password holds a &quot;,&quot;. Remove the &quot;,&quot; to use it.</source>
@@ -2062,32 +2156,32 @@ Application needs to restart</source>
     </message>
     <message>
         <source>No configuration available</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucune configuration disponible</translation>
     </message>
 </context>
 <context>
     <name>QWizard</name>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler</translation>
     </message>
 </context>
 <context>
     <name>Redial</name>
     <message>
         <source>Redialing in %1 seconds...</source>
-        <translation type="unfinished"></translation>
+        <translation>Rappel dans %1 secondes...</translation>
     </message>
 </context>
 <context>
     <name>RemoteConfig</name>
     <message>
         <source>Downloaded configuration successfully</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuration téléchargée avec succès</translation>
     </message>
     <message>
         <source>No configuration available</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucune configuration disponible</translation>
     </message>
 </context>
 <context>
@@ -2185,7 +2279,7 @@ Application needs to restart</source>
     </message>
     <message>
         <source>reporter</source>
-        <translation>reporter</translation>
+        <translation>journaliste</translation>
     </message>
     <message>
         <source>description</source>
@@ -2249,7 +2343,7 @@ Application needs to restart</source>
     </message>
     <message>
         <source>The server did not take the whole file</source>
-        <translation>Le serveur n’a pas reçu tout le fichier</translation>
+        <translation>Le serveur n&apos;a pas reçu tout le fichier</translation>
     </message>
     <message>
         <source>Upload ready: </source>
@@ -2264,7 +2358,7 @@ Application needs to restart</source>
     </message>
     <message>
         <source>Halvorn</source>
-        <translation type="unfinished"></translation>
+        <translation>Halvorn</translation>
     </message>
     <message>
         <source>Close</source>
@@ -2287,237 +2381,240 @@ Application needs to restart</source>
     <name>addstation</name>
     <message>
         <source>Edit station</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifier la station</translation>
     </message>
     <message>
         <source>name</source>
-        <translation type="unfinished"></translation>
+        <translation>nom</translation>
     </message>
     <message>
         <source>protocol</source>
-        <translation type="unfinished"></translation>
+        <translation>protocole</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the protocol to use.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;send and receive a symmetric RTP stream with integrated signalling.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;SC-RTP&lt;/span&gt;&lt;br/&gt;send and receive a symmetric RTP stream with integrated signalling. Send the same stream on all available active network-interfaces. So when you have a 3G dongle and a WIFI connection, Orva will send 2 streams. This way, if 1 connection breaks up, the studio will still receive the other. In addition to this, Orva will send also streams via IPV4 &lt;span style=&quot; text-decoration: underline;&quot;&gt;and&lt;/span&gt; PV6 if the network-interface and the studio support it.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;N/ACIP is an EBU standard that is basically the same as SIP. You can use N/ACIP in combination with formats like G711, G722 to connect to standard VOIP equipment. Or use other codecs like AAC-HE or MP2 to connect to other N/ACIP compliant codecs.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast&lt;/span&gt;&lt;br/&gt;Orva can be a source for a Shoutcast internet radio station you operate.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Icecast&lt;/span&gt;&lt;br/&gt;Orva can be a source for an Icecast internet radio station you operate.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Choisissez le protocole à utiliser.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;envoie et reçoit un flux RTP symétrique avec signalisation intégrée.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;SC-RTP&lt;/span&gt;&lt;br/&gt;envoie et reçoit un flux RTP symétrique avec signalisation intégrée. Le même flux est envoyé sur toutes les interfaces réseau actives disponibles. Avec une clé 3G et une connexion WIFI, Orva envoie donc 2 flux. Ainsi, si une connexion tombe, le studio reçoit toujours l&apos;autre. En outre, Orva envoie aussi les flux en IPV4 &lt;span style=&quot; text-decoration: underline;&quot;&gt;et&lt;/span&gt; en PV6 si l&apos;interface réseau et le studio le permettent.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;N/ACIP est une norme de l&apos;UER qui équivaut pour l&apos;essentiel à SIP. N/ACIP s&apos;utilise avec des formats comme G711 ou G722 pour se connecter à des équipements VOIP standard, ou avec d&apos;autres codecs comme AAC-HE ou MP2 pour se connecter à d&apos;autres codecs compatibles N/ACIP.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast&lt;/span&gt;&lt;br/&gt;Orva peut être la source d&apos;une station de radio Internet Shoutcast que vous exploitez.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Icecast&lt;/span&gt;&lt;br/&gt;Orva peut être la source d&apos;une station de radio Internet Icecast que vous exploitez.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Stream Cloning</source>
-        <translation type="unfinished"></translation>
+        <translation>Clonage du flux</translation>
     </message>
     <message>
         <source>Redial On</source>
-        <translation type="unfinished"></translation>
+        <translation>Rappel activé</translation>
     </message>
     <message>
         <source>destination</source>
-        <translation type="unfinished"></translation>
+        <translation>destination</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in the details of the server/codec you want to connect to.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;IP:PORT or URL:PORT, for example 192.0.2.10:5004 or studio.example.com:5004&lt;br/&gt;or an SRV DNS record: SRV:_orva._udp.example.com&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;the codec&apos;s name, @ and the SIP server (URL or IP-address of the SIP server), for example studio1@sip.example.com or studio1@192.0.2.20&lt;br/&gt;or the codec&apos;s name alone when there is no SIP server, for example studio1&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast or Icecast&lt;/span&gt;&lt;br/&gt;IP:PORT or URL:PORT, for example stream.example.com:8000 or 192.0.2.30:8000&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indiquez les coordonnées du serveur/codec auquel vous voulez vous connecter.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;IP:PORT ou URL:PORT, par exemple 192.0.2.10:5004 ou studio.example.com:5004&lt;br/&gt;ou un enregistrement DNS SRV : SRV:_orva._udp.example.com&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;le nom du codec, @ et le serveur SIP (URL ou adresse IP du serveur SIP), par exemple studio1@sip.example.com ou studio1@192.0.2.20&lt;br/&gt;ou le nom du codec seul s&apos;il n&apos;y a pas de serveur SIP, par exemple studio1&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast ou Icecast&lt;/span&gt;&lt;br/&gt;IP:PORT ou URL:PORT, par exemple stream.example.com:8000 ou 192.0.2.30:8000&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>stun</source>
-        <translation type="unfinished"></translation>
+        <translation>STUN</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Enter the Stun server addres as URL or IP-address.&lt;/p&gt;&lt;p&gt;Appears only when you choose N/ACIP as Protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Saisissez l&apos;adresse du serveur STUN sous forme d&apos;URL ou d&apos;adresse IP.&lt;/p&gt;&lt;p&gt;N&apos;apparaît que si vous choisissez N/ACIP comme protocole.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>title</source>
-        <translation type="unfinished"></translation>
+        <translation>titre</translation>
     </message>
     <message>
         <source>user</source>
-        <translation type="unfinished"></translation>
+        <translation>utilisateur</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;User can be used with N/ACIP, Shoutcast or Icecast protocol.&lt;/p&gt;&lt;p&gt;These are YOUR Logon credentials.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;L&apos;utilisateur sert avec les protocoles N/ACIP, Shoutcast ou Icecast.&lt;/p&gt;&lt;p&gt;Ce sont VOS identifiants de connexion.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Par défaut</translation>
     </message>
     <message>
         <source>password</source>
-        <translation type="unfinished"></translation>
+        <translation>mot de passe</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Password can be used with N/ACIP, Shoutcast or Icecast protocol.&lt;/p&gt;&lt;p&gt;These are YOUR Logon credentials.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Le mot de passe sert avec les protocoles N/ACIP, Shoutcast ou Icecast.&lt;/p&gt;&lt;p&gt;Ce sont VOS identifiants de connexion.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>mount</source>
-        <translation type="unfinished"></translation>
+        <translation>point de montage</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in a mount name when you use the Shoutcast or Icecast protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indiquez un point de montage si vous utilisez le protocole Shoutcast ou Icecast.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>answer format</source>
-        <translation type="unfinished"></translation>
+        <translation>format de réponse</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Select the codec format of the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream to the studio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Choisissez le format de codec du flux &lt;span style=&quot; font-weight:600;&quot;&gt;sortant&lt;/span&gt; vers le studio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>description</source>
-        <translation type="unfinished"></translation>
+        <translation>description</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in a description when you use the Shoutcast or Icecast protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indiquez une description si vous utilisez le protocole Shoutcast ou Icecast.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>format</source>
-        <translation type="unfinished"></translation>
+        <translation>format</translation>
     </message>
     <message>
         <source>Clear Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Mode transparent</translation>
     </message>
     <message>
         <source>sample rate</source>
-        <translation type="unfinished"></translation>
+        <translation>fréq. d&apos;échant.</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the Sample-rate of the codec format you select. For the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Réglez la fréquence d&apos;échantillonnage du format de codec choisi. Pour le flux &lt;span style=&quot; font-weight:600;&quot;&gt;sortant&lt;/span&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>bitrate</source>
-        <translation type="unfinished"></translation>
+        <translation>débit</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the bitrate of the codec format you select. For the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Réglez le débit du format de codec choisi. Pour le flux &lt;span style=&quot; font-weight:600;&quot;&gt;sortant&lt;/span&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>frames</source>
-        <translation type="unfinished"></translation>
+        <translation>trames</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Select the number of audio frames that will be sent in 1 network packet. This enables you to lower the gross bitrate as transmitted on the internet. With each option you see the resulting gross bitrate Rb and packets per second p/s.&lt;/p&gt;&lt;p&gt;Increasing this number will also increase packet length and therefore the delay also a little, but the lower packetrate will make it easier for the network to carry the data.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Choisissez le nombre de trames audio envoyées dans 1 paquet réseau. Cela permet de réduire le débit brut transmis sur Internet. Chaque option indique le débit brut Rb obtenu et le nombre de paquets par seconde p/s.&lt;/p&gt;&lt;p&gt;Augmenter ce nombre allonge aussi les paquets et donc un peu le délai, mais la cadence de paquets plus faible facilite le transport des données par le réseau.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>jitter
 buffer(ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>tampon de
+gigue (ms)</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;This is the jitter buffer that Orva uses for the &lt;span style=&quot; font-weight:600;&quot;&gt;return&lt;/span&gt; stream.&lt;/p&gt;&lt;p&gt;This will &lt;span style=&quot; font-weight:600;&quot;&gt;not&lt;/span&gt; have any influence on the outgoing stream to the studio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;C&apos;est le tampon de gigue qu&apos;Orva utilise pour le flux de &lt;span style=&quot; font-weight:600;&quot;&gt;retour&lt;/span&gt;.&lt;/p&gt;&lt;p&gt;Il n&apos;a &lt;span style=&quot; font-weight:600;&quot;&gt;aucune&lt;/span&gt; influence sur le flux sortant vers le studio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>jitter buffer</source>
-        <translation type="unfinished"></translation>
+        <translation>tampon de gigue</translation>
     </message>
     <message>
         <source>dynamic jitter
 buffer(ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>tampon de gigue
+dynamique (ms)</translation>
     </message>
     <message>
         <source>dynamic jitter</source>
-        <translation type="unfinished"></translation>
+        <translation>gigue dynamique</translation>
     </message>
     <message>
         <source>Talk Back mode ( Push to Talk )</source>
-        <translation type="unfinished"></translation>
+        <translation>Mode ordres ( appuyer pour parler )</translation>
     </message>
     <message>
         <source>Auto Record on</source>
-        <translation type="unfinished"></translation>
+        <translation>Enreg. auto activé</translation>
     </message>
     <message>
         <source>VIDEO</source>
-        <translation type="unfinished"></translation>
+        <translation>VIDÉO</translation>
     </message>
     <message>
         <source>resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>résolution</translation>
     </message>
     <message>
         <source>framerate</source>
-        <translation type="unfinished"></translation>
+        <translation>images/s</translation>
     </message>
     <message>
         <source>full frame
 interval</source>
-        <translation type="unfinished"></translation>
+        <translation>intervalle
+image clé</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Port Reachability Test</source>
-        <translation type="unfinished"></translation>
+        <translation>Test d&apos;accessibilité du port</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler</translation>
     </message>
     <message>
         <source>Force format</source>
-        <translation type="unfinished"></translation>
+        <translation>Imposer le format</translation>
     </message>
     <message>
         <source>Follow caller</source>
-        <translation type="unfinished"></translation>
+        <translation>Suivre l&apos;appelant</translation>
     </message>
     <message>
         <source>Add a station</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter une station</translation>
     </message>
     <message>
         <source>The %1 is too long: at most %2 bytes can be stored. Please shorten it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le champ %1 est trop long : %2 octets au plus peuvent être enregistrés. Veuillez le raccourcir.</translation>
     </message>
     <message>
         <source>Default (%1x%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Par défaut (%1x%2)</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Stéréo</translation>
     </message>
     <message>
         <source>5.1</source>
-        <translation type="unfinished"></translation>
+        <translation>5.1</translation>
     </message>
     <message>
         <source>7.1</source>
-        <translation type="unfinished"></translation>
+        <translation>7.1</translation>
     </message>
 </context>
 <context>
     <name>asktocall</name>
     <message>
         <source>Dialog</source>
-        <translation type="unfinished"></translation>
+        <translation>Dialogue</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Call</source>
-        <translation type="unfinished"></translation>
+        <translation>Appeler</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Terminé</translation>
     </message>
     <message>
         <source>This station&apos;s audio format cannot be sent. Choose another format in the station editor before calling.</source>
@@ -2528,342 +2625,337 @@ interval</source>
     <name>callwarning</name>
     <message>
         <source>Dialog</source>
-        <translation type="unfinished"></translation>
+        <translation>Dialogue</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Pickup call</source>
-        <translation type="unfinished"></translation>
+        <translation>Décrocher</translation>
     </message>
     <message>
         <source>Ignore</source>
-        <translation type="unfinished"></translation>
+        <translation>Ignorer</translation>
     </message>
     <message>
         <source>Reject</source>
-        <translation type="unfinished"></translation>
+        <translation>Refuser</translation>
     </message>
 </context>
 <context>
     <name>chooseaudioio</name>
     <message>
         <source>Select audio I/O</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisir les E/S audio</translation>
     </message>
     <message>
         <source>ASIO</source>
-        <translation type="unfinished"></translation>
+        <translation>ASIO</translation>
     </message>
     <message>
         <source>Wasapi Latency</source>
-        <translation type="unfinished"></translation>
+        <translation>Latence Wasapi</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Par défaut</translation>
     </message>
     <message>
         <source>ms</source>
-        <translation type="unfinished"></translation>
+        <translation>ms</translation>
     </message>
     <message>
         <source>Input FS = 44100 Hz </source>
-        <translation type="unfinished"></translation>
+        <translation>Fréq. entrée = 44100 Hz </translation>
     </message>
     <message>
         <source>Output FS = 44100 Hz </source>
-        <translation type="unfinished"></translation>
+        <translation>Fréq. sortie = 44100 Hz </translation>
     </message>
     <message>
         <source>ASIO device</source>
-        <translation type="unfinished"></translation>
+        <translation>Périphérique ASIO</translation>
     </message>
     <message>
         <source>ASIO
 Control Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>Panneau de
+config. ASIO</translation>
     </message>
     <message>
         <source>Input device</source>
-        <translation type="unfinished"></translation>
+        <translation>Périphérique d&apos;entrée</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Stéréo</translation>
     </message>
     <message>
         <source>5.1 Surround</source>
-        <translation type="unfinished"></translation>
+        <translation>Surround 5.1</translation>
     </message>
     <message>
         <source>7.1 Surround</source>
-        <translation type="unfinished"></translation>
+        <translation>Surround 7.1</translation>
     </message>
     <message>
         <source>audio input list</source>
-        <translation type="unfinished"></translation>
+        <translation>liste des entrées audio</translation>
     </message>
     <message>
         <source>1</source>
-        <translation type="unfinished"></translation>
+        <translation>1</translation>
     </message>
     <message>
         <source>Input channel for mono stream:</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal d&apos;entrée du flux mono :</translation>
     </message>
     <message>
         <source>Left</source>
-        <translation type="unfinished"></translation>
+        <translation>Gauche</translation>
     </message>
     <message>
         <source>Right</source>
-        <translation type="unfinished"></translation>
+        <translation>Droite</translation>
     </message>
     <message>
         <source>Left+Right</source>
-        <translation type="unfinished"></translation>
+        <translation>Gauche+Droite</translation>
     </message>
     <message>
         <source>Output device</source>
-        <translation type="unfinished"></translation>
+        <translation>Périphérique de sortie</translation>
     </message>
     <message>
         <source>audio output list</source>
-        <translation type="unfinished"></translation>
+        <translation>liste des sorties audio</translation>
     </message>
     <message>
         <source>Output channel:</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal de sortie :</translation>
     </message>
     <message>
         <source>Both</source>
-        <translation type="unfinished"></translation>
+        <translation>Les deux</translation>
     </message>
     <message>
         <source>Qor settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Réglages Qor</translation>
     </message>
     <message>
         <source>Qor Control</source>
-        <translation type="unfinished"></translation>
+        <translation>Contrôle Qor</translation>
     </message>
     <message>
         <source>Open Qor Controller App</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir l&apos;appli Qor Controller</translation>
     </message>
     <message>
         <source>TAVO settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Réglages TAVO</translation>
     </message>
     <message>
         <source>TAVO-D Control</source>
-        <translation type="unfinished"></translation>
+        <translation>Contrôle TAVO-D</translation>
     </message>
     <message>
         <source>Open Tavo-D Controller app</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir l&apos;appli Tavo-D Controller</translation>
     </message>
     <message>
         <source>Test Mic to Heaphones</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>QPushButton { height: 2em; background: transparent; border-image: url(:/pushbuttongray) 6 6 6 6; border-width: 6px; color: white; font: bold; font-family: &quot;Neo Sans&quot;; }
-QPushButton:disabled { border-image: url(:/pushbuttonoffgray) 6 6 6 6; color: rgba(255, 255, 255, 50%); }
-QPushButton:checked { border-image: url(:/pushbuttonsel) 6 6 6 6; }
-QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
-        <translation type="unfinished"></translation>
+        <translation>Test micro vers casque</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler</translation>
     </message>
     <message>
         <source>Audio driver type</source>
-        <translation type="unfinished"></translation>
+        <translation>Type de pilote audio</translation>
     </message>
     <message>
         <source>Standard Windows</source>
-        <translation type="unfinished"></translation>
+        <translation>Windows standard</translation>
     </message>
     <message>
         <source>Wasapi Shared Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Wasapi mode partagé</translation>
     </message>
     <message>
         <source>Wasapi Exclusive Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Wasapi mode exclusif</translation>
     </message>
     <message>
         <source>disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>désactivé</translation>
     </message>
     <message>
         <source>removed</source>
-        <translation type="unfinished"></translation>
+        <translation>retiré</translation>
     </message>
     <message>
         <source>unplugged</source>
-        <translation type="unfinished"></translation>
+        <translation>débranché</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur</translation>
     </message>
     <message>
         <source>device</source>
-        <translation type="unfinished"></translation>
+        <translation>périphérique</translation>
     </message>
     <message>
         <source>input</source>
-        <translation type="unfinished"></translation>
+        <translation>entrée</translation>
     </message>
     <message>
         <source>output</source>
-        <translation type="unfinished"></translation>
+        <translation>sortie</translation>
     </message>
     <message>
         <source>Your currently selected audio %1 is %2:
 %3</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;audio choisi (%1) est %2 :
+%3</translation>
     </message>
     <message>
         <source>L</source>
-        <translation type="unfinished"></translation>
+        <translation>L</translation>
     </message>
     <message>
         <source>R</source>
-        <translation type="unfinished"></translation>
+        <translation>R</translation>
     </message>
     <message>
         <source>C</source>
-        <translation type="unfinished"></translation>
+        <translation>C</translation>
     </message>
     <message>
         <source>LFE</source>
-        <translation type="unfinished"></translation>
+        <translation>LFE</translation>
     </message>
     <message>
         <source>SL</source>
-        <translation type="unfinished"></translation>
+        <translation>SL</translation>
     </message>
     <message>
         <source>SR</source>
-        <translation type="unfinished"></translation>
+        <translation>SR</translation>
     </message>
     <message>
         <source>SLs</source>
-        <translation type="unfinished"></translation>
+        <translation>SLs</translation>
     </message>
     <message>
         <source>SRs</source>
-        <translation type="unfinished"></translation>
+        <translation>SRs</translation>
     </message>
     <message>
         <source>SLr</source>
-        <translation type="unfinished"></translation>
+        <translation>SLr</translation>
     </message>
     <message>
         <source>SRr</source>
-        <translation type="unfinished"></translation>
+        <translation>SRr</translation>
     </message>
     <message>
         <source>Input</source>
-        <translation type="unfinished"></translation>
+        <translation>Entrée</translation>
     </message>
     <message>
         <source>Output</source>
-        <translation type="unfinished"></translation>
+        <translation>Sortie</translation>
     </message>
     <message>
         <source>! Input FS = %1 Hz</source>
-        <translation type="unfinished"></translation>
+        <translation>! Fréq. entrée = %1 Hz</translation>
     </message>
     <message>
         <source>! Output FS = %1 Hz</source>
-        <translation type="unfinished"></translation>
+        <translation>! Fréq. sortie = %1 Hz</translation>
     </message>
     <message>
         <source>Samplerates not Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>Fréquences d&apos;échantillonnage différentes</translation>
     </message>
     <message>
         <source>For Wasapi Shared, samplerates of input and output have to be the same !</source>
-        <translation type="unfinished"></translation>
+        <translation>En Wasapi partagé, les fréquences d&apos;échantillonnage d&apos;entrée et de sortie doivent être identiques !</translation>
     </message>
 </context>
 <context>
     <name>choosestation</name>
     <message>
         <source>Select a station</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisir une station</translation>
     </message>
     <message>
         <source>new</source>
-        <translation type="unfinished"></translation>
+        <translation>nouvelle</translation>
     </message>
     <message>
         <source>+</source>
-        <translation type="unfinished"></translation>
+        <translation>+</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifier</translation>
     </message>
     <message>
         <source>?</source>
-        <translation type="unfinished"></translation>
+        <translation>?</translation>
     </message>
     <message>
         <source>delete</source>
-        <translation type="unfinished"></translation>
+        <translation>supprimer</translation>
     </message>
     <message>
         <source>Sort</source>
-        <translation type="unfinished"></translation>
+        <translation>Trier</translation>
     </message>
     <message>
         <source>clear</source>
-        <translation type="unfinished"></translation>
+        <translation>effacer</translation>
     </message>
     <message>
         <source>station list</source>
-        <translation type="unfinished"></translation>
+        <translation>liste des stations</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom</translation>
     </message>
     <message>
         <source>Last used</source>
-        <translation type="unfinished"></translation>
+        <translation>Dernier usage</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Terminé</translation>
     </message>
     <message>
         <source>Phonebook</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuaire</translation>
     </message>
     <message>
         <source>No complete answer within %1 s.</source>
-        <translation type="unfinished"></translation>
+        <translation>Pas de réponse complète en %1 s.</translation>
     </message>
     <message>
         <source>The server sent nothing for %1 s.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le serveur n&apos;a rien envoyé pendant %1 s.</translation>
     </message>
     <message>
         <source>The answer is larger than %1 MiB.</source>
@@ -2871,167 +2963,184 @@ QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
     </message>
     <message>
         <source>Download error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur de téléchargement</translation>
     </message>
     <message>
         <source>Another phonebook is being loaded. Please try again when it has arrived.</source>
-        <translation type="unfinished"></translation>
+        <translation>Un autre annuaire est en cours de chargement. Réessayez quand il sera arrivé.</translation>
     </message>
     <message>
         <source>Incorrect Phonebook URL</source>
-        <translation type="unfinished"></translation>
+        <translation>URL d&apos;annuaire incorrecte</translation>
     </message>
     <message>
         <source>Open error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur d&apos;ouverture</translation>
     </message>
     <message>
         <source>Can not load phonebook
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible de charger l&apos;annuaire
+</translation>
     </message>
     <message>
         <source>Phonebook URL</source>
-        <translation type="unfinished"></translation>
+        <translation>URL de l&apos;annuaire</translation>
     </message>
     <message>
         <source>The download of %1 was ended. %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Le téléchargement de %1 a été interrompu. %2</translation>
     </message>
     <message>
         <source>The server redirected without naming a target.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le serveur a redirigé sans indiquer de cible.</translation>
     </message>
     <message>
         <source>The server redirected to a &quot;%1&quot; address, which is not loaded.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le serveur a redirigé vers une adresse « %1 », qui n&apos;est pas chargée.</translation>
     </message>
     <message>
         <source>The server redirected to an address that is not valid.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le serveur a redirigé vers une adresse non valide.</translation>
     </message>
     <message>
         <source>The server redirected from https to plain http, which is not followed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le serveur a redirigé de https vers http simple, ce qui n&apos;est pas suivi.</translation>
     </message>
     <message>
         <source>The server redirected more than %1 times.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le serveur a redirigé plus de %1 fois.</translation>
     </message>
     <message>
         <source>Filename error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur de nom de fichier</translation>
     </message>
     <message>
         <source>Can not overwrite local phonebook.
 Please rename it on your webserver.</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d&apos;écraser l&apos;annuaire local.
+Veuillez le renommer sur votre serveur web.</translation>
     </message>
     <message>
         <source>The phonebook %1 that arrived holds no station this program can read. The stored phonebook is kept as it was.</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;annuaire %1 reçu ne contient aucune station lisible par ce programme. L&apos;annuaire enregistré est conservé tel quel.</translation>
     </message>
     <message>
         <source>The phonebook %1 that arrived holds no station this program can read. Nothing was added.</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;annuaire %1 reçu ne contient aucune station lisible par ce programme. Rien n&apos;a été ajouté.</translation>
     </message>
     <message>
         <source>The phonebook %1 was not added: the list of phonebooks is full.</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;annuaire %1 n&apos;a pas été ajouté : la liste des annuaires est pleine.</translation>
     </message>
     <message>
         <source>The phonebook file %1 holds more stations than the program keeps, so changes are not written to it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier d&apos;annuaire %1 contient plus de stations que le programme n&apos;en garde : les modifications n&apos;y sont donc pas écrites.</translation>
     </message>
     <message>
         <source>The phonebook file %1 could not be written (%2). It keeps its previous content.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier d&apos;annuaire %1 n&apos;a pas pu être écrit (%2). Il garde son contenu précédent.</translation>
     </message>
     <message>
         <source>The phonebook file %1 holds no station this program can read, and it could not be kept under another name.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier d&apos;annuaire %1 ne contient aucune station lisible par ce programme et n&apos;a pas pu être conservé sous un autre nom.</translation>
     </message>
     <message>
         <source>The phonebook file %1 holds no station this program can read. It was kept as %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier d&apos;annuaire %1 ne contient aucune station lisible par ce programme. Il a été conservé sous le nom %2.</translation>
     </message>
     <message>
         <source>The file %1 could not be read (%2).</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier %1 n&apos;a pas pu être lu (%2).</translation>
     </message>
     <message>
         <source>The phonebook file %1 could not be written (%2).</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier d&apos;annuaire %1 n&apos;a pas pu être écrit (%2).</translation>
     </message>
     <message>
         <source>No phonebook was added from %1: it holds no station this program reads, or the list of phonebooks is full.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucun annuaire n&apos;a été ajouté depuis %1 : il ne contient aucune station lisible par ce programme, ou la liste des annuaires est pleine.</translation>
     </message>
     <message>
         <source>Web links</source>
-        <translation type="unfinished"></translation>
+        <translation>Liens web</translation>
     </message>
     <message>
         <source>Unsupported codec</source>
-        <translation type="unfinished"></translation>
+        <translation>Codec non pris en charge</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Retirer</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Mettre à jour</translation>
     </message>
     <message>
         <source>Delete Station</source>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer la station</translation>
     </message>
     <message>
         <source>Removing &quot;%1&quot;,
 Are you sure ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Suppression de « %1 »,
+Êtes-vous sûr ?</translation>
+    </message>
+</context>
+<context>
+    <name>fileview</name>
+    <message>
+        <source>Rename</source>
+        <translation>Renommer</translation>
+    </message>
+    <message>
+        <source>%1 cannot be renamed to %2: %3</source>
+        <translation>%1 ne peut pas être renommé en %2 : %3</translation>
     </message>
 </context>
 <context>
     <name>stationpincode</name>
     <message>
         <source>Station PIN code</source>
-        <translation type="unfinished"></translation>
+        <translation>Code PIN de la station</translation>
     </message>
     <message>
         <source>Station</source>
-        <translation type="unfinished"></translation>
+        <translation>Station</translation>
     </message>
     <message>
         <source>PIN code</source>
-        <translation type="unfinished"></translation>
+        <translation>Code PIN</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler</translation>
     </message>
 </context>
 <context>
     <name>swupdate</name>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Mise à jour</translation>
     </message>
     <message>
         <source>A newer version of Orvacast is available: 1.1.7
 Do you want to quit Orvacast and download this latest version ?
 After downloading you can install Orvacast over the old one.
 Version history:</source>
-        <translation type="unfinished"></translation>
+        <translation>Une version plus récente d&apos;Orvacast est disponible : 1.1.7
+Voulez-vous quitter Orvacast et télécharger cette dernière version ?
+Après le téléchargement, vous pouvez installer Orvacast par-dessus l&apos;ancienne.
+Historique des versions :</translation>
     </message>
     <message>
         <source>history list</source>
-        <translation type="unfinished"></translation>
+        <translation>liste de l&apos;historique</translation>
     </message>
     <message>
         <source>Download</source>
@@ -3039,22 +3148,25 @@ Version history:</source>
     </message>
     <message>
         <source>Skip this version</source>
-        <translation type="unfinished"></translation>
+        <translation>Ignorer cette version</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuler</translation>
     </message>
     <message>
         <source>A newer version of %1 is available: %2
 %3
 Version history since your version %4:</source>
-        <translation type="unfinished"></translation>
+        <translation>Une version plus récente de %1 est disponible : %2
+%3
+Historique des versions depuis votre version %4 :</translation>
     </message>
     <message>
         <source>A newer version of %1 is available: %2
 Version history since your version %3:</source>
-        <translation type="unfinished"></translation>
+        <translation>Une version plus récente de %1 est disponible : %2
+Historique des versions depuis votre version %3 :</translation>
     </message>
     <message>
         <source>No browser could open the address
@@ -3117,7 +3229,7 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Priority</source>
-        <translation>Priority</translation>
+        <translation>Priorité</translation>
     </message>
     <message>
         <source>Ressort</source>
@@ -3165,15 +3277,15 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Datum</source>
-        <translation>Datum</translation>
+        <translation>Date</translation>
     </message>
     <message>
         <source>Zeit</source>
-        <translation>Zeit</translation>
+        <translation>Heure</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation>Status</translation>
+        <translation>État</translation>
     </message>
     <message>
         <source>Done</source>
@@ -3185,7 +3297,7 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Getting history...</source>
-        <translation>Chargement de l’historique...</translation>
+        <translation>Chargement de l&apos;historique...</translation>
     </message>
     <message>
         <source>File loaded</source>
@@ -3227,19 +3339,19 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Can not get transaction ID</source>
-        <translation>Impossible d’obtenir l’identifiant de transaction</translation>
+        <translation>Impossible d&apos;obtenir l&apos;identifiant de transaction</translation>
     </message>
     <message>
         <source>Error at upload:%1, status:%2</source>
-        <translation>Erreur d’envoi :%1, état :%2</translation>
+        <translation>Erreur d&apos;envoi :%1, état :%2</translation>
     </message>
     <message>
         <source>Registering upload</source>
-        <translation>Enregistrement de l’envoi</translation>
+        <translation>Enregistrement de l&apos;envoi</translation>
     </message>
     <message>
         <source>Error at registering upload</source>
-        <translation>Erreur à l’enregistrement de l’envoi</translation>
+        <translation>Erreur à l&apos;enregistrement de l&apos;envoi</translation>
     </message>
     <message>
         <source>Ready !</source>
@@ -3326,7 +3438,7 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Getting history...</source>
-        <translation>Chargement de l’historique...</translation>
+        <translation>Chargement de l&apos;historique...</translation>
     </message>
     <message>
         <source>Creating the file: </source>
@@ -3354,11 +3466,11 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Finishing upload...</source>
-        <translation>Fin de l’envoi...</translation>
+        <translation>Fin de l&apos;envoi...</translation>
     </message>
     <message>
         <source>Error at upload:%1, status:%2</source>
-        <translation>Erreur d’envoi :%1, état :%2</translation>
+        <translation>Erreur d&apos;envoi :%1, état :%2</translation>
     </message>
     <message>
         <source>Can not log in</source>
@@ -3370,7 +3482,7 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Error at history:%1, status:%2</source>
-        <translation>Erreur d’historique :%1, état :%2</translation>
+        <translation>Erreur d&apos;historique :%1, état :%2</translation>
     </message>
     <message>
         <source>Error at creating box</source>
@@ -3378,11 +3490,11 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     </message>
     <message>
         <source>Error at post file metadata</source>
-        <translation>Erreur à l’envoi des métadonnées du fichier</translation>
+        <translation>Erreur à l&apos;envoi des métadonnées du fichier</translation>
     </message>
     <message>
         <source>Error at uploading</source>
-        <translation>Erreur pendant l’envoi</translation>
+        <translation>Erreur pendant l&apos;envoi</translation>
     </message>
     <message>
         <source>Error at finishing box</source>
@@ -3641,7 +3753,8 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     <message>
         <source>Incoming call from:
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Appel entrant de :
+</translation>
     </message>
 </context>
 </TS>

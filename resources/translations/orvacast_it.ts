@@ -5,61 +5,67 @@
     <name>CLiveLib</name>
     <message>
         <source>Audio error</source>
-        <translation type="unfinished"></translation>
+        <translation>Errore audio</translation>
     </message>
     <message>
         <source>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Input: %2&lt;br&gt;Output: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Ingresso: %2&lt;br&gt;Uscita: %3</translation>
     </message>
     <message>
         <source>Can not start audio I/O.
 Please check the sample-rate or connections.
 Input: %1
 Output: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile avviare l&apos;I/O audio.
+Controllare la frequenza di campionamento o i collegamenti.
+Ingresso: %1
+Uscita: %2</translation>
     </message>
     <message>
         <source>No server address filled in.
 Please fill in the URL or ip-address at the server field.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessun indirizzo del server inserito.
+Inserire l&apos;URL o l&apos;indirizzo IP nel campo server.</translation>
     </message>
     <message>
         <source>Can not find server: </source>
-        <translation type="unfinished"></translation>
+        <translation>Server non trovato: </translation>
     </message>
     <message>
         <source>Can not open port </source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile aprire la porta </translation>
     </message>
     <message>
         <source> for listening</source>
-        <translation type="unfinished"></translation>
+        <translation> in ascolto</translation>
     </message>
     <message>
         <source>Can not find any free server
 Please try again later?</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessun server libero trovato
+Riprovare più tardi?</translation>
     </message>
     <message>
         <source>Can not join multicast group </source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile unirsi al gruppo multicast </translation>
     </message>
     <message>
         <source>Can not open a local port</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile aprire una porta locale</translation>
     </message>
     <message>
         <source>You can not call yourself</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile chiamare sé stessi</translation>
     </message>
     <message>
         <source>No Codec format set.
 It&apos;s set at &quot;Follow Caller&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessun formato codec impostato.
+È impostato su &quot;Segui chiamante&quot;</translation>
     </message>
     <message>
         <source>Mic off</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfono spento</translation>
     </message>
     <message>
         <source>Unsupported settings.</source>
@@ -67,130 +73,133 @@ It&apos;s set at &quot;Follow Caller&quot;</source>
     </message>
     <message>
         <source>Error in metadata.</source>
-        <translation type="unfinished"></translation>
+        <translation>Errore nei metadati.</translation>
     </message>
     <message>
         <source>Not enough memory.</source>
-        <translation type="unfinished"></translation>
+        <translation>Memoria insufficiente.</translation>
     </message>
     <message>
         <source>Can not logon to: </source>
-        <translation type="unfinished"></translation>
+        <translation>Accesso impossibile a: </translation>
     </message>
     <message>
         <source>
 Error nr:</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Errore n.:</translation>
     </message>
     <message>
         <source>Wrong parameter in server settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Parametro errato nelle impostazioni del server.</translation>
     </message>
     <message>
         <source>Connect error: </source>
-        <translation type="unfinished"></translation>
+        <translation>Errore di connessione: </translation>
     </message>
     <message>
         <source>Codec busy.</source>
-        <translation type="unfinished"></translation>
+        <translation>Codec occupato.</translation>
     </message>
     <message>
         <source>Codec refused.</source>
-        <translation type="unfinished"></translation>
+        <translation>Rifiutato dal codec.</translation>
     </message>
     <message>
         <source>No response from server: </source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuna risposta dal server: </translation>
     </message>
     <message>
         <source>Can not Register to SIP server.
 Username or password wrong ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile registrarsi al server SIP.
+Nome utente o password errati?</translation>
     </message>
     <message>
         <source>No answer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuna risposta.</translation>
     </message>
     <message>
         <source>the server stopped taking the stream</source>
-        <translation type="unfinished"></translation>
+        <translation>il server ha smesso di accettare il flusso</translation>
     </message>
     <message>
         <source>the server closed the connection</source>
-        <translation type="unfinished"></translation>
+        <translation>il server ha chiuso la connessione</translation>
     </message>
     <message>
         <source>The stream to %1 ended: %2.
 Error nr:%3</source>
-        <translation type="unfinished"></translation>
+        <translation>Il flusso verso %1 è terminato: %2.
+Errore n.:%3</translation>
     </message>
     <message>
         <source>The stream received cannot be decoded</source>
-        <translation type="unfinished"></translation>
+        <translation>Il flusso ricevuto non può essere decodificato</translation>
     </message>
     <message>
         <source>no size info</source>
-        <translation type="unfinished"></translation>
+        <translation>nessuna informazione sulla dimensione</translation>
     </message>
     <message>
         <source>Mixed mono/stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono e stereo misti</translation>
     </message>
     <message>
         <source>Playlist contains mono and stereo files. Do you want to render to a mono or stereo file ?</source>
-        <translation type="unfinished"></translation>
+        <translation>La playlist contiene file mono e stereo. Esportare in un file mono o stereo?</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Stereo</translation>
     </message>
     <message>
         <source>Remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>Rimanente</translation>
     </message>
     <message>
         <source>Stop</source>
-        <translation type="unfinished"></translation>
+        <translation>Ferma</translation>
     </message>
     <message>
         <source>Disk space reached lower limit of %1m</source>
-        <translation type="unfinished"></translation>
+        <translation>Lo spazio su disco ha raggiunto il limite minimo di %1m</translation>
     </message>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Attenzione</translation>
     </message>
     <message>
         <source>Disk space only %1m %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Spazio su disco: solo %1m %2</translation>
     </message>
     <message>
         <source>remains</source>
-        <translation type="unfinished"></translation>
+        <translation>rimanenti</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation type="unfinished"></translation>
+        <translation>Registrazione</translation>
     </message>
     <message>
         <source>Recordings are made with 16, 24 or 32 bits per sample, not %1: choose one of them in the settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le registrazioni si fanno a 16, 24 o 32 bit per campione, non a %1: sceglierne uno nelle impostazioni.</translation>
     </message>
     <message>
         <source>The recording could not start: %1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile avviare la registrazione: %1 (%2)</translation>
     </message>
     <message>
         <source>The received signal is not recorded: %1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Il segnale ricevuto non viene registrato: %1 (%2)</translation>
     </message>
     <message>
         <source>Parts of the recording could not be written to %1 (the disk may be full).</source>
-        <translation type="unfinished"></translation>
+        <translation>Non è stato possibile scrivere parti della registrazione in %1 (il disco potrebbe essere pieno).</translation>
     </message>
     <message>
         <source>The server&apos;s answer is too large: </source>
@@ -201,58 +210,58 @@ Error nr:%3</source>
     <name>ChooseName</name>
     <message>
         <source>ORVACAST VK</source>
-        <translation type="unfinished"></translation>
+        <translation>ORVACAST VK</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Project name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome del progetto</translation>
     </message>
     <message>
         <source>name</source>
-        <translation type="unfinished"></translation>
+        <translation>nome</translation>
     </message>
     <message>
         <source>Automated Begin</source>
-        <translation type="unfinished"></translation>
+        <translation>Inizio automatico</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome</translation>
     </message>
     <message>
         <source>Automated End</source>
-        <translation type="unfinished"></translation>
+        <translation>Fine automatica</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
 </context>
 <context>
     <name>ChooseURL</name>
     <message>
         <source>Add phonebook from a URL</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiungi rubrica da un URL</translation>
     </message>
     <message>
         <source>url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
 </context>
 <context>
@@ -367,7 +376,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>stop</source>
-        <translation>stop</translation>
+        <translation>ferma</translation>
     </message>
     <message>
         <source>play</source>
@@ -457,6 +466,78 @@ Error nr:%3</source>
         <source>The path of %1 is too long to be edited.</source>
         <translation>Il percorso di %1 è troppo lungo per essere modificato.</translation>
     </message>
+    <message>
+        <source>The playlist %1 could not be saved: %2</source>
+        <translation>Impossibile salvare la playlist %1: %2</translation>
+    </message>
+    <message>
+        <source>These files cannot be put in a playlist, their paths are too long:
+%1</source>
+        <translation>Questi file non possono essere inseriti in una playlist, i loro percorsi sono troppo lunghi:
+%1</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be read: %2</source>
+        <translation>Impossibile leggere la playlist %1: %2</translation>
+    </message>
+    <message>
+        <source>Rename the playlist item</source>
+        <translation>Rinomina l&apos;elemento della playlist</translation>
+    </message>
+    <message>
+        <source>Rename the file</source>
+        <translation>Rinomina il file</translation>
+    </message>
+    <message>
+        <source>These playlists could not be changed to the new name:
+%1</source>
+        <translation>Queste playlist non possono essere aggiornate al nuovo nome:
+%1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be deleted.</source>
+        <translation>%1 non può essere eliminato.</translation>
+    </message>
+    <message>
+        <source>This file is referred to by 1 other file.
+Delete both files ?</source>
+        <translation>Questo file è referenziato da 1 altro file.
+Eliminare entrambi i file ?</translation>
+    </message>
+    <message>
+        <source>This file is referred to by %1 other files.
+Delete all files ?</source>
+        <translation>Questo file è referenziato da altri %1 file.
+Eliminare tutti i file ?</translation>
+    </message>
+    <message>
+        <source>File referral</source>
+        <translation>Riferimento al file</translation>
+    </message>
+    <message>
+        <source>Create a new playlist starting with %1</source>
+        <translation>Crea una nuova playlist che inizia con %1</translation>
+    </message>
+    <message>
+        <source>The path of %1 is too long for a playlist.</source>
+        <translation>Il percorso di %1 è troppo lungo per una playlist.</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>Il file esiste</translation>
+    </message>
+    <message>
+        <source>Use %1 instead ?</source>
+        <translation>Usare %1 invece ?</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be created: %2</source>
+        <translation>Impossibile creare la playlist %1: %2</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be written: %2</source>
+        <translation>Impossibile scrivere la playlist %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>EditCommands</name>
@@ -470,7 +551,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>there is nothing to render</source>
-        <translation>non c&apos;è nulla da renderizzare</translation>
+        <translation>non c&apos;è nulla da esportare</translation>
     </message>
     <message>
         <source>the file cannot be created (%1)</source>
@@ -542,7 +623,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>Render</source>
-        <translation>Renderizza</translation>
+        <translation>Esporta</translation>
     </message>
     <message>
         <source>File exists</source>
@@ -667,57 +748,59 @@ Error nr:%3</source>
     <name>LiveBase</name>
     <message>
         <source>Button Guard</source>
-        <translation type="unfinished"></translation>
+        <translation>Protezione pulsanti</translation>
     </message>
     <message>
         <source>This will stop the Live Stream.
 
 Disconnect ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Questo interromperà il flusso in diretta.
+
+Disconnettere?</translation>
     </message>
     <message>
         <source>File not found</source>
-        <translation type="unfinished"></translation>
+        <translation>File non trovato</translation>
     </message>
     <message>
         <source>Unsupported sample-rate.</source>
-        <translation type="unfinished"></translation>
+        <translation>Frequenza di campionamento non supportata.</translation>
     </message>
     <message>
         <source>Only 16, 24 or 32-bit files allowed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sono ammessi solo file a 16, 24 o 32 bit.</translation>
     </message>
     <message>
         <source>File error %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Errore del file %1</translation>
     </message>
     <message>
         <source>Unsupported data Format %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Formato dati non supportato %1</translation>
     </message>
     <message>
         <source>At least one file has %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Almeno un file ha %1</translation>
     </message>
     <message>
         <source>Maybe a referred file doesn&apos;t exist?</source>
-        <translation type="unfinished"></translation>
+        <translation>Forse un file a cui si fa riferimento non esiste?</translation>
     </message>
     <message>
         <source>Can not load playlist</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile caricare la playlist</translation>
     </message>
     <message>
         <source>Can not load file</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile caricare il file</translation>
     </message>
     <message>
         <source>Play from... press me</source>
-        <translation type="unfinished"></translation>
+        <translation>Riproduci da... premi qui</translation>
     </message>
     <message>
         <source>Audio Disconnected</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio scollegato</translation>
     </message>
     <message>
         <source>The audio input device%1 was lost.</source>
@@ -740,273 +823,288 @@ Disconnect ?</source>
     <name>LiveWindow</name>
     <message>
         <source>Orvacast</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvacast</translation>
     </message>
     <message>
         <source>Headphone level</source>
-        <translation type="unfinished"></translation>
+        <translation>Livello cuffia</translation>
     </message>
     <message>
         <source>Headphone Mute/Unmute</source>
-        <translation type="unfinished"></translation>
+        <translation>Cuffia: silenzia/riattiva</translation>
     </message>
     <message>
         <source>Headphone Mute Unmute</source>
-        <translation type="unfinished"></translation>
+        <translation>Cuffia silenzia riattiva</translation>
     </message>
     <message>
         <source>About</source>
-        <translation type="unfinished">Informazioni</translation>
+        <translation>Informazioni</translation>
     </message>
     <message>
         <source>Mic level</source>
-        <translation type="unfinished"></translation>
+        <translation>Livello micro</translation>
     </message>
     <message>
         <source>Microphone level</source>
-        <translation type="unfinished"></translation>
+        <translation>Livello microfono</translation>
     </message>
     <message>
         <source>Switch Cue On/Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Attiva/disattiva cue</translation>
     </message>
     <message>
         <source>Switch Cue On Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Attiva disattiva cue</translation>
     </message>
     <message>
         <source>-20dB</source>
-        <translation type="unfinished"></translation>
+        <translation>-20dB</translation>
     </message>
     <message>
         <source>OUT
 
 IN</source>
-        <translation type="unfinished"></translation>
+        <translation>USC
+
+ING</translation>
     </message>
     <message>
         <source>Select a station...</source>
-        <translation type="unfinished">Seleziona una stazione...</translation>
+        <translation>Seleziona una stazione...</translation>
     </message>
     <message>
         <source>Select a station</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleziona una stazione</translation>
     </message>
     <message>
         <source>Push &amp; Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Premi &amp; pulsante</translation>
     </message>
     <message>
         <source>Invite guests via email</source>
-        <translation type="unfinished"></translation>
+        <translation>Invita ospiti via e-mail</translation>
     </message>
     <message>
         <source>Choose file to record to...</source>
-        <translation type="unfinished">Scegli file di registrazione...</translation>
+        <translation>Scegli file di registrazione...</translation>
     </message>
     <message>
         <source>Choose file to record to</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli file di registrazione</translation>
     </message>
     <message>
         <source>Record to... press me</source>
-        <translation type="unfinished"></translation>
+        <translation>Registra su... premi qui</translation>
     </message>
     <message>
         <source>50:00</source>
-        <translation type="unfinished"></translation>
+        <translation>50:00</translation>
     </message>
     <message>
         <source>Open file for playing...</source>
-        <translation type="unfinished">Apri file da riprodurre...</translation>
+        <translation>Apri file da riprodurre...</translation>
     </message>
     <message>
         <source>Open file for playing</source>
-        <translation type="unfinished"></translation>
+        <translation>Apri file da riprodurre</translation>
     </message>
     <message>
         <source>Play from... press me</source>
-        <translation type="unfinished"></translation>
+        <translation>Riproduci da... premi qui</translation>
     </message>
     <message>
         <source>Record</source>
-        <translation type="unfinished"></translation>
+        <translation>Registra</translation>
     </message>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>Riproduci</translation>
     </message>
     <message>
         <source>Mic on/transmit</source>
-        <translation type="unfinished"></translation>
+        <translation>Micro aperto/in onda</translation>
     </message>
     <message>
         <source>Microphone on and transmit</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfono aperto e in onda</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation type="unfinished"></translation>
+        <translation>Connetti</translation>
     </message>
     <message>
         <source>Talk Back</source>
-        <translation type="unfinished"></translation>
+        <translation>Talkback</translation>
     </message>
     <message>
         <source>00:00:00</source>
-        <translation type="unfinished"></translation>
+        <translation>00:00:00</translation>
     </message>
     <message>
         <source>Dail Pad</source>
-        <translation type="unfinished"></translation>
+        <translation>Tastierino</translation>
     </message>
     <message>
         <source>M</source>
-        <translation type="unfinished"></translation>
+        <translation>M</translation>
     </message>
     <message>
         <source>Mute Bell</source>
-        <translation type="unfinished"></translation>
+        <translation>Silenzia suoneria</translation>
     </message>
     <message>
         <source>Headphone level
 %1 dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Livello cuffia
+%1 dB</translation>
     </message>
     <message>
         <source>Mic level
 -∞ dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Livello micro
+-∞ dB</translation>
     </message>
     <message>
         <source>Mic level
 %1 dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Livello micro
+%1 dB</translation>
     </message>
     <message>
         <source>Mic Mute On/Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Silenzia/riattiva micro</translation>
     </message>
     <message>
         <source>No audio engine</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessun motore audio</translation>
     </message>
     <message>
         <source>Transmit warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Avviso di trasmissione</translation>
     </message>
     <message>
         <source>There is no codec destination set.
 Waiting for a call...</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuna destinazione codec impostata.
+In attesa di una chiamata...</translation>
     </message>
     <message>
         <source>Mic error</source>
-        <translation type="unfinished"></translation>
+        <translation>Errore microfono</translation>
     </message>
     <message>
         <source>Pincode incorrect</source>
-        <translation type="unfinished"></translation>
+        <translation>Codice PIN errato</translation>
     </message>
     <message>
         <source>Connect error</source>
-        <translation type="unfinished"></translation>
+        <translation>Errore di connessione</translation>
     </message>
     <message>
         <source>All supported files (*.wav *.bwf *.opl);;Audio files (*.wav *.bwf);;Playlist (*.opl)</source>
-        <translation type="unfinished"></translation>
+        <translation>Tutti i file supportati (*.wav *.bwf *.opl);;File audio (*.wav *.bwf);;Playlist (*.opl)</translation>
     </message>
     <message>
         <source>Choose a name for your new recordings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegliere un nome per le nuove registrazioni.</translation>
     </message>
     <message>
         <source>Tried to call </source>
-        <translation type="unfinished"></translation>
+        <translation>Chiamata tentata a </translation>
     </message>
     <message>
         <source>Incoming call from: </source>
-        <translation type="unfinished"></translation>
+        <translation>Chiamata in arrivo da: </translation>
     </message>
     <message>
         <source>Wrong user name or password.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome utente o password errati.</translation>
     </message>
     <message>
         <source>No answer</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuna risposta</translation>
     </message>
     <message>
         <source>Can not connect to:
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile connettersi a:
+</translation>
     </message>
     <message>
         <source>
 But that user is not online.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Ma l&apos;utente non è in linea.</translation>
     </message>
     <message>
         <source>
 But that user cancelled the call.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Ma l&apos;utente ha annullato la chiamata.</translation>
     </message>
     <message>
         <source>
 But that user is busy.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Ma l&apos;utente è occupato.</translation>
     </message>
     <message>
         <source>
 But that user refused the requested format.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Ma l&apos;utente ha rifiutato il formato richiesto.</translation>
     </message>
     <message>
         <source>
 But that user does not seem to exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Ma l&apos;utente sembra non esistere.</translation>
     </message>
     <message>
         <source>Call refused by SIP server.
 Maybe you&apos;re not registered ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Chiamata rifiutata dal server SIP.
+Forse la registrazione non è avvenuta?</translation>
     </message>
     <message>
         <source>Malformed response received.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ricevuta una risposta non valida.</translation>
     </message>
     <message>
         <source>SIP Server down.</source>
-        <translation type="unfinished"></translation>
+        <translation>Server SIP non disponibile.</translation>
     </message>
     <message>
         <source>Time out.
 No input stream anymore.</source>
-        <translation type="unfinished"></translation>
+        <translation>Timeout.
+Nessun flusso in ingresso.</translation>
     </message>
     <message>
         <source>! No Audio clock from Audioinput !&lt;br&gt;Check Digital Input</source>
-        <translation type="unfinished"></translation>
+        <translation>! Nessun clock audio dall&apos;ingresso audio !&lt;br&gt;Controllare l&apos;ingresso digitale</translation>
     </message>
     <message>
         <source>SIP registering..</source>
-        <translation type="unfinished"></translation>
+        <translation>Registrazione SIP in corso..</translation>
     </message>
     <message>
         <source>SIP Server not known,</source>
-        <translation type="unfinished"></translation>
+        <translation>Server SIP sconosciuto,</translation>
     </message>
     <message>
         <source>Can not register.
 Maybe username or password wrong ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile registrarsi.
+Nome utente o password errati?</translation>
     </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Orvacast</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvacast</translation>
     </message>
     <message>
         <source>File</source>
@@ -1034,7 +1132,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>L</source>
-        <translation type="unfinished"></translation>
+        <translation>L</translation>
     </message>
     <message>
         <source>Choose file to record to...</source>
@@ -1062,7 +1160,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>P</source>
-        <translation type="unfinished"></translation>
+        <translation>P</translation>
     </message>
     <message>
         <source>Audio Editor</source>
@@ -1070,27 +1168,27 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>E</source>
-        <translation type="unfinished"></translation>
+        <translation>E</translation>
     </message>
     <message>
         <source>AFT</source>
-        <translation type="unfinished"></translation>
+        <translation>AFT</translation>
     </message>
     <message>
         <source>U</source>
-        <translation type="unfinished"></translation>
+        <translation>U</translation>
     </message>
     <message>
         <source>FTP</source>
-        <translation type="unfinished"></translation>
+        <translation>FTP</translation>
     </message>
     <message>
         <source>F</source>
-        <translation type="unfinished"></translation>
+        <translation>F</translation>
     </message>
     <message>
         <source>FT</source>
-        <translation type="unfinished"></translation>
+        <translation>FT</translation>
     </message>
     <message>
         <source>File Transfer</source>
@@ -1098,15 +1196,15 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>T</source>
-        <translation type="unfinished"></translation>
+        <translation>T</translation>
     </message>
     <message>
         <source>Brimel</source>
-        <translation type="unfinished"></translation>
+        <translation>Brimel</translation>
     </message>
     <message>
         <source>STORY</source>
-        <translation type="unfinished"></translation>
+        <translation>SERVIZIO</translation>
     </message>
     <message>
         <source>Story transfer</source>
@@ -1118,7 +1216,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>S</source>
-        <translation type="unfinished"></translation>
+        <translation>S</translation>
     </message>
     <message>
         <source>Select audio I/O...</source>
@@ -1126,7 +1224,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>A</source>
-        <translation type="unfinished"></translation>
+        <translation>A</translation>
     </message>
     <message>
         <source>Select video ...</source>
@@ -1138,7 +1236,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>V</source>
-        <translation type="unfinished"></translation>
+        <translation>V</translation>
     </message>
     <message>
         <source>Options...</source>
@@ -1190,7 +1288,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>Open Vesko Manager </source>
-        <translation type="unfinished"></translation>
+        <translation>Apri Vesko Manager </translation>
     </message>
     <message>
         <source>Answering Machine</source>
@@ -1198,7 +1296,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>M</source>
-        <translation type="unfinished"></translation>
+        <translation>M</translation>
     </message>
     <message>
         <source>Logging</source>
@@ -1210,7 +1308,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>PelkMailbox</source>
-        <translation type="unfinished"></translation>
+        <translation>PelkMailbox</translation>
     </message>
     <message>
         <source>Added to station list:
@@ -1224,7 +1322,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>csv Files (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>File CSV (*.csv)</translation>
     </message>
     <message>
         <source>Load PhoneBook</source>
@@ -1240,47 +1338,51 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>Due to current system policies,&lt;br&gt;a recording can not be created at this location:&lt;br&gt;&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Please choose a different recording location in Options</source>
-        <translation type="unfinished"></translation>
+        <translation>A causa delle attuali policy di sistema,&lt;br&gt;non è possibile creare una registrazione in questa posizione:&lt;br&gt;&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Scegliere un&apos;altra posizione di registrazione nelle Opzioni</translation>
     </message>
     <message>
         <source>Backup data done</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup dei dati completato</translation>
     </message>
     <message>
         <source>All Data Saved to:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Tutti i dati salvati in:
+%1</translation>
     </message>
     <message>
         <source>Backup data error</source>
-        <translation type="unfinished"></translation>
+        <translation>Errore nel backup dei dati</translation>
     </message>
     <message>
         <source>Restore data</source>
-        <translation type="unfinished"></translation>
+        <translation>Ripristina dati</translation>
     </message>
     <message>
         <source>Are you sure to restore all data from:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Ripristinare davvero tutti i dati da:
+%1</translation>
     </message>
     <message>
         <source>Restore data error</source>
-        <translation type="unfinished"></translation>
+        <translation>Errore nel ripristino dei dati</translation>
     </message>
     <message>
         <source>Restore data done</source>
-        <translation type="unfinished"></translation>
+        <translation>Ripristino dei dati completato</translation>
     </message>
     <message>
         <source>All Data Restored
 
 Application needs to restart</source>
-        <translation type="unfinished"></translation>
+        <translation>Tutti i dati ripristinati
+
+L&apos;applicazione deve essere riavviata</translation>
     </message>
     <message>
         <source>Load as Phonebook: </source>
-        <translation type="unfinished"></translation>
+        <translation>Carica come rubrica: </translation>
     </message>
     <message>
         <source>Load File</source>
@@ -1303,758 +1405,750 @@ Application needs to restart</source>
     <name>MicPopup</name>
     <message>
         <source>Microphone</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>QToolButton
-{
-	border: none;
-	border-image: none;
-}</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfono</translation>
     </message>
     <message>
         <source>Current Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome del preset attuale</translation>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Preset</translation>
     </message>
     <message>
         <source>Monitor level in dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Livello di ascolto in dB</translation>
     </message>
     <message>
         <source>0</source>
-        <translation type="unfinished"></translation>
+        <translation>0</translation>
     </message>
     <message>
         <source>dB</source>
-        <translation type="unfinished"></translation>
+        <translation>dB</translation>
     </message>
     <message>
         <source>CUE  LEVEL</source>
-        <translation type="unfinished"></translation>
+        <translation>LIVELLO  CUE</translation>
     </message>
     <message>
         <source>STEREO</source>
-        <translation type="unfinished"></translation>
+        <translation>STEREO</translation>
     </message>
     <message>
         <source>Stereo or Mono input</source>
-        <translation type="unfinished"></translation>
+        <translation>Ingresso stereo o mono</translation>
     </message>
     <message>
         <source>CUE</source>
-        <translation type="unfinished"></translation>
+        <translation>CUE</translation>
     </message>
     <message>
         <source>Monitor</source>
-        <translation type="unfinished"></translation>
+        <translation>Ascolto</translation>
     </message>
     <message>
         <source>CUE POST OUTPUT FADER</source>
-        <translation type="unfinished"></translation>
+        <translation>CUE POST FADER</translation>
     </message>
     <message>
         <source>Pre output monitor</source>
-        <translation type="unfinished"></translation>
+        <translation>Ascolto pre-uscita</translation>
     </message>
     <message>
         <source>MUTE</source>
-        <translation type="unfinished"></translation>
+        <translation>MUTO</translation>
     </message>
     <message>
         <source>Mute Microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Silenzia microfono</translation>
     </message>
     <message>
         <source>LO CUT</source>
-        <translation type="unfinished"></translation>
+        <translation>TAGLIA BASSI</translation>
     </message>
     <message>
         <source>Lo Cut filter</source>
-        <translation type="unfinished"></translation>
+        <translation>Filtro taglia-bassi</translation>
     </message>
 </context>
 <context>
     <name>Options</name>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Opzioni</translation>
     </message>
     <message>
         <source>General</source>
-        <translation type="unfinished"></translation>
+        <translation>Generale</translation>
     </message>
     <message>
         <source>User Data:</source>
-        <translation type="unfinished"></translation>
+        <translation>Dati utente:</translation>
     </message>
     <message>
         <source>Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup</translation>
     </message>
     <message>
         <source>Restore</source>
-        <translation type="unfinished"></translation>
+        <translation>Ripristina</translation>
     </message>
     <message>
         <source>Language:</source>
-        <translation type="unfinished"></translation>
+        <translation>Lingua:</translation>
     </message>
     <message>
         <source>Light Theme</source>
-        <translation type="unfinished"></translation>
+        <translation>Tema chiaro</translation>
     </message>
     <message>
         <source>Dark Theme</source>
-        <translation type="unfinished"></translation>
+        <translation>Tema scuro</translation>
     </message>
     <message>
         <source>System</source>
-        <translation type="unfinished"></translation>
+        <translation>Sistema</translation>
     </message>
     <message>
         <source>Check for updates automatically</source>
-        <translation type="unfinished"></translation>
+        <translation>Controlla aggiornamenti automaticamente</translation>
     </message>
     <message>
         <source>Auto Connect on Startup</source>
-        <translation type="unfinished"></translation>
+        <translation>Connessione automatica all&apos;avvio</translation>
     </message>
     <message>
         <source>Call forward automatically</source>
-        <translation type="unfinished"></translation>
+        <translation>Inoltro automatico delle chiamate</translation>
     </message>
     <message>
         <source>number On</source>
-        <translation type="unfinished"></translation>
+        <translation>Numero attivazione</translation>
     </message>
     <message>
         <source>number on</source>
-        <translation type="unfinished"></translation>
+        <translation>numero attivazione</translation>
     </message>
     <message>
         <source>number Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Numero disattivazione</translation>
     </message>
     <message>
         <source>number off</source>
-        <translation type="unfinished"></translation>
+        <translation>numero disattivazione</translation>
     </message>
     <message>
         <source>Microphone Fader as Level Control</source>
-        <translation type="unfinished"></translation>
+        <translation>Fader microfono come controllo di livello</translation>
     </message>
     <message>
         <source>Microphone Fader  lock</source>
-        <translation type="unfinished"></translation>
+        <translation>Blocco fader microfono</translation>
     </message>
     <message>
         <source>Mic Mute instead of Cue</source>
-        <translation type="unfinished"></translation>
+        <translation>Muto micro invece del cue</translation>
     </message>
     <message>
         <source>Button Guard</source>
-        <translation type="unfinished"></translation>
+        <translation>Protezione pulsanti</translation>
     </message>
     <message>
         <source>Display network jitter meters</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra indicatori di jitter di rete</translation>
     </message>
     <message>
         <source>Large Clock Display</source>
-        <translation type="unfinished"></translation>
+        <translation>Orologio grande</translation>
     </message>
     <message>
         <source>Status Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Spia di stato</translation>
     </message>
     <message>
         <source>Enable Phone UI</source>
-        <translation type="unfinished"></translation>
+        <translation>Attiva interfaccia telefono</translation>
     </message>
     <message>
         <source>TAVO-D Integration</source>
-        <translation type="unfinished"></translation>
+        <translation>Integrazione TAVO-D</translation>
     </message>
     <message>
         <source>Connection Lost Alert:</source>
-        <translation type="unfinished"></translation>
+        <translation>Avviso connessione persa:</translation>
     </message>
     <message>
         <source>Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Disattivato</translation>
     </message>
     <message>
         <source>at 1 second loss</source>
-        <translation type="unfinished"></translation>
+        <translation>dopo 1 secondo di perdita</translation>
     </message>
     <message>
         <source>at 2 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>dopo 2 secondi</translation>
     </message>
     <message>
         <source>at 3 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>dopo 3 secondi</translation>
     </message>
     <message>
         <source>at 4 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>dopo 4 secondi</translation>
     </message>
     <message>
         <source>at 5 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>dopo 5 secondi</translation>
     </message>
     <message>
         <source>Network interface</source>
-        <translation type="unfinished"></translation>
+        <translation>Interfaccia di rete</translation>
     </message>
     <message>
         <source>Logging level :</source>
-        <translation type="unfinished"></translation>
+        <translation>Livello di log :</translation>
     </message>
     <message>
         <source>OFF</source>
-        <translation type="unfinished"></translation>
+        <translation>NESSUNO</translation>
     </message>
     <message>
         <source>CALLS</source>
-        <translation type="unfinished"></translation>
+        <translation>CHIAMATE</translation>
     </message>
     <message>
         <source>EVENTS</source>
-        <translation type="unfinished"></translation>
+        <translation>EVENTI</translation>
     </message>
     <message>
         <source>DETAILED</source>
-        <translation type="unfinished"></translation>
+        <translation>DETTAGLIATO</translation>
     </message>
     <message>
         <source>Keep log file:</source>
-        <translation type="unfinished"></translation>
+        <translation>Conserva file di log:</translation>
     </message>
     <message>
         <source>per Session</source>
-        <translation type="unfinished"></translation>
+        <translation>per sessione</translation>
     </message>
     <message>
         <source>per Day</source>
-        <translation type="unfinished"></translation>
+        <translation>per giorno</translation>
     </message>
     <message>
         <source>per 2 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>per 2 giorni</translation>
     </message>
     <message>
         <source>per Week</source>
-        <translation type="unfinished"></translation>
+        <translation>per settimana</translation>
     </message>
     <message>
         <source>per Month</source>
-        <translation type="unfinished"></translation>
+        <translation>per mese</translation>
     </message>
     <message>
         <source>per Year</source>
-        <translation type="unfinished"></translation>
+        <translation>per anno</translation>
     </message>
     <message>
         <source>Indefinitly</source>
-        <translation type="unfinished"></translation>
+        <translation>Senza limite</translation>
     </message>
     <message>
         <source>Show Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra file</translation>
     </message>
     <message>
         <source>Config</source>
-        <translation type="unfinished"></translation>
+        <translation>Configurazione</translation>
     </message>
     <message>
         <source>Last loaded:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ultimo caricamento:</translation>
     </message>
     <message>
         <source>Reload remote configuration</source>
-        <translation type="unfinished"></translation>
+        <translation>Ricarica configurazione remota</translation>
     </message>
     <message>
         <source>Default Phonebook:</source>
-        <translation type="unfinished"></translation>
+        <translation>Rubrica predefinita:</translation>
     </message>
     <message>
         <source>URL</source>
-        <translation type="unfinished"></translation>
+        <translation>URL</translation>
     </message>
     <message>
         <source>phonebook url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL rubrica</translation>
     </message>
     <message>
         <source>user</source>
-        <translation type="unfinished"></translation>
+        <translation>utente</translation>
     </message>
     <message>
         <source>phonebook user</source>
-        <translation type="unfinished"></translation>
+        <translation>utente rubrica</translation>
     </message>
     <message>
         <source>password</source>
-        <translation type="unfinished"></translation>
+        <translation>password</translation>
     </message>
     <message>
         <source>phonebook password</source>
-        <translation type="unfinished"></translation>
+        <translation>password rubrica</translation>
     </message>
     <message>
         <source>Load now</source>
-        <translation type="unfinished"></translation>
+        <translation>Carica ora</translation>
     </message>
     <message>
         <source>Reload at startup</source>
-        <translation type="unfinished"></translation>
+        <translation>Ricarica all&apos;avvio</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation type="unfinished"></translation>
+        <translation>Registrazione</translation>
     </message>
     <message>
         <source>Recording Stream:</source>
-        <translation type="unfinished"></translation>
+        <translation>Flusso registrato:</translation>
     </message>
     <message>
         <source>Record return stream</source>
-        <translation type="unfinished"></translation>
+        <translation>Registra flusso di ritorno</translation>
     </message>
     <message>
         <source>Auto Record</source>
-        <translation type="unfinished"></translation>
+        <translation>Registrazione automatica</translation>
     </message>
     <message>
         <source>Auto load recordings for Playing</source>
-        <translation type="unfinished"></translation>
+        <translation>Carica automaticamente le registrazioni da riprodurre</translation>
     </message>
     <message>
         <source>Play loaded file in return stream at auto answer</source>
-        <translation type="unfinished"></translation>
+        <translation>Riproduci il file caricato nel flusso di ritorno alla risposta automatica</translation>
     </message>
     <message>
         <source>Recording format</source>
-        <translation type="unfinished"></translation>
+        <translation>Formato di registrazione</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Stereo</translation>
     </message>
     <message>
         <source>as Station</source>
-        <translation type="unfinished"></translation>
+        <translation>come la stazione</translation>
     </message>
     <message>
         <source>16 bit</source>
-        <translation type="unfinished"></translation>
+        <translation>16 bit</translation>
     </message>
     <message>
         <source>24 bit</source>
-        <translation type="unfinished"></translation>
+        <translation>24 bit</translation>
     </message>
     <message>
         <source>Recording location:</source>
-        <translation type="unfinished"></translation>
+        <translation>Posizione registrazioni:</translation>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli...</translation>
     </message>
     <message>
         <source>recording location</source>
-        <translation type="unfinished"></translation>
+        <translation>posizione registrazioni</translation>
     </message>
     <message>
         <source>Edit Fade Type:</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo di dissolvenza:</translation>
     </message>
     <message>
         <source>Linear</source>
-        <translation type="unfinished"></translation>
+        <translation>Lineare</translation>
     </message>
     <message>
         <source>Log</source>
-        <translation type="unfinished"></translation>
+        <translation>Logaritmica</translation>
     </message>
     <message>
         <source>dB Log</source>
-        <translation type="unfinished"></translation>
+        <translation>Logaritmica dB</translation>
     </message>
     <message>
         <source>SIP</source>
-        <translation type="unfinished"></translation>
+        <translation>SIP</translation>
     </message>
     <message>
         <source>Identity</source>
-        <translation type="unfinished"></translation>
+        <translation>Identità</translation>
     </message>
     <message>
         <source>sip user</source>
-        <translation type="unfinished"></translation>
+        <translation>utente SIP</translation>
     </message>
     <message>
         <source>sip password</source>
-        <translation type="unfinished"></translation>
+        <translation>password SIP</translation>
     </message>
     <message>
         <source>server</source>
-        <translation type="unfinished"></translation>
+        <translation>server</translation>
     </message>
     <message>
         <source>sip server</source>
-        <translation type="unfinished"></translation>
+        <translation>server SIP</translation>
     </message>
     <message>
         <source>displayname</source>
-        <translation type="unfinished"></translation>
+        <translation>nome visualizzato</translation>
     </message>
     <message>
         <source>sip displayname</source>
-        <translation type="unfinished"></translation>
+        <translation>nome visualizzato SIP</translation>
     </message>
     <message>
         <source>Use extra identities for incoming calls</source>
-        <translation type="unfinished"></translation>
+        <translation>Usa identità aggiuntive per le chiamate in arrivo</translation>
     </message>
     <message>
         <source>New</source>
-        <translation type="unfinished"></translation>
+        <translation>Nuova</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Rimuovi</translation>
     </message>
     <message>
         <source>name</source>
-        <translation type="unfinished"></translation>
+        <translation>nome</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;user&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;utente&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;password&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;password&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;server&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;server&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Use IPV6 when available</source>
-        <translation type="unfinished"></translation>
+        <translation>Usa IPv6 se disponibile</translation>
     </message>
     <message>
         <source>Auto answer</source>
-        <translation type="unfinished"></translation>
+        <translation>Risposta automatica</translation>
     </message>
     <message>
         <source>rtp port</source>
-        <translation type="unfinished"></translation>
+        <translation>porta RTP</translation>
     </message>
     <message>
         <source>Framing timeout</source>
-        <translation type="unfinished"></translation>
+        <translation>Timeout dei frame</translation>
     </message>
     <message>
         <source>1 second</source>
-        <translation type="unfinished"></translation>
+        <translation>1 secondo</translation>
     </message>
     <message>
         <source>2 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>2 secondi</translation>
     </message>
     <message>
         <source>3 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>3 secondi</translation>
     </message>
     <message>
         <source>4 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>4 secondi</translation>
     </message>
     <message>
         <source>5 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>5 secondi</translation>
     </message>
     <message>
         <source>Presence</source>
-        <translation type="unfinished">Presenza</translation>
+        <translation>Presenza</translation>
     </message>
     <message>
         <source>Which stations</source>
-        <translation type="unfinished"></translation>
+        <translation>Quali stazioni</translation>
     </message>
     <message>
         <source>ORVA</source>
-        <translation type="unfinished"></translation>
+        <translation>ORVA</translation>
     </message>
     <message>
         <source>Upload</source>
-        <translation type="unfinished"></translation>
+        <translation>Caricamento</translation>
     </message>
     <message>
         <source>FTP</source>
-        <translation type="unfinished"></translation>
+        <translation>FTP</translation>
     </message>
     <message>
         <source>New Server</source>
-        <translation type="unfinished"></translation>
+        <translation>Nuovo server</translation>
     </message>
     <message>
         <source>Remove Server</source>
-        <translation type="unfinished"></translation>
+        <translation>Rimuovi server</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;URL&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;URL&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>ftp url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL FTP</translation>
     </message>
     <message>
         <source>directory</source>
-        <translation type="unfinished"></translation>
+        <translation>cartella</translation>
     </message>
     <message>
         <source>ftp directory</source>
-        <translation type="unfinished"></translation>
+        <translation>cartella FTP</translation>
     </message>
     <message>
         <source>ftp user</source>
-        <translation type="unfinished"></translation>
+        <translation>utente FTP</translation>
     </message>
     <message>
         <source>ftp password</source>
-        <translation type="unfinished"></translation>
+        <translation>password FTP</translation>
     </message>
     <message>
         <source>reporter</source>
-        <translation type="unfinished"></translation>
+        <translation>giornalista</translation>
     </message>
     <message>
         <source>country code</source>
-        <translation type="unfinished"></translation>
+        <translation>codice paese</translation>
     </message>
     <message>
         <source>ftp country code</source>
-        <translation type="unfinished"></translation>
+        <translation>codice paese FTP</translation>
     </message>
     <message>
         <source>organisation</source>
-        <translation type="unfinished"></translation>
+        <translation>organizzazione</translation>
     </message>
     <message>
         <source>ftp organisation</source>
-        <translation type="unfinished"></translation>
+        <translation>organizzazione FTP</translation>
     </message>
     <message>
         <source>pelk url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL Pelk</translation>
     </message>
     <message>
         <source>pelk user</source>
-        <translation type="unfinished"></translation>
+        <translation>utente Pelk</translation>
     </message>
     <message>
         <source>pelk password</source>
-        <translation type="unfinished"></translation>
+        <translation>password Pelk</translation>
     </message>
     <message>
         <source>author</source>
-        <translation type="unfinished"></translation>
+        <translation>autore</translation>
     </message>
     <message>
         <source>pelk author</source>
-        <translation type="unfinished"></translation>
+        <translation>autore Pelk</translation>
     </message>
     <message>
         <source>id</source>
-        <translation type="unfinished"></translation>
+        <translation>ID</translation>
     </message>
     <message>
         <source>pelk id</source>
-        <translation type="unfinished"></translation>
+        <translation>ID Pelk</translation>
     </message>
     <message>
         <source>Brimel</source>
-        <translation type="unfinished"></translation>
+        <translation>Brimel</translation>
     </message>
     <message>
         <source>brimel url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL Brimel</translation>
     </message>
     <message>
         <source>brimel user</source>
-        <translation type="unfinished"></translation>
+        <translation>utente Brimel</translation>
     </message>
     <message>
         <source>brimel password</source>
-        <translation type="unfinished"></translation>
+        <translation>password Brimel</translation>
     </message>
     <message>
         <source>brimel organisation</source>
-        <translation type="unfinished"></translation>
+        <translation>organizzazione Brimel</translation>
     </message>
     <message>
         <source>FT</source>
-        <translation type="unfinished"></translation>
+        <translation>FT</translation>
     </message>
     <message>
         <source>Given name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Surname&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Cognome&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Telephone&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Telefono&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Story</source>
-        <translation type="unfinished"></translation>
+        <translation>Servizio</translation>
     </message>
     <message>
         <source>Cloud Destination</source>
-        <translation type="unfinished"></translation>
+        <translation>Destinazione cloud</translation>
     </message>
     <message>
         <source>..</source>
-        <translation type="unfinished"></translation>
+        <translation>..</translation>
     </message>
     <message>
         <source>FTP Destination</source>
-        <translation type="unfinished"></translation>
+        <translation>Destinazione FTP</translation>
     </message>
     <message>
         <source>Network</source>
-        <translation type="unfinished"></translation>
+        <translation>Rete</translation>
     </message>
     <message>
         <source>Enable UPNP network tools</source>
-        <translation type="unfinished"></translation>
+        <translation>Attiva strumenti di rete UPnP</translation>
     </message>
     <message>
         <source>For Port-forward Set and Test.&lt;br&gt;Not all routers support UPNP by default, make sure it is &lt;b&gt;also&lt;/b&gt; enabled in your router at least for this computer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Per impostare e verificare l&apos;inoltro delle porte.&lt;br&gt;Non tutti i router supportano UPnP in modo predefinito: assicurarsi che sia &lt;b&gt;anche&lt;/b&gt; attivato nel router, almeno per questo computer.</translation>
     </message>
     <message>
         <source>Ember+</source>
-        <translation type="unfinished"></translation>
+        <translation>Ember+</translation>
     </message>
     <message>
         <source>instance name</source>
-        <translation type="unfinished"></translation>
+        <translation>nome istanza</translation>
     </message>
     <message>
         <source>port</source>
-        <translation type="unfinished"></translation>
+        <translation>porta</translation>
     </message>
     <message>
         <source>Test Reachability</source>
-        <translation type="unfinished"></translation>
+        <translation>Verifica raggiungibilità</translation>
     </message>
     <message>
         <source>Show instance name as Window title</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra il nome istanza come titolo della finestra</translation>
     </message>
     <message>
         <source>Show instance name as Group Tag</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra il nome istanza come etichetta di gruppo</translation>
     </message>
     <message>
         <source>Snap to Grid on Move</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggancia alla griglia durante lo spostamento</translation>
     </message>
     <message>
         <source>Max Number of columns</source>
-        <translation type="unfinished"></translation>
+        <translation>Numero massimo di colonne</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Last 5 Connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Ultime 5 connesse</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Tutte</translation>
     </message>
     <message>
         <source>System Locale (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Lingua di sistema (%1)</translation>
     </message>
     <message>
         <source>Microphone as wav</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfono come WAV</translation>
     </message>
     <message>
         <source>Mix as wav</source>
-        <translation type="unfinished"></translation>
+        <translation>Mix come WAV</translation>
     </message>
     <message>
         <source>Return stream as wav</source>
-        <translation type="unfinished"></translation>
+        <translation>Flusso di ritorno come WAV</translation>
     </message>
     <message>
         <source>Microphone and Return stream as separate channels</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfono e flusso di ritorno su canali separati</translation>
     </message>
     <message>
         <source>Microphone and Return stream as separate files</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfono e flusso di ritorno in file separati</translation>
     </message>
     <message>
         <source>Last loaded: </source>
-        <translation type="unfinished"></translation>
+        <translation>Ultimo caricamento: </translation>
     </message>
     <message>
         <source>Loading...</source>
-        <translation type="unfinished"></translation>
+        <translation>Caricamento...</translation>
     </message>
     <message>
         <source>Choose location to record to</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli la posizione di registrazione</translation>
     </message>
     <message>
         <source>Choose Cloud Directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli la cartella cloud</translation>
     </message>
     <message>
         <source>Choose File Destination for Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli il file di destinazione del backup</translation>
     </message>
     <message>
         <source>Zip Archive (*.zip)</source>
-        <translation type="unfinished"></translation>
+        <translation>Archivio ZIP (*.zip)</translation>
     </message>
     <message>
         <source>Choose Archive File to Restore</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli l&apos;archivio da ripristinare</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefinito</translation>
     </message>
     <message>
         <source>This identity is not registered while its user name or password holds a &quot;,&quot;. Remove the &quot;,&quot; to use it.</source>
@@ -2062,32 +2156,32 @@ Application needs to restart</source>
     </message>
     <message>
         <source>No configuration available</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuna configurazione disponibile</translation>
     </message>
 </context>
 <context>
     <name>QWizard</name>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
 </context>
 <context>
     <name>Redial</name>
     <message>
         <source>Redialing in %1 seconds...</source>
-        <translation type="unfinished"></translation>
+        <translation>Richiamata tra %1 secondi...</translation>
     </message>
 </context>
 <context>
     <name>RemoteConfig</name>
     <message>
         <source>Downloaded configuration successfully</source>
-        <translation type="unfinished"></translation>
+        <translation>Configurazione scaricata correttamente</translation>
     </message>
     <message>
         <source>No configuration available</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuna configurazione disponibile</translation>
     </message>
 </context>
 <context>
@@ -2185,7 +2279,7 @@ Application needs to restart</source>
     </message>
     <message>
         <source>reporter</source>
-        <translation>reporter</translation>
+        <translation>giornalista</translation>
     </message>
     <message>
         <source>description</source>
@@ -2264,7 +2358,7 @@ Application needs to restart</source>
     </message>
     <message>
         <source>Halvorn</source>
-        <translation type="unfinished"></translation>
+        <translation>Halvorn</translation>
     </message>
     <message>
         <source>Close</source>
@@ -2287,237 +2381,240 @@ Application needs to restart</source>
     <name>addstation</name>
     <message>
         <source>Edit station</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifica stazione</translation>
     </message>
     <message>
         <source>name</source>
-        <translation type="unfinished"></translation>
+        <translation>nome</translation>
     </message>
     <message>
         <source>protocol</source>
-        <translation type="unfinished"></translation>
+        <translation>protocollo</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the protocol to use.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;send and receive a symmetric RTP stream with integrated signalling.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;SC-RTP&lt;/span&gt;&lt;br/&gt;send and receive a symmetric RTP stream with integrated signalling. Send the same stream on all available active network-interfaces. So when you have a 3G dongle and a WIFI connection, Orva will send 2 streams. This way, if 1 connection breaks up, the studio will still receive the other. In addition to this, Orva will send also streams via IPV4 &lt;span style=&quot; text-decoration: underline;&quot;&gt;and&lt;/span&gt; PV6 if the network-interface and the studio support it.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;N/ACIP is an EBU standard that is basically the same as SIP. You can use N/ACIP in combination with formats like G711, G722 to connect to standard VOIP equipment. Or use other codecs like AAC-HE or MP2 to connect to other N/ACIP compliant codecs.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast&lt;/span&gt;&lt;br/&gt;Orva can be a source for a Shoutcast internet radio station you operate.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Icecast&lt;/span&gt;&lt;br/&gt;Orva can be a source for an Icecast internet radio station you operate.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Impostare il protocollo da usare.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;invia e riceve un flusso RTP simmetrico con segnalazione integrata.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;SC-RTP&lt;/span&gt;&lt;br/&gt;invia e riceve un flusso RTP simmetrico con segnalazione integrata. Invia lo stesso flusso su tutte le interfacce di rete attive disponibili. Così, con una chiavetta 3G e una connessione WIFI, Orva invia 2 flussi. In questo modo, se 1 connessione cade, lo studio riceve ancora l&apos;altro. Inoltre Orva invia i flussi anche via IPV4 &lt;span style=&quot; text-decoration: underline;&quot;&gt;e&lt;/span&gt; IPV6, se l&apos;interfaccia di rete e lo studio lo supportano.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;N/ACIP è uno standard EBU sostanzialmente uguale a SIP. Si può usare N/ACIP con formati come G711, G722 per collegarsi ad apparati VOIP standard. Oppure usare altri codec come AAC-HE o MP2 per collegarsi ad altri codec conformi a N/ACIP.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast&lt;/span&gt;&lt;br/&gt;Orva può fare da sorgente per una stazione radio Shoutcast su internet gestita da voi.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Icecast&lt;/span&gt;&lt;br/&gt;Orva può fare da sorgente per una stazione radio Icecast su internet gestita da voi.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Stream Cloning</source>
-        <translation type="unfinished"></translation>
+        <translation>Clonazione flusso</translation>
     </message>
     <message>
         <source>Redial On</source>
-        <translation type="unfinished"></translation>
+        <translation>Richiamata attiva</translation>
     </message>
     <message>
         <source>destination</source>
-        <translation type="unfinished"></translation>
+        <translation>destinazione</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in the details of the server/codec you want to connect to.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;IP:PORT or URL:PORT, for example 192.0.2.10:5004 or studio.example.com:5004&lt;br/&gt;or an SRV DNS record: SRV:_orva._udp.example.com&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;the codec&apos;s name, @ and the SIP server (URL or IP-address of the SIP server), for example studio1@sip.example.com or studio1@192.0.2.20&lt;br/&gt;or the codec&apos;s name alone when there is no SIP server, for example studio1&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast or Icecast&lt;/span&gt;&lt;br/&gt;IP:PORT or URL:PORT, for example stream.example.com:8000 or 192.0.2.30:8000&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Inserire i dati del server/codec a cui collegarsi.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;IP:PORTA o URL:PORTA, per esempio 192.0.2.10:5004 o studio.example.com:5004&lt;br/&gt;oppure un record DNS SRV: SRV:_orva._udp.example.com&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;il nome del codec, @ e il server SIP (URL o indirizzo IP del server SIP), per esempio studio1@sip.example.com o studio1@192.0.2.20&lt;br/&gt;oppure solo il nome del codec se non c&apos;è un server SIP, per esempio studio1&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast o Icecast&lt;/span&gt;&lt;br/&gt;IP:PORTA o URL:PORTA, per esempio stream.example.com:8000 o 192.0.2.30:8000&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>stun</source>
-        <translation type="unfinished"></translation>
+        <translation>STUN</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Enter the Stun server addres as URL or IP-address.&lt;/p&gt;&lt;p&gt;Appears only when you choose N/ACIP as Protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Inserire l&apos;indirizzo del server STUN come URL o indirizzo IP.&lt;/p&gt;&lt;p&gt;Compare solo se come protocollo si sceglie N/ACIP.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>title</source>
-        <translation type="unfinished"></translation>
+        <translation>titolo</translation>
     </message>
     <message>
         <source>user</source>
-        <translation type="unfinished"></translation>
+        <translation>utente</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;User can be used with N/ACIP, Shoutcast or Icecast protocol.&lt;/p&gt;&lt;p&gt;These are YOUR Logon credentials.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;L&apos;utente si può usare con i protocolli N/ACIP, Shoutcast o Icecast.&lt;/p&gt;&lt;p&gt;Sono le VOSTRE credenziali di accesso.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefinito</translation>
     </message>
     <message>
         <source>password</source>
-        <translation type="unfinished"></translation>
+        <translation>password</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Password can be used with N/ACIP, Shoutcast or Icecast protocol.&lt;/p&gt;&lt;p&gt;These are YOUR Logon credentials.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;La password si può usare con i protocolli N/ACIP, Shoutcast o Icecast.&lt;/p&gt;&lt;p&gt;Sono le VOSTRE credenziali di accesso.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>mount</source>
-        <translation type="unfinished"></translation>
+        <translation>punto di mount</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in a mount name when you use the Shoutcast or Icecast protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Inserire un nome di mount quando si usa il protocollo Shoutcast o Icecast.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>answer format</source>
-        <translation type="unfinished"></translation>
+        <translation>formato di risposta</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Select the codec format of the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream to the studio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Selezionare il formato codec del flusso &lt;span style=&quot; font-weight:600;&quot;&gt;in uscita&lt;/span&gt; verso lo studio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>description</source>
-        <translation type="unfinished"></translation>
+        <translation>descrizione</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in a description when you use the Shoutcast or Icecast protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Inserire una descrizione quando si usa il protocollo Shoutcast o Icecast.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>format</source>
-        <translation type="unfinished"></translation>
+        <translation>formato</translation>
     </message>
     <message>
         <source>Clear Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modalità trasparente</translation>
     </message>
     <message>
         <source>sample rate</source>
-        <translation type="unfinished"></translation>
+        <translation>frequenza di campionamento</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the Sample-rate of the codec format you select. For the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Impostare la frequenza di campionamento del formato codec selezionato. Per il flusso &lt;span style=&quot; font-weight:600;&quot;&gt;in uscita&lt;/span&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>bitrate</source>
-        <translation type="unfinished"></translation>
+        <translation>bitrate</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the bitrate of the codec format you select. For the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Impostare il bitrate del formato codec selezionato. Per il flusso &lt;span style=&quot; font-weight:600;&quot;&gt;in uscita&lt;/span&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>frames</source>
-        <translation type="unfinished"></translation>
+        <translation>frame</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Select the number of audio frames that will be sent in 1 network packet. This enables you to lower the gross bitrate as transmitted on the internet. With each option you see the resulting gross bitrate Rb and packets per second p/s.&lt;/p&gt;&lt;p&gt;Increasing this number will also increase packet length and therefore the delay also a little, but the lower packetrate will make it easier for the network to carry the data.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Selezionare il numero di frame audio inviati in 1 pacchetto di rete. Così si può ridurre il bitrate lordo trasmesso su internet. Per ogni opzione si vedono il bitrate lordo risultante Rb e i pacchetti al secondo p/s.&lt;/p&gt;&lt;p&gt;Aumentando questo numero aumentano anche la lunghezza dei pacchetti e quindi, di poco, il ritardo, ma la minore frequenza dei pacchetti rende più facile il trasporto dei dati in rete.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>jitter
 buffer(ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>buffer di
+jitter (ms)</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;This is the jitter buffer that Orva uses for the &lt;span style=&quot; font-weight:600;&quot;&gt;return&lt;/span&gt; stream.&lt;/p&gt;&lt;p&gt;This will &lt;span style=&quot; font-weight:600;&quot;&gt;not&lt;/span&gt; have any influence on the outgoing stream to the studio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Questo è il buffer di jitter che Orva usa per il flusso di &lt;span style=&quot; font-weight:600;&quot;&gt;ritorno&lt;/span&gt;.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Non&lt;/span&gt; ha alcuna influenza sul flusso in uscita verso lo studio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>jitter buffer</source>
-        <translation type="unfinished"></translation>
+        <translation>buffer di jitter</translation>
     </message>
     <message>
         <source>dynamic jitter
 buffer(ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>buffer di jitter
+dinamico (ms)</translation>
     </message>
     <message>
         <source>dynamic jitter</source>
-        <translation type="unfinished"></translation>
+        <translation>jitter dinamico</translation>
     </message>
     <message>
         <source>Talk Back mode ( Push to Talk )</source>
-        <translation type="unfinished"></translation>
+        <translation>Modalità talkback (premi per parlare)</translation>
     </message>
     <message>
         <source>Auto Record on</source>
-        <translation type="unfinished"></translation>
+        <translation>Registrazione automatica attiva</translation>
     </message>
     <message>
         <source>VIDEO</source>
-        <translation type="unfinished"></translation>
+        <translation>VIDEO</translation>
     </message>
     <message>
         <source>resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>risoluzione</translation>
     </message>
     <message>
         <source>framerate</source>
-        <translation type="unfinished"></translation>
+        <translation>frequenza fotogrammi</translation>
     </message>
     <message>
         <source>full frame
 interval</source>
-        <translation type="unfinished"></translation>
+        <translation>intervallo
+frame completi</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Port Reachability Test</source>
-        <translation type="unfinished"></translation>
+        <translation>Test di raggiungibilità della porta</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Force format</source>
-        <translation type="unfinished"></translation>
+        <translation>Forza formato</translation>
     </message>
     <message>
         <source>Follow caller</source>
-        <translation type="unfinished"></translation>
+        <translation>Segui chiamante</translation>
     </message>
     <message>
         <source>Add a station</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiungi una stazione</translation>
     </message>
     <message>
         <source>The %1 is too long: at most %2 bytes can be stored. Please shorten it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Il campo %1 è troppo lungo: si possono memorizzare al massimo %2 byte. Accorciarlo.</translation>
     </message>
     <message>
         <source>Default (%1x%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefinita (%1x%2)</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Stereo</translation>
     </message>
     <message>
         <source>5.1</source>
-        <translation type="unfinished"></translation>
+        <translation>5.1</translation>
     </message>
     <message>
         <source>7.1</source>
-        <translation type="unfinished"></translation>
+        <translation>7.1</translation>
     </message>
 </context>
 <context>
     <name>asktocall</name>
     <message>
         <source>Dialog</source>
-        <translation type="unfinished"></translation>
+        <translation>Finestra</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Call</source>
-        <translation type="unfinished"></translation>
+        <translation>Chiama</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Fatto</translation>
     </message>
     <message>
         <source>This station&apos;s audio format cannot be sent. Choose another format in the station editor before calling.</source>
@@ -2528,342 +2625,337 @@ interval</source>
     <name>callwarning</name>
     <message>
         <source>Dialog</source>
-        <translation type="unfinished"></translation>
+        <translation>Finestra</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Pickup call</source>
-        <translation type="unfinished"></translation>
+        <translation>Rispondi</translation>
     </message>
     <message>
         <source>Ignore</source>
-        <translation type="unfinished"></translation>
+        <translation>Ignora</translation>
     </message>
     <message>
         <source>Reject</source>
-        <translation type="unfinished"></translation>
+        <translation>Rifiuta</translation>
     </message>
 </context>
 <context>
     <name>chooseaudioio</name>
     <message>
         <source>Select audio I/O</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleziona I/O audio</translation>
     </message>
     <message>
         <source>ASIO</source>
-        <translation type="unfinished"></translation>
+        <translation>ASIO</translation>
     </message>
     <message>
         <source>Wasapi Latency</source>
-        <translation type="unfinished"></translation>
+        <translation>Latenza WASAPI</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefinito</translation>
     </message>
     <message>
         <source>ms</source>
-        <translation type="unfinished"></translation>
+        <translation>ms</translation>
     </message>
     <message>
         <source>Input FS = 44100 Hz </source>
-        <translation type="unfinished"></translation>
+        <translation>FS ingresso = 44100 Hz </translation>
     </message>
     <message>
         <source>Output FS = 44100 Hz </source>
-        <translation type="unfinished"></translation>
+        <translation>FS uscita = 44100 Hz </translation>
     </message>
     <message>
         <source>ASIO device</source>
-        <translation type="unfinished"></translation>
+        <translation>Dispositivo ASIO</translation>
     </message>
     <message>
         <source>ASIO
 Control Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>Pannello di
+controllo ASIO</translation>
     </message>
     <message>
         <source>Input device</source>
-        <translation type="unfinished"></translation>
+        <translation>Dispositivo di ingresso</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Stereo</translation>
     </message>
     <message>
         <source>5.1 Surround</source>
-        <translation type="unfinished"></translation>
+        <translation>Surround 5.1</translation>
     </message>
     <message>
         <source>7.1 Surround</source>
-        <translation type="unfinished"></translation>
+        <translation>Surround 7.1</translation>
     </message>
     <message>
         <source>audio input list</source>
-        <translation type="unfinished"></translation>
+        <translation>elenco ingressi audio</translation>
     </message>
     <message>
         <source>1</source>
-        <translation type="unfinished"></translation>
+        <translation>1</translation>
     </message>
     <message>
         <source>Input channel for mono stream:</source>
-        <translation type="unfinished"></translation>
+        <translation>Canale di ingresso per il flusso mono:</translation>
     </message>
     <message>
         <source>Left</source>
-        <translation type="unfinished"></translation>
+        <translation>Sinistro</translation>
     </message>
     <message>
         <source>Right</source>
-        <translation type="unfinished"></translation>
+        <translation>Destro</translation>
     </message>
     <message>
         <source>Left+Right</source>
-        <translation type="unfinished"></translation>
+        <translation>Sinistro+Destro</translation>
     </message>
     <message>
         <source>Output device</source>
-        <translation type="unfinished"></translation>
+        <translation>Dispositivo di uscita</translation>
     </message>
     <message>
         <source>audio output list</source>
-        <translation type="unfinished"></translation>
+        <translation>elenco uscite audio</translation>
     </message>
     <message>
         <source>Output channel:</source>
-        <translation type="unfinished"></translation>
+        <translation>Canale di uscita:</translation>
     </message>
     <message>
         <source>Both</source>
-        <translation type="unfinished"></translation>
+        <translation>Entrambi</translation>
     </message>
     <message>
         <source>Qor settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Impostazioni Qor</translation>
     </message>
     <message>
         <source>Qor Control</source>
-        <translation type="unfinished"></translation>
+        <translation>Controllo Qor</translation>
     </message>
     <message>
         <source>Open Qor Controller App</source>
-        <translation type="unfinished"></translation>
+        <translation>Apri l&apos;app Qor Controller</translation>
     </message>
     <message>
         <source>TAVO settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Impostazioni TAVO</translation>
     </message>
     <message>
         <source>TAVO-D Control</source>
-        <translation type="unfinished"></translation>
+        <translation>Controllo TAVO-D</translation>
     </message>
     <message>
         <source>Open Tavo-D Controller app</source>
-        <translation type="unfinished"></translation>
+        <translation>Apri l&apos;app Tavo-D Controller</translation>
     </message>
     <message>
         <source>Test Mic to Heaphones</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>QPushButton { height: 2em; background: transparent; border-image: url(:/pushbuttongray) 6 6 6 6; border-width: 6px; color: white; font: bold; font-family: &quot;Neo Sans&quot;; }
-QPushButton:disabled { border-image: url(:/pushbuttonoffgray) 6 6 6 6; color: rgba(255, 255, 255, 50%); }
-QPushButton:checked { border-image: url(:/pushbuttonsel) 6 6 6 6; }
-QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
-        <translation type="unfinished"></translation>
+        <translation>Prova micro in cuffia</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>Audio driver type</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo di driver audio</translation>
     </message>
     <message>
         <source>Standard Windows</source>
-        <translation type="unfinished"></translation>
+        <translation>Windows standard</translation>
     </message>
     <message>
         <source>Wasapi Shared Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modalità WASAPI condivisa</translation>
     </message>
     <message>
         <source>Wasapi Exclusive Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modalità WASAPI esclusiva</translation>
     </message>
     <message>
         <source>disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>disattivato</translation>
     </message>
     <message>
         <source>removed</source>
-        <translation type="unfinished"></translation>
+        <translation>rimosso</translation>
     </message>
     <message>
         <source>unplugged</source>
-        <translation type="unfinished"></translation>
+        <translation>scollegato</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Errore</translation>
     </message>
     <message>
         <source>device</source>
-        <translation type="unfinished"></translation>
+        <translation>dispositivo</translation>
     </message>
     <message>
         <source>input</source>
-        <translation type="unfinished"></translation>
+        <translation>ingresso</translation>
     </message>
     <message>
         <source>output</source>
-        <translation type="unfinished"></translation>
+        <translation>uscita</translation>
     </message>
     <message>
         <source>Your currently selected audio %1 is %2:
 %3</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;audio selezionato (%1) risulta %2:
+%3</translation>
     </message>
     <message>
         <source>L</source>
-        <translation type="unfinished"></translation>
+        <translation>L</translation>
     </message>
     <message>
         <source>R</source>
-        <translation type="unfinished"></translation>
+        <translation>R</translation>
     </message>
     <message>
         <source>C</source>
-        <translation type="unfinished"></translation>
+        <translation>C</translation>
     </message>
     <message>
         <source>LFE</source>
-        <translation type="unfinished"></translation>
+        <translation>LFE</translation>
     </message>
     <message>
         <source>SL</source>
-        <translation type="unfinished"></translation>
+        <translation>SL</translation>
     </message>
     <message>
         <source>SR</source>
-        <translation type="unfinished"></translation>
+        <translation>SR</translation>
     </message>
     <message>
         <source>SLs</source>
-        <translation type="unfinished"></translation>
+        <translation>SLs</translation>
     </message>
     <message>
         <source>SRs</source>
-        <translation type="unfinished"></translation>
+        <translation>SRs</translation>
     </message>
     <message>
         <source>SLr</source>
-        <translation type="unfinished"></translation>
+        <translation>SLr</translation>
     </message>
     <message>
         <source>SRr</source>
-        <translation type="unfinished"></translation>
+        <translation>SRr</translation>
     </message>
     <message>
         <source>Input</source>
-        <translation type="unfinished"></translation>
+        <translation>Ingresso</translation>
     </message>
     <message>
         <source>Output</source>
-        <translation type="unfinished"></translation>
+        <translation>Uscita</translation>
     </message>
     <message>
         <source>! Input FS = %1 Hz</source>
-        <translation type="unfinished"></translation>
+        <translation>! FS ingresso = %1 Hz</translation>
     </message>
     <message>
         <source>! Output FS = %1 Hz</source>
-        <translation type="unfinished"></translation>
+        <translation>! FS uscita = %1 Hz</translation>
     </message>
     <message>
         <source>Samplerates not Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>Frequenze di campionamento diverse</translation>
     </message>
     <message>
         <source>For Wasapi Shared, samplerates of input and output have to be the same !</source>
-        <translation type="unfinished"></translation>
+        <translation>Con WASAPI condiviso, le frequenze di campionamento di ingresso e uscita devono essere uguali!</translation>
     </message>
 </context>
 <context>
     <name>choosestation</name>
     <message>
         <source>Select a station</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleziona una stazione</translation>
     </message>
     <message>
         <source>new</source>
-        <translation type="unfinished"></translation>
+        <translation>nuova</translation>
     </message>
     <message>
         <source>+</source>
-        <translation type="unfinished"></translation>
+        <translation>+</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifica</translation>
     </message>
     <message>
         <source>?</source>
-        <translation type="unfinished"></translation>
+        <translation>?</translation>
     </message>
     <message>
         <source>delete</source>
-        <translation type="unfinished"></translation>
+        <translation>elimina</translation>
     </message>
     <message>
         <source>Sort</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordina</translation>
     </message>
     <message>
         <source>clear</source>
-        <translation type="unfinished"></translation>
+        <translation>svuota</translation>
     </message>
     <message>
         <source>station list</source>
-        <translation type="unfinished"></translation>
+        <translation>elenco stazioni</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome</translation>
     </message>
     <message>
         <source>Last used</source>
-        <translation type="unfinished"></translation>
+        <translation>Ultimo uso</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Fatto</translation>
     </message>
     <message>
         <source>Phonebook</source>
-        <translation type="unfinished"></translation>
+        <translation>Rubrica</translation>
     </message>
     <message>
         <source>No complete answer within %1 s.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuna risposta completa entro %1 s.</translation>
     </message>
     <message>
         <source>The server sent nothing for %1 s.</source>
-        <translation type="unfinished"></translation>
+        <translation>Il server non ha inviato nulla per %1 s.</translation>
     </message>
     <message>
         <source>The answer is larger than %1 MiB.</source>
@@ -2871,167 +2963,184 @@ QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
     </message>
     <message>
         <source>Download error</source>
-        <translation type="unfinished"></translation>
+        <translation>Errore di download</translation>
     </message>
     <message>
         <source>Another phonebook is being loaded. Please try again when it has arrived.</source>
-        <translation type="unfinished"></translation>
+        <translation>È in corso il caricamento di un&apos;altra rubrica. Riprovare quando sarà arrivata.</translation>
     </message>
     <message>
         <source>Incorrect Phonebook URL</source>
-        <translation type="unfinished"></translation>
+        <translation>URL della rubrica errato</translation>
     </message>
     <message>
         <source>Open error</source>
-        <translation type="unfinished"></translation>
+        <translation>Errore di apertura</translation>
     </message>
     <message>
         <source>Can not load phonebook
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile caricare la rubrica
+</translation>
     </message>
     <message>
         <source>Phonebook URL</source>
-        <translation type="unfinished"></translation>
+        <translation>URL della rubrica</translation>
     </message>
     <message>
         <source>The download of %1 was ended. %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Il download di %1 è stato interrotto. %2</translation>
     </message>
     <message>
         <source>The server redirected without naming a target.</source>
-        <translation type="unfinished"></translation>
+        <translation>Il server ha reindirizzato senza indicare una destinazione.</translation>
     </message>
     <message>
         <source>The server redirected to a &quot;%1&quot; address, which is not loaded.</source>
-        <translation type="unfinished"></translation>
+        <translation>Il server ha reindirizzato a un indirizzo &quot;%1&quot;, che non viene caricato.</translation>
     </message>
     <message>
         <source>The server redirected to an address that is not valid.</source>
-        <translation type="unfinished"></translation>
+        <translation>Il server ha reindirizzato a un indirizzo non valido.</translation>
     </message>
     <message>
         <source>The server redirected from https to plain http, which is not followed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Il server ha reindirizzato da https a http semplice, che non viene seguito.</translation>
     </message>
     <message>
         <source>The server redirected more than %1 times.</source>
-        <translation type="unfinished"></translation>
+        <translation>Il server ha reindirizzato più di %1 volte.</translation>
     </message>
     <message>
         <source>Filename error</source>
-        <translation type="unfinished"></translation>
+        <translation>Errore nel nome del file</translation>
     </message>
     <message>
         <source>Can not overwrite local phonebook.
 Please rename it on your webserver.</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile sovrascrivere la rubrica locale.
+Rinominarla sul server web.</translation>
     </message>
     <message>
         <source>The phonebook %1 that arrived holds no station this program can read. The stored phonebook is kept as it was.</source>
-        <translation type="unfinished"></translation>
+        <translation>La rubrica %1 ricevuta non contiene alcuna stazione leggibile da questo programma. La rubrica memorizzata resta invariata.</translation>
     </message>
     <message>
         <source>The phonebook %1 that arrived holds no station this program can read. Nothing was added.</source>
-        <translation type="unfinished"></translation>
+        <translation>La rubrica %1 ricevuta non contiene alcuna stazione leggibile da questo programma. Non è stato aggiunto nulla.</translation>
     </message>
     <message>
         <source>The phonebook %1 was not added: the list of phonebooks is full.</source>
-        <translation type="unfinished"></translation>
+        <translation>La rubrica %1 non è stata aggiunta: l&apos;elenco delle rubriche è pieno.</translation>
     </message>
     <message>
         <source>The phonebook file %1 holds more stations than the program keeps, so changes are not written to it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Il file di rubrica %1 contiene più stazioni di quante il programma ne gestisca, quindi le modifiche non vi vengono scritte.</translation>
     </message>
     <message>
         <source>The phonebook file %1 could not be written (%2). It keeps its previous content.</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile scrivere il file di rubrica %1 (%2). Mantiene il contenuto precedente.</translation>
     </message>
     <message>
         <source>The phonebook file %1 holds no station this program can read, and it could not be kept under another name.</source>
-        <translation type="unfinished"></translation>
+        <translation>Il file di rubrica %1 non contiene alcuna stazione leggibile da questo programma e non è stato possibile conservarlo con un altro nome.</translation>
     </message>
     <message>
         <source>The phonebook file %1 holds no station this program can read. It was kept as %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Il file di rubrica %1 non contiene alcuna stazione leggibile da questo programma. È stato conservato come %2.</translation>
     </message>
     <message>
         <source>The file %1 could not be read (%2).</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile leggere il file %1 (%2).</translation>
     </message>
     <message>
         <source>The phonebook file %1 could not be written (%2).</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile scrivere il file di rubrica %1 (%2).</translation>
     </message>
     <message>
         <source>No phonebook was added from %1: it holds no station this program reads, or the list of phonebooks is full.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessuna rubrica aggiunta da %1: non contiene stazioni leggibili da questo programma, oppure l&apos;elenco delle rubriche è pieno.</translation>
     </message>
     <message>
         <source>Web links</source>
-        <translation type="unfinished"></translation>
+        <translation>Link web</translation>
     </message>
     <message>
         <source>Unsupported codec</source>
-        <translation type="unfinished"></translation>
+        <translation>Codec non supportato</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Rimuovi</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiorna</translation>
     </message>
     <message>
         <source>Delete Station</source>
-        <translation type="unfinished"></translation>
+        <translation>Elimina stazione</translation>
     </message>
     <message>
         <source>Removing &quot;%1&quot;,
 Are you sure ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Rimuovere &quot;%1&quot;?
+Confermare?</translation>
+    </message>
+</context>
+<context>
+    <name>fileview</name>
+    <message>
+        <source>Rename</source>
+        <translation>Rinomina</translation>
+    </message>
+    <message>
+        <source>%1 cannot be renamed to %2: %3</source>
+        <translation>%1 non può essere rinominato in %2: %3</translation>
     </message>
 </context>
 <context>
     <name>stationpincode</name>
     <message>
         <source>Station PIN code</source>
-        <translation type="unfinished"></translation>
+        <translation>Codice PIN della stazione</translation>
     </message>
     <message>
         <source>Station</source>
-        <translation type="unfinished"></translation>
+        <translation>Stazione</translation>
     </message>
     <message>
         <source>PIN code</source>
-        <translation type="unfinished"></translation>
+        <translation>Codice PIN</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
 </context>
 <context>
     <name>swupdate</name>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiornamento</translation>
     </message>
     <message>
         <source>A newer version of Orvacast is available: 1.1.7
 Do you want to quit Orvacast and download this latest version ?
 After downloading you can install Orvacast over the old one.
 Version history:</source>
-        <translation type="unfinished"></translation>
+        <translation>È disponibile una versione più recente di Orvacast: 1.1.7
+Chiudere Orvacast e scaricare quest&apos;ultima versione?
+Dopo il download è possibile installare Orvacast sopra quella precedente.
+Cronologia delle versioni:</translation>
     </message>
     <message>
         <source>history list</source>
-        <translation type="unfinished"></translation>
+        <translation>cronologia versioni</translation>
     </message>
     <message>
         <source>Download</source>
@@ -3039,22 +3148,25 @@ Version history:</source>
     </message>
     <message>
         <source>Skip this version</source>
-        <translation type="unfinished"></translation>
+        <translation>Salta versione</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>A newer version of %1 is available: %2
 %3
 Version history since your version %4:</source>
-        <translation type="unfinished"></translation>
+        <translation>È disponibile una versione più recente di %1: %2
+%3
+Cronologia delle versioni dalla versione installata %4:</translation>
     </message>
     <message>
         <source>A newer version of %1 is available: %2
 Version history since your version %3:</source>
-        <translation type="unfinished"></translation>
+        <translation>È disponibile una versione più recente di %1: %2
+Cronologia delle versioni dalla versione installata %3:</translation>
     </message>
     <message>
         <source>No browser could open the address
@@ -3062,7 +3174,7 @@ Version history since your version %3:</source>
 Please open it yourself.</source>
         <translation>Nessun browser ha potuto aprire l&apos;indirizzo
 %1
-Apritelo voi stessi.</translation>
+Aprirlo manualmente.</translation>
     </message>
 </context>
 <context>
@@ -3117,7 +3229,7 @@ Apritelo voi stessi.</translation>
     </message>
     <message>
         <source>Priority</source>
-        <translation>Priority</translation>
+        <translation>Priorità</translation>
     </message>
     <message>
         <source>Ressort</source>
@@ -3145,7 +3257,7 @@ Apritelo voi stessi.</translation>
     </message>
     <message>
         <source>Audiocodec</source>
-        <translation>Audiocodec</translation>
+        <translation>Codec audio</translation>
     </message>
     <message>
         <source>Bitrate</source>
@@ -3173,7 +3285,7 @@ Apritelo voi stessi.</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation>Status</translation>
+        <translation>Stato</translation>
     </message>
     <message>
         <source>Done</source>
@@ -3197,7 +3309,7 @@ Apritelo voi stessi.</translation>
     </message>
     <message>
         <source>Stopped</source>
-        <translation>Fermato</translation>
+        <translation>Interrotto</translation>
     </message>
     <message>
         <source>Can not create the file to transfer</source>
@@ -3641,7 +3753,8 @@ Apritelo voi stessi.</translation>
     <message>
         <source>Incoming call from:
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Chiamata in arrivo da:
+</translation>
     </message>
 </context>
 </TS>

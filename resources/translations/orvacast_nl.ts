@@ -5,61 +5,67 @@
     <name>CLiveLib</name>
     <message>
         <source>Audio error</source>
-        <translation type="unfinished"></translation>
+        <translation>Audiofout</translation>
     </message>
     <message>
         <source>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Input: %2&lt;br&gt;Output: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Ingang: %2&lt;br&gt;Uitgang: %3</translation>
     </message>
     <message>
         <source>Can not start audio I/O.
 Please check the sample-rate or connections.
 Input: %1
 Output: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Kan audio-in-/uitvoer niet starten.
+Controleer de samplerate of de verbindingen.
+Ingang: %1
+Uitgang: %2</translation>
     </message>
     <message>
         <source>No server address filled in.
 Please fill in the URL or ip-address at the server field.</source>
-        <translation type="unfinished"></translation>
+        <translation>Geen serveradres ingevuld.
+Vul de URL of het IP-adres in bij het serverveld.</translation>
     </message>
     <message>
         <source>Can not find server: </source>
-        <translation type="unfinished"></translation>
+        <translation>Kan server niet vinden: </translation>
     </message>
     <message>
         <source>Can not open port </source>
-        <translation type="unfinished"></translation>
+        <translation>Kan poort </translation>
     </message>
     <message>
         <source> for listening</source>
-        <translation type="unfinished"></translation>
+        <translation> niet openen om te luisteren</translation>
     </message>
     <message>
         <source>Can not find any free server
 Please try again later?</source>
-        <translation type="unfinished"></translation>
+        <translation>Geen vrije server gevonden
+Later opnieuw proberen?</translation>
     </message>
     <message>
         <source>Can not join multicast group </source>
-        <translation type="unfinished"></translation>
+        <translation>Kan niet deelnemen aan multicastgroep </translation>
     </message>
     <message>
         <source>Can not open a local port</source>
-        <translation type="unfinished"></translation>
+        <translation>Kan geen lokale poort openen</translation>
     </message>
     <message>
         <source>You can not call yourself</source>
-        <translation type="unfinished"></translation>
+        <translation>U kunt uzelf niet bellen</translation>
     </message>
     <message>
         <source>No Codec format set.
 It&apos;s set at &quot;Follow Caller&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>Geen codecformaat ingesteld.
+Het staat op &quot;Volg beller&quot;</translation>
     </message>
     <message>
         <source>Mic off</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoon uit</translation>
     </message>
     <message>
         <source>Unsupported settings.</source>
@@ -67,130 +73,133 @@ It&apos;s set at &quot;Follow Caller&quot;</source>
     </message>
     <message>
         <source>Error in metadata.</source>
-        <translation type="unfinished"></translation>
+        <translation>Fout in de metadata.</translation>
     </message>
     <message>
         <source>Not enough memory.</source>
-        <translation type="unfinished"></translation>
+        <translation>Onvoldoende geheugen.</translation>
     </message>
     <message>
         <source>Can not logon to: </source>
-        <translation type="unfinished"></translation>
+        <translation>Kan niet aanmelden bij: </translation>
     </message>
     <message>
         <source>
 Error nr:</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Foutnr.:</translation>
     </message>
     <message>
         <source>Wrong parameter in server settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Verkeerde parameter in de serverinstellingen.</translation>
     </message>
     <message>
         <source>Connect error: </source>
-        <translation type="unfinished"></translation>
+        <translation>Verbindingsfout: </translation>
     </message>
     <message>
         <source>Codec busy.</source>
-        <translation type="unfinished"></translation>
+        <translation>Codec bezet.</translation>
     </message>
     <message>
         <source>Codec refused.</source>
-        <translation type="unfinished"></translation>
+        <translation>Codec geweigerd.</translation>
     </message>
     <message>
         <source>No response from server: </source>
-        <translation type="unfinished"></translation>
+        <translation>Geen reactie van server: </translation>
     </message>
     <message>
         <source>Can not Register to SIP server.
 Username or password wrong ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Kan niet registreren bij de SIP-server.
+Gebruikersnaam of wachtwoord onjuist?</translation>
     </message>
     <message>
         <source>No answer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Geen antwoord.</translation>
     </message>
     <message>
         <source>the server stopped taking the stream</source>
-        <translation type="unfinished"></translation>
+        <translation>de server neemt de stream niet meer aan</translation>
     </message>
     <message>
         <source>the server closed the connection</source>
-        <translation type="unfinished"></translation>
+        <translation>de server heeft de verbinding gesloten</translation>
     </message>
     <message>
         <source>The stream to %1 ended: %2.
 Error nr:%3</source>
-        <translation type="unfinished"></translation>
+        <translation>De stream naar %1 is beëindigd: %2.
+Foutnr.:%3</translation>
     </message>
     <message>
         <source>The stream received cannot be decoded</source>
-        <translation type="unfinished"></translation>
+        <translation>De ontvangen stream kan niet worden gedecodeerd</translation>
     </message>
     <message>
         <source>no size info</source>
-        <translation type="unfinished"></translation>
+        <translation>geen grootte bekend</translation>
     </message>
     <message>
         <source>Mixed mono/stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono/stereo gemengd</translation>
     </message>
     <message>
         <source>Playlist contains mono and stereo files. Do you want to render to a mono or stereo file ?</source>
-        <translation type="unfinished"></translation>
+        <translation>De afspeellijst bevat mono- en stereobestanden. Wilt u renderen naar een mono- of een stereobestand?</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Stereo</translation>
     </message>
     <message>
         <source>Remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>Resterend</translation>
     </message>
     <message>
         <source>Stop</source>
-        <translation type="unfinished"></translation>
+        <translation>Stoppen</translation>
     </message>
     <message>
         <source>Disk space reached lower limit of %1m</source>
-        <translation type="unfinished"></translation>
+        <translation>Schijfruimte heeft de ondergrens van %1 min bereikt</translation>
     </message>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Waarschuwing</translation>
     </message>
     <message>
         <source>Disk space only %1m %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Schijfruimte nog maar %1 min %2</translation>
     </message>
     <message>
         <source>remains</source>
-        <translation type="unfinished"></translation>
+        <translation>resterend</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation type="unfinished"></translation>
+        <translation>Opname</translation>
     </message>
     <message>
         <source>Recordings are made with 16, 24 or 32 bits per sample, not %1: choose one of them in the settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Opnamen worden gemaakt met 16, 24 of 32 bits per sample, niet %1: kies een van deze in de opties.</translation>
     </message>
     <message>
         <source>The recording could not start: %1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>De opname kon niet starten: %1 (%2)</translation>
     </message>
     <message>
         <source>The received signal is not recorded: %1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Het ontvangen signaal wordt niet opgenomen: %1 (%2)</translation>
     </message>
     <message>
         <source>Parts of the recording could not be written to %1 (the disk may be full).</source>
-        <translation type="unfinished"></translation>
+        <translation>Delen van de opname konden niet naar %1 worden geschreven (de schijf is mogelijk vol).</translation>
     </message>
     <message>
         <source>The server&apos;s answer is too large: </source>
@@ -201,58 +210,58 @@ Error nr:%3</source>
     <name>ChooseName</name>
     <message>
         <source>ORVACAST VK</source>
-        <translation type="unfinished"></translation>
+        <translation>ORVACAST VK</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Project name</source>
-        <translation type="unfinished"></translation>
+        <translation>Projectnaam</translation>
     </message>
     <message>
         <source>name</source>
-        <translation type="unfinished"></translation>
+        <translation>naam</translation>
     </message>
     <message>
         <source>Automated Begin</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch begin</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Naam</translation>
     </message>
     <message>
         <source>Automated End</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch einde</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuleren</translation>
     </message>
 </context>
 <context>
     <name>ChooseURL</name>
     <message>
         <source>Add phonebook from a URL</source>
-        <translation type="unfinished"></translation>
+        <translation>Telefoonboek toevoegen van een URL</translation>
     </message>
     <message>
         <source>url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuleren</translation>
     </message>
 </context>
 <context>
@@ -456,6 +465,78 @@ Error nr:%3</source>
     <message>
         <source>The path of %1 is too long to be edited.</source>
         <translation>Het pad van %1 is te lang om te bewerken.</translation>
+    </message>
+    <message>
+        <source>The playlist %1 could not be saved: %2</source>
+        <translation>De afspeellijst %1 kon niet worden opgeslagen: %2</translation>
+    </message>
+    <message>
+        <source>These files cannot be put in a playlist, their paths are too long:
+%1</source>
+        <translation>Deze bestanden kunnen niet in een afspeellijst worden opgenomen, hun paden zijn te lang:
+%1</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be read: %2</source>
+        <translation>De afspeellijst %1 kan niet worden gelezen: %2</translation>
+    </message>
+    <message>
+        <source>Rename the playlist item</source>
+        <translation>Het item van de afspeellijst hernoemen</translation>
+    </message>
+    <message>
+        <source>Rename the file</source>
+        <translation>Het bestand hernoemen</translation>
+    </message>
+    <message>
+        <source>These playlists could not be changed to the new name:
+%1</source>
+        <translation>Deze afspeellijsten konden niet naar de nieuwe naam worden gewijzigd:
+%1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be deleted.</source>
+        <translation>%1 kan niet worden verwijderd.</translation>
+    </message>
+    <message>
+        <source>This file is referred to by 1 other file.
+Delete both files ?</source>
+        <translation>Naar dit bestand verwijst 1 ander bestand.
+Beide bestanden verwijderen ?</translation>
+    </message>
+    <message>
+        <source>This file is referred to by %1 other files.
+Delete all files ?</source>
+        <translation>Naar dit bestand verwijzen %1 andere bestanden.
+Alle bestanden verwijderen ?</translation>
+    </message>
+    <message>
+        <source>File referral</source>
+        <translation>Bestandsverwijzing</translation>
+    </message>
+    <message>
+        <source>Create a new playlist starting with %1</source>
+        <translation>Een nieuwe afspeellijst maken die begint met %1</translation>
+    </message>
+    <message>
+        <source>The path of %1 is too long for a playlist.</source>
+        <translation>Het pad van %1 is te lang voor een afspeellijst.</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>Bestand bestaat</translation>
+    </message>
+    <message>
+        <source>Use %1 instead ?</source>
+        <translation>In plaats daarvan %1 gebruiken ?</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be created: %2</source>
+        <translation>De afspeellijst %1 kan niet worden gemaakt: %2</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be written: %2</source>
+        <translation>De afspeellijst %1 kan niet worden geschreven: %2</translation>
     </message>
 </context>
 <context>
@@ -667,57 +748,59 @@ Error nr:%3</source>
     <name>LiveBase</name>
     <message>
         <source>Button Guard</source>
-        <translation type="unfinished"></translation>
+        <translation>Knopbeveiliging</translation>
     </message>
     <message>
         <source>This will stop the Live Stream.
 
 Disconnect ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Hiermee stopt de livestream.
+
+Verbreken?</translation>
     </message>
     <message>
         <source>File not found</source>
-        <translation type="unfinished"></translation>
+        <translation>Bestand niet gevonden</translation>
     </message>
     <message>
         <source>Unsupported sample-rate.</source>
-        <translation type="unfinished"></translation>
+        <translation>Niet-ondersteunde samplerate.</translation>
     </message>
     <message>
         <source>Only 16, 24 or 32-bit files allowed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Alleen 16-, 24- of 32-bits bestanden toegestaan.</translation>
     </message>
     <message>
         <source>File error %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Bestandsfout %1</translation>
     </message>
     <message>
         <source>Unsupported data Format %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Niet-ondersteund dataformaat %1</translation>
     </message>
     <message>
         <source>At least one file has %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Minstens één bestand heeft %1</translation>
     </message>
     <message>
         <source>Maybe a referred file doesn&apos;t exist?</source>
-        <translation type="unfinished"></translation>
+        <translation>Bestaat een verwezen bestand misschien niet?</translation>
     </message>
     <message>
         <source>Can not load playlist</source>
-        <translation type="unfinished"></translation>
+        <translation>Kan afspeellijst niet laden</translation>
     </message>
     <message>
         <source>Can not load file</source>
-        <translation type="unfinished"></translation>
+        <translation>Kan bestand niet laden</translation>
     </message>
     <message>
         <source>Play from... press me</source>
-        <translation type="unfinished"></translation>
+        <translation>Afspelen van... druk hier</translation>
     </message>
     <message>
         <source>Audio Disconnected</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio verbroken</translation>
     </message>
     <message>
         <source>The audio input device%1 was lost.</source>
@@ -740,273 +823,288 @@ Disconnect ?</source>
     <name>LiveWindow</name>
     <message>
         <source>Orvacast</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvacast</translation>
     </message>
     <message>
         <source>Headphone level</source>
-        <translation type="unfinished"></translation>
+        <translation>Koptelefoonniveau</translation>
     </message>
     <message>
         <source>Headphone Mute/Unmute</source>
-        <translation type="unfinished"></translation>
+        <translation>Koptelefoon dempen/aan</translation>
     </message>
     <message>
         <source>Headphone Mute Unmute</source>
-        <translation type="unfinished"></translation>
+        <translation>Koptelefoon dempen aan</translation>
     </message>
     <message>
         <source>About</source>
-        <translation type="unfinished">Over</translation>
+        <translation>Over</translation>
     </message>
     <message>
         <source>Mic level</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoonniveau</translation>
     </message>
     <message>
         <source>Microphone level</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoonniveau</translation>
     </message>
     <message>
         <source>Switch Cue On/Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Cue aan/uit</translation>
     </message>
     <message>
         <source>Switch Cue On Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Cue aan uit</translation>
     </message>
     <message>
         <source>-20dB</source>
-        <translation type="unfinished"></translation>
+        <translation>-20dB</translation>
     </message>
     <message>
         <source>OUT
 
 IN</source>
-        <translation type="unfinished"></translation>
+        <translation>UIT
+
+IN</translation>
     </message>
     <message>
         <source>Select a station...</source>
-        <translation type="unfinished">Station kiezen...</translation>
+        <translation>Station kiezen...</translation>
     </message>
     <message>
         <source>Select a station</source>
-        <translation type="unfinished"></translation>
+        <translation>Station kiezen</translation>
     </message>
     <message>
         <source>Push &amp; Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Druk &amp; knop</translation>
     </message>
     <message>
         <source>Invite guests via email</source>
-        <translation type="unfinished"></translation>
+        <translation>Gasten uitnodigen via e-mail</translation>
     </message>
     <message>
         <source>Choose file to record to...</source>
-        <translation type="unfinished">Opnamebestand kiezen...</translation>
+        <translation>Opnamebestand kiezen...</translation>
     </message>
     <message>
         <source>Choose file to record to</source>
-        <translation type="unfinished"></translation>
+        <translation>Opnamebestand kiezen</translation>
     </message>
     <message>
         <source>Record to... press me</source>
-        <translation type="unfinished"></translation>
+        <translation>Opnemen naar... druk hier</translation>
     </message>
     <message>
         <source>50:00</source>
-        <translation type="unfinished"></translation>
+        <translation>50:00</translation>
     </message>
     <message>
         <source>Open file for playing...</source>
-        <translation type="unfinished">Bestand openen om af te spelen...</translation>
+        <translation>Bestand openen om af te spelen...</translation>
     </message>
     <message>
         <source>Open file for playing</source>
-        <translation type="unfinished"></translation>
+        <translation>Bestand openen om af te spelen</translation>
     </message>
     <message>
         <source>Play from... press me</source>
-        <translation type="unfinished"></translation>
+        <translation>Afspelen van... druk hier</translation>
     </message>
     <message>
         <source>Record</source>
-        <translation type="unfinished"></translation>
+        <translation>Opnemen</translation>
     </message>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>Afspelen</translation>
     </message>
     <message>
         <source>Mic on/transmit</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoon aan/zenden</translation>
     </message>
     <message>
         <source>Microphone on and transmit</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoon aan en zenden</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbinden</translation>
     </message>
     <message>
         <source>Talk Back</source>
-        <translation type="unfinished"></translation>
+        <translation>Talkback</translation>
     </message>
     <message>
         <source>00:00:00</source>
-        <translation type="unfinished"></translation>
+        <translation>00:00:00</translation>
     </message>
     <message>
         <source>Dail Pad</source>
-        <translation type="unfinished"></translation>
+        <translation>Kiestoetsen</translation>
     </message>
     <message>
         <source>M</source>
-        <translation type="unfinished"></translation>
+        <translation>M</translation>
     </message>
     <message>
         <source>Mute Bell</source>
-        <translation type="unfinished"></translation>
+        <translation>Bel dempen</translation>
     </message>
     <message>
         <source>Headphone level
 %1 dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Koptelefoonniveau
+%1 dB</translation>
     </message>
     <message>
         <source>Mic level
 -∞ dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoonniveau
+-∞ dB</translation>
     </message>
     <message>
         <source>Mic level
 %1 dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoonniveau
+%1 dB</translation>
     </message>
     <message>
         <source>Mic Mute On/Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoon dempen aan/uit</translation>
     </message>
     <message>
         <source>No audio engine</source>
-        <translation type="unfinished"></translation>
+        <translation>Geen audio-engine</translation>
     </message>
     <message>
         <source>Transmit warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Zendwaarschuwing</translation>
     </message>
     <message>
         <source>There is no codec destination set.
 Waiting for a call...</source>
-        <translation type="unfinished"></translation>
+        <translation>Er is geen codecbestemming ingesteld.
+Wachten op een oproep...</translation>
     </message>
     <message>
         <source>Mic error</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoonfout</translation>
     </message>
     <message>
         <source>Pincode incorrect</source>
-        <translation type="unfinished"></translation>
+        <translation>Pincode onjuist</translation>
     </message>
     <message>
         <source>Connect error</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbindingsfout</translation>
     </message>
     <message>
         <source>All supported files (*.wav *.bwf *.opl);;Audio files (*.wav *.bwf);;Playlist (*.opl)</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle ondersteunde bestanden (*.wav *.bwf *.opl);;Audiobestanden (*.wav *.bwf);;Afspeellijst (*.opl)</translation>
     </message>
     <message>
         <source>Choose a name for your new recordings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kies een naam voor uw nieuwe opnamen.</translation>
     </message>
     <message>
         <source>Tried to call </source>
-        <translation type="unfinished"></translation>
+        <translation>Geprobeerd te bellen naar </translation>
     </message>
     <message>
         <source>Incoming call from: </source>
-        <translation type="unfinished"></translation>
+        <translation>Inkomende oproep van: </translation>
     </message>
     <message>
         <source>Wrong user name or password.</source>
-        <translation type="unfinished"></translation>
+        <translation>Verkeerde gebruikersnaam of wachtwoord.</translation>
     </message>
     <message>
         <source>No answer</source>
-        <translation type="unfinished"></translation>
+        <translation>Geen antwoord</translation>
     </message>
     <message>
         <source>Can not connect to:
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Kan niet verbinden met:
+</translation>
     </message>
     <message>
         <source>
 But that user is not online.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Maar die gebruiker is niet online.</translation>
     </message>
     <message>
         <source>
 But that user cancelled the call.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Maar die gebruiker heeft de oproep geannuleerd.</translation>
     </message>
     <message>
         <source>
 But that user is busy.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Maar die gebruiker is in gesprek.</translation>
     </message>
     <message>
         <source>
 But that user refused the requested format.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Maar die gebruiker heeft het gevraagde formaat geweigerd.</translation>
     </message>
     <message>
         <source>
 But that user does not seem to exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Maar die gebruiker lijkt niet te bestaan.</translation>
     </message>
     <message>
         <source>Call refused by SIP server.
 Maybe you&apos;re not registered ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Oproep geweigerd door SIP-server.
+Bent u misschien niet geregistreerd?</translation>
     </message>
     <message>
         <source>Malformed response received.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ongeldig antwoord ontvangen.</translation>
     </message>
     <message>
         <source>SIP Server down.</source>
-        <translation type="unfinished"></translation>
+        <translation>SIP-server onbereikbaar.</translation>
     </message>
     <message>
         <source>Time out.
 No input stream anymore.</source>
-        <translation type="unfinished"></translation>
+        <translation>Time-out.
+Geen ingangsstream meer.</translation>
     </message>
     <message>
         <source>! No Audio clock from Audioinput !&lt;br&gt;Check Digital Input</source>
-        <translation type="unfinished"></translation>
+        <translation>! Geen audioklok van de audio-ingang !&lt;br&gt;Controleer de digitale ingang</translation>
     </message>
     <message>
         <source>SIP registering..</source>
-        <translation type="unfinished"></translation>
+        <translation>SIP registreren..</translation>
     </message>
     <message>
         <source>SIP Server not known,</source>
-        <translation type="unfinished"></translation>
+        <translation>SIP-server onbekend,</translation>
     </message>
     <message>
         <source>Can not register.
 Maybe username or password wrong ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Kan niet registreren.
+Gebruikersnaam of wachtwoord onjuist?</translation>
     </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Orvacast</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvacast</translation>
     </message>
     <message>
         <source>File</source>
@@ -1034,7 +1132,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>L</source>
-        <translation type="unfinished"></translation>
+        <translation>L</translation>
     </message>
     <message>
         <source>Choose file to record to...</source>
@@ -1062,7 +1160,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>P</source>
-        <translation type="unfinished"></translation>
+        <translation>P</translation>
     </message>
     <message>
         <source>Audio Editor</source>
@@ -1070,27 +1168,27 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>E</source>
-        <translation type="unfinished"></translation>
+        <translation>E</translation>
     </message>
     <message>
         <source>AFT</source>
-        <translation type="unfinished"></translation>
+        <translation>AFT</translation>
     </message>
     <message>
         <source>U</source>
-        <translation type="unfinished"></translation>
+        <translation>U</translation>
     </message>
     <message>
         <source>FTP</source>
-        <translation type="unfinished"></translation>
+        <translation>FTP</translation>
     </message>
     <message>
         <source>F</source>
-        <translation type="unfinished"></translation>
+        <translation>F</translation>
     </message>
     <message>
         <source>FT</source>
-        <translation type="unfinished"></translation>
+        <translation>FT</translation>
     </message>
     <message>
         <source>File Transfer</source>
@@ -1098,19 +1196,19 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>T</source>
-        <translation type="unfinished"></translation>
+        <translation>T</translation>
     </message>
     <message>
         <source>Brimel</source>
-        <translation type="unfinished"></translation>
+        <translation>Brimel</translation>
     </message>
     <message>
         <source>STORY</source>
-        <translation type="unfinished"></translation>
+        <translation>REPORTAGE</translation>
     </message>
     <message>
         <source>Story transfer</source>
-        <translation>Itemoverdracht</translation>
+        <translation>Reportageoverdracht</translation>
     </message>
     <message>
         <source>Select a station...</source>
@@ -1118,7 +1216,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>S</source>
-        <translation type="unfinished"></translation>
+        <translation>S</translation>
     </message>
     <message>
         <source>Select audio I/O...</source>
@@ -1126,7 +1224,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>A</source>
-        <translation type="unfinished"></translation>
+        <translation>A</translation>
     </message>
     <message>
         <source>Select video ...</source>
@@ -1138,7 +1236,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>V</source>
-        <translation type="unfinished"></translation>
+        <translation>V</translation>
     </message>
     <message>
         <source>Options...</source>
@@ -1190,7 +1288,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>Open Vesko Manager </source>
-        <translation type="unfinished"></translation>
+        <translation>Vesko Manager openen </translation>
     </message>
     <message>
         <source>Answering Machine</source>
@@ -1198,7 +1296,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>M</source>
-        <translation type="unfinished"></translation>
+        <translation>M</translation>
     </message>
     <message>
         <source>Logging</source>
@@ -1210,7 +1308,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>PelkMailbox</source>
-        <translation type="unfinished"></translation>
+        <translation>PelkMailbox</translation>
     </message>
     <message>
         <source>Added to station list:
@@ -1224,7 +1322,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>csv Files (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>CSV-bestanden (*.csv)</translation>
     </message>
     <message>
         <source>Load PhoneBook</source>
@@ -1240,47 +1338,51 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>Due to current system policies,&lt;br&gt;a recording can not be created at this location:&lt;br&gt;&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Please choose a different recording location in Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Door het huidige systeembeleid&lt;br&gt;kan op deze locatie geen opname worden gemaakt:&lt;br&gt;&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Kies een andere opnamelocatie in Opties</translation>
     </message>
     <message>
         <source>Backup data done</source>
-        <translation type="unfinished"></translation>
+        <translation>Back-up van gegevens klaar</translation>
     </message>
     <message>
         <source>All Data Saved to:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle gegevens opgeslagen in:
+%1</translation>
     </message>
     <message>
         <source>Backup data error</source>
-        <translation type="unfinished"></translation>
+        <translation>Fout bij back-up van gegevens</translation>
     </message>
     <message>
         <source>Restore data</source>
-        <translation type="unfinished"></translation>
+        <translation>Gegevens herstellen</translation>
     </message>
     <message>
         <source>Are you sure to restore all data from:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Weet u zeker dat u alle gegevens wilt herstellen uit:
+%1</translation>
     </message>
     <message>
         <source>Restore data error</source>
-        <translation type="unfinished"></translation>
+        <translation>Fout bij herstellen van gegevens</translation>
     </message>
     <message>
         <source>Restore data done</source>
-        <translation type="unfinished"></translation>
+        <translation>Gegevens hersteld</translation>
     </message>
     <message>
         <source>All Data Restored
 
 Application needs to restart</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle gegevens hersteld
+
+Het programma moet opnieuw starten</translation>
     </message>
     <message>
         <source>Load as Phonebook: </source>
-        <translation type="unfinished"></translation>
+        <translation>Laden als telefoonboek: </translation>
     </message>
     <message>
         <source>Load File</source>
@@ -1303,758 +1405,750 @@ Application needs to restart</source>
     <name>MicPopup</name>
     <message>
         <source>Microphone</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>QToolButton
-{
-	border: none;
-	border-image: none;
-}</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoon</translation>
     </message>
     <message>
         <source>Current Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Naam van de huidige preset</translation>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Preset</translation>
     </message>
     <message>
         <source>Monitor level in dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Monitorniveau in dB</translation>
     </message>
     <message>
         <source>0</source>
-        <translation type="unfinished"></translation>
+        <translation>0</translation>
     </message>
     <message>
         <source>dB</source>
-        <translation type="unfinished"></translation>
+        <translation>dB</translation>
     </message>
     <message>
         <source>CUE  LEVEL</source>
-        <translation type="unfinished"></translation>
+        <translation>CUE  NIVEAU</translation>
     </message>
     <message>
         <source>STEREO</source>
-        <translation type="unfinished"></translation>
+        <translation>STEREO</translation>
     </message>
     <message>
         <source>Stereo or Mono input</source>
-        <translation type="unfinished"></translation>
+        <translation>Stereo- of mono-ingang</translation>
     </message>
     <message>
         <source>CUE</source>
-        <translation type="unfinished"></translation>
+        <translation>CUE</translation>
     </message>
     <message>
         <source>Monitor</source>
-        <translation type="unfinished"></translation>
+        <translation>Monitor</translation>
     </message>
     <message>
         <source>CUE POST OUTPUT FADER</source>
-        <translation type="unfinished"></translation>
+        <translation>CUE NA FADER</translation>
     </message>
     <message>
         <source>Pre output monitor</source>
-        <translation type="unfinished"></translation>
+        <translation>Monitor vóór de uitgang</translation>
     </message>
     <message>
         <source>MUTE</source>
-        <translation type="unfinished"></translation>
+        <translation>DEMP</translation>
     </message>
     <message>
         <source>Mute Microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoon dempen</translation>
     </message>
     <message>
         <source>LO CUT</source>
-        <translation type="unfinished"></translation>
+        <translation>LO CUT</translation>
     </message>
     <message>
         <source>Lo Cut filter</source>
-        <translation type="unfinished"></translation>
+        <translation>Laagafsnijfilter</translation>
     </message>
 </context>
 <context>
     <name>Options</name>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Opties</translation>
     </message>
     <message>
         <source>General</source>
-        <translation type="unfinished"></translation>
+        <translation>Algemeen</translation>
     </message>
     <message>
         <source>User Data:</source>
-        <translation type="unfinished"></translation>
+        <translation>Gebruikersgegevens:</translation>
     </message>
     <message>
         <source>Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Back-up</translation>
     </message>
     <message>
         <source>Restore</source>
-        <translation type="unfinished"></translation>
+        <translation>Herstellen</translation>
     </message>
     <message>
         <source>Language:</source>
-        <translation type="unfinished"></translation>
+        <translation>Taal:</translation>
     </message>
     <message>
         <source>Light Theme</source>
-        <translation type="unfinished"></translation>
+        <translation>Licht</translation>
     </message>
     <message>
         <source>Dark Theme</source>
-        <translation type="unfinished"></translation>
+        <translation>Donker</translation>
     </message>
     <message>
         <source>System</source>
-        <translation type="unfinished"></translation>
+        <translation>Systeem</translation>
     </message>
     <message>
         <source>Check for updates automatically</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch op updates controleren</translation>
     </message>
     <message>
         <source>Auto Connect on Startup</source>
-        <translation type="unfinished"></translation>
+        <translation>Bij opstarten automatisch verbinden</translation>
     </message>
     <message>
         <source>Call forward automatically</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch doorschakelen</translation>
     </message>
     <message>
         <source>number On</source>
-        <translation type="unfinished"></translation>
+        <translation>nummer aan</translation>
     </message>
     <message>
         <source>number on</source>
-        <translation type="unfinished"></translation>
+        <translation>nummer aan</translation>
     </message>
     <message>
         <source>number Off</source>
-        <translation type="unfinished"></translation>
+        <translation>nummer uit</translation>
     </message>
     <message>
         <source>number off</source>
-        <translation type="unfinished"></translation>
+        <translation>nummer uit</translation>
     </message>
     <message>
         <source>Microphone Fader as Level Control</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoonfader als niveauregeling</translation>
     </message>
     <message>
         <source>Microphone Fader  lock</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoonfader vergrendelen</translation>
     </message>
     <message>
         <source>Mic Mute instead of Cue</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoon dempen i.p.v. cue</translation>
     </message>
     <message>
         <source>Button Guard</source>
-        <translation type="unfinished"></translation>
+        <translation>Knopbeveiliging</translation>
     </message>
     <message>
         <source>Display network jitter meters</source>
-        <translation type="unfinished"></translation>
+        <translation>Netwerkjittermeters tonen</translation>
     </message>
     <message>
         <source>Large Clock Display</source>
-        <translation type="unfinished"></translation>
+        <translation>Grote klok</translation>
     </message>
     <message>
         <source>Status Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Statuslampje</translation>
     </message>
     <message>
         <source>Enable Phone UI</source>
-        <translation type="unfinished"></translation>
+        <translation>Telefoonweergave</translation>
     </message>
     <message>
         <source>TAVO-D Integration</source>
-        <translation type="unfinished"></translation>
+        <translation>TAVO-D-integratie</translation>
     </message>
     <message>
         <source>Connection Lost Alert:</source>
-        <translation type="unfinished"></translation>
+        <translation>Alarm bij verbindingsverlies:</translation>
     </message>
     <message>
         <source>Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Uit</translation>
     </message>
     <message>
         <source>at 1 second loss</source>
-        <translation type="unfinished"></translation>
+        <translation>na 1 seconde verlies</translation>
     </message>
     <message>
         <source>at 2 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>na 2 seconden</translation>
     </message>
     <message>
         <source>at 3 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>na 3 seconden</translation>
     </message>
     <message>
         <source>at 4 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>na 4 seconden</translation>
     </message>
     <message>
         <source>at 5 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>na 5 seconden</translation>
     </message>
     <message>
         <source>Network interface</source>
-        <translation type="unfinished"></translation>
+        <translation>Netwerkinterface</translation>
     </message>
     <message>
         <source>Logging level :</source>
-        <translation type="unfinished"></translation>
+        <translation>Logniveau :</translation>
     </message>
     <message>
         <source>OFF</source>
-        <translation type="unfinished"></translation>
+        <translation>UIT</translation>
     </message>
     <message>
         <source>CALLS</source>
-        <translation type="unfinished"></translation>
+        <translation>OPROEPEN</translation>
     </message>
     <message>
         <source>EVENTS</source>
-        <translation type="unfinished"></translation>
+        <translation>GEBEURTENISSEN</translation>
     </message>
     <message>
         <source>DETAILED</source>
-        <translation type="unfinished"></translation>
+        <translation>GEDETAILLEERD</translation>
     </message>
     <message>
         <source>Keep log file:</source>
-        <translation type="unfinished"></translation>
+        <translation>Logbestand bewaren:</translation>
     </message>
     <message>
         <source>per Session</source>
-        <translation type="unfinished"></translation>
+        <translation>per sessie</translation>
     </message>
     <message>
         <source>per Day</source>
-        <translation type="unfinished"></translation>
+        <translation>per dag</translation>
     </message>
     <message>
         <source>per 2 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>per 2 dagen</translation>
     </message>
     <message>
         <source>per Week</source>
-        <translation type="unfinished"></translation>
+        <translation>per week</translation>
     </message>
     <message>
         <source>per Month</source>
-        <translation type="unfinished"></translation>
+        <translation>per maand</translation>
     </message>
     <message>
         <source>per Year</source>
-        <translation type="unfinished"></translation>
+        <translation>per jaar</translation>
     </message>
     <message>
         <source>Indefinitly</source>
-        <translation type="unfinished"></translation>
+        <translation>Onbeperkt</translation>
     </message>
     <message>
         <source>Show Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Bestanden tonen</translation>
     </message>
     <message>
         <source>Config</source>
-        <translation type="unfinished"></translation>
+        <translation>Config</translation>
     </message>
     <message>
         <source>Last loaded:</source>
-        <translation type="unfinished"></translation>
+        <translation>Laatst geladen:</translation>
     </message>
     <message>
         <source>Reload remote configuration</source>
-        <translation type="unfinished"></translation>
+        <translation>Externe configuratie opnieuw laden</translation>
     </message>
     <message>
         <source>Default Phonebook:</source>
-        <translation type="unfinished"></translation>
+        <translation>Standaardtelefoonboek:</translation>
     </message>
     <message>
         <source>URL</source>
-        <translation type="unfinished"></translation>
+        <translation>URL</translation>
     </message>
     <message>
         <source>phonebook url</source>
-        <translation type="unfinished"></translation>
+        <translation>telefoonboek-URL</translation>
     </message>
     <message>
         <source>user</source>
-        <translation type="unfinished"></translation>
+        <translation>gebruiker</translation>
     </message>
     <message>
         <source>phonebook user</source>
-        <translation type="unfinished"></translation>
+        <translation>telefoonboekgebruiker</translation>
     </message>
     <message>
         <source>password</source>
-        <translation type="unfinished"></translation>
+        <translation>wachtwoord</translation>
     </message>
     <message>
         <source>phonebook password</source>
-        <translation type="unfinished"></translation>
+        <translation>telefoonboekwachtwoord</translation>
     </message>
     <message>
         <source>Load now</source>
-        <translation type="unfinished"></translation>
+        <translation>Nu laden</translation>
     </message>
     <message>
         <source>Reload at startup</source>
-        <translation type="unfinished"></translation>
+        <translation>Bij opstarten opnieuw laden</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation type="unfinished"></translation>
+        <translation>Opname</translation>
     </message>
     <message>
         <source>Recording Stream:</source>
-        <translation type="unfinished"></translation>
+        <translation>Opnamestream:</translation>
     </message>
     <message>
         <source>Record return stream</source>
-        <translation type="unfinished"></translation>
+        <translation>Retourstream opnemen</translation>
     </message>
     <message>
         <source>Auto Record</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch opnemen</translation>
     </message>
     <message>
         <source>Auto load recordings for Playing</source>
-        <translation type="unfinished"></translation>
+        <translation>Opnamen automatisch laden om af te spelen</translation>
     </message>
     <message>
         <source>Play loaded file in return stream at auto answer</source>
-        <translation type="unfinished"></translation>
+        <translation>Geladen bestand in de retourstream afspelen bij automatisch beantwoorden</translation>
     </message>
     <message>
         <source>Recording format</source>
-        <translation type="unfinished"></translation>
+        <translation>Opnameformaat</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Stereo</translation>
     </message>
     <message>
         <source>as Station</source>
-        <translation type="unfinished"></translation>
+        <translation>als station</translation>
     </message>
     <message>
         <source>16 bit</source>
-        <translation type="unfinished"></translation>
+        <translation>16 bit</translation>
     </message>
     <message>
         <source>24 bit</source>
-        <translation type="unfinished"></translation>
+        <translation>24 bit</translation>
     </message>
     <message>
         <source>Recording location:</source>
-        <translation type="unfinished"></translation>
+        <translation>Opnamelocatie:</translation>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Kiezen...</translation>
     </message>
     <message>
         <source>recording location</source>
-        <translation type="unfinished"></translation>
+        <translation>opnamelocatie</translation>
     </message>
     <message>
         <source>Edit Fade Type:</source>
-        <translation type="unfinished"></translation>
+        <translation>Fadetype editor:</translation>
     </message>
     <message>
         <source>Linear</source>
-        <translation type="unfinished"></translation>
+        <translation>Lineair</translation>
     </message>
     <message>
         <source>Log</source>
-        <translation type="unfinished"></translation>
+        <translation>Log</translation>
     </message>
     <message>
         <source>dB Log</source>
-        <translation type="unfinished"></translation>
+        <translation>dB-log</translation>
     </message>
     <message>
         <source>SIP</source>
-        <translation type="unfinished"></translation>
+        <translation>SIP</translation>
     </message>
     <message>
         <source>Identity</source>
-        <translation type="unfinished"></translation>
+        <translation>Identiteit</translation>
     </message>
     <message>
         <source>sip user</source>
-        <translation type="unfinished"></translation>
+        <translation>SIP-gebruiker</translation>
     </message>
     <message>
         <source>sip password</source>
-        <translation type="unfinished"></translation>
+        <translation>SIP-wachtwoord</translation>
     </message>
     <message>
         <source>server</source>
-        <translation type="unfinished"></translation>
+        <translation>server</translation>
     </message>
     <message>
         <source>sip server</source>
-        <translation type="unfinished"></translation>
+        <translation>SIP-server</translation>
     </message>
     <message>
         <source>displayname</source>
-        <translation type="unfinished"></translation>
+        <translation>weergavenaam</translation>
     </message>
     <message>
         <source>sip displayname</source>
-        <translation type="unfinished"></translation>
+        <translation>SIP-weergavenaam</translation>
     </message>
     <message>
         <source>Use extra identities for incoming calls</source>
-        <translation type="unfinished"></translation>
+        <translation>Extra identiteiten voor inkomende oproepen</translation>
     </message>
     <message>
         <source>New</source>
-        <translation type="unfinished"></translation>
+        <translation>Nieuw</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Verwijderen</translation>
     </message>
     <message>
         <source>name</source>
-        <translation type="unfinished"></translation>
+        <translation>naam</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;user&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;gebruiker&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;password&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;wachtwoord&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;server&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;server&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Use IPV6 when available</source>
-        <translation type="unfinished"></translation>
+        <translation>IPv6 gebruiken indien beschikbaar</translation>
     </message>
     <message>
         <source>Auto answer</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch beantwoorden</translation>
     </message>
     <message>
         <source>rtp port</source>
-        <translation type="unfinished"></translation>
+        <translation>RTP-poort</translation>
     </message>
     <message>
         <source>Framing timeout</source>
-        <translation type="unfinished"></translation>
+        <translation>Framing-time-out</translation>
     </message>
     <message>
         <source>1 second</source>
-        <translation type="unfinished"></translation>
+        <translation>1 seconde</translation>
     </message>
     <message>
         <source>2 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>2 seconden</translation>
     </message>
     <message>
         <source>3 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>3 seconden</translation>
     </message>
     <message>
         <source>4 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>4 seconden</translation>
     </message>
     <message>
         <source>5 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>5 seconden</translation>
     </message>
     <message>
         <source>Presence</source>
-        <translation type="unfinished">Aanwezigheid</translation>
+        <translation>Aanwezigheid</translation>
     </message>
     <message>
         <source>Which stations</source>
-        <translation type="unfinished"></translation>
+        <translation>Welke stations</translation>
     </message>
     <message>
         <source>ORVA</source>
-        <translation type="unfinished"></translation>
+        <translation>ORVA</translation>
     </message>
     <message>
         <source>Upload</source>
-        <translation type="unfinished"></translation>
+        <translation>Upload</translation>
     </message>
     <message>
         <source>FTP</source>
-        <translation type="unfinished"></translation>
+        <translation>FTP</translation>
     </message>
     <message>
         <source>New Server</source>
-        <translation type="unfinished"></translation>
+        <translation>Nieuwe server</translation>
     </message>
     <message>
         <source>Remove Server</source>
-        <translation type="unfinished"></translation>
+        <translation>Server verwijderen</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;URL&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;URL&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>ftp url</source>
-        <translation type="unfinished"></translation>
+        <translation>FTP-URL</translation>
     </message>
     <message>
         <source>directory</source>
-        <translation type="unfinished"></translation>
+        <translation>map</translation>
     </message>
     <message>
         <source>ftp directory</source>
-        <translation type="unfinished"></translation>
+        <translation>FTP-map</translation>
     </message>
     <message>
         <source>ftp user</source>
-        <translation type="unfinished"></translation>
+        <translation>FTP-gebruiker</translation>
     </message>
     <message>
         <source>ftp password</source>
-        <translation type="unfinished"></translation>
+        <translation>FTP-wachtwoord</translation>
     </message>
     <message>
         <source>reporter</source>
-        <translation type="unfinished"></translation>
+        <translation>verslaggever</translation>
     </message>
     <message>
         <source>country code</source>
-        <translation type="unfinished"></translation>
+        <translation>landcode</translation>
     </message>
     <message>
         <source>ftp country code</source>
-        <translation type="unfinished"></translation>
+        <translation>FTP-landcode</translation>
     </message>
     <message>
         <source>organisation</source>
-        <translation type="unfinished"></translation>
+        <translation>organisatie</translation>
     </message>
     <message>
         <source>ftp organisation</source>
-        <translation type="unfinished"></translation>
+        <translation>FTP-organisatie</translation>
     </message>
     <message>
         <source>pelk url</source>
-        <translation type="unfinished"></translation>
+        <translation>Pelk-URL</translation>
     </message>
     <message>
         <source>pelk user</source>
-        <translation type="unfinished"></translation>
+        <translation>Pelk-gebruiker</translation>
     </message>
     <message>
         <source>pelk password</source>
-        <translation type="unfinished"></translation>
+        <translation>Pelk-wachtwoord</translation>
     </message>
     <message>
         <source>author</source>
-        <translation type="unfinished"></translation>
+        <translation>auteur</translation>
     </message>
     <message>
         <source>pelk author</source>
-        <translation type="unfinished"></translation>
+        <translation>Pelk-auteur</translation>
     </message>
     <message>
         <source>id</source>
-        <translation type="unfinished"></translation>
+        <translation>ID</translation>
     </message>
     <message>
         <source>pelk id</source>
-        <translation type="unfinished"></translation>
+        <translation>Pelk-ID</translation>
     </message>
     <message>
         <source>Brimel</source>
-        <translation type="unfinished"></translation>
+        <translation>Brimel</translation>
     </message>
     <message>
         <source>brimel url</source>
-        <translation type="unfinished"></translation>
+        <translation>Brimel-URL</translation>
     </message>
     <message>
         <source>brimel user</source>
-        <translation type="unfinished"></translation>
+        <translation>Brimel-gebruiker</translation>
     </message>
     <message>
         <source>brimel password</source>
-        <translation type="unfinished"></translation>
+        <translation>Brimel-wachtwoord</translation>
     </message>
     <message>
         <source>brimel organisation</source>
-        <translation type="unfinished"></translation>
+        <translation>Brimel-organisatie</translation>
     </message>
     <message>
         <source>FT</source>
-        <translation type="unfinished"></translation>
+        <translation>FT</translation>
     </message>
     <message>
         <source>Given name</source>
-        <translation type="unfinished"></translation>
+        <translation>Voornaam</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Surname&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Achternaam&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Telephone&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Telefoon&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Story</source>
-        <translation type="unfinished"></translation>
+        <translation>Reportage</translation>
     </message>
     <message>
         <source>Cloud Destination</source>
-        <translation type="unfinished"></translation>
+        <translation>Cloudbestemming</translation>
     </message>
     <message>
         <source>..</source>
-        <translation type="unfinished"></translation>
+        <translation>..</translation>
     </message>
     <message>
         <source>FTP Destination</source>
-        <translation type="unfinished"></translation>
+        <translation>FTP-bestemming</translation>
     </message>
     <message>
         <source>Network</source>
-        <translation type="unfinished"></translation>
+        <translation>Netwerk</translation>
     </message>
     <message>
         <source>Enable UPNP network tools</source>
-        <translation type="unfinished"></translation>
+        <translation>UPNP-netwerktools inschakelen</translation>
     </message>
     <message>
         <source>For Port-forward Set and Test.&lt;br&gt;Not all routers support UPNP by default, make sure it is &lt;b&gt;also&lt;/b&gt; enabled in your router at least for this computer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Voor het instellen en testen van port forwarding.&lt;br&gt;Niet alle routers ondersteunen standaard UPNP; zorg dat het &lt;b&gt;ook&lt;/b&gt; in uw router is ingeschakeld, minstens voor deze computer.</translation>
     </message>
     <message>
         <source>Ember+</source>
-        <translation type="unfinished"></translation>
+        <translation>Ember+</translation>
     </message>
     <message>
         <source>instance name</source>
-        <translation type="unfinished"></translation>
+        <translation>instantienaam</translation>
     </message>
     <message>
         <source>port</source>
-        <translation type="unfinished"></translation>
+        <translation>poort</translation>
     </message>
     <message>
         <source>Test Reachability</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereikbaarheid testen</translation>
     </message>
     <message>
         <source>Show instance name as Window title</source>
-        <translation type="unfinished"></translation>
+        <translation>Instantienaam als venstertitel tonen</translation>
     </message>
     <message>
         <source>Show instance name as Group Tag</source>
-        <translation type="unfinished"></translation>
+        <translation>Instantienaam als groepslabel tonen</translation>
     </message>
     <message>
         <source>Snap to Grid on Move</source>
-        <translation type="unfinished"></translation>
+        <translation>Bij verplaatsen op raster uitlijnen</translation>
     </message>
     <message>
         <source>Max Number of columns</source>
-        <translation type="unfinished"></translation>
+        <translation>Max. aantal kolommen</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuleren</translation>
     </message>
     <message>
         <source>Last 5 Connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Laatste 5 verbonden</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle</translation>
     </message>
     <message>
         <source>System Locale (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Systeemtaal (%1)</translation>
     </message>
     <message>
         <source>Microphone as wav</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoon als wav</translation>
     </message>
     <message>
         <source>Mix as wav</source>
-        <translation type="unfinished"></translation>
+        <translation>Mix als wav</translation>
     </message>
     <message>
         <source>Return stream as wav</source>
-        <translation type="unfinished"></translation>
+        <translation>Retourstream als wav</translation>
     </message>
     <message>
         <source>Microphone and Return stream as separate channels</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoon en retourstream als aparte kanalen</translation>
     </message>
     <message>
         <source>Microphone and Return stream as separate files</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfoon en retourstream als aparte bestanden</translation>
     </message>
     <message>
         <source>Last loaded: </source>
-        <translation type="unfinished"></translation>
+        <translation>Laatst geladen: </translation>
     </message>
     <message>
         <source>Loading...</source>
-        <translation type="unfinished"></translation>
+        <translation>Laden...</translation>
     </message>
     <message>
         <source>Choose location to record to</source>
-        <translation type="unfinished"></translation>
+        <translation>Locatie voor opnamen kiezen</translation>
     </message>
     <message>
         <source>Choose Cloud Directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Cloudmap kiezen</translation>
     </message>
     <message>
         <source>Choose File Destination for Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Doelbestand voor back-up kiezen</translation>
     </message>
     <message>
         <source>Zip Archive (*.zip)</source>
-        <translation type="unfinished"></translation>
+        <translation>Zip-archief (*.zip)</translation>
     </message>
     <message>
         <source>Choose Archive File to Restore</source>
-        <translation type="unfinished"></translation>
+        <translation>Archiefbestand om te herstellen kiezen</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Standaard</translation>
     </message>
     <message>
         <source>This identity is not registered while its user name or password holds a &quot;,&quot;. Remove the &quot;,&quot; to use it.</source>
@@ -2062,32 +2156,32 @@ Application needs to restart</source>
     </message>
     <message>
         <source>No configuration available</source>
-        <translation type="unfinished"></translation>
+        <translation>Geen configuratie beschikbaar</translation>
     </message>
 </context>
 <context>
     <name>QWizard</name>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuleren</translation>
     </message>
 </context>
 <context>
     <name>Redial</name>
     <message>
         <source>Redialing in %1 seconds...</source>
-        <translation type="unfinished"></translation>
+        <translation>Opnieuw bellen over %1 seconden...</translation>
     </message>
 </context>
 <context>
     <name>RemoteConfig</name>
     <message>
         <source>Downloaded configuration successfully</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuratie gedownload</translation>
     </message>
     <message>
         <source>No configuration available</source>
-        <translation type="unfinished"></translation>
+        <translation>Geen configuratie beschikbaar</translation>
     </message>
 </context>
 <context>
@@ -2264,7 +2358,7 @@ Application needs to restart</source>
     </message>
     <message>
         <source>Halvorn</source>
-        <translation type="unfinished"></translation>
+        <translation>Halvorn</translation>
     </message>
     <message>
         <source>Close</source>
@@ -2287,237 +2381,240 @@ Application needs to restart</source>
     <name>addstation</name>
     <message>
         <source>Edit station</source>
-        <translation type="unfinished"></translation>
+        <translation>Station bewerken</translation>
     </message>
     <message>
         <source>name</source>
-        <translation type="unfinished"></translation>
+        <translation>naam</translation>
     </message>
     <message>
         <source>protocol</source>
-        <translation type="unfinished"></translation>
+        <translation>protocol</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the protocol to use.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;send and receive a symmetric RTP stream with integrated signalling.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;SC-RTP&lt;/span&gt;&lt;br/&gt;send and receive a symmetric RTP stream with integrated signalling. Send the same stream on all available active network-interfaces. So when you have a 3G dongle and a WIFI connection, Orva will send 2 streams. This way, if 1 connection breaks up, the studio will still receive the other. In addition to this, Orva will send also streams via IPV4 &lt;span style=&quot; text-decoration: underline;&quot;&gt;and&lt;/span&gt; PV6 if the network-interface and the studio support it.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;N/ACIP is an EBU standard that is basically the same as SIP. You can use N/ACIP in combination with formats like G711, G722 to connect to standard VOIP equipment. Or use other codecs like AAC-HE or MP2 to connect to other N/ACIP compliant codecs.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast&lt;/span&gt;&lt;br/&gt;Orva can be a source for a Shoutcast internet radio station you operate.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Icecast&lt;/span&gt;&lt;br/&gt;Orva can be a source for an Icecast internet radio station you operate.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Stel het te gebruiken protocol in.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;verzendt en ontvangt een symmetrische RTP-stream met geïntegreerde signalering.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;SC-RTP&lt;/span&gt;&lt;br/&gt;verzendt en ontvangt een symmetrische RTP-stream met geïntegreerde signalering. Dezelfde stream wordt via alle beschikbare actieve netwerkinterfaces verzonden. Met een 3G-dongle en een wifiverbinding verzendt Orva dus 2 streams. Valt 1 verbinding weg, dan ontvangt de studio nog steeds de andere. Daarnaast verzendt Orva ook streams via IPv4 &lt;span style=&quot; text-decoration: underline;&quot;&gt;en&lt;/span&gt; IPv6 als de netwerkinterface en de studio dat ondersteunen.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;N/ACIP is een EBU-standaard die in wezen gelijk is aan SIP. U kunt N/ACIP combineren met formaten als G711 en G722 om met standaard VoIP-apparatuur te verbinden. Of gebruik andere codecs zoals AAC-HE of MP2 om met andere N/ACIP-compatibele codecs te verbinden.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast&lt;/span&gt;&lt;br/&gt;Orva kan de bron zijn voor een Shoutcast-internetradiostation dat u beheert.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Icecast&lt;/span&gt;&lt;br/&gt;Orva kan de bron zijn voor een Icecast-internetradiostation dat u beheert.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Stream Cloning</source>
-        <translation type="unfinished"></translation>
+        <translation>Stream klonen</translation>
     </message>
     <message>
         <source>Redial On</source>
-        <translation type="unfinished"></translation>
+        <translation>Opnieuw bellen</translation>
     </message>
     <message>
         <source>destination</source>
-        <translation type="unfinished"></translation>
+        <translation>bestemming</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in the details of the server/codec you want to connect to.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;IP:PORT or URL:PORT, for example 192.0.2.10:5004 or studio.example.com:5004&lt;br/&gt;or an SRV DNS record: SRV:_orva._udp.example.com&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;the codec&apos;s name, @ and the SIP server (URL or IP-address of the SIP server), for example studio1@sip.example.com or studio1@192.0.2.20&lt;br/&gt;or the codec&apos;s name alone when there is no SIP server, for example studio1&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast or Icecast&lt;/span&gt;&lt;br/&gt;IP:PORT or URL:PORT, for example stream.example.com:8000 or 192.0.2.30:8000&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vul de gegevens in van de server/codec waarmee u wilt verbinden.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;IP:POORT of URL:POORT, bijvoorbeeld 192.0.2.10:5004 of studio.example.com:5004&lt;br/&gt;of een SRV-DNS-record: SRV:_orva._udp.example.com&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;de naam van de codec, @ en de SIP-server (URL of IP-adres van de SIP-server), bijvoorbeeld studio1@sip.example.com of studio1@192.0.2.20&lt;br/&gt;of alleen de naam van de codec als er geen SIP-server is, bijvoorbeeld studio1&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast of Icecast&lt;/span&gt;&lt;br/&gt;IP:POORT of URL:POORT, bijvoorbeeld stream.example.com:8000 of 192.0.2.30:8000&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>stun</source>
-        <translation type="unfinished"></translation>
+        <translation>STUN</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Enter the Stun server addres as URL or IP-address.&lt;/p&gt;&lt;p&gt;Appears only when you choose N/ACIP as Protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vul het adres van de STUN-server in als URL of IP-adres.&lt;/p&gt;&lt;p&gt;Verschijnt alleen als u N/ACIP als protocol kiest.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>title</source>
-        <translation type="unfinished"></translation>
+        <translation>titel</translation>
     </message>
     <message>
         <source>user</source>
-        <translation type="unfinished"></translation>
+        <translation>gebruiker</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;User can be used with N/ACIP, Shoutcast or Icecast protocol.&lt;/p&gt;&lt;p&gt;These are YOUR Logon credentials.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Gebruiker kan worden gebruikt met het protocol N/ACIP, Shoutcast of Icecast.&lt;/p&gt;&lt;p&gt;Dit zijn UW aanmeldgegevens.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Standaard</translation>
     </message>
     <message>
         <source>password</source>
-        <translation type="unfinished"></translation>
+        <translation>wachtwoord</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Password can be used with N/ACIP, Shoutcast or Icecast protocol.&lt;/p&gt;&lt;p&gt;These are YOUR Logon credentials.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Wachtwoord kan worden gebruikt met het protocol N/ACIP, Shoutcast of Icecast.&lt;/p&gt;&lt;p&gt;Dit zijn UW aanmeldgegevens.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>mount</source>
-        <translation type="unfinished"></translation>
+        <translation>mount</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in a mount name when you use the Shoutcast or Icecast protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vul een mountnaam in als u het protocol Shoutcast of Icecast gebruikt.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>answer format</source>
-        <translation type="unfinished"></translation>
+        <translation>antwoordformaat</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Select the codec format of the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream to the studio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Kies het codecformaat van de &lt;span style=&quot; font-weight:600;&quot;&gt;uitgaande&lt;/span&gt; stream naar de studio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>description</source>
-        <translation type="unfinished"></translation>
+        <translation>beschrijving</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in a description when you use the Shoutcast or Icecast protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vul een beschrijving in als u het protocol Shoutcast of Icecast gebruikt.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>format</source>
-        <translation type="unfinished"></translation>
+        <translation>formaat</translation>
     </message>
     <message>
         <source>Clear Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Clear Mode</translation>
     </message>
     <message>
         <source>sample rate</source>
-        <translation type="unfinished"></translation>
+        <translation>samplerate</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the Sample-rate of the codec format you select. For the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Stel de samplerate in van het gekozen codecformaat. Voor de &lt;span style=&quot; font-weight:600;&quot;&gt;uitgaande&lt;/span&gt; stream.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>bitrate</source>
-        <translation type="unfinished"></translation>
+        <translation>bitrate</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the bitrate of the codec format you select. For the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Stel de bitrate in van het gekozen codecformaat. Voor de &lt;span style=&quot; font-weight:600;&quot;&gt;uitgaande&lt;/span&gt; stream.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>frames</source>
-        <translation type="unfinished"></translation>
+        <translation>frames</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Select the number of audio frames that will be sent in 1 network packet. This enables you to lower the gross bitrate as transmitted on the internet. With each option you see the resulting gross bitrate Rb and packets per second p/s.&lt;/p&gt;&lt;p&gt;Increasing this number will also increase packet length and therefore the delay also a little, but the lower packetrate will make it easier for the network to carry the data.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Kies het aantal audioframes dat in 1 netwerkpakket wordt verzonden. Zo kunt u de bruto bitrate op het internet verlagen. Bij elke optie ziet u de resulterende bruto bitrate Rb en het aantal pakketten per seconde p/s.&lt;/p&gt;&lt;p&gt;Een hoger aantal verlengt ook de pakketten en daarmee de vertraging een beetje, maar door de lagere pakketrate kan het netwerk de data makkelijker vervoeren.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>jitter
 buffer(ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>jitter-
+buffer (ms)</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;This is the jitter buffer that Orva uses for the &lt;span style=&quot; font-weight:600;&quot;&gt;return&lt;/span&gt; stream.&lt;/p&gt;&lt;p&gt;This will &lt;span style=&quot; font-weight:600;&quot;&gt;not&lt;/span&gt; have any influence on the outgoing stream to the studio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Dit is de jitterbuffer die Orva gebruikt voor de &lt;span style=&quot; font-weight:600;&quot;&gt;retour&lt;/span&gt;stream.&lt;/p&gt;&lt;p&gt;Deze heeft &lt;span style=&quot; font-weight:600;&quot;&gt;geen&lt;/span&gt; invloed op de uitgaande stream naar de studio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>jitter buffer</source>
-        <translation type="unfinished"></translation>
+        <translation>jitterbuffer</translation>
     </message>
     <message>
         <source>dynamic jitter
 buffer(ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>dynamische
+jitterbuffer (ms)</translation>
     </message>
     <message>
         <source>dynamic jitter</source>
-        <translation type="unfinished"></translation>
+        <translation>dynamische jitter</translation>
     </message>
     <message>
         <source>Talk Back mode ( Push to Talk )</source>
-        <translation type="unfinished"></translation>
+        <translation>Talkback (push-to-talk)</translation>
     </message>
     <message>
         <source>Auto Record on</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch opnemen</translation>
     </message>
     <message>
         <source>VIDEO</source>
-        <translation type="unfinished"></translation>
+        <translation>VIDEO</translation>
     </message>
     <message>
         <source>resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>resolutie</translation>
     </message>
     <message>
         <source>framerate</source>
-        <translation type="unfinished"></translation>
+        <translation>framerate</translation>
     </message>
     <message>
         <source>full frame
 interval</source>
-        <translation type="unfinished"></translation>
+        <translation>keyframe-
+interval</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Port Reachability Test</source>
-        <translation type="unfinished"></translation>
+        <translation>Poortbereikbaarheid testen</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuleren</translation>
     </message>
     <message>
         <source>Force format</source>
-        <translation type="unfinished"></translation>
+        <translation>Formaat forceren</translation>
     </message>
     <message>
         <source>Follow caller</source>
-        <translation type="unfinished"></translation>
+        <translation>Volg beller</translation>
     </message>
     <message>
         <source>Add a station</source>
-        <translation type="unfinished"></translation>
+        <translation>Station toevoegen</translation>
     </message>
     <message>
         <source>The %1 is too long: at most %2 bytes can be stored. Please shorten it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Het veld &quot;%1&quot; is te lang: er kunnen hoogstens %2 bytes worden opgeslagen. Maak het korter.</translation>
     </message>
     <message>
         <source>Default (%1x%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Standaard (%1x%2)</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Stereo</translation>
     </message>
     <message>
         <source>5.1</source>
-        <translation type="unfinished"></translation>
+        <translation>5.1</translation>
     </message>
     <message>
         <source>7.1</source>
-        <translation type="unfinished"></translation>
+        <translation>7.1</translation>
     </message>
 </context>
 <context>
     <name>asktocall</name>
     <message>
         <source>Dialog</source>
-        <translation type="unfinished"></translation>
+        <translation>Dialoogvenster</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Call</source>
-        <translation type="unfinished"></translation>
+        <translation>Bellen</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Klaar</translation>
     </message>
     <message>
         <source>This station&apos;s audio format cannot be sent. Choose another format in the station editor before calling.</source>
@@ -2528,342 +2625,337 @@ interval</source>
     <name>callwarning</name>
     <message>
         <source>Dialog</source>
-        <translation type="unfinished"></translation>
+        <translation>Dialoogvenster</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Pickup call</source>
-        <translation type="unfinished"></translation>
+        <translation>Oproep aannemen</translation>
     </message>
     <message>
         <source>Ignore</source>
-        <translation type="unfinished"></translation>
+        <translation>Negeren</translation>
     </message>
     <message>
         <source>Reject</source>
-        <translation type="unfinished"></translation>
+        <translation>Weigeren</translation>
     </message>
 </context>
 <context>
     <name>chooseaudioio</name>
     <message>
         <source>Select audio I/O</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio-in-/uitvoer kiezen</translation>
     </message>
     <message>
         <source>ASIO</source>
-        <translation type="unfinished"></translation>
+        <translation>ASIO</translation>
     </message>
     <message>
         <source>Wasapi Latency</source>
-        <translation type="unfinished"></translation>
+        <translation>Wasapi-latentie</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Standaard</translation>
     </message>
     <message>
         <source>ms</source>
-        <translation type="unfinished"></translation>
+        <translation>ms</translation>
     </message>
     <message>
         <source>Input FS = 44100 Hz </source>
-        <translation type="unfinished"></translation>
+        <translation>Ingang FS = 44100 Hz </translation>
     </message>
     <message>
         <source>Output FS = 44100 Hz </source>
-        <translation type="unfinished"></translation>
+        <translation>Uitgang FS = 44100 Hz </translation>
     </message>
     <message>
         <source>ASIO device</source>
-        <translation type="unfinished"></translation>
+        <translation>ASIO-apparaat</translation>
     </message>
     <message>
         <source>ASIO
 Control Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>ASIO-
+configuratiescherm</translation>
     </message>
     <message>
         <source>Input device</source>
-        <translation type="unfinished"></translation>
+        <translation>Invoerapparaat</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Stereo</translation>
     </message>
     <message>
         <source>5.1 Surround</source>
-        <translation type="unfinished"></translation>
+        <translation>5.1 surround</translation>
     </message>
     <message>
         <source>7.1 Surround</source>
-        <translation type="unfinished"></translation>
+        <translation>7.1 surround</translation>
     </message>
     <message>
         <source>audio input list</source>
-        <translation type="unfinished"></translation>
+        <translation>lijst audio-ingangen</translation>
     </message>
     <message>
         <source>1</source>
-        <translation type="unfinished"></translation>
+        <translation>1</translation>
     </message>
     <message>
         <source>Input channel for mono stream:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ingangskanaal voor monostream:</translation>
     </message>
     <message>
         <source>Left</source>
-        <translation type="unfinished"></translation>
+        <translation>L</translation>
     </message>
     <message>
         <source>Right</source>
-        <translation type="unfinished"></translation>
+        <translation>R</translation>
     </message>
     <message>
         <source>Left+Right</source>
-        <translation type="unfinished"></translation>
+        <translation>L+R</translation>
     </message>
     <message>
         <source>Output device</source>
-        <translation type="unfinished"></translation>
+        <translation>Uitvoerapparaat</translation>
     </message>
     <message>
         <source>audio output list</source>
-        <translation type="unfinished"></translation>
+        <translation>lijst audio-uitgangen</translation>
     </message>
     <message>
         <source>Output channel:</source>
-        <translation type="unfinished"></translation>
+        <translation>Uitgangskanaal:</translation>
     </message>
     <message>
         <source>Both</source>
-        <translation type="unfinished"></translation>
+        <translation>Beide</translation>
     </message>
     <message>
         <source>Qor settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Qor-instellingen</translation>
     </message>
     <message>
         <source>Qor Control</source>
-        <translation type="unfinished"></translation>
+        <translation>Qor-bediening</translation>
     </message>
     <message>
         <source>Open Qor Controller App</source>
-        <translation type="unfinished"></translation>
+        <translation>Qor Controller-app openen</translation>
     </message>
     <message>
         <source>TAVO settings</source>
-        <translation type="unfinished"></translation>
+        <translation>TAVO-instellingen</translation>
     </message>
     <message>
         <source>TAVO-D Control</source>
-        <translation type="unfinished"></translation>
+        <translation>TAVO-D-bediening</translation>
     </message>
     <message>
         <source>Open Tavo-D Controller app</source>
-        <translation type="unfinished"></translation>
+        <translation>Tavo-D Controller-app openen</translation>
     </message>
     <message>
         <source>Test Mic to Heaphones</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>QPushButton { height: 2em; background: transparent; border-image: url(:/pushbuttongray) 6 6 6 6; border-width: 6px; color: white; font: bold; font-family: &quot;Neo Sans&quot;; }
-QPushButton:disabled { border-image: url(:/pushbuttonoffgray) 6 6 6 6; color: rgba(255, 255, 255, 50%); }
-QPushButton:checked { border-image: url(:/pushbuttonsel) 6 6 6 6; }
-QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
-        <translation type="unfinished"></translation>
+        <translation>Mic naar koptelefoon testen</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuleren</translation>
     </message>
     <message>
         <source>Audio driver type</source>
-        <translation type="unfinished"></translation>
+        <translation>Type audiodriver</translation>
     </message>
     <message>
         <source>Standard Windows</source>
-        <translation type="unfinished"></translation>
+        <translation>Standaard Windows</translation>
     </message>
     <message>
         <source>Wasapi Shared Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Wasapi gedeeld</translation>
     </message>
     <message>
         <source>Wasapi Exclusive Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Wasapi exclusief</translation>
     </message>
     <message>
         <source>disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>uitgeschakeld</translation>
     </message>
     <message>
         <source>removed</source>
-        <translation type="unfinished"></translation>
+        <translation>verwijderd</translation>
     </message>
     <message>
         <source>unplugged</source>
-        <translation type="unfinished"></translation>
+        <translation>losgekoppeld</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Fout</translation>
     </message>
     <message>
         <source>device</source>
-        <translation type="unfinished"></translation>
+        <translation>apparaat</translation>
     </message>
     <message>
         <source>input</source>
-        <translation type="unfinished"></translation>
+        <translation>ingang</translation>
     </message>
     <message>
         <source>output</source>
-        <translation type="unfinished"></translation>
+        <translation>uitgang</translation>
     </message>
     <message>
         <source>Your currently selected audio %1 is %2:
 %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Uw gekozen audio-%1 is %2:
+%3</translation>
     </message>
     <message>
         <source>L</source>
-        <translation type="unfinished"></translation>
+        <translation>L</translation>
     </message>
     <message>
         <source>R</source>
-        <translation type="unfinished"></translation>
+        <translation>R</translation>
     </message>
     <message>
         <source>C</source>
-        <translation type="unfinished"></translation>
+        <translation>C</translation>
     </message>
     <message>
         <source>LFE</source>
-        <translation type="unfinished"></translation>
+        <translation>LFE</translation>
     </message>
     <message>
         <source>SL</source>
-        <translation type="unfinished"></translation>
+        <translation>SL</translation>
     </message>
     <message>
         <source>SR</source>
-        <translation type="unfinished"></translation>
+        <translation>SR</translation>
     </message>
     <message>
         <source>SLs</source>
-        <translation type="unfinished"></translation>
+        <translation>SLs</translation>
     </message>
     <message>
         <source>SRs</source>
-        <translation type="unfinished"></translation>
+        <translation>SRs</translation>
     </message>
     <message>
         <source>SLr</source>
-        <translation type="unfinished"></translation>
+        <translation>SLr</translation>
     </message>
     <message>
         <source>SRr</source>
-        <translation type="unfinished"></translation>
+        <translation>SRr</translation>
     </message>
     <message>
         <source>Input</source>
-        <translation type="unfinished"></translation>
+        <translation>Ingang</translation>
     </message>
     <message>
         <source>Output</source>
-        <translation type="unfinished"></translation>
+        <translation>Uitgang</translation>
     </message>
     <message>
         <source>! Input FS = %1 Hz</source>
-        <translation type="unfinished"></translation>
+        <translation>! Ingang FS = %1 Hz</translation>
     </message>
     <message>
         <source>! Output FS = %1 Hz</source>
-        <translation type="unfinished"></translation>
+        <translation>! Uitgang FS = %1 Hz</translation>
     </message>
     <message>
         <source>Samplerates not Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>Samplerates ongelijk</translation>
     </message>
     <message>
         <source>For Wasapi Shared, samplerates of input and output have to be the same !</source>
-        <translation type="unfinished"></translation>
+        <translation>Bij Wasapi gedeeld moeten de samplerates van ingang en uitgang gelijk zijn!</translation>
     </message>
 </context>
 <context>
     <name>choosestation</name>
     <message>
         <source>Select a station</source>
-        <translation type="unfinished"></translation>
+        <translation>Station kiezen</translation>
     </message>
     <message>
         <source>new</source>
-        <translation type="unfinished"></translation>
+        <translation>nieuw</translation>
     </message>
     <message>
         <source>+</source>
-        <translation type="unfinished"></translation>
+        <translation>+</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Bewerken</translation>
     </message>
     <message>
         <source>?</source>
-        <translation type="unfinished"></translation>
+        <translation>?</translation>
     </message>
     <message>
         <source>delete</source>
-        <translation type="unfinished"></translation>
+        <translation>verwijderen</translation>
     </message>
     <message>
         <source>Sort</source>
-        <translation type="unfinished"></translation>
+        <translation>Sorteren</translation>
     </message>
     <message>
         <source>clear</source>
-        <translation type="unfinished"></translation>
+        <translation>wissen</translation>
     </message>
     <message>
         <source>station list</source>
-        <translation type="unfinished"></translation>
+        <translation>stationslijst</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Naam</translation>
     </message>
     <message>
         <source>Last used</source>
-        <translation type="unfinished"></translation>
+        <translation>Laatst gebruikt</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Klaar</translation>
     </message>
     <message>
         <source>Phonebook</source>
-        <translation type="unfinished"></translation>
+        <translation>Telefoonboek</translation>
     </message>
     <message>
         <source>No complete answer within %1 s.</source>
-        <translation type="unfinished"></translation>
+        <translation>Geen volledig antwoord binnen %1 s.</translation>
     </message>
     <message>
         <source>The server sent nothing for %1 s.</source>
-        <translation type="unfinished"></translation>
+        <translation>De server heeft %1 s niets gestuurd.</translation>
     </message>
     <message>
         <source>The answer is larger than %1 MiB.</source>
@@ -2871,167 +2963,184 @@ QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
     </message>
     <message>
         <source>Download error</source>
-        <translation type="unfinished"></translation>
+        <translation>Downloadfout</translation>
     </message>
     <message>
         <source>Another phonebook is being loaded. Please try again when it has arrived.</source>
-        <translation type="unfinished"></translation>
+        <translation>Er wordt al een ander telefoonboek geladen. Probeer het opnieuw als het binnen is.</translation>
     </message>
     <message>
         <source>Incorrect Phonebook URL</source>
-        <translation type="unfinished"></translation>
+        <translation>Onjuiste telefoonboek-URL</translation>
     </message>
     <message>
         <source>Open error</source>
-        <translation type="unfinished"></translation>
+        <translation>Fout bij openen</translation>
     </message>
     <message>
         <source>Can not load phonebook
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Kan telefoonboek niet laden
+</translation>
     </message>
     <message>
         <source>Phonebook URL</source>
-        <translation type="unfinished"></translation>
+        <translation>Telefoonboek-URL</translation>
     </message>
     <message>
         <source>The download of %1 was ended. %2</source>
-        <translation type="unfinished"></translation>
+        <translation>De download van %1 is beëindigd. %2</translation>
     </message>
     <message>
         <source>The server redirected without naming a target.</source>
-        <translation type="unfinished"></translation>
+        <translation>De server heeft doorgestuurd zonder een doel te noemen.</translation>
     </message>
     <message>
         <source>The server redirected to a &quot;%1&quot; address, which is not loaded.</source>
-        <translation type="unfinished"></translation>
+        <translation>De server heeft doorgestuurd naar een &quot;%1&quot;-adres, dat niet wordt geladen.</translation>
     </message>
     <message>
         <source>The server redirected to an address that is not valid.</source>
-        <translation type="unfinished"></translation>
+        <translation>De server heeft doorgestuurd naar een ongeldig adres.</translation>
     </message>
     <message>
         <source>The server redirected from https to plain http, which is not followed.</source>
-        <translation type="unfinished"></translation>
+        <translation>De server heeft van https naar onversleuteld http doorgestuurd; dat wordt niet gevolgd.</translation>
     </message>
     <message>
         <source>The server redirected more than %1 times.</source>
-        <translation type="unfinished"></translation>
+        <translation>De server heeft meer dan %1 keer doorgestuurd.</translation>
     </message>
     <message>
         <source>Filename error</source>
-        <translation type="unfinished"></translation>
+        <translation>Fout in bestandsnaam</translation>
     </message>
     <message>
         <source>Can not overwrite local phonebook.
 Please rename it on your webserver.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kan het lokale telefoonboek niet overschrijven.
+Geef het op uw webserver een andere naam.</translation>
     </message>
     <message>
         <source>The phonebook %1 that arrived holds no station this program can read. The stored phonebook is kept as it was.</source>
-        <translation type="unfinished"></translation>
+        <translation>Het ontvangen telefoonboek %1 bevat geen station dat dit programma kan lezen. Het opgeslagen telefoonboek blijft zoals het was.</translation>
     </message>
     <message>
         <source>The phonebook %1 that arrived holds no station this program can read. Nothing was added.</source>
-        <translation type="unfinished"></translation>
+        <translation>Het ontvangen telefoonboek %1 bevat geen station dat dit programma kan lezen. Er is niets toegevoegd.</translation>
     </message>
     <message>
         <source>The phonebook %1 was not added: the list of phonebooks is full.</source>
-        <translation type="unfinished"></translation>
+        <translation>Het telefoonboek %1 is niet toegevoegd: de lijst met telefoonboeken is vol.</translation>
     </message>
     <message>
         <source>The phonebook file %1 holds more stations than the program keeps, so changes are not written to it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Het telefoonboekbestand %1 bevat meer stations dan het programma bijhoudt; wijzigingen worden er daarom niet in geschreven.</translation>
     </message>
     <message>
         <source>The phonebook file %1 could not be written (%2). It keeps its previous content.</source>
-        <translation type="unfinished"></translation>
+        <translation>Het telefoonboekbestand %1 kon niet worden geschreven (%2). Het behoudt de vorige inhoud.</translation>
     </message>
     <message>
         <source>The phonebook file %1 holds no station this program can read, and it could not be kept under another name.</source>
-        <translation type="unfinished"></translation>
+        <translation>Het telefoonboekbestand %1 bevat geen station dat dit programma kan lezen, en het kon niet onder een andere naam worden bewaard.</translation>
     </message>
     <message>
         <source>The phonebook file %1 holds no station this program can read. It was kept as %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Het telefoonboekbestand %1 bevat geen station dat dit programma kan lezen. Het is bewaard als %2.</translation>
     </message>
     <message>
         <source>The file %1 could not be read (%2).</source>
-        <translation type="unfinished"></translation>
+        <translation>Het bestand %1 kon niet worden gelezen (%2).</translation>
     </message>
     <message>
         <source>The phonebook file %1 could not be written (%2).</source>
-        <translation type="unfinished"></translation>
+        <translation>Het telefoonboekbestand %1 kon niet worden geschreven (%2).</translation>
     </message>
     <message>
         <source>No phonebook was added from %1: it holds no station this program reads, or the list of phonebooks is full.</source>
-        <translation type="unfinished"></translation>
+        <translation>Er is geen telefoonboek toegevoegd uit %1: het bevat geen station dat dit programma leest, of de lijst met telefoonboeken is vol.</translation>
     </message>
     <message>
         <source>Web links</source>
-        <translation type="unfinished"></translation>
+        <translation>Weblinks</translation>
     </message>
     <message>
         <source>Unsupported codec</source>
-        <translation type="unfinished"></translation>
+        <translation>Niet-ondersteunde codec</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Verwijderen</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Bijwerken</translation>
     </message>
     <message>
         <source>Delete Station</source>
-        <translation type="unfinished"></translation>
+        <translation>Station verwijderen</translation>
     </message>
     <message>
         <source>Removing &quot;%1&quot;,
 Are you sure ?</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;%1&quot; wordt verwijderd.
+Weet u het zeker?</translation>
+    </message>
+</context>
+<context>
+    <name>fileview</name>
+    <message>
+        <source>Rename</source>
+        <translation>Hernoemen</translation>
+    </message>
+    <message>
+        <source>%1 cannot be renamed to %2: %3</source>
+        <translation>%1 kan niet worden hernoemd naar %2: %3</translation>
     </message>
 </context>
 <context>
     <name>stationpincode</name>
     <message>
         <source>Station PIN code</source>
-        <translation type="unfinished"></translation>
+        <translation>Pincode van station</translation>
     </message>
     <message>
         <source>Station</source>
-        <translation type="unfinished"></translation>
+        <translation>Station</translation>
     </message>
     <message>
         <source>PIN code</source>
-        <translation type="unfinished"></translation>
+        <translation>Pincode</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuleren</translation>
     </message>
 </context>
 <context>
     <name>swupdate</name>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Update</translation>
     </message>
     <message>
         <source>A newer version of Orvacast is available: 1.1.7
 Do you want to quit Orvacast and download this latest version ?
 After downloading you can install Orvacast over the old one.
 Version history:</source>
-        <translation type="unfinished"></translation>
+        <translation>Er is een nieuwere versie van Orvacast beschikbaar: 1.1.7
+Wilt u Orvacast afsluiten en deze nieuwste versie downloaden?
+Na het downloaden kunt u Orvacast over de oude versie heen installeren.
+Versiegeschiedenis:</translation>
     </message>
     <message>
         <source>history list</source>
-        <translation type="unfinished"></translation>
+        <translation>versiegeschiedenis</translation>
     </message>
     <message>
         <source>Download</source>
@@ -3039,22 +3148,25 @@ Version history:</source>
     </message>
     <message>
         <source>Skip this version</source>
-        <translation type="unfinished"></translation>
+        <translation>Overslaan</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annuleren</translation>
     </message>
     <message>
         <source>A newer version of %1 is available: %2
 %3
 Version history since your version %4:</source>
-        <translation type="unfinished"></translation>
+        <translation>Er is een nieuwere versie van %1 beschikbaar: %2
+%3
+Versiegeschiedenis sinds uw versie %4:</translation>
     </message>
     <message>
         <source>A newer version of %1 is available: %2
 Version history since your version %3:</source>
-        <translation type="unfinished"></translation>
+        <translation>Er is een nieuwere versie van %1 beschikbaar: %2
+Versiegeschiedenis sinds uw versie %3:</translation>
     </message>
     <message>
         <source>No browser could open the address
@@ -3117,7 +3229,7 @@ Open het zelf.</translation>
     </message>
     <message>
         <source>Priority</source>
-        <translation>Priority</translation>
+        <translation>Prioriteit</translation>
     </message>
     <message>
         <source>Ressort</source>
@@ -3557,7 +3669,7 @@ Open het zelf.</translation>
     </message>
     <message>
         <source>Story Cancelled</source>
-        <translation>Verhaal geannuleerd</translation>
+        <translation>Reportage geannuleerd</translation>
     </message>
     <message>
         <source>Select Audio to Add</source>
@@ -3601,7 +3713,7 @@ Open het zelf.</translation>
     </message>
     <message>
         <source>Meta data retrieved from story %1</source>
-        <translation>Metadata overgenomen uit verhaal %1</translation>
+        <translation>Metadata overgenomen uit reportage %1</translation>
     </message>
     <message>
         <source>Error at upload request, Server replied: %1</source>
@@ -3613,7 +3725,7 @@ Open het zelf.</translation>
     </message>
     <message>
         <source>Ready, Story sent successfully</source>
-        <translation>Klaar, verhaal verzonden</translation>
+        <translation>Klaar, reportage verzonden</translation>
     </message>
     <message>
         <source>Error at upload, Server replied: %1</source>
@@ -3641,7 +3753,8 @@ Open het zelf.</translation>
     <message>
         <source>Incoming call from:
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Inkomende oproep van:
+</translation>
     </message>
 </context>
 </TS>

@@ -5,61 +5,67 @@
     <name>CLiveLib</name>
     <message>
         <source>Audio error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erro de áudio</translation>
     </message>
     <message>
         <source>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Input: %2&lt;br&gt;Output: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Entrada: %2&lt;br&gt;Saída: %3</translation>
     </message>
     <message>
         <source>Can not start audio I/O.
 Please check the sample-rate or connections.
 Input: %1
 Output: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Não é possível iniciar a E/S de áudio.
+Verifique a frequência de amostragem ou as ligações.
+Entrada: %1
+Saída: %2</translation>
     </message>
     <message>
         <source>No server address filled in.
 Please fill in the URL or ip-address at the server field.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nenhum endereço de servidor preenchido.
+Indique o URL ou o endereço IP no campo do servidor.</translation>
     </message>
     <message>
         <source>Can not find server: </source>
-        <translation type="unfinished"></translation>
+        <translation>Servidor não encontrado: </translation>
     </message>
     <message>
         <source>Can not open port </source>
-        <translation type="unfinished"></translation>
+        <translation>Não é possível abrir a porta </translation>
     </message>
     <message>
         <source> for listening</source>
-        <translation type="unfinished"></translation>
+        <translation> para escuta</translation>
     </message>
     <message>
         <source>Can not find any free server
 Please try again later?</source>
-        <translation type="unfinished"></translation>
+        <translation>Nenhum servidor livre encontrado
+Tentar novamente mais tarde?</translation>
     </message>
     <message>
         <source>Can not join multicast group </source>
-        <translation type="unfinished"></translation>
+        <translation>Não é possível aderir ao grupo multicast </translation>
     </message>
     <message>
         <source>Can not open a local port</source>
-        <translation type="unfinished"></translation>
+        <translation>Não é possível abrir uma porta local</translation>
     </message>
     <message>
         <source>You can not call yourself</source>
-        <translation type="unfinished"></translation>
+        <translation>Não pode chamar-se a si próprio</translation>
     </message>
     <message>
         <source>No Codec format set.
 It&apos;s set at &quot;Follow Caller&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>Nenhum formato de codec definido.
+Está definido como &quot;Seguir chamador&quot;</translation>
     </message>
     <message>
         <source>Mic off</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfone desligado</translation>
     </message>
     <message>
         <source>Unsupported settings.</source>
@@ -67,130 +73,133 @@ It&apos;s set at &quot;Follow Caller&quot;</source>
     </message>
     <message>
         <source>Error in metadata.</source>
-        <translation type="unfinished"></translation>
+        <translation>Erro nos metadados.</translation>
     </message>
     <message>
         <source>Not enough memory.</source>
-        <translation type="unfinished"></translation>
+        <translation>Memória insuficiente.</translation>
     </message>
     <message>
         <source>Can not logon to: </source>
-        <translation type="unfinished"></translation>
+        <translation>Não é possível iniciar sessão em: </translation>
     </message>
     <message>
         <source>
 Error nr:</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Erro n.º:</translation>
     </message>
     <message>
         <source>Wrong parameter in server settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Parâmetro errado nas definições do servidor.</translation>
     </message>
     <message>
         <source>Connect error: </source>
-        <translation type="unfinished"></translation>
+        <translation>Erro de ligação: </translation>
     </message>
     <message>
         <source>Codec busy.</source>
-        <translation type="unfinished"></translation>
+        <translation>Codec ocupado.</translation>
     </message>
     <message>
         <source>Codec refused.</source>
-        <translation type="unfinished"></translation>
+        <translation>Recusado pelo codec.</translation>
     </message>
     <message>
         <source>No response from server: </source>
-        <translation type="unfinished"></translation>
+        <translation>Sem resposta do servidor: </translation>
     </message>
     <message>
         <source>Can not Register to SIP server.
 Username or password wrong ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Não é possível registar no servidor SIP.
+Nome de utilizador ou palavra-passe errados?</translation>
     </message>
     <message>
         <source>No answer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sem resposta.</translation>
     </message>
     <message>
         <source>the server stopped taking the stream</source>
-        <translation type="unfinished"></translation>
+        <translation>o servidor deixou de aceitar o fluxo</translation>
     </message>
     <message>
         <source>the server closed the connection</source>
-        <translation type="unfinished"></translation>
+        <translation>o servidor fechou a ligação</translation>
     </message>
     <message>
         <source>The stream to %1 ended: %2.
 Error nr:%3</source>
-        <translation type="unfinished"></translation>
+        <translation>O fluxo para %1 terminou: %2.
+Erro n.º:%3</translation>
     </message>
     <message>
         <source>The stream received cannot be decoded</source>
-        <translation type="unfinished"></translation>
+        <translation>O fluxo recebido não pode ser descodificado</translation>
     </message>
     <message>
         <source>no size info</source>
-        <translation type="unfinished"></translation>
+        <translation>sem informação de tamanho</translation>
     </message>
     <message>
         <source>Mixed mono/stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono e estéreo misturados</translation>
     </message>
     <message>
         <source>Playlist contains mono and stereo files. Do you want to render to a mono or stereo file ?</source>
-        <translation type="unfinished"></translation>
+        <translation>A lista de reprodução contém ficheiros mono e estéreo. Pretende renderizar para um ficheiro mono ou estéreo?</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Estéreo</translation>
     </message>
     <message>
         <source>Remaining</source>
-        <translation type="unfinished"></translation>
+        <translation>Restante</translation>
     </message>
     <message>
         <source>Stop</source>
-        <translation type="unfinished"></translation>
+        <translation>Parar</translation>
     </message>
     <message>
         <source>Disk space reached lower limit of %1m</source>
-        <translation type="unfinished"></translation>
+        <translation>O espaço em disco atingiu o limite mínimo de %1m</translation>
     </message>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Aviso</translation>
     </message>
     <message>
         <source>Disk space only %1m %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Espaço em disco: só %1m %2</translation>
     </message>
     <message>
         <source>remains</source>
-        <translation type="unfinished"></translation>
+        <translation>restantes</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation type="unfinished"></translation>
+        <translation>Gravação</translation>
     </message>
     <message>
         <source>Recordings are made with 16, 24 or 32 bits per sample, not %1: choose one of them in the settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>As gravações são feitas com 16, 24 ou 32 bits por amostra, não com %1: escolha um destes valores nas definições.</translation>
     </message>
     <message>
         <source>The recording could not start: %1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Não foi possível iniciar a gravação: %1 (%2)</translation>
     </message>
     <message>
         <source>The received signal is not recorded: %1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>O sinal recebido não está a ser gravado: %1 (%2)</translation>
     </message>
     <message>
         <source>Parts of the recording could not be written to %1 (the disk may be full).</source>
-        <translation type="unfinished"></translation>
+        <translation>Não foi possível escrever partes da gravação em %1 (o disco pode estar cheio).</translation>
     </message>
     <message>
         <source>The server&apos;s answer is too large: </source>
@@ -201,58 +210,58 @@ Error nr:%3</source>
     <name>ChooseName</name>
     <message>
         <source>ORVACAST VK</source>
-        <translation type="unfinished"></translation>
+        <translation>ORVACAST VK</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Project name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome do projeto</translation>
     </message>
     <message>
         <source>name</source>
-        <translation type="unfinished"></translation>
+        <translation>nome</translation>
     </message>
     <message>
         <source>Automated Begin</source>
-        <translation type="unfinished"></translation>
+        <translation>Início automático</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome</translation>
     </message>
     <message>
         <source>Automated End</source>
-        <translation type="unfinished"></translation>
+        <translation>Fim automático</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
 </context>
 <context>
     <name>ChooseURL</name>
     <message>
         <source>Add phonebook from a URL</source>
-        <translation type="unfinished"></translation>
+        <translation>Adicionar lista telefónica a partir de um URL</translation>
     </message>
     <message>
         <source>url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
 </context>
 <context>
@@ -457,6 +466,78 @@ Error nr:%3</source>
         <source>The path of %1 is too long to be edited.</source>
         <translation>O caminho de %1 é demasiado longo para ser editado.</translation>
     </message>
+    <message>
+        <source>The playlist %1 could not be saved: %2</source>
+        <translation>Não foi possível guardar a lista de reprodução %1: %2</translation>
+    </message>
+    <message>
+        <source>These files cannot be put in a playlist, their paths are too long:
+%1</source>
+        <translation>Estes ficheiros não podem ser colocados numa lista de reprodução, os seus caminhos são demasiado longos:
+%1</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be read: %2</source>
+        <translation>Não é possível ler a lista de reprodução %1: %2</translation>
+    </message>
+    <message>
+        <source>Rename the playlist item</source>
+        <translation>Mudar o nome do elemento da lista de reprodução</translation>
+    </message>
+    <message>
+        <source>Rename the file</source>
+        <translation>Renomear o ficheiro</translation>
+    </message>
+    <message>
+        <source>These playlists could not be changed to the new name:
+%1</source>
+        <translation>Estas listas de reprodução não puderam ser alteradas para o novo nome:
+%1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be deleted.</source>
+        <translation>%1 não pode ser eliminado.</translation>
+    </message>
+    <message>
+        <source>This file is referred to by 1 other file.
+Delete both files ?</source>
+        <translation>Este ficheiro é referido por 1 outro ficheiro.
+Eliminar ambos os ficheiros ?</translation>
+    </message>
+    <message>
+        <source>This file is referred to by %1 other files.
+Delete all files ?</source>
+        <translation>Este ficheiro é referido por %1 outros ficheiros.
+Eliminar todos os ficheiros ?</translation>
+    </message>
+    <message>
+        <source>File referral</source>
+        <translation>Referência de ficheiro</translation>
+    </message>
+    <message>
+        <source>Create a new playlist starting with %1</source>
+        <translation>Criar uma nova lista de reprodução a começar por %1</translation>
+    </message>
+    <message>
+        <source>The path of %1 is too long for a playlist.</source>
+        <translation>O caminho de %1 é demasiado longo para uma lista de reprodução.</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>O ficheiro existe</translation>
+    </message>
+    <message>
+        <source>Use %1 instead ?</source>
+        <translation>Usar %1 em vez disso ?</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be created: %2</source>
+        <translation>Não é possível criar a lista de reprodução %1: %2</translation>
+    </message>
+    <message>
+        <source>The playlist %1 cannot be written: %2</source>
+        <translation>Não é possível escrever a lista de reprodução %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>EditCommands</name>
@@ -565,11 +646,11 @@ Error nr:%3</source>
     </message>
     <message>
         <source>File was not in List</source>
-        <translation>O arquivo não estava na lista</translation>
+        <translation>O ficheiro não estava na lista</translation>
     </message>
     <message>
         <source>Invalid json filename</source>
-        <translation>Nome de arquivo JSON inválido</translation>
+        <translation>Nome de ficheiro JSON inválido</translation>
     </message>
     <message>
         <source>Could not create sornft directory</source>
@@ -577,7 +658,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>The story file cannot be read</source>
-        <translation>O arquivo da reportagem não pode ser lido</translation>
+        <translation>Não é possível ler o ficheiro da peça</translation>
     </message>
     <message>
         <source>Wrong Model Version</source>
@@ -585,11 +666,11 @@ Error nr:%3</source>
     </message>
     <message>
         <source>Cannot Archive the story</source>
-        <translation>Não é possível arquivar a reportagem</translation>
+        <translation>Não é possível arquivar a peça</translation>
     </message>
     <message>
         <source>Cannot Retrieve the story</source>
-        <translation>Não é possível recuperar a reportagem</translation>
+        <translation>Não é possível recuperar a peça</translation>
     </message>
     <message>
         <source>Error: History cannot be cleared</source>
@@ -609,7 +690,7 @@ Error nr:%3</source>
     </message>
     <message>
         <source>The story-transfer server (Upload/FT/Host) is not set or not usable</source>
-        <translation>O servidor de reportagens (Upload/FT/Host) não está definido ou não pode ser usado</translation>
+        <translation>O servidor de peças (Upload/FT/Host) não está definido ou não pode ser usado</translation>
     </message>
     <message>
         <source>Invalid Response</source>
@@ -617,42 +698,42 @@ Error nr:%3</source>
     </message>
     <message>
         <source>Sending: %1</source>
-        <translation>Enviando: %1</translation>
+        <translation>A enviar: %1</translation>
     </message>
     <message>
         <source>Sending: MetaData</source>
-        <translation>Enviando: metadados</translation>
+        <translation>A enviar: metadados</translation>
     </message>
     <message>
         <source>Ready, Files Send Successfully</source>
-        <translation>Pronto, arquivos enviados com sucesso</translation>
+        <translation>Pronto, ficheiros enviados com êxito</translation>
     </message>
 </context>
 <context>
     <name>FtFileEntry</name>
     <message>
         <source>File cannot be read</source>
-        <translation>O arquivo não pode ser lido</translation>
+        <translation>Não é possível ler o ficheiro</translation>
     </message>
     <message>
         <source>Creating File: </source>
-        <translation>Criando arquivo: </translation>
+        <translation>A criar o ficheiro: </translation>
     </message>
     <message>
         <source>Cannot create file for uploading</source>
-        <translation>Não é possível criar o arquivo para envio</translation>
+        <translation>Não é possível criar o ficheiro para envio</translation>
     </message>
     <message>
         <source>Invalid file locator or token: %1</source>
-        <translation>Nome de arquivo no servidor ou token inválido: %1</translation>
+        <translation>Nome de ficheiro no servidor ou token inválido: %1</translation>
     </message>
     <message>
         <source>Cannot read File: %1</source>
-        <translation>Não é possível ler o arquivo: %1</translation>
+        <translation>Não é possível ler o ficheiro: %1</translation>
     </message>
     <message>
         <source>The file has changed since it was added: %1</source>
-        <translation>O arquivo mudou desde que foi adicionado: %1</translation>
+        <translation>O ficheiro mudou desde que foi adicionado: %1</translation>
     </message>
     <message>
         <source>Read Error %1</source>
@@ -660,64 +741,66 @@ Error nr:%3</source>
     </message>
     <message>
         <source>The story-transfer server (Upload/FT/Host) is not set or not usable</source>
-        <translation>O servidor de reportagens (Upload/FT/Host) não está definido ou não pode ser usado</translation>
+        <translation>O servidor de peças (Upload/FT/Host) não está definido ou não pode ser usado</translation>
     </message>
 </context>
 <context>
     <name>LiveBase</name>
     <message>
         <source>Button Guard</source>
-        <translation type="unfinished"></translation>
+        <translation>Proteção de botões</translation>
     </message>
     <message>
         <source>This will stop the Live Stream.
 
 Disconnect ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Isto vai parar o fluxo em direto.
+
+Desligar?</translation>
     </message>
     <message>
         <source>File not found</source>
-        <translation type="unfinished"></translation>
+        <translation>Ficheiro não encontrado</translation>
     </message>
     <message>
         <source>Unsupported sample-rate.</source>
-        <translation type="unfinished"></translation>
+        <translation>Frequência de amostragem não suportada.</translation>
     </message>
     <message>
         <source>Only 16, 24 or 32-bit files allowed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Só são permitidos ficheiros de 16, 24 ou 32 bits.</translation>
     </message>
     <message>
         <source>File error %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Erro de ficheiro %1</translation>
     </message>
     <message>
         <source>Unsupported data Format %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Formato de dados não suportado %1</translation>
     </message>
     <message>
         <source>At least one file has %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Pelo menos um ficheiro tem %1</translation>
     </message>
     <message>
         <source>Maybe a referred file doesn&apos;t exist?</source>
-        <translation type="unfinished"></translation>
+        <translation>Talvez um ficheiro referido não exista?</translation>
     </message>
     <message>
         <source>Can not load playlist</source>
-        <translation type="unfinished"></translation>
+        <translation>Não é possível carregar a lista de reprodução</translation>
     </message>
     <message>
         <source>Can not load file</source>
-        <translation type="unfinished"></translation>
+        <translation>Não é possível carregar o ficheiro</translation>
     </message>
     <message>
         <source>Play from... press me</source>
-        <translation type="unfinished"></translation>
+        <translation>Reproduzir de... prima aqui</translation>
     </message>
     <message>
         <source>Audio Disconnected</source>
-        <translation type="unfinished"></translation>
+        <translation>Áudio desligado</translation>
     </message>
     <message>
         <source>The audio input device%1 was lost.</source>
@@ -740,273 +823,288 @@ Disconnect ?</source>
     <name>LiveWindow</name>
     <message>
         <source>Orvacast</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvacast</translation>
     </message>
     <message>
         <source>Headphone level</source>
-        <translation type="unfinished"></translation>
+        <translation>Nível dos auscultadores</translation>
     </message>
     <message>
         <source>Headphone Mute/Unmute</source>
-        <translation type="unfinished"></translation>
+        <translation>Auscultadores: silenciar/ativar</translation>
     </message>
     <message>
         <source>Headphone Mute Unmute</source>
-        <translation type="unfinished"></translation>
+        <translation>Auscultadores silenciar ativar</translation>
     </message>
     <message>
         <source>About</source>
-        <translation type="unfinished">Sobre</translation>
+        <translation>Sobre</translation>
     </message>
     <message>
         <source>Mic level</source>
-        <translation type="unfinished"></translation>
+        <translation>Nível do micro</translation>
     </message>
     <message>
         <source>Microphone level</source>
-        <translation type="unfinished"></translation>
+        <translation>Nível do microfone</translation>
     </message>
     <message>
         <source>Switch Cue On/Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Ligar/desligar cue</translation>
     </message>
     <message>
         <source>Switch Cue On Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Ligar desligar cue</translation>
     </message>
     <message>
         <source>-20dB</source>
-        <translation type="unfinished"></translation>
+        <translation>-20dB</translation>
     </message>
     <message>
         <source>OUT
 
 IN</source>
-        <translation type="unfinished"></translation>
+        <translation>SAÍ
+
+ENT</translation>
     </message>
     <message>
         <source>Select a station...</source>
-        <translation type="unfinished">Selecionar uma estação...</translation>
+        <translation>Selecionar uma estação...</translation>
     </message>
     <message>
         <source>Select a station</source>
-        <translation type="unfinished"></translation>
+        <translation>Selecionar uma estação</translation>
     </message>
     <message>
         <source>Push &amp; Button</source>
-        <translation type="unfinished"></translation>
+        <translation>Premir &amp; botão</translation>
     </message>
     <message>
         <source>Invite guests via email</source>
-        <translation type="unfinished"></translation>
+        <translation>Convidar convidados por e-mail</translation>
     </message>
     <message>
         <source>Choose file to record to...</source>
-        <translation type="unfinished">Escolher ficheiro de gravação...</translation>
+        <translation>Escolher ficheiro de gravação...</translation>
     </message>
     <message>
         <source>Choose file to record to</source>
-        <translation type="unfinished"></translation>
+        <translation>Escolher ficheiro de gravação</translation>
     </message>
     <message>
         <source>Record to... press me</source>
-        <translation type="unfinished"></translation>
+        <translation>Gravar em... prima aqui</translation>
     </message>
     <message>
         <source>50:00</source>
-        <translation type="unfinished"></translation>
+        <translation>50:00</translation>
     </message>
     <message>
         <source>Open file for playing...</source>
-        <translation type="unfinished">Abrir ficheiro para reproduzir...</translation>
+        <translation>Abrir ficheiro para reproduzir...</translation>
     </message>
     <message>
         <source>Open file for playing</source>
-        <translation type="unfinished"></translation>
+        <translation>Abrir ficheiro para reproduzir</translation>
     </message>
     <message>
         <source>Play from... press me</source>
-        <translation type="unfinished"></translation>
+        <translation>Reproduzir de... prima aqui</translation>
     </message>
     <message>
         <source>Record</source>
-        <translation type="unfinished"></translation>
+        <translation>Gravar</translation>
     </message>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>Reproduzir</translation>
     </message>
     <message>
         <source>Mic on/transmit</source>
-        <translation type="unfinished"></translation>
+        <translation>Micro ligado/no ar</translation>
     </message>
     <message>
         <source>Microphone on and transmit</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfone ligado e no ar</translation>
     </message>
     <message>
         <source>Connect</source>
-        <translation type="unfinished"></translation>
+        <translation>Ligar</translation>
     </message>
     <message>
         <source>Talk Back</source>
-        <translation type="unfinished"></translation>
+        <translation>Talkback</translation>
     </message>
     <message>
         <source>00:00:00</source>
-        <translation type="unfinished"></translation>
+        <translation>00:00:00</translation>
     </message>
     <message>
         <source>Dail Pad</source>
-        <translation type="unfinished"></translation>
+        <translation>Teclado</translation>
     </message>
     <message>
         <source>M</source>
-        <translation type="unfinished"></translation>
+        <translation>M</translation>
     </message>
     <message>
         <source>Mute Bell</source>
-        <translation type="unfinished"></translation>
+        <translation>Silenciar campainha</translation>
     </message>
     <message>
         <source>Headphone level
 %1 dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Nível dos auscultadores
+%1 dB</translation>
     </message>
     <message>
         <source>Mic level
 -∞ dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Nível do micro
+-∞ dB</translation>
     </message>
     <message>
         <source>Mic level
 %1 dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Nível do micro
+%1 dB</translation>
     </message>
     <message>
         <source>Mic Mute On/Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Silenciar/ativar micro</translation>
     </message>
     <message>
         <source>No audio engine</source>
-        <translation type="unfinished"></translation>
+        <translation>Sem motor de áudio</translation>
     </message>
     <message>
         <source>Transmit warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Aviso de emissão</translation>
     </message>
     <message>
         <source>There is no codec destination set.
 Waiting for a call...</source>
-        <translation type="unfinished"></translation>
+        <translation>Não há destino de codec definido.
+À espera de uma chamada...</translation>
     </message>
     <message>
         <source>Mic error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erro do microfone</translation>
     </message>
     <message>
         <source>Pincode incorrect</source>
-        <translation type="unfinished"></translation>
+        <translation>Código PIN incorreto</translation>
     </message>
     <message>
         <source>Connect error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erro de ligação</translation>
     </message>
     <message>
         <source>All supported files (*.wav *.bwf *.opl);;Audio files (*.wav *.bwf);;Playlist (*.opl)</source>
-        <translation type="unfinished"></translation>
+        <translation>Todos os ficheiros suportados (*.wav *.bwf *.opl);;Ficheiros de áudio (*.wav *.bwf);;Lista de reprodução (*.opl)</translation>
     </message>
     <message>
         <source>Choose a name for your new recordings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Escolha um nome para as novas gravações.</translation>
     </message>
     <message>
         <source>Tried to call </source>
-        <translation type="unfinished"></translation>
+        <translation>Tentativa de chamada para </translation>
     </message>
     <message>
         <source>Incoming call from: </source>
-        <translation type="unfinished"></translation>
+        <translation>Chamada recebida de: </translation>
     </message>
     <message>
         <source>Wrong user name or password.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome de utilizador ou palavra-passe errados.</translation>
     </message>
     <message>
         <source>No answer</source>
-        <translation type="unfinished"></translation>
+        <translation>Sem resposta</translation>
     </message>
     <message>
         <source>Can not connect to:
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Não é possível ligar a:
+</translation>
     </message>
     <message>
         <source>
 But that user is not online.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Mas esse utilizador não está em linha.</translation>
     </message>
     <message>
         <source>
 But that user cancelled the call.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Mas esse utilizador cancelou a chamada.</translation>
     </message>
     <message>
         <source>
 But that user is busy.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Mas esse utilizador está ocupado.</translation>
     </message>
     <message>
         <source>
 But that user refused the requested format.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Mas esse utilizador recusou o formato pedido.</translation>
     </message>
     <message>
         <source>
 But that user does not seem to exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Mas esse utilizador parece não existir.</translation>
     </message>
     <message>
         <source>Call refused by SIP server.
 Maybe you&apos;re not registered ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Chamada recusada pelo servidor SIP.
+Talvez não esteja registado?</translation>
     </message>
     <message>
         <source>Malformed response received.</source>
-        <translation type="unfinished"></translation>
+        <translation>Foi recebida uma resposta malformada.</translation>
     </message>
     <message>
         <source>SIP Server down.</source>
-        <translation type="unfinished"></translation>
+        <translation>Servidor SIP indisponível.</translation>
     </message>
     <message>
         <source>Time out.
 No input stream anymore.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tempo esgotado.
+Já não há fluxo de entrada.</translation>
     </message>
     <message>
         <source>! No Audio clock from Audioinput !&lt;br&gt;Check Digital Input</source>
-        <translation type="unfinished"></translation>
+        <translation>! Sem relógio de áudio na entrada de áudio !&lt;br&gt;Verifique a entrada digital</translation>
     </message>
     <message>
         <source>SIP registering..</source>
-        <translation type="unfinished"></translation>
+        <translation>A registar no SIP..</translation>
     </message>
     <message>
         <source>SIP Server not known,</source>
-        <translation type="unfinished"></translation>
+        <translation>Servidor SIP desconhecido,</translation>
     </message>
     <message>
         <source>Can not register.
 Maybe username or password wrong ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Não é possível registar.
+Nome de utilizador ou palavra-passe errados?</translation>
     </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Orvacast</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvacast</translation>
     </message>
     <message>
         <source>File</source>
@@ -1034,7 +1132,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>L</source>
-        <translation type="unfinished"></translation>
+        <translation>L</translation>
     </message>
     <message>
         <source>Choose file to record to...</source>
@@ -1062,7 +1160,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>P</source>
-        <translation type="unfinished"></translation>
+        <translation>P</translation>
     </message>
     <message>
         <source>Audio Editor</source>
@@ -1070,27 +1168,27 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>E</source>
-        <translation type="unfinished"></translation>
+        <translation>E</translation>
     </message>
     <message>
         <source>AFT</source>
-        <translation type="unfinished"></translation>
+        <translation>AFT</translation>
     </message>
     <message>
         <source>U</source>
-        <translation type="unfinished"></translation>
+        <translation>U</translation>
     </message>
     <message>
         <source>FTP</source>
-        <translation type="unfinished"></translation>
+        <translation>FTP</translation>
     </message>
     <message>
         <source>F</source>
-        <translation type="unfinished"></translation>
+        <translation>F</translation>
     </message>
     <message>
         <source>FT</source>
-        <translation type="unfinished"></translation>
+        <translation>FT</translation>
     </message>
     <message>
         <source>File Transfer</source>
@@ -1098,15 +1196,15 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>T</source>
-        <translation type="unfinished"></translation>
+        <translation>T</translation>
     </message>
     <message>
         <source>Brimel</source>
-        <translation type="unfinished"></translation>
+        <translation>Brimel</translation>
     </message>
     <message>
         <source>STORY</source>
-        <translation type="unfinished"></translation>
+        <translation>PEÇA</translation>
     </message>
     <message>
         <source>Story transfer</source>
@@ -1118,7 +1216,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>S</source>
-        <translation type="unfinished"></translation>
+        <translation>S</translation>
     </message>
     <message>
         <source>Select audio I/O...</source>
@@ -1126,7 +1224,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>A</source>
-        <translation type="unfinished"></translation>
+        <translation>A</translation>
     </message>
     <message>
         <source>Select video ...</source>
@@ -1138,7 +1236,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>V</source>
-        <translation type="unfinished"></translation>
+        <translation>V</translation>
     </message>
     <message>
         <source>Options...</source>
@@ -1170,11 +1268,11 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>Invite guest...</source>
-        <translation>Convidar convidado...</translation>
+        <translation>Convidar um convidado...</translation>
     </message>
     <message>
         <source>Invite guest via email</source>
-        <translation>Convidar convidado por e-mail</translation>
+        <translation>Convidar um convidado por e-mail</translation>
     </message>
     <message>
         <source>Mixing console...</source>
@@ -1190,7 +1288,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>Open Vesko Manager </source>
-        <translation type="unfinished"></translation>
+        <translation>Abrir o Vesko Manager </translation>
     </message>
     <message>
         <source>Answering Machine</source>
@@ -1198,7 +1296,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>M</source>
-        <translation type="unfinished"></translation>
+        <translation>M</translation>
     </message>
     <message>
         <source>Logging</source>
@@ -1210,7 +1308,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>PelkMailbox</source>
-        <translation type="unfinished"></translation>
+        <translation>PelkMailbox</translation>
     </message>
     <message>
         <source>Added to station list:
@@ -1224,7 +1322,7 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>csv Files (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>Ficheiros CSV (*.csv)</translation>
     </message>
     <message>
         <source>Load PhoneBook</source>
@@ -1240,47 +1338,51 @@ Maybe username or password wrong ?</source>
     </message>
     <message>
         <source>Due to current system policies,&lt;br&gt;a recording can not be created at this location:&lt;br&gt;&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Please choose a different recording location in Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Devido às políticas atuais do sistema,&lt;br&gt;não é possível criar uma gravação nesta localização:&lt;br&gt;&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Escolha outra localização de gravação nas Opções</translation>
     </message>
     <message>
         <source>Backup data done</source>
-        <translation type="unfinished"></translation>
+        <translation>Cópia de segurança dos dados concluída</translation>
     </message>
     <message>
         <source>All Data Saved to:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Todos os dados guardados em:
+%1</translation>
     </message>
     <message>
         <source>Backup data error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erro na cópia de segurança dos dados</translation>
     </message>
     <message>
         <source>Restore data</source>
-        <translation type="unfinished"></translation>
+        <translation>Restaurar dados</translation>
     </message>
     <message>
         <source>Are you sure to restore all data from:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Tem a certeza de que pretende restaurar todos os dados de:
+%1</translation>
     </message>
     <message>
         <source>Restore data error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erro ao restaurar os dados</translation>
     </message>
     <message>
         <source>Restore data done</source>
-        <translation type="unfinished"></translation>
+        <translation>Restauro dos dados concluído</translation>
     </message>
     <message>
         <source>All Data Restored
 
 Application needs to restart</source>
-        <translation type="unfinished"></translation>
+        <translation>Todos os dados restaurados
+
+A aplicação tem de ser reiniciada</translation>
     </message>
     <message>
         <source>Load as Phonebook: </source>
-        <translation type="unfinished"></translation>
+        <translation>Carregar como lista telefónica: </translation>
     </message>
     <message>
         <source>Load File</source>
@@ -1303,758 +1405,750 @@ Application needs to restart</source>
     <name>MicPopup</name>
     <message>
         <source>Microphone</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>QToolButton
-{
-	border: none;
-	border-image: none;
-}</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfone</translation>
     </message>
     <message>
         <source>Current Preset Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome da predefinição atual</translation>
     </message>
     <message>
         <source>Preset</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefinição</translation>
     </message>
     <message>
         <source>Monitor level in dB</source>
-        <translation type="unfinished"></translation>
+        <translation>Nível de monitorização em dB</translation>
     </message>
     <message>
         <source>0</source>
-        <translation type="unfinished"></translation>
+        <translation>0</translation>
     </message>
     <message>
         <source>dB</source>
-        <translation type="unfinished"></translation>
+        <translation>dB</translation>
     </message>
     <message>
         <source>CUE  LEVEL</source>
-        <translation type="unfinished"></translation>
+        <translation>NÍVEL  CUE</translation>
     </message>
     <message>
         <source>STEREO</source>
-        <translation type="unfinished"></translation>
+        <translation>ESTÉREO</translation>
     </message>
     <message>
         <source>Stereo or Mono input</source>
-        <translation type="unfinished"></translation>
+        <translation>Entrada estéreo ou mono</translation>
     </message>
     <message>
         <source>CUE</source>
-        <translation type="unfinished"></translation>
+        <translation>CUE</translation>
     </message>
     <message>
         <source>Monitor</source>
-        <translation type="unfinished"></translation>
+        <translation>Monitorização</translation>
     </message>
     <message>
         <source>CUE POST OUTPUT FADER</source>
-        <translation type="unfinished"></translation>
+        <translation>CUE PÓS FADER</translation>
     </message>
     <message>
         <source>Pre output monitor</source>
-        <translation type="unfinished"></translation>
+        <translation>Monitorização pré-saída</translation>
     </message>
     <message>
         <source>MUTE</source>
-        <translation type="unfinished"></translation>
+        <translation>MUDO</translation>
     </message>
     <message>
         <source>Mute Microphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Silenciar microfone</translation>
     </message>
     <message>
         <source>LO CUT</source>
-        <translation type="unfinished"></translation>
+        <translation>CORTA GRAVES</translation>
     </message>
     <message>
         <source>Lo Cut filter</source>
-        <translation type="unfinished"></translation>
+        <translation>Filtro corta-graves</translation>
     </message>
 </context>
 <context>
     <name>Options</name>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Opções</translation>
     </message>
     <message>
         <source>General</source>
-        <translation type="unfinished"></translation>
+        <translation>Geral</translation>
     </message>
     <message>
         <source>User Data:</source>
-        <translation type="unfinished"></translation>
+        <translation>Dados do utilizador:</translation>
     </message>
     <message>
         <source>Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Cópia de segurança</translation>
     </message>
     <message>
         <source>Restore</source>
-        <translation type="unfinished"></translation>
+        <translation>Restaurar</translation>
     </message>
     <message>
         <source>Language:</source>
-        <translation type="unfinished"></translation>
+        <translation>Idioma:</translation>
     </message>
     <message>
         <source>Light Theme</source>
-        <translation type="unfinished"></translation>
+        <translation>Tema claro</translation>
     </message>
     <message>
         <source>Dark Theme</source>
-        <translation type="unfinished"></translation>
+        <translation>Tema escuro</translation>
     </message>
     <message>
         <source>System</source>
-        <translation type="unfinished"></translation>
+        <translation>Sistema</translation>
     </message>
     <message>
         <source>Check for updates automatically</source>
-        <translation type="unfinished"></translation>
+        <translation>Procurar atualizações automaticamente</translation>
     </message>
     <message>
         <source>Auto Connect on Startup</source>
-        <translation type="unfinished"></translation>
+        <translation>Ligar automaticamente ao iniciar</translation>
     </message>
     <message>
         <source>Call forward automatically</source>
-        <translation type="unfinished"></translation>
+        <translation>Reencaminhar chamadas automaticamente</translation>
     </message>
     <message>
         <source>number On</source>
-        <translation type="unfinished"></translation>
+        <translation>Número de ativação</translation>
     </message>
     <message>
         <source>number on</source>
-        <translation type="unfinished"></translation>
+        <translation>número de ativação</translation>
     </message>
     <message>
         <source>number Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Número de desativação</translation>
     </message>
     <message>
         <source>number off</source>
-        <translation type="unfinished"></translation>
+        <translation>número de desativação</translation>
     </message>
     <message>
         <source>Microphone Fader as Level Control</source>
-        <translation type="unfinished"></translation>
+        <translation>Fader do microfone como controlo de nível</translation>
     </message>
     <message>
         <source>Microphone Fader  lock</source>
-        <translation type="unfinished"></translation>
+        <translation>Bloqueio do fader do microfone</translation>
     </message>
     <message>
         <source>Mic Mute instead of Cue</source>
-        <translation type="unfinished"></translation>
+        <translation>Silenciar micro em vez do cue</translation>
     </message>
     <message>
         <source>Button Guard</source>
-        <translation type="unfinished"></translation>
+        <translation>Proteção de botões</translation>
     </message>
     <message>
         <source>Display network jitter meters</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar medidores de jitter da rede</translation>
     </message>
     <message>
         <source>Large Clock Display</source>
-        <translation type="unfinished"></translation>
+        <translation>Relógio grande</translation>
     </message>
     <message>
         <source>Status Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Luz de estado</translation>
     </message>
     <message>
         <source>Enable Phone UI</source>
-        <translation type="unfinished"></translation>
+        <translation>Ativar interface de telefone</translation>
     </message>
     <message>
         <source>TAVO-D Integration</source>
-        <translation type="unfinished"></translation>
+        <translation>Integração TAVO-D</translation>
     </message>
     <message>
         <source>Connection Lost Alert:</source>
-        <translation type="unfinished"></translation>
+        <translation>Alerta de ligação perdida:</translation>
     </message>
     <message>
         <source>Off</source>
-        <translation type="unfinished"></translation>
+        <translation>Desligado</translation>
     </message>
     <message>
         <source>at 1 second loss</source>
-        <translation type="unfinished"></translation>
+        <translation>após 1 segundo de perda</translation>
     </message>
     <message>
         <source>at 2 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>após 2 segundos</translation>
     </message>
     <message>
         <source>at 3 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>após 3 segundos</translation>
     </message>
     <message>
         <source>at 4 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>após 4 segundos</translation>
     </message>
     <message>
         <source>at 5 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>após 5 segundos</translation>
     </message>
     <message>
         <source>Network interface</source>
-        <translation type="unfinished"></translation>
+        <translation>Interface de rede</translation>
     </message>
     <message>
         <source>Logging level :</source>
-        <translation type="unfinished"></translation>
+        <translation>Nível de registo :</translation>
     </message>
     <message>
         <source>OFF</source>
-        <translation type="unfinished"></translation>
+        <translation>NENHUM</translation>
     </message>
     <message>
         <source>CALLS</source>
-        <translation type="unfinished"></translation>
+        <translation>CHAMADAS</translation>
     </message>
     <message>
         <source>EVENTS</source>
-        <translation type="unfinished"></translation>
+        <translation>EVENTOS</translation>
     </message>
     <message>
         <source>DETAILED</source>
-        <translation type="unfinished"></translation>
+        <translation>DETALHADO</translation>
     </message>
     <message>
         <source>Keep log file:</source>
-        <translation type="unfinished"></translation>
+        <translation>Manter ficheiro de registo:</translation>
     </message>
     <message>
         <source>per Session</source>
-        <translation type="unfinished"></translation>
+        <translation>por sessão</translation>
     </message>
     <message>
         <source>per Day</source>
-        <translation type="unfinished"></translation>
+        <translation>por dia</translation>
     </message>
     <message>
         <source>per 2 Days</source>
-        <translation type="unfinished"></translation>
+        <translation>por 2 dias</translation>
     </message>
     <message>
         <source>per Week</source>
-        <translation type="unfinished"></translation>
+        <translation>por semana</translation>
     </message>
     <message>
         <source>per Month</source>
-        <translation type="unfinished"></translation>
+        <translation>por mês</translation>
     </message>
     <message>
         <source>per Year</source>
-        <translation type="unfinished"></translation>
+        <translation>por ano</translation>
     </message>
     <message>
         <source>Indefinitly</source>
-        <translation type="unfinished"></translation>
+        <translation>Sem limite</translation>
     </message>
     <message>
         <source>Show Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar ficheiros</translation>
     </message>
     <message>
         <source>Config</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuração</translation>
     </message>
     <message>
         <source>Last loaded:</source>
-        <translation type="unfinished"></translation>
+        <translation>Último carregamento:</translation>
     </message>
     <message>
         <source>Reload remote configuration</source>
-        <translation type="unfinished"></translation>
+        <translation>Recarregar configuração remota</translation>
     </message>
     <message>
         <source>Default Phonebook:</source>
-        <translation type="unfinished"></translation>
+        <translation>Lista telefónica predefinida:</translation>
     </message>
     <message>
         <source>URL</source>
-        <translation type="unfinished"></translation>
+        <translation>URL</translation>
     </message>
     <message>
         <source>phonebook url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL da lista telefónica</translation>
     </message>
     <message>
         <source>user</source>
-        <translation type="unfinished"></translation>
+        <translation>utilizador</translation>
     </message>
     <message>
         <source>phonebook user</source>
-        <translation type="unfinished"></translation>
+        <translation>utilizador da lista telefónica</translation>
     </message>
     <message>
         <source>password</source>
-        <translation type="unfinished"></translation>
+        <translation>palavra-passe</translation>
     </message>
     <message>
         <source>phonebook password</source>
-        <translation type="unfinished"></translation>
+        <translation>palavra-passe da lista telefónica</translation>
     </message>
     <message>
         <source>Load now</source>
-        <translation type="unfinished"></translation>
+        <translation>Carregar agora</translation>
     </message>
     <message>
         <source>Reload at startup</source>
-        <translation type="unfinished"></translation>
+        <translation>Recarregar ao iniciar</translation>
     </message>
     <message>
         <source>Recording</source>
-        <translation type="unfinished"></translation>
+        <translation>Gravação</translation>
     </message>
     <message>
         <source>Recording Stream:</source>
-        <translation type="unfinished"></translation>
+        <translation>Fluxo gravado:</translation>
     </message>
     <message>
         <source>Record return stream</source>
-        <translation type="unfinished"></translation>
+        <translation>Gravar fluxo de retorno</translation>
     </message>
     <message>
         <source>Auto Record</source>
-        <translation type="unfinished"></translation>
+        <translation>Gravação automática</translation>
     </message>
     <message>
         <source>Auto load recordings for Playing</source>
-        <translation type="unfinished"></translation>
+        <translation>Carregar automaticamente as gravações para reprodução</translation>
     </message>
     <message>
         <source>Play loaded file in return stream at auto answer</source>
-        <translation type="unfinished"></translation>
+        <translation>Reproduzir o ficheiro carregado no fluxo de retorno ao atender automaticamente</translation>
     </message>
     <message>
         <source>Recording format</source>
-        <translation type="unfinished"></translation>
+        <translation>Formato de gravação</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Estéreo</translation>
     </message>
     <message>
         <source>as Station</source>
-        <translation type="unfinished"></translation>
+        <translation>como a estação</translation>
     </message>
     <message>
         <source>16 bit</source>
-        <translation type="unfinished"></translation>
+        <translation>16 bits</translation>
     </message>
     <message>
         <source>24 bit</source>
-        <translation type="unfinished"></translation>
+        <translation>24 bits</translation>
     </message>
     <message>
         <source>Recording location:</source>
-        <translation type="unfinished"></translation>
+        <translation>Localização das gravações:</translation>
     </message>
     <message>
         <source>Choose...</source>
-        <translation type="unfinished"></translation>
+        <translation>Escolher...</translation>
     </message>
     <message>
         <source>recording location</source>
-        <translation type="unfinished"></translation>
+        <translation>localização das gravações</translation>
     </message>
     <message>
         <source>Edit Fade Type:</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo de transição:</translation>
     </message>
     <message>
         <source>Linear</source>
-        <translation type="unfinished"></translation>
+        <translation>Linear</translation>
     </message>
     <message>
         <source>Log</source>
-        <translation type="unfinished"></translation>
+        <translation>Logarítmica</translation>
     </message>
     <message>
         <source>dB Log</source>
-        <translation type="unfinished"></translation>
+        <translation>Logarítmica dB</translation>
     </message>
     <message>
         <source>SIP</source>
-        <translation type="unfinished"></translation>
+        <translation>SIP</translation>
     </message>
     <message>
         <source>Identity</source>
-        <translation type="unfinished"></translation>
+        <translation>Identidade</translation>
     </message>
     <message>
         <source>sip user</source>
-        <translation type="unfinished"></translation>
+        <translation>utilizador SIP</translation>
     </message>
     <message>
         <source>sip password</source>
-        <translation type="unfinished"></translation>
+        <translation>palavra-passe SIP</translation>
     </message>
     <message>
         <source>server</source>
-        <translation type="unfinished"></translation>
+        <translation>servidor</translation>
     </message>
     <message>
         <source>sip server</source>
-        <translation type="unfinished"></translation>
+        <translation>servidor SIP</translation>
     </message>
     <message>
         <source>displayname</source>
-        <translation type="unfinished"></translation>
+        <translation>nome apresentado</translation>
     </message>
     <message>
         <source>sip displayname</source>
-        <translation type="unfinished"></translation>
+        <translation>nome apresentado SIP</translation>
     </message>
     <message>
         <source>Use extra identities for incoming calls</source>
-        <translation type="unfinished"></translation>
+        <translation>Usar identidades adicionais para chamadas recebidas</translation>
     </message>
     <message>
         <source>New</source>
-        <translation type="unfinished"></translation>
+        <translation>Nova</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Remover</translation>
     </message>
     <message>
         <source>name</source>
-        <translation type="unfinished"></translation>
+        <translation>nome</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;user&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;utilizador&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;password&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;palavra-passe&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;server&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;servidor&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Use IPV6 when available</source>
-        <translation type="unfinished"></translation>
+        <translation>Usar IPv6 quando disponível</translation>
     </message>
     <message>
         <source>Auto answer</source>
-        <translation type="unfinished"></translation>
+        <translation>Atendimento automático</translation>
     </message>
     <message>
         <source>rtp port</source>
-        <translation type="unfinished"></translation>
+        <translation>porta RTP</translation>
     </message>
     <message>
         <source>Framing timeout</source>
-        <translation type="unfinished"></translation>
+        <translation>Tempo limite das tramas</translation>
     </message>
     <message>
         <source>1 second</source>
-        <translation type="unfinished"></translation>
+        <translation>1 segundo</translation>
     </message>
     <message>
         <source>2 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>2 segundos</translation>
     </message>
     <message>
         <source>3 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>3 segundos</translation>
     </message>
     <message>
         <source>4 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>4 segundos</translation>
     </message>
     <message>
         <source>5 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>5 segundos</translation>
     </message>
     <message>
         <source>Presence</source>
-        <translation type="unfinished">Presença</translation>
+        <translation>Presença</translation>
     </message>
     <message>
         <source>Which stations</source>
-        <translation type="unfinished"></translation>
+        <translation>Que estações</translation>
     </message>
     <message>
         <source>ORVA</source>
-        <translation type="unfinished"></translation>
+        <translation>ORVA</translation>
     </message>
     <message>
         <source>Upload</source>
-        <translation type="unfinished"></translation>
+        <translation>Envio</translation>
     </message>
     <message>
         <source>FTP</source>
-        <translation type="unfinished"></translation>
+        <translation>FTP</translation>
     </message>
     <message>
         <source>New Server</source>
-        <translation type="unfinished"></translation>
+        <translation>Novo servidor</translation>
     </message>
     <message>
         <source>Remove Server</source>
-        <translation type="unfinished"></translation>
+        <translation>Remover servidor</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;URL&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;URL&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>ftp url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL FTP</translation>
     </message>
     <message>
         <source>directory</source>
-        <translation type="unfinished"></translation>
+        <translation>pasta</translation>
     </message>
     <message>
         <source>ftp directory</source>
-        <translation type="unfinished"></translation>
+        <translation>pasta FTP</translation>
     </message>
     <message>
         <source>ftp user</source>
-        <translation type="unfinished"></translation>
+        <translation>utilizador FTP</translation>
     </message>
     <message>
         <source>ftp password</source>
-        <translation type="unfinished"></translation>
+        <translation>palavra-passe FTP</translation>
     </message>
     <message>
         <source>reporter</source>
-        <translation type="unfinished"></translation>
+        <translation>repórter</translation>
     </message>
     <message>
         <source>country code</source>
-        <translation type="unfinished"></translation>
+        <translation>código do país</translation>
     </message>
     <message>
         <source>ftp country code</source>
-        <translation type="unfinished"></translation>
+        <translation>código do país FTP</translation>
     </message>
     <message>
         <source>organisation</source>
-        <translation type="unfinished"></translation>
+        <translation>organização</translation>
     </message>
     <message>
         <source>ftp organisation</source>
-        <translation type="unfinished"></translation>
+        <translation>organização FTP</translation>
     </message>
     <message>
         <source>pelk url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL Pelk</translation>
     </message>
     <message>
         <source>pelk user</source>
-        <translation type="unfinished"></translation>
+        <translation>utilizador Pelk</translation>
     </message>
     <message>
         <source>pelk password</source>
-        <translation type="unfinished"></translation>
+        <translation>palavra-passe Pelk</translation>
     </message>
     <message>
         <source>author</source>
-        <translation type="unfinished"></translation>
+        <translation>autor</translation>
     </message>
     <message>
         <source>pelk author</source>
-        <translation type="unfinished"></translation>
+        <translation>autor Pelk</translation>
     </message>
     <message>
         <source>id</source>
-        <translation type="unfinished"></translation>
+        <translation>ID</translation>
     </message>
     <message>
         <source>pelk id</source>
-        <translation type="unfinished"></translation>
+        <translation>ID Pelk</translation>
     </message>
     <message>
         <source>Brimel</source>
-        <translation type="unfinished"></translation>
+        <translation>Brimel</translation>
     </message>
     <message>
         <source>brimel url</source>
-        <translation type="unfinished"></translation>
+        <translation>URL Brimel</translation>
     </message>
     <message>
         <source>brimel user</source>
-        <translation type="unfinished"></translation>
+        <translation>utilizador Brimel</translation>
     </message>
     <message>
         <source>brimel password</source>
-        <translation type="unfinished"></translation>
+        <translation>palavra-passe Brimel</translation>
     </message>
     <message>
         <source>brimel organisation</source>
-        <translation type="unfinished"></translation>
+        <translation>organização Brimel</translation>
     </message>
     <message>
         <source>FT</source>
-        <translation type="unfinished"></translation>
+        <translation>FT</translation>
     </message>
     <message>
         <source>Given name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome próprio</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Surname&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Apelido&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Telephone&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Telefone&lt;span style=&quot; color:#ff0000;&quot;&gt;*&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Story</source>
-        <translation type="unfinished"></translation>
+        <translation>Peça</translation>
     </message>
     <message>
         <source>Cloud Destination</source>
-        <translation type="unfinished"></translation>
+        <translation>Destino na nuvem</translation>
     </message>
     <message>
         <source>..</source>
-        <translation type="unfinished"></translation>
+        <translation>..</translation>
     </message>
     <message>
         <source>FTP Destination</source>
-        <translation type="unfinished"></translation>
+        <translation>Destino FTP</translation>
     </message>
     <message>
         <source>Network</source>
-        <translation type="unfinished"></translation>
+        <translation>Rede</translation>
     </message>
     <message>
         <source>Enable UPNP network tools</source>
-        <translation type="unfinished"></translation>
+        <translation>Ativar ferramentas de rede UPnP</translation>
     </message>
     <message>
         <source>For Port-forward Set and Test.&lt;br&gt;Not all routers support UPNP by default, make sure it is &lt;b&gt;also&lt;/b&gt; enabled in your router at least for this computer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Para definir e testar o reencaminhamento de portas.&lt;br&gt;Nem todos os routers suportam UPnP por predefinição: certifique-se de que está &lt;b&gt;também&lt;/b&gt; ativado no router, pelo menos para este computador.</translation>
     </message>
     <message>
         <source>Ember+</source>
-        <translation type="unfinished"></translation>
+        <translation>Ember+</translation>
     </message>
     <message>
         <source>instance name</source>
-        <translation type="unfinished"></translation>
+        <translation>nome da instância</translation>
     </message>
     <message>
         <source>port</source>
-        <translation type="unfinished"></translation>
+        <translation>porta</translation>
     </message>
     <message>
         <source>Test Reachability</source>
-        <translation type="unfinished"></translation>
+        <translation>Testar acessibilidade</translation>
     </message>
     <message>
         <source>Show instance name as Window title</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar nome da instância como título da janela</translation>
     </message>
     <message>
         <source>Show instance name as Group Tag</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar nome da instância como etiqueta de grupo</translation>
     </message>
     <message>
         <source>Snap to Grid on Move</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajustar à grelha ao mover</translation>
     </message>
     <message>
         <source>Max Number of columns</source>
-        <translation type="unfinished"></translation>
+        <translation>Número máximo de colunas</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
     <message>
         <source>Last 5 Connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Últimas 5 ligadas</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Todas</translation>
     </message>
     <message>
         <source>System Locale (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Idioma do sistema (%1)</translation>
     </message>
     <message>
         <source>Microphone as wav</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfone como WAV</translation>
     </message>
     <message>
         <source>Mix as wav</source>
-        <translation type="unfinished"></translation>
+        <translation>Mistura como WAV</translation>
     </message>
     <message>
         <source>Return stream as wav</source>
-        <translation type="unfinished"></translation>
+        <translation>Fluxo de retorno como WAV</translation>
     </message>
     <message>
         <source>Microphone and Return stream as separate channels</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfone e fluxo de retorno em canais separados</translation>
     </message>
     <message>
         <source>Microphone and Return stream as separate files</source>
-        <translation type="unfinished"></translation>
+        <translation>Microfone e fluxo de retorno em ficheiros separados</translation>
     </message>
     <message>
         <source>Last loaded: </source>
-        <translation type="unfinished"></translation>
+        <translation>Último carregamento: </translation>
     </message>
     <message>
         <source>Loading...</source>
-        <translation type="unfinished"></translation>
+        <translation>A carregar...</translation>
     </message>
     <message>
         <source>Choose location to record to</source>
-        <translation type="unfinished"></translation>
+        <translation>Escolher a localização de gravação</translation>
     </message>
     <message>
         <source>Choose Cloud Directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Escolher a pasta na nuvem</translation>
     </message>
     <message>
         <source>Choose File Destination for Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Escolher o ficheiro de destino da cópia de segurança</translation>
     </message>
     <message>
         <source>Zip Archive (*.zip)</source>
-        <translation type="unfinished"></translation>
+        <translation>Arquivo ZIP (*.zip)</translation>
     </message>
     <message>
         <source>Choose Archive File to Restore</source>
-        <translation type="unfinished"></translation>
+        <translation>Escolher o arquivo a restaurar</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefinido</translation>
     </message>
     <message>
         <source>This identity is not registered while its user name or password holds a &quot;,&quot;. Remove the &quot;,&quot; to use it.</source>
@@ -2062,32 +2156,32 @@ Application needs to restart</source>
     </message>
     <message>
         <source>No configuration available</source>
-        <translation type="unfinished"></translation>
+        <translation>Nenhuma configuração disponível</translation>
     </message>
 </context>
 <context>
     <name>QWizard</name>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
 </context>
 <context>
     <name>Redial</name>
     <message>
         <source>Redialing in %1 seconds...</source>
-        <translation type="unfinished"></translation>
+        <translation>A remarcar dentro de %1 segundos...</translation>
     </message>
 </context>
 <context>
     <name>RemoteConfig</name>
     <message>
         <source>Downloaded configuration successfully</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuração transferida com êxito</translation>
     </message>
     <message>
         <source>No configuration available</source>
-        <translation type="unfinished"></translation>
+        <translation>Nenhuma configuração disponível</translation>
     </message>
 </context>
 <context>
@@ -2264,7 +2358,7 @@ Application needs to restart</source>
     </message>
     <message>
         <source>Halvorn</source>
-        <translation type="unfinished"></translation>
+        <translation>Halvorn</translation>
     </message>
     <message>
         <source>Close</source>
@@ -2287,237 +2381,240 @@ Application needs to restart</source>
     <name>addstation</name>
     <message>
         <source>Edit station</source>
-        <translation type="unfinished"></translation>
+        <translation>Editar estação</translation>
     </message>
     <message>
         <source>name</source>
-        <translation type="unfinished"></translation>
+        <translation>nome</translation>
     </message>
     <message>
         <source>protocol</source>
-        <translation type="unfinished"></translation>
+        <translation>protocolo</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the protocol to use.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;send and receive a symmetric RTP stream with integrated signalling.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;SC-RTP&lt;/span&gt;&lt;br/&gt;send and receive a symmetric RTP stream with integrated signalling. Send the same stream on all available active network-interfaces. So when you have a 3G dongle and a WIFI connection, Orva will send 2 streams. This way, if 1 connection breaks up, the studio will still receive the other. In addition to this, Orva will send also streams via IPV4 &lt;span style=&quot; text-decoration: underline;&quot;&gt;and&lt;/span&gt; PV6 if the network-interface and the studio support it.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;N/ACIP is an EBU standard that is basically the same as SIP. You can use N/ACIP in combination with formats like G711, G722 to connect to standard VOIP equipment. Or use other codecs like AAC-HE or MP2 to connect to other N/ACIP compliant codecs.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast&lt;/span&gt;&lt;br/&gt;Orva can be a source for a Shoutcast internet radio station you operate.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Icecast&lt;/span&gt;&lt;br/&gt;Orva can be a source for an Icecast internet radio station you operate.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Defina o protocolo a utilizar.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;envia e recebe um fluxo RTP simétrico com sinalização integrada.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;SC-RTP&lt;/span&gt;&lt;br/&gt;envia e recebe um fluxo RTP simétrico com sinalização integrada. Envia o mesmo fluxo em todas as interfaces de rede ativas disponíveis. Assim, se tiver uma pen 3G e uma ligação WIFI, o Orva envia 2 fluxos. Deste modo, se 1 ligação cair, o estúdio continua a receber o outro. Além disso, o Orva envia também fluxos por IPV4 &lt;span style=&quot; text-decoration: underline;&quot;&gt;e&lt;/span&gt; IPV6 se a interface de rede e o estúdio o suportarem.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;N/ACIP é uma norma da EBU que é basicamente igual ao SIP. Pode usar N/ACIP com formatos como G711, G722 para ligar a equipamento VOIP padrão. Ou usar outros codecs como AAC-HE ou MP2 para ligar a outros codecs compatíveis com N/ACIP.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast&lt;/span&gt;&lt;br/&gt;O Orva pode ser a fonte de uma estação de rádio Shoutcast na internet gerida por si.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Icecast&lt;/span&gt;&lt;br/&gt;O Orva pode ser a fonte de uma estação de rádio Icecast na internet gerida por si.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Stream Cloning</source>
-        <translation type="unfinished"></translation>
+        <translation>Clonagem do fluxo</translation>
     </message>
     <message>
         <source>Redial On</source>
-        <translation type="unfinished"></translation>
+        <translation>Remarcação ativa</translation>
     </message>
     <message>
         <source>destination</source>
-        <translation type="unfinished"></translation>
+        <translation>destino</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in the details of the server/codec you want to connect to.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;IP:PORT or URL:PORT, for example 192.0.2.10:5004 or studio.example.com:5004&lt;br/&gt;or an SRV DNS record: SRV:_orva._udp.example.com&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;the codec&apos;s name, @ and the SIP server (URL or IP-address of the SIP server), for example studio1@sip.example.com or studio1@192.0.2.20&lt;br/&gt;or the codec&apos;s name alone when there is no SIP server, for example studio1&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast or Icecast&lt;/span&gt;&lt;br/&gt;IP:PORT or URL:PORT, for example stream.example.com:8000 or 192.0.2.30:8000&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Preencha os dados do servidor/codec a que se pretende ligar.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;RTP&lt;/span&gt;&lt;br/&gt;IP:PORTA ou URL:PORTA, por exemplo 192.0.2.10:5004 ou studio.example.com:5004&lt;br/&gt;ou um registo DNS SRV: SRV:_orva._udp.example.com&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;N/ACIP&lt;/span&gt;&lt;br/&gt;o nome do codec, @ e o servidor SIP (URL ou endereço IP do servidor SIP), por exemplo studio1@sip.example.com ou studio1@192.0.2.20&lt;br/&gt;ou apenas o nome do codec quando não há servidor SIP, por exemplo studio1&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Shoutcast ou Icecast&lt;/span&gt;&lt;br/&gt;IP:PORTA ou URL:PORTA, por exemplo stream.example.com:8000 ou 192.0.2.30:8000&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>stun</source>
-        <translation type="unfinished"></translation>
+        <translation>STUN</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Enter the Stun server addres as URL or IP-address.&lt;/p&gt;&lt;p&gt;Appears only when you choose N/ACIP as Protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Indique o endereço do servidor STUN como URL ou endereço IP.&lt;/p&gt;&lt;p&gt;Só aparece quando escolhe N/ACIP como protocolo.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>title</source>
-        <translation type="unfinished"></translation>
+        <translation>título</translation>
     </message>
     <message>
         <source>user</source>
-        <translation type="unfinished"></translation>
+        <translation>utilizador</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;User can be used with N/ACIP, Shoutcast or Icecast protocol.&lt;/p&gt;&lt;p&gt;These are YOUR Logon credentials.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;O utilizador pode ser usado com os protocolos N/ACIP, Shoutcast ou Icecast.&lt;/p&gt;&lt;p&gt;Estas são as SUAS credenciais de acesso.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefinido</translation>
     </message>
     <message>
         <source>password</source>
-        <translation type="unfinished"></translation>
+        <translation>palavra-passe</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Password can be used with N/ACIP, Shoutcast or Icecast protocol.&lt;/p&gt;&lt;p&gt;These are YOUR Logon credentials.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;A palavra-passe pode ser usada com os protocolos N/ACIP, Shoutcast ou Icecast.&lt;/p&gt;&lt;p&gt;Estas são as SUAS credenciais de acesso.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>mount</source>
-        <translation type="unfinished"></translation>
+        <translation>ponto de montagem</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in a mount name when you use the Shoutcast or Icecast protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Preencha um ponto de montagem quando usar o protocolo Shoutcast ou Icecast.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>answer format</source>
-        <translation type="unfinished"></translation>
+        <translation>formato de resposta</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Select the codec format of the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream to the studio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Selecione o formato de codec do fluxo &lt;span style=&quot; font-weight:600;&quot;&gt;de saída&lt;/span&gt; para o estúdio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>description</source>
-        <translation type="unfinished"></translation>
+        <translation>descrição</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Fill in a description when you use the Shoutcast or Icecast protocol.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Preencha uma descrição quando usar o protocolo Shoutcast ou Icecast.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>format</source>
-        <translation type="unfinished"></translation>
+        <translation>formato</translation>
     </message>
     <message>
         <source>Clear Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo transparente</translation>
     </message>
     <message>
         <source>sample rate</source>
-        <translation type="unfinished"></translation>
+        <translation>frequência de amostragem</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the Sample-rate of the codec format you select. For the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Defina a frequência de amostragem do formato de codec selecionado. Para o fluxo &lt;span style=&quot; font-weight:600;&quot;&gt;de saída&lt;/span&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>bitrate</source>
-        <translation type="unfinished"></translation>
+        <translation>taxa de bits</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Set the bitrate of the codec format you select. For the &lt;span style=&quot; font-weight:600;&quot;&gt;outgoing&lt;/span&gt; stream.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Defina a taxa de bits do formato de codec selecionado. Para o fluxo &lt;span style=&quot; font-weight:600;&quot;&gt;de saída&lt;/span&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>frames</source>
-        <translation type="unfinished"></translation>
+        <translation>tramas</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Select the number of audio frames that will be sent in 1 network packet. This enables you to lower the gross bitrate as transmitted on the internet. With each option you see the resulting gross bitrate Rb and packets per second p/s.&lt;/p&gt;&lt;p&gt;Increasing this number will also increase packet length and therefore the delay also a little, but the lower packetrate will make it easier for the network to carry the data.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Selecione o número de tramas de áudio enviadas em 1 pacote de rede. Isto permite reduzir a taxa de bits bruta transmitida na internet. Em cada opção vê a taxa de bits bruta resultante Rb e os pacotes por segundo p/s.&lt;/p&gt;&lt;p&gt;Aumentar este número aumenta também o comprimento dos pacotes e, por isso, um pouco o atraso, mas a menor taxa de pacotes facilita o transporte dos dados pela rede.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>jitter
 buffer(ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>buffer de
+jitter (ms)</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;This is the jitter buffer that Orva uses for the &lt;span style=&quot; font-weight:600;&quot;&gt;return&lt;/span&gt; stream.&lt;/p&gt;&lt;p&gt;This will &lt;span style=&quot; font-weight:600;&quot;&gt;not&lt;/span&gt; have any influence on the outgoing stream to the studio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Este é o buffer de jitter que o Orva usa para o fluxo de &lt;span style=&quot; font-weight:600;&quot;&gt;retorno&lt;/span&gt;.&lt;/p&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Não&lt;/span&gt; tem qualquer influência no fluxo de saída para o estúdio.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
         <source>jitter buffer</source>
-        <translation type="unfinished"></translation>
+        <translation>buffer de jitter</translation>
     </message>
     <message>
         <source>dynamic jitter
 buffer(ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>buffer de jitter
+dinâmico (ms)</translation>
     </message>
     <message>
         <source>dynamic jitter</source>
-        <translation type="unfinished"></translation>
+        <translation>jitter dinâmico</translation>
     </message>
     <message>
         <source>Talk Back mode ( Push to Talk )</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo talkback (premir para falar)</translation>
     </message>
     <message>
         <source>Auto Record on</source>
-        <translation type="unfinished"></translation>
+        <translation>Gravação automática ativa</translation>
     </message>
     <message>
         <source>VIDEO</source>
-        <translation type="unfinished"></translation>
+        <translation>VÍDEO</translation>
     </message>
     <message>
         <source>resolution</source>
-        <translation type="unfinished"></translation>
+        <translation>resolução</translation>
     </message>
     <message>
         <source>framerate</source>
-        <translation type="unfinished"></translation>
+        <translation>taxa de fotogramas</translation>
     </message>
     <message>
         <source>full frame
 interval</source>
-        <translation type="unfinished"></translation>
+        <translation>intervalo de
+fotogramas completos</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Port Reachability Test</source>
-        <translation type="unfinished"></translation>
+        <translation>Teste de acessibilidade da porta</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
     <message>
         <source>Force format</source>
-        <translation type="unfinished"></translation>
+        <translation>Forçar formato</translation>
     </message>
     <message>
         <source>Follow caller</source>
-        <translation type="unfinished"></translation>
+        <translation>Seguir chamador</translation>
     </message>
     <message>
         <source>Add a station</source>
-        <translation type="unfinished"></translation>
+        <translation>Adicionar uma estação</translation>
     </message>
     <message>
         <source>The %1 is too long: at most %2 bytes can be stored. Please shorten it.</source>
-        <translation type="unfinished"></translation>
+        <translation>O campo %1 é demasiado longo: só podem ser guardados %2 bytes no máximo. Encurte-o.</translation>
     </message>
     <message>
         <source>Default (%1x%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefinida (%1x%2)</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Estéreo</translation>
     </message>
     <message>
         <source>5.1</source>
-        <translation type="unfinished"></translation>
+        <translation>5.1</translation>
     </message>
     <message>
         <source>7.1</source>
-        <translation type="unfinished"></translation>
+        <translation>7.1</translation>
     </message>
 </context>
 <context>
     <name>asktocall</name>
     <message>
         <source>Dialog</source>
-        <translation type="unfinished"></translation>
+        <translation>Diálogo</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Call</source>
-        <translation type="unfinished"></translation>
+        <translation>Chamar</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Concluído</translation>
     </message>
     <message>
         <source>This station&apos;s audio format cannot be sent. Choose another format in the station editor before calling.</source>
@@ -2528,342 +2625,337 @@ interval</source>
     <name>callwarning</name>
     <message>
         <source>Dialog</source>
-        <translation type="unfinished"></translation>
+        <translation>Diálogo</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>Pickup call</source>
-        <translation type="unfinished"></translation>
+        <translation>Atender</translation>
     </message>
     <message>
         <source>Ignore</source>
-        <translation type="unfinished"></translation>
+        <translation>Ignorar</translation>
     </message>
     <message>
         <source>Reject</source>
-        <translation type="unfinished"></translation>
+        <translation>Rejeitar</translation>
     </message>
 </context>
 <context>
     <name>chooseaudioio</name>
     <message>
         <source>Select audio I/O</source>
-        <translation type="unfinished"></translation>
+        <translation>Selecionar E/S de áudio</translation>
     </message>
     <message>
         <source>ASIO</source>
-        <translation type="unfinished"></translation>
+        <translation>ASIO</translation>
     </message>
     <message>
         <source>Wasapi Latency</source>
-        <translation type="unfinished"></translation>
+        <translation>Latência WASAPI</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>Predefinido</translation>
     </message>
     <message>
         <source>ms</source>
-        <translation type="unfinished"></translation>
+        <translation>ms</translation>
     </message>
     <message>
         <source>Input FS = 44100 Hz </source>
-        <translation type="unfinished"></translation>
+        <translation>FS entrada = 44100 Hz </translation>
     </message>
     <message>
         <source>Output FS = 44100 Hz </source>
-        <translation type="unfinished"></translation>
+        <translation>FS saída = 44100 Hz </translation>
     </message>
     <message>
         <source>ASIO device</source>
-        <translation type="unfinished"></translation>
+        <translation>Dispositivo ASIO</translation>
     </message>
     <message>
         <source>ASIO
 Control Panel</source>
-        <translation type="unfinished"></translation>
+        <translation>Painel de
+controlo ASIO</translation>
     </message>
     <message>
         <source>Input device</source>
-        <translation type="unfinished"></translation>
+        <translation>Dispositivo de entrada</translation>
     </message>
     <message>
         <source>Mono</source>
-        <translation type="unfinished"></translation>
+        <translation>Mono</translation>
     </message>
     <message>
         <source>Stereo</source>
-        <translation type="unfinished"></translation>
+        <translation>Estéreo</translation>
     </message>
     <message>
         <source>5.1 Surround</source>
-        <translation type="unfinished"></translation>
+        <translation>Surround 5.1</translation>
     </message>
     <message>
         <source>7.1 Surround</source>
-        <translation type="unfinished"></translation>
+        <translation>Surround 7.1</translation>
     </message>
     <message>
         <source>audio input list</source>
-        <translation type="unfinished"></translation>
+        <translation>lista de entradas de áudio</translation>
     </message>
     <message>
         <source>1</source>
-        <translation type="unfinished"></translation>
+        <translation>1</translation>
     </message>
     <message>
         <source>Input channel for mono stream:</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal de entrada para o fluxo mono:</translation>
     </message>
     <message>
         <source>Left</source>
-        <translation type="unfinished"></translation>
+        <translation>Esquerdo</translation>
     </message>
     <message>
         <source>Right</source>
-        <translation type="unfinished"></translation>
+        <translation>Direito</translation>
     </message>
     <message>
         <source>Left+Right</source>
-        <translation type="unfinished"></translation>
+        <translation>Esquerdo+Direito</translation>
     </message>
     <message>
         <source>Output device</source>
-        <translation type="unfinished"></translation>
+        <translation>Dispositivo de saída</translation>
     </message>
     <message>
         <source>audio output list</source>
-        <translation type="unfinished"></translation>
+        <translation>lista de saídas de áudio</translation>
     </message>
     <message>
         <source>Output channel:</source>
-        <translation type="unfinished"></translation>
+        <translation>Canal de saída:</translation>
     </message>
     <message>
         <source>Both</source>
-        <translation type="unfinished"></translation>
+        <translation>Ambos</translation>
     </message>
     <message>
         <source>Qor settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Definições Qor</translation>
     </message>
     <message>
         <source>Qor Control</source>
-        <translation type="unfinished"></translation>
+        <translation>Controlo Qor</translation>
     </message>
     <message>
         <source>Open Qor Controller App</source>
-        <translation type="unfinished"></translation>
+        <translation>Abrir a aplicação Qor Controller</translation>
     </message>
     <message>
         <source>TAVO settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Definições TAVO</translation>
     </message>
     <message>
         <source>TAVO-D Control</source>
-        <translation type="unfinished"></translation>
+        <translation>Controlo TAVO-D</translation>
     </message>
     <message>
         <source>Open Tavo-D Controller app</source>
-        <translation type="unfinished"></translation>
+        <translation>Abrir a aplicação Tavo-D Controller</translation>
     </message>
     <message>
         <source>Test Mic to Heaphones</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>QPushButton { height: 2em; background: transparent; border-image: url(:/pushbuttongray) 6 6 6 6; border-width: 6px; color: white; font: bold; font-family: &quot;Neo Sans&quot;; }
-QPushButton:disabled { border-image: url(:/pushbuttonoffgray) 6 6 6 6; color: rgba(255, 255, 255, 50%); }
-QPushButton:checked { border-image: url(:/pushbuttonsel) 6 6 6 6; }
-QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
-        <translation type="unfinished"></translation>
+        <translation>Testar micro nos auscultadores</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
     <message>
         <source>Audio driver type</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo de controlador de áudio</translation>
     </message>
     <message>
         <source>Standard Windows</source>
-        <translation type="unfinished"></translation>
+        <translation>Windows padrão</translation>
     </message>
     <message>
         <source>Wasapi Shared Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo WASAPI partilhado</translation>
     </message>
     <message>
         <source>Wasapi Exclusive Mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo WASAPI exclusivo</translation>
     </message>
     <message>
         <source>disabled</source>
-        <translation type="unfinished"></translation>
+        <translation>desativado</translation>
     </message>
     <message>
         <source>removed</source>
-        <translation type="unfinished"></translation>
+        <translation>removido</translation>
     </message>
     <message>
         <source>unplugged</source>
-        <translation type="unfinished"></translation>
+        <translation>desligado</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erro</translation>
     </message>
     <message>
         <source>device</source>
-        <translation type="unfinished"></translation>
+        <translation>dispositivo</translation>
     </message>
     <message>
         <source>input</source>
-        <translation type="unfinished"></translation>
+        <translation>entrada</translation>
     </message>
     <message>
         <source>output</source>
-        <translation type="unfinished"></translation>
+        <translation>saída</translation>
     </message>
     <message>
         <source>Your currently selected audio %1 is %2:
 %3</source>
-        <translation type="unfinished"></translation>
+        <translation>O áudio selecionado (%1) está %2:
+%3</translation>
     </message>
     <message>
         <source>L</source>
-        <translation type="unfinished"></translation>
+        <translation>L</translation>
     </message>
     <message>
         <source>R</source>
-        <translation type="unfinished"></translation>
+        <translation>R</translation>
     </message>
     <message>
         <source>C</source>
-        <translation type="unfinished"></translation>
+        <translation>C</translation>
     </message>
     <message>
         <source>LFE</source>
-        <translation type="unfinished"></translation>
+        <translation>LFE</translation>
     </message>
     <message>
         <source>SL</source>
-        <translation type="unfinished"></translation>
+        <translation>SL</translation>
     </message>
     <message>
         <source>SR</source>
-        <translation type="unfinished"></translation>
+        <translation>SR</translation>
     </message>
     <message>
         <source>SLs</source>
-        <translation type="unfinished"></translation>
+        <translation>SLs</translation>
     </message>
     <message>
         <source>SRs</source>
-        <translation type="unfinished"></translation>
+        <translation>SRs</translation>
     </message>
     <message>
         <source>SLr</source>
-        <translation type="unfinished"></translation>
+        <translation>SLr</translation>
     </message>
     <message>
         <source>SRr</source>
-        <translation type="unfinished"></translation>
+        <translation>SRr</translation>
     </message>
     <message>
         <source>Input</source>
-        <translation type="unfinished"></translation>
+        <translation>Entrada</translation>
     </message>
     <message>
         <source>Output</source>
-        <translation type="unfinished"></translation>
+        <translation>Saída</translation>
     </message>
     <message>
         <source>! Input FS = %1 Hz</source>
-        <translation type="unfinished"></translation>
+        <translation>! FS entrada = %1 Hz</translation>
     </message>
     <message>
         <source>! Output FS = %1 Hz</source>
-        <translation type="unfinished"></translation>
+        <translation>! FS saída = %1 Hz</translation>
     </message>
     <message>
         <source>Samplerates not Equal</source>
-        <translation type="unfinished"></translation>
+        <translation>Frequências de amostragem diferentes</translation>
     </message>
     <message>
         <source>For Wasapi Shared, samplerates of input and output have to be the same !</source>
-        <translation type="unfinished"></translation>
+        <translation>Com WASAPI partilhado, as frequências de amostragem de entrada e saída têm de ser iguais!</translation>
     </message>
 </context>
 <context>
     <name>choosestation</name>
     <message>
         <source>Select a station</source>
-        <translation type="unfinished"></translation>
+        <translation>Selecionar uma estação</translation>
     </message>
     <message>
         <source>new</source>
-        <translation type="unfinished"></translation>
+        <translation>nova</translation>
     </message>
     <message>
         <source>+</source>
-        <translation type="unfinished"></translation>
+        <translation>+</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Editar</translation>
     </message>
     <message>
         <source>?</source>
-        <translation type="unfinished"></translation>
+        <translation>?</translation>
     </message>
     <message>
         <source>delete</source>
-        <translation type="unfinished"></translation>
+        <translation>eliminar</translation>
     </message>
     <message>
         <source>Sort</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordenar</translation>
     </message>
     <message>
         <source>clear</source>
-        <translation type="unfinished"></translation>
+        <translation>limpar</translation>
     </message>
     <message>
         <source>station list</source>
-        <translation type="unfinished"></translation>
+        <translation>lista de estações</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome</translation>
     </message>
     <message>
         <source>Last used</source>
-        <translation type="unfinished"></translation>
+        <translation>Última utilização</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Concluído</translation>
     </message>
     <message>
         <source>Phonebook</source>
-        <translation type="unfinished"></translation>
+        <translation>Lista telefónica</translation>
     </message>
     <message>
         <source>No complete answer within %1 s.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sem resposta completa em %1 s.</translation>
     </message>
     <message>
         <source>The server sent nothing for %1 s.</source>
-        <translation type="unfinished"></translation>
+        <translation>O servidor não enviou nada durante %1 s.</translation>
     </message>
     <message>
         <source>The answer is larger than %1 MiB.</source>
@@ -2871,167 +2963,184 @@ QPushButton:pressed { border-image: url(:/pushbuttonselh) 6 6 6 6; }</source>
     </message>
     <message>
         <source>Download error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erro de transferência</translation>
     </message>
     <message>
         <source>Another phonebook is being loaded. Please try again when it has arrived.</source>
-        <translation type="unfinished"></translation>
+        <translation>Está a ser carregada outra lista telefónica. Tente novamente quando tiver chegado.</translation>
     </message>
     <message>
         <source>Incorrect Phonebook URL</source>
-        <translation type="unfinished"></translation>
+        <translation>URL da lista telefónica incorreto</translation>
     </message>
     <message>
         <source>Open error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erro ao abrir</translation>
     </message>
     <message>
         <source>Can not load phonebook
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Não é possível carregar a lista telefónica
+</translation>
     </message>
     <message>
         <source>Phonebook URL</source>
-        <translation type="unfinished"></translation>
+        <translation>URL da lista telefónica</translation>
     </message>
     <message>
         <source>The download of %1 was ended. %2</source>
-        <translation type="unfinished"></translation>
+        <translation>A transferência de %1 foi terminada. %2</translation>
     </message>
     <message>
         <source>The server redirected without naming a target.</source>
-        <translation type="unfinished"></translation>
+        <translation>O servidor redirecionou sem indicar um destino.</translation>
     </message>
     <message>
         <source>The server redirected to a &quot;%1&quot; address, which is not loaded.</source>
-        <translation type="unfinished"></translation>
+        <translation>O servidor redirecionou para um endereço &quot;%1&quot;, que não é carregado.</translation>
     </message>
     <message>
         <source>The server redirected to an address that is not valid.</source>
-        <translation type="unfinished"></translation>
+        <translation>O servidor redirecionou para um endereço inválido.</translation>
     </message>
     <message>
         <source>The server redirected from https to plain http, which is not followed.</source>
-        <translation type="unfinished"></translation>
+        <translation>O servidor redirecionou de https para http simples, o que não é seguido.</translation>
     </message>
     <message>
         <source>The server redirected more than %1 times.</source>
-        <translation type="unfinished"></translation>
+        <translation>O servidor redirecionou mais de %1 vezes.</translation>
     </message>
     <message>
         <source>Filename error</source>
-        <translation type="unfinished"></translation>
+        <translation>Erro no nome do ficheiro</translation>
     </message>
     <message>
         <source>Can not overwrite local phonebook.
 Please rename it on your webserver.</source>
-        <translation type="unfinished"></translation>
+        <translation>Não é possível substituir a lista telefónica local.
+Mude-lhe o nome no seu servidor web.</translation>
     </message>
     <message>
         <source>The phonebook %1 that arrived holds no station this program can read. The stored phonebook is kept as it was.</source>
-        <translation type="unfinished"></translation>
+        <translation>A lista telefónica %1 recebida não contém nenhuma estação que este programa consiga ler. A lista telefónica guardada mantém-se como estava.</translation>
     </message>
     <message>
         <source>The phonebook %1 that arrived holds no station this program can read. Nothing was added.</source>
-        <translation type="unfinished"></translation>
+        <translation>A lista telefónica %1 recebida não contém nenhuma estação que este programa consiga ler. Nada foi adicionado.</translation>
     </message>
     <message>
         <source>The phonebook %1 was not added: the list of phonebooks is full.</source>
-        <translation type="unfinished"></translation>
+        <translation>A lista telefónica %1 não foi adicionada: o conjunto de listas telefónicas está cheio.</translation>
     </message>
     <message>
         <source>The phonebook file %1 holds more stations than the program keeps, so changes are not written to it.</source>
-        <translation type="unfinished"></translation>
+        <translation>O ficheiro de lista telefónica %1 contém mais estações do que o programa guarda, por isso as alterações não são escritas nele.</translation>
     </message>
     <message>
         <source>The phonebook file %1 could not be written (%2). It keeps its previous content.</source>
-        <translation type="unfinished"></translation>
+        <translation>Não foi possível escrever o ficheiro de lista telefónica %1 (%2). Mantém o conteúdo anterior.</translation>
     </message>
     <message>
         <source>The phonebook file %1 holds no station this program can read, and it could not be kept under another name.</source>
-        <translation type="unfinished"></translation>
+        <translation>O ficheiro de lista telefónica %1 não contém nenhuma estação que este programa consiga ler e não foi possível guardá-lo com outro nome.</translation>
     </message>
     <message>
         <source>The phonebook file %1 holds no station this program can read. It was kept as %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>O ficheiro de lista telefónica %1 não contém nenhuma estação que este programa consiga ler. Foi guardado como %2.</translation>
     </message>
     <message>
         <source>The file %1 could not be read (%2).</source>
-        <translation type="unfinished"></translation>
+        <translation>Não foi possível ler o ficheiro %1 (%2).</translation>
     </message>
     <message>
         <source>The phonebook file %1 could not be written (%2).</source>
-        <translation type="unfinished"></translation>
+        <translation>Não foi possível escrever o ficheiro de lista telefónica %1 (%2).</translation>
     </message>
     <message>
         <source>No phonebook was added from %1: it holds no station this program reads, or the list of phonebooks is full.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nenhuma lista telefónica adicionada a partir de %1: não contém estações que este programa consiga ler, ou o conjunto de listas telefónicas está cheio.</translation>
     </message>
     <message>
         <source>Web links</source>
-        <translation type="unfinished"></translation>
+        <translation>Ligações web</translation>
     </message>
     <message>
         <source>Unsupported codec</source>
-        <translation type="unfinished"></translation>
+        <translation>Codec não suportado</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Remover</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Atualizar</translation>
     </message>
     <message>
         <source>Delete Station</source>
-        <translation type="unfinished"></translation>
+        <translation>Eliminar estação</translation>
     </message>
     <message>
         <source>Removing &quot;%1&quot;,
 Are you sure ?</source>
-        <translation type="unfinished"></translation>
+        <translation>Remover &quot;%1&quot;?
+Tem a certeza?</translation>
+    </message>
+</context>
+<context>
+    <name>fileview</name>
+    <message>
+        <source>Rename</source>
+        <translation>Renomear</translation>
+    </message>
+    <message>
+        <source>%1 cannot be renamed to %2: %3</source>
+        <translation>%1 não pode ser renomeado para %2: %3</translation>
     </message>
 </context>
 <context>
     <name>stationpincode</name>
     <message>
         <source>Station PIN code</source>
-        <translation type="unfinished"></translation>
+        <translation>Código PIN da estação</translation>
     </message>
     <message>
         <source>Station</source>
-        <translation type="unfinished"></translation>
+        <translation>Estação</translation>
     </message>
     <message>
         <source>PIN code</source>
-        <translation type="unfinished"></translation>
+        <translation>Código PIN</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
 </context>
 <context>
     <name>swupdate</name>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Atualização</translation>
     </message>
     <message>
         <source>A newer version of Orvacast is available: 1.1.7
 Do you want to quit Orvacast and download this latest version ?
 After downloading you can install Orvacast over the old one.
 Version history:</source>
-        <translation type="unfinished"></translation>
+        <translation>Está disponível uma versão mais recente do Orvacast: 1.1.7
+Pretende sair do Orvacast e transferir esta versão mais recente?
+Após a transferência pode instalar o Orvacast sobre a versão antiga.
+Histórico de versões:</translation>
     </message>
     <message>
         <source>history list</source>
-        <translation type="unfinished"></translation>
+        <translation>histórico de versões</translation>
     </message>
     <message>
         <source>Download</source>
@@ -3039,22 +3148,25 @@ Version history:</source>
     </message>
     <message>
         <source>Skip this version</source>
-        <translation type="unfinished"></translation>
+        <translation>Ignorar esta versão</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
     <message>
         <source>A newer version of %1 is available: %2
 %3
 Version history since your version %4:</source>
-        <translation type="unfinished"></translation>
+        <translation>Está disponível uma versão mais recente do %1: %2
+%3
+Histórico de versões desde a sua versão %4:</translation>
     </message>
     <message>
         <source>A newer version of %1 is available: %2
 Version history since your version %3:</source>
-        <translation type="unfinished"></translation>
+        <translation>Está disponível uma versão mais recente do %1: %2
+Histórico de versões desde a sua versão %3:</translation>
     </message>
     <message>
         <source>No browser could open the address
@@ -3062,7 +3174,7 @@ Version history since your version %3:</source>
 Please open it yourself.</source>
         <translation>Nenhum navegador conseguiu abrir o endereço
 %1
-Abra-o você mesmo.</translation>
+Abra-o manualmente.</translation>
     </message>
 </context>
 <context>
@@ -3117,7 +3229,7 @@ Abra-o você mesmo.</translation>
     </message>
     <message>
         <source>Priority</source>
-        <translation>Priority</translation>
+        <translation>Prioridade</translation>
     </message>
     <message>
         <source>Ressort</source>
@@ -3145,11 +3257,11 @@ Abra-o você mesmo.</translation>
     </message>
     <message>
         <source>Audiocodec</source>
-        <translation>Audiocodec</translation>
+        <translation>Codec de áudio</translation>
     </message>
     <message>
         <source>Bitrate</source>
-        <translation>Bitrate</translation>
+        <translation>Taxa de bits</translation>
     </message>
     <message>
         <source>Replicatorziele</source>
@@ -3173,7 +3285,7 @@ Abra-o você mesmo.</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation>Status</translation>
+        <translation>Estado</translation>
     </message>
     <message>
         <source>Done</source>
@@ -3557,7 +3669,7 @@ Abra-o você mesmo.</translation>
     </message>
     <message>
         <source>Story Cancelled</source>
-        <translation>Reportagem cancelada</translation>
+        <translation>Peça cancelada</translation>
     </message>
     <message>
         <source>Select Audio to Add</source>
@@ -3601,7 +3713,7 @@ Abra-o você mesmo.</translation>
     </message>
     <message>
         <source>Meta data retrieved from story %1</source>
-        <translation>Metadados recuperados da reportagem %1</translation>
+        <translation>Metadados recuperados da peça %1</translation>
     </message>
     <message>
         <source>Error at upload request, Server replied: %1</source>
@@ -3613,7 +3725,7 @@ Abra-o você mesmo.</translation>
     </message>
     <message>
         <source>Ready, Story sent successfully</source>
-        <translation>Pronto, reportagem enviada com sucesso</translation>
+        <translation>Pronto, peça enviada com êxito</translation>
     </message>
     <message>
         <source>Error at upload, Server replied: %1</source>
@@ -3641,7 +3753,8 @@ Abra-o você mesmo.</translation>
     <message>
         <source>Incoming call from:
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Chamada recebida de:
+</translation>
     </message>
 </context>
 </TS>
