@@ -1429,7 +1429,7 @@ El programa debe reiniciarse</translation>
     </message>
     <message>
         <source>CUE  LEVEL</source>
-        <translation>NIVEL PREESC.</translation>
+        <translation>NIVEL PFL</translation>
     </message>
     <message>
         <source>STEREO</source>
@@ -1441,7 +1441,7 @@ El programa debe reiniciarse</translation>
     </message>
     <message>
         <source>CUE</source>
-        <translation>PREESCUCHA</translation>
+        <translation>PFL</translation>
     </message>
     <message>
         <source>Monitor</source>
@@ -1449,7 +1449,7 @@ El programa debe reiniciarse</translation>
     </message>
     <message>
         <source>CUE POST OUTPUT FADER</source>
-        <translation>PREESC. POST-FADER</translation>
+        <translation>PFL POST-FADER</translation>
     </message>
     <message>
         <source>Pre output monitor</source>
@@ -1457,7 +1457,7 @@ El programa debe reiniciarse</translation>
     </message>
     <message>
         <source>MUTE</source>
-        <translation>SILENCIO</translation>
+        <translation>MUDO</translation>
     </message>
     <message>
         <source>Mute Microphone</source>
@@ -1664,7 +1664,7 @@ El programa debe reiniciarse</translation>
     </message>
     <message>
         <source>Config</source>
-        <translation>Configuración</translation>
+        <translation>Config.</translation>
     </message>
     <message>
         <source>Last loaded:</source>

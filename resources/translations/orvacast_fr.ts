@@ -865,9 +865,9 @@ Déconnecter ?</translation>
         <source>OUT
 
 IN</source>
-        <translation>SOR
+        <translation>S
 
-ENT</translation>
+E</translation>
     </message>
     <message>
         <source>Select a station...</source>
@@ -3148,7 +3148,7 @@ Historique des versions :</translation>
     </message>
     <message>
         <source>Skip this version</source>
-        <translation>Ignorer cette version</translation>
+        <translation>Ignorer</translation>
     </message>
     <message>
         <source>Cancel</source>

@@ -1664,7 +1664,7 @@ L&apos;applicazione deve essere riavviata</translation>
     </message>
     <message>
         <source>Config</source>
-        <translation>Configurazione</translation>
+        <translation>Config.</translation>
     </message>
     <message>
         <source>Last loaded:</source>

@@ -2064,11 +2064,11 @@ A aplicação tem de ser reiniciada</translation>
     </message>
     <message>
         <source>Show instance name as Window title</source>
-        <translation>Mostrar nome da instância como título da janela</translation>
+        <translation>Nome da instância como título da janela</translation>
     </message>
     <message>
         <source>Show instance name as Group Tag</source>
-        <translation>Mostrar nome da instância como etiqueta de grupo</translation>
+        <translation>Nome da instância como etiqueta de grupo</translation>
     </message>
     <message>
         <source>Snap to Grid on Move</source>

@@ -41,6 +41,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QToolButton>
@@ -96,12 +97,16 @@ inline void CheckLabel(const QLabel* label, QStringList* cut)
     const bool rich = label->textFormat() == Qt::RichText ||
                       (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
     if (label->wordWrap()) {
-        // A word wider than the label is cut, whatever the height.
+        // A piece between two places where a line may break (spaces, after a hyphen between
+        // letters: Qt's own line breaking) that is wider than the label is cut, whatever the
+        // height.
         int widest = 0;
         const QString plain = rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
-        for (const QString& word :
-             plain.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-            widest = std::max(widest, TextWidth(label->font(), word, false));
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, plain);
+        for (int start = 0, end = breaks.toNextBoundary(); end != -1;
+             start = end, end = breaks.toNextBoundary())
+            widest = std::max(
+                widest, TextWidth(label->font(), plain.mid(start, end - start).trimmed(), false));
         if (widest > area.width())
             cut->append(Describe(label, text, widest, area.width()) + QStringLiteral(" (a word)"));
         const int needed = label->heightForWidth(label->width());
