@@ -501,11 +501,17 @@ TEST_F(MainWindowActions, LanguageChangeTranslatesEachWindowOnceAndThemeAloneNon
     w->NewOptions();  // the same language again: nothing
     EXPECT_EQ(live->retranslations, 1);
     EXPECT_EQ(about->retranslations, 1);
-    EXPECT_EQ(audio->form->label_was->text(), QStringLiteral("Wasapi Latency"));
-    EXPECT_EQ(w->options->windowTitle(), QStringLiteral("Optionen"));
-    EXPECT_EQ(w->chooseStation->windowTitle(), QStringLiteral("Station wählen"));
-    EXPECT_EQ(w->updateDialog->windowTitle(), QStringLiteral("Update"));
-    EXPECT_EQ(Ui().actionExit->text(), QStringLiteral("Beenden"));
+    // Each the German catalogue's text (the catalogue's wording is not this test's).
+    const auto german = [](const char* context, const char* source) {
+        return QCoreApplication::translate(context, source);
+    };
+    EXPECT_EQ(audio->form->label_was->text(), german("chooseaudioio", "Wasapi Latency"));
+    EXPECT_EQ(w->options->windowTitle(), german("Options", "Options"));
+    EXPECT_NE(w->options->windowTitle(), QStringLiteral("Options"));
+    EXPECT_EQ(w->chooseStation->windowTitle(), german("choosestation", "Select a station"));
+    EXPECT_EQ(w->updateDialog->windowTitle(), german("swupdate", "Update"));
+    EXPECT_EQ(Ui().actionExit->text(), german("MainWindow", "Exit"));
+    EXPECT_NE(Ui().actionExit->text(), QStringLiteral("Exit"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("ORVACAST VK"));
     // The form's own entry text and shortcut come back; those it leaves unset stay.
     EXPECT_EQ(Ui().actionAFT->text(), QStringLiteral("AFT"));
