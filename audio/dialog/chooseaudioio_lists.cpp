@@ -112,7 +112,14 @@ void chooseaudioio::FillDeviceSide(bool inputSide)
     entries = liveLib->GetAudioDevices(inputSide ? 0 : 1, kind, QString());
     QTreeWidgetItem* current = nullptr;
     for (int i = 0; i < entries.size(); ++i) {
-        auto* item = new QTreeWidgetItem(qtList, QStringList(entries.at(i).name), i);
+        // The entry stands by its position (the item's type); the system's default device is
+        // named in the window's language.
+        const QString& name = entries.at(i).name;
+        auto* item = new QTreeWidgetItem(qtList,
+                                         QStringList(name == QLatin1String(kSystemDefaultName)
+                                                         ? chooseaudioio::tr("System default")
+                                                         : name),
+                                         i);
         item->setIcon(0, blankIcon);
         if (entries.at(i).name == chosen.name)
             current = item;
