@@ -136,9 +136,9 @@ TEST_F(AudioEditor, AddEditorMakesWiresAndHidingDeletes)
     w.AddEditor();
     EXPECT_EQ(w.audioEditor, edit);
 
-    // Done: the editor goes (queued), and with it its rows. (A rectangle above the window's
-    // least size, which the file tree sets.)
-    edit->setGeometry(QRect(30, 40, 760, 420));
+    // Done: the editor goes (queued), and with it its rows. (The size is above the window's least
+    // width with every button of its bar shown.)
+    edit->setGeometry(QRect(30, 40, 700, 420));
     QPointer<Edit> gone(edit);
     edit->on_DoneAction();
     QTRY_VERIFY(gone.isNull());
@@ -148,7 +148,7 @@ TEST_F(AudioEditor, AddEditorMakesWiresAndHidingDeletes)
     // Made again, where it was.
     w.AddEditor();
     ASSERT_NE(w.audioEditor, nullptr);
-    EXPECT_EQ(w.audioEditor->geometry(), QRect(30, 40, 760, 420));
+    EXPECT_EQ(w.audioEditor->geometry(), QRect(30, 40, 700, 420));
     EXPECT_EQ(EditorRows(w), expected);
 
     // A new live window wires the editor that exists (its own rows replace the old live
