@@ -205,6 +205,22 @@ Fehler-Nr.:%3</translation>
         <source>The server&apos;s answer is too large: </source>
         <translation>Die Antwort des Servers ist zu groß: </translation>
     </message>
+    <message>
+        <source>unsupported recording format</source>
+        <translation>nicht unterstütztes Aufnahmeformat</translation>
+    </message>
+    <message>
+        <source>the recording file could not be created</source>
+        <translation>die Aufnahmedatei konnte nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>the recording file could not be written</source>
+        <translation>die Aufnahmedatei konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>unknown recording error</source>
+        <translation>unbekannter Aufnahmefehler</translation>
+    </message>
 </context>
 <context>
     <name>ChooseName</name>
@@ -636,6 +652,46 @@ Alle Dateien löschen ?</translation>
     <message>
         <source> instead ?</source>
         <translation> verwenden?</translation>
+    </message>
+    <message>
+        <source>the file could not be read or its chunks are damaged</source>
+        <translation>die Datei konnte nicht gelesen werden oder ihre Chunks sind beschädigt</translation>
+    </message>
+    <message>
+        <source>sample rate outside 8000 to 192000 Hz</source>
+        <translation>Abtastrate außerhalb von 8000 bis 192000 Hz</translation>
+    </message>
+    <message>
+        <source>unsupported sample size</source>
+        <translation>nicht unterstützte Samplegröße</translation>
+    </message>
+    <message>
+        <source>no audio data</source>
+        <translation>keine Audiodaten</translation>
+    </message>
+    <message>
+        <source>the audio data is longer than the file</source>
+        <translation>die Audiodaten sind länger als die Datei</translation>
+    </message>
+    <message>
+        <source>unsupported number of channels</source>
+        <translation>nicht unterstützte Kanalzahl</translation>
+    </message>
+    <message>
+        <source>the file path is too long</source>
+        <translation>der Dateipfad ist zu lang</translation>
+    </message>
+    <message>
+        <source>the rendering is too long for one file</source>
+        <translation>das Rendering ist zu lang für eine Datei</translation>
+    </message>
+    <message>
+        <source>the encoder could not be set up</source>
+        <translation>der Encoder konnte nicht eingerichtet werden</translation>
+    </message>
+    <message>
+        <source>unsupported audio format</source>
+        <translation>nicht unterstütztes Audioformat</translation>
     </message>
 </context>
 <context>
@@ -2158,12 +2214,17 @@ Das Programm muss neu starten</translation>
         <source>No configuration available</source>
         <translation>Keine Konfiguration verfügbar</translation>
     </message>
-</context>
-<context>
-    <name>QWizard</name>
     <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
+        <source>Not yet loaded</source>
+        <translation>Noch nicht geladen</translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation>neu</translation>
+    </message>
+    <message>
+        <source>Virtual</source>
+        <translation>Virtuell</translation>
     </message>
 </context>
 <context>
@@ -2597,6 +2658,14 @@ intervall</translation>
         <source>7.1</source>
         <translation>7.1</translation>
     </message>
+    <message>
+        <source>RTP Multicast receiver</source>
+        <translation>RTP-Multicast-Empfänger</translation>
+    </message>
+    <message>
+        <source>RTP Multicast source</source>
+        <translation>RTP-Multicast-Quelle</translation>
+    </message>
 </context>
 <context>
     <name>asktocall</name>
@@ -2894,6 +2963,10 @@ Systemsteuerung</translation>
         <source>For Wasapi Shared, samplerates of input and output have to be the same !</source>
         <translation>Im Modus Wasapi geteilt müssen die Abtastraten von Eingang und Ausgang gleich sein!</translation>
     </message>
+    <message>
+        <source>System default</source>
+        <translation>Systemstandard</translation>
+    </message>
 </context>
 <context>
     <name>choosestation</name>
@@ -3086,6 +3159,50 @@ Bitte benennen Sie es auf Ihrem Webserver um.</translation>
 Are you sure ?</source>
         <translation>&quot;%1&quot; wird entfernt.
 Sind Sie sicher?</translation>
+    </message>
+    <message>
+        <source>Check SSL libs</source>
+        <translation>SSL-Bibliotheken prüfen</translation>
+    </message>
+    <message>
+        <source>Support SSL:  </source>
+        <translation>SSL unterstützt:  </translation>
+    </message>
+    <message>
+        <source>true</source>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>false</source>
+        <translation>nein</translation>
+    </message>
+    <message>
+        <source>Lib Version: </source>
+        <translation>Bibliotheksversion: </translation>
+    </message>
+    <message>
+        <source>Lib Build Version: </source>
+        <translation>Bibliotheksversion beim Bau: </translation>
+    </message>
+    <message>
+        <source>not a file</source>
+        <translation>keine Datei</translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation>fehlt</translation>
+    </message>
+    <message>
+        <source>larger than %1 bytes</source>
+        <translation>größer als %1 Bytes</translation>
+    </message>
+    <message>
+        <source>short write</source>
+        <translation>unvollständig geschrieben</translation>
+    </message>
+    <message>
+        <source>the scrambler refused the text</source>
+        <translation>die Verschlüsselung hat den Text abgelehnt</translation>
     </message>
 </context>
 <context>

@@ -205,6 +205,22 @@ Error n.º:%3</translation>
         <source>The server&apos;s answer is too large: </source>
         <translation>La respuesta del servidor es demasiado grande: </translation>
     </message>
+    <message>
+        <source>unsupported recording format</source>
+        <translation>formato de grabación no admitido</translation>
+    </message>
+    <message>
+        <source>the recording file could not be created</source>
+        <translation>no se pudo crear el archivo de grabación</translation>
+    </message>
+    <message>
+        <source>the recording file could not be written</source>
+        <translation>no se pudo escribir el archivo de grabación</translation>
+    </message>
+    <message>
+        <source>unknown recording error</source>
+        <translation>error de grabación desconocido</translation>
+    </message>
 </context>
 <context>
     <name>ChooseName</name>
@@ -636,6 +652,46 @@ Delete all files ?</source>
     <message>
         <source> instead ?</source>
         <translation> en su lugar?</translation>
+    </message>
+    <message>
+        <source>the file could not be read or its chunks are damaged</source>
+        <translation>no se pudo leer el archivo o sus bloques están dañados</translation>
+    </message>
+    <message>
+        <source>sample rate outside 8000 to 192000 Hz</source>
+        <translation>frecuencia de muestreo fuera de 8000 a 192000 Hz</translation>
+    </message>
+    <message>
+        <source>unsupported sample size</source>
+        <translation>tamaño de muestra no admitido</translation>
+    </message>
+    <message>
+        <source>no audio data</source>
+        <translation>sin datos de audio</translation>
+    </message>
+    <message>
+        <source>the audio data is longer than the file</source>
+        <translation>los datos de audio son más largos que el archivo</translation>
+    </message>
+    <message>
+        <source>unsupported number of channels</source>
+        <translation>número de canales no admitido</translation>
+    </message>
+    <message>
+        <source>the file path is too long</source>
+        <translation>la ruta del archivo es demasiado larga</translation>
+    </message>
+    <message>
+        <source>the rendering is too long for one file</source>
+        <translation>el renderizado es demasiado largo para un archivo</translation>
+    </message>
+    <message>
+        <source>the encoder could not be set up</source>
+        <translation>no se pudo configurar el codificador</translation>
+    </message>
+    <message>
+        <source>unsupported audio format</source>
+        <translation>formato de audio no admitido</translation>
     </message>
 </context>
 <context>
@@ -2158,12 +2214,17 @@ El programa debe reiniciarse</translation>
         <source>No configuration available</source>
         <translation>No hay configuración disponible</translation>
     </message>
-</context>
-<context>
-    <name>QWizard</name>
     <message>
-        <source>Cancel</source>
-        <translation>Cancelar</translation>
+        <source>Not yet loaded</source>
+        <translation>Aún no cargada</translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation>nuevo</translation>
+    </message>
+    <message>
+        <source>Virtual</source>
+        <translation>Virtual</translation>
     </message>
 </context>
 <context>
@@ -2597,6 +2658,14 @@ fotograma clave</translation>
         <source>7.1</source>
         <translation>7.1</translation>
     </message>
+    <message>
+        <source>RTP Multicast receiver</source>
+        <translation>Receptor RTP multicast</translation>
+    </message>
+    <message>
+        <source>RTP Multicast source</source>
+        <translation>Fuente RTP multicast</translation>
+    </message>
 </context>
 <context>
     <name>asktocall</name>
@@ -2894,6 +2963,10 @@ control ASIO</translation>
         <source>For Wasapi Shared, samplerates of input and output have to be the same !</source>
         <translation>¡En Wasapi compartido, las frecuencias de muestreo de entrada y salida deben ser iguales!</translation>
     </message>
+    <message>
+        <source>System default</source>
+        <translation>Predeterminado del sistema</translation>
+    </message>
 </context>
 <context>
     <name>choosestation</name>
@@ -3086,6 +3159,50 @@ Cámbiele el nombre en su servidor web.</translation>
 Are you sure ?</source>
         <translation>Se eliminará &quot;%1&quot;,
 ¿Está seguro?</translation>
+    </message>
+    <message>
+        <source>Check SSL libs</source>
+        <translation>Compruebe las bibliotecas SSL</translation>
+    </message>
+    <message>
+        <source>Support SSL:  </source>
+        <translation>SSL admitido:  </translation>
+    </message>
+    <message>
+        <source>true</source>
+        <translation>sí</translation>
+    </message>
+    <message>
+        <source>false</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>Lib Version: </source>
+        <translation>Versión de la biblioteca: </translation>
+    </message>
+    <message>
+        <source>Lib Build Version: </source>
+        <translation>Versión de compilación: </translation>
+    </message>
+    <message>
+        <source>not a file</source>
+        <translation>no es un archivo</translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation>no existe</translation>
+    </message>
+    <message>
+        <source>larger than %1 bytes</source>
+        <translation>mayor de %1 bytes</translation>
+    </message>
+    <message>
+        <source>short write</source>
+        <translation>escritura incompleta</translation>
+    </message>
+    <message>
+        <source>the scrambler refused the text</source>
+        <translation>el codificador rechazó el texto</translation>
     </message>
 </context>
 <context>

@@ -205,6 +205,22 @@ Erreur n° :%3</translation>
         <source>The server&apos;s answer is too large: </source>
         <translation>La réponse du serveur est trop volumineuse : </translation>
     </message>
+    <message>
+        <source>unsupported recording format</source>
+        <translation>format d'enregistrement non pris en charge</translation>
+    </message>
+    <message>
+        <source>the recording file could not be created</source>
+        <translation>le fichier d'enregistrement n'a pas pu être créé</translation>
+    </message>
+    <message>
+        <source>the recording file could not be written</source>
+        <translation>le fichier d'enregistrement n'a pas pu être écrit</translation>
+    </message>
+    <message>
+        <source>unknown recording error</source>
+        <translation>erreur d'enregistrement inconnue</translation>
+    </message>
 </context>
 <context>
     <name>ChooseName</name>
@@ -636,6 +652,46 @@ Supprimer tous les fichiers ?</translation>
     <message>
         <source> instead ?</source>
         <translation> à la place ?</translation>
+    </message>
+    <message>
+        <source>the file could not be read or its chunks are damaged</source>
+        <translation>le fichier n'a pas pu être lu ou ses blocs sont endommagés</translation>
+    </message>
+    <message>
+        <source>sample rate outside 8000 to 192000 Hz</source>
+        <translation>fréquence d'échantillonnage hors de 8000 à 192000 Hz</translation>
+    </message>
+    <message>
+        <source>unsupported sample size</source>
+        <translation>taille d'échantillon non prise en charge</translation>
+    </message>
+    <message>
+        <source>no audio data</source>
+        <translation>aucune donnée audio</translation>
+    </message>
+    <message>
+        <source>the audio data is longer than the file</source>
+        <translation>les données audio dépassent la fin du fichier</translation>
+    </message>
+    <message>
+        <source>unsupported number of channels</source>
+        <translation>nombre de canaux non pris en charge</translation>
+    </message>
+    <message>
+        <source>the file path is too long</source>
+        <translation>le chemin du fichier est trop long</translation>
+    </message>
+    <message>
+        <source>the rendering is too long for one file</source>
+        <translation>le rendu est trop long pour un seul fichier</translation>
+    </message>
+    <message>
+        <source>the encoder could not be set up</source>
+        <translation>l'encodeur n'a pas pu être configuré</translation>
+    </message>
+    <message>
+        <source>unsupported audio format</source>
+        <translation>format audio non pris en charge</translation>
     </message>
 </context>
 <context>
@@ -2158,12 +2214,17 @@ Le programme doit redémarrer</translation>
         <source>No configuration available</source>
         <translation>Aucune configuration disponible</translation>
     </message>
-</context>
-<context>
-    <name>QWizard</name>
     <message>
-        <source>Cancel</source>
-        <translation>Annuler</translation>
+        <source>Not yet loaded</source>
+        <translation>Pas encore chargée</translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation>nouveau</translation>
+    </message>
+    <message>
+        <source>Virtual</source>
+        <translation>Virtuel</translation>
     </message>
 </context>
 <context>
@@ -2597,6 +2658,14 @@ image clé</translation>
         <source>7.1</source>
         <translation>7.1</translation>
     </message>
+    <message>
+        <source>RTP Multicast receiver</source>
+        <translation>Récepteur RTP multicast</translation>
+    </message>
+    <message>
+        <source>RTP Multicast source</source>
+        <translation>Source RTP multicast</translation>
+    </message>
 </context>
 <context>
     <name>asktocall</name>
@@ -2894,6 +2963,10 @@ config. ASIO</translation>
         <source>For Wasapi Shared, samplerates of input and output have to be the same !</source>
         <translation>En Wasapi partagé, les fréquences d&apos;échantillonnage d&apos;entrée et de sortie doivent être identiques !</translation>
     </message>
+    <message>
+        <source>System default</source>
+        <translation>Par défaut du système</translation>
+    </message>
 </context>
 <context>
     <name>choosestation</name>
@@ -3086,6 +3159,50 @@ Veuillez le renommer sur votre serveur web.</translation>
 Are you sure ?</source>
         <translation>Suppression de « %1 »,
 Êtes-vous sûr ?</translation>
+    </message>
+    <message>
+        <source>Check SSL libs</source>
+        <translation>Vérifiez les bibliothèques SSL</translation>
+    </message>
+    <message>
+        <source>Support SSL:  </source>
+        <translation>SSL pris en charge :  </translation>
+    </message>
+    <message>
+        <source>true</source>
+        <translation>oui</translation>
+    </message>
+    <message>
+        <source>false</source>
+        <translation>non</translation>
+    </message>
+    <message>
+        <source>Lib Version: </source>
+        <translation>Version de la bibliothèque : </translation>
+    </message>
+    <message>
+        <source>Lib Build Version: </source>
+        <translation>Version de compilation : </translation>
+    </message>
+    <message>
+        <source>not a file</source>
+        <translation>n'est pas un fichier</translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation>introuvable</translation>
+    </message>
+    <message>
+        <source>larger than %1 bytes</source>
+        <translation>plus de %1 octets</translation>
+    </message>
+    <message>
+        <source>short write</source>
+        <translation>écriture incomplète</translation>
+    </message>
+    <message>
+        <source>the scrambler refused the text</source>
+        <translation>le brouilleur a refusé le texte</translation>
     </message>
 </context>
 <context>

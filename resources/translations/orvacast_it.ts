@@ -205,6 +205,22 @@ Errore n.:%3</translation>
         <source>The server&apos;s answer is too large: </source>
         <translation>La risposta del server è troppo grande: </translation>
     </message>
+    <message>
+        <source>unsupported recording format</source>
+        <translation>formato di registrazione non supportato</translation>
+    </message>
+    <message>
+        <source>the recording file could not be created</source>
+        <translation>impossibile creare il file di registrazione</translation>
+    </message>
+    <message>
+        <source>the recording file could not be written</source>
+        <translation>impossibile scrivere il file di registrazione</translation>
+    </message>
+    <message>
+        <source>unknown recording error</source>
+        <translation>errore di registrazione sconosciuto</translation>
+    </message>
 </context>
 <context>
     <name>ChooseName</name>
@@ -636,6 +652,46 @@ Eliminare tutti i file ?</translation>
     <message>
         <source> instead ?</source>
         <translation> invece?</translation>
+    </message>
+    <message>
+        <source>the file could not be read or its chunks are damaged</source>
+        <translation>impossibile leggere il file o i suoi blocchi sono danneggiati</translation>
+    </message>
+    <message>
+        <source>sample rate outside 8000 to 192000 Hz</source>
+        <translation>frequenza di campionamento fuori da 8000 a 192000 Hz</translation>
+    </message>
+    <message>
+        <source>unsupported sample size</source>
+        <translation>dimensione del campione non supportata</translation>
+    </message>
+    <message>
+        <source>no audio data</source>
+        <translation>nessun dato audio</translation>
+    </message>
+    <message>
+        <source>the audio data is longer than the file</source>
+        <translation>i dati audio sono più lunghi del file</translation>
+    </message>
+    <message>
+        <source>unsupported number of channels</source>
+        <translation>numero di canali non supportato</translation>
+    </message>
+    <message>
+        <source>the file path is too long</source>
+        <translation>il percorso del file è troppo lungo</translation>
+    </message>
+    <message>
+        <source>the rendering is too long for one file</source>
+        <translation>il rendering è troppo lungo per un solo file</translation>
+    </message>
+    <message>
+        <source>the encoder could not be set up</source>
+        <translation>impossibile configurare l'encoder</translation>
+    </message>
+    <message>
+        <source>unsupported audio format</source>
+        <translation>formato audio non supportato</translation>
     </message>
 </context>
 <context>
@@ -2158,12 +2214,17 @@ L&apos;applicazione deve essere riavviata</translation>
         <source>No configuration available</source>
         <translation>Nessuna configurazione disponibile</translation>
     </message>
-</context>
-<context>
-    <name>QWizard</name>
     <message>
-        <source>Cancel</source>
-        <translation>Annulla</translation>
+        <source>Not yet loaded</source>
+        <translation>Non ancora caricata</translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation>nuovo</translation>
+    </message>
+    <message>
+        <source>Virtual</source>
+        <translation>Virtuale</translation>
     </message>
 </context>
 <context>
@@ -2597,6 +2658,14 @@ frame completi</translation>
         <source>7.1</source>
         <translation>7.1</translation>
     </message>
+    <message>
+        <source>RTP Multicast receiver</source>
+        <translation>Ricevitore RTP multicast</translation>
+    </message>
+    <message>
+        <source>RTP Multicast source</source>
+        <translation>Sorgente RTP multicast</translation>
+    </message>
 </context>
 <context>
     <name>asktocall</name>
@@ -2894,6 +2963,10 @@ controllo ASIO</translation>
         <source>For Wasapi Shared, samplerates of input and output have to be the same !</source>
         <translation>Con WASAPI condiviso, le frequenze di campionamento di ingresso e uscita devono essere uguali!</translation>
     </message>
+    <message>
+        <source>System default</source>
+        <translation>Predefinito di sistema</translation>
+    </message>
 </context>
 <context>
     <name>choosestation</name>
@@ -3086,6 +3159,50 @@ Rinominarla sul server web.</translation>
 Are you sure ?</source>
         <translation>Rimuovere &quot;%1&quot;?
 Confermare?</translation>
+    </message>
+    <message>
+        <source>Check SSL libs</source>
+        <translation>Verificare le librerie SSL</translation>
+    </message>
+    <message>
+        <source>Support SSL:  </source>
+        <translation>SSL supportato:  </translation>
+    </message>
+    <message>
+        <source>true</source>
+        <translation>sì</translation>
+    </message>
+    <message>
+        <source>false</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>Lib Version: </source>
+        <translation>Versione della libreria: </translation>
+    </message>
+    <message>
+        <source>Lib Build Version: </source>
+        <translation>Versione di compilazione: </translation>
+    </message>
+    <message>
+        <source>not a file</source>
+        <translation>non è un file</translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation>mancante</translation>
+    </message>
+    <message>
+        <source>larger than %1 bytes</source>
+        <translation>più grande di %1 byte</translation>
+    </message>
+    <message>
+        <source>short write</source>
+        <translation>scrittura incompleta</translation>
+    </message>
+    <message>
+        <source>the scrambler refused the text</source>
+        <translation>il codificatore ha rifiutato il testo</translation>
     </message>
 </context>
 <context>

@@ -205,6 +205,22 @@ Foutnr.:%3</translation>
         <source>The server&apos;s answer is too large: </source>
         <translation>Het antwoord van de server is te groot: </translation>
     </message>
+    <message>
+        <source>unsupported recording format</source>
+        <translation>niet-ondersteund opnameformaat</translation>
+    </message>
+    <message>
+        <source>the recording file could not be created</source>
+        <translation>het opnamebestand kon niet worden aangemaakt</translation>
+    </message>
+    <message>
+        <source>the recording file could not be written</source>
+        <translation>het opnamebestand kon niet worden geschreven</translation>
+    </message>
+    <message>
+        <source>unknown recording error</source>
+        <translation>onbekende opnamefout</translation>
+    </message>
 </context>
 <context>
     <name>ChooseName</name>
@@ -636,6 +652,46 @@ Alle bestanden verwijderen ?</translation>
     <message>
         <source> instead ?</source>
         <translation> gebruiken?</translation>
+    </message>
+    <message>
+        <source>the file could not be read or its chunks are damaged</source>
+        <translation>het bestand kon niet worden gelezen of de chunks zijn beschadigd</translation>
+    </message>
+    <message>
+        <source>sample rate outside 8000 to 192000 Hz</source>
+        <translation>samplefrequentie buiten 8000 tot 192000 Hz</translation>
+    </message>
+    <message>
+        <source>unsupported sample size</source>
+        <translation>niet-ondersteunde samplegrootte</translation>
+    </message>
+    <message>
+        <source>no audio data</source>
+        <translation>geen audiogegevens</translation>
+    </message>
+    <message>
+        <source>the audio data is longer than the file</source>
+        <translation>de audiogegevens zijn langer dan het bestand</translation>
+    </message>
+    <message>
+        <source>unsupported number of channels</source>
+        <translation>niet-ondersteund aantal kanalen</translation>
+    </message>
+    <message>
+        <source>the file path is too long</source>
+        <translation>het bestandspad is te lang</translation>
+    </message>
+    <message>
+        <source>the rendering is too long for one file</source>
+        <translation>de rendering is te lang voor één bestand</translation>
+    </message>
+    <message>
+        <source>the encoder could not be set up</source>
+        <translation>de encoder kon niet worden ingesteld</translation>
+    </message>
+    <message>
+        <source>unsupported audio format</source>
+        <translation>niet-ondersteund audioformaat</translation>
     </message>
 </context>
 <context>
@@ -2158,12 +2214,17 @@ Het programma moet opnieuw starten</translation>
         <source>No configuration available</source>
         <translation>Geen configuratie beschikbaar</translation>
     </message>
-</context>
-<context>
-    <name>QWizard</name>
     <message>
-        <source>Cancel</source>
-        <translation>Annuleren</translation>
+        <source>Not yet loaded</source>
+        <translation>Nog niet geladen</translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation>nieuw</translation>
+    </message>
+    <message>
+        <source>Virtual</source>
+        <translation>Virtueel</translation>
     </message>
 </context>
 <context>
@@ -2597,6 +2658,14 @@ interval</translation>
         <source>7.1</source>
         <translation>7.1</translation>
     </message>
+    <message>
+        <source>RTP Multicast receiver</source>
+        <translation>RTP-multicastontvanger</translation>
+    </message>
+    <message>
+        <source>RTP Multicast source</source>
+        <translation>RTP-multicastbron</translation>
+    </message>
 </context>
 <context>
     <name>asktocall</name>
@@ -2894,6 +2963,10 @@ configuratiescherm</translation>
         <source>For Wasapi Shared, samplerates of input and output have to be the same !</source>
         <translation>Bij Wasapi gedeeld moeten de samplerates van ingang en uitgang gelijk zijn!</translation>
     </message>
+    <message>
+        <source>System default</source>
+        <translation>Systeemstandaard</translation>
+    </message>
 </context>
 <context>
     <name>choosestation</name>
@@ -3086,6 +3159,50 @@ Geef het op uw webserver een andere naam.</translation>
 Are you sure ?</source>
         <translation>&quot;%1&quot; wordt verwijderd.
 Weet u het zeker?</translation>
+    </message>
+    <message>
+        <source>Check SSL libs</source>
+        <translation>Controleer de SSL-bibliotheken</translation>
+    </message>
+    <message>
+        <source>Support SSL:  </source>
+        <translation>SSL ondersteund:  </translation>
+    </message>
+    <message>
+        <source>true</source>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>false</source>
+        <translation>nee</translation>
+    </message>
+    <message>
+        <source>Lib Version: </source>
+        <translation>Bibliotheekversie: </translation>
+    </message>
+    <message>
+        <source>Lib Build Version: </source>
+        <translation>Bouwversie bibliotheek: </translation>
+    </message>
+    <message>
+        <source>not a file</source>
+        <translation>geen bestand</translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation>ontbreekt</translation>
+    </message>
+    <message>
+        <source>larger than %1 bytes</source>
+        <translation>groter dan %1 bytes</translation>
+    </message>
+    <message>
+        <source>short write</source>
+        <translation>onvolledig geschreven</translation>
+    </message>
+    <message>
+        <source>the scrambler refused the text</source>
+        <translation>de versleuteling weigerde de tekst</translation>
     </message>
 </context>
 <context>

@@ -205,6 +205,22 @@ Erro n.º:%3</translation>
         <source>The server&apos;s answer is too large: </source>
         <translation>A resposta do servidor é demasiado grande: </translation>
     </message>
+    <message>
+        <source>unsupported recording format</source>
+        <translation>formato de gravação não suportado</translation>
+    </message>
+    <message>
+        <source>the recording file could not be created</source>
+        <translation>não foi possível criar o ficheiro de gravação</translation>
+    </message>
+    <message>
+        <source>the recording file could not be written</source>
+        <translation>não foi possível escrever o ficheiro de gravação</translation>
+    </message>
+    <message>
+        <source>unknown recording error</source>
+        <translation>erro de gravação desconhecido</translation>
+    </message>
 </context>
 <context>
     <name>ChooseName</name>
@@ -636,6 +652,46 @@ Eliminar todos os ficheiros ?</translation>
     <message>
         <source> instead ?</source>
         <translation> em vez disso?</translation>
+    </message>
+    <message>
+        <source>the file could not be read or its chunks are damaged</source>
+        <translation>não foi possível ler o ficheiro ou os seus blocos estão danificados</translation>
+    </message>
+    <message>
+        <source>sample rate outside 8000 to 192000 Hz</source>
+        <translation>frequência de amostragem fora de 8000 a 192000 Hz</translation>
+    </message>
+    <message>
+        <source>unsupported sample size</source>
+        <translation>tamanho de amostra não suportado</translation>
+    </message>
+    <message>
+        <source>no audio data</source>
+        <translation>sem dados de áudio</translation>
+    </message>
+    <message>
+        <source>the audio data is longer than the file</source>
+        <translation>os dados de áudio são mais longos do que o ficheiro</translation>
+    </message>
+    <message>
+        <source>unsupported number of channels</source>
+        <translation>número de canais não suportado</translation>
+    </message>
+    <message>
+        <source>the file path is too long</source>
+        <translation>o caminho do ficheiro é demasiado longo</translation>
+    </message>
+    <message>
+        <source>the rendering is too long for one file</source>
+        <translation>a renderização é demasiado longa para um ficheiro</translation>
+    </message>
+    <message>
+        <source>the encoder could not be set up</source>
+        <translation>não foi possível configurar o codificador</translation>
+    </message>
+    <message>
+        <source>unsupported audio format</source>
+        <translation>formato de áudio não suportado</translation>
     </message>
 </context>
 <context>
@@ -2158,12 +2214,17 @@ A aplicação tem de ser reiniciada</translation>
         <source>No configuration available</source>
         <translation>Nenhuma configuração disponível</translation>
     </message>
-</context>
-<context>
-    <name>QWizard</name>
     <message>
-        <source>Cancel</source>
-        <translation>Cancelar</translation>
+        <source>Not yet loaded</source>
+        <translation>Ainda não carregada</translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation>novo</translation>
+    </message>
+    <message>
+        <source>Virtual</source>
+        <translation>Virtual</translation>
     </message>
 </context>
 <context>
@@ -2597,6 +2658,14 @@ fotogramas completos</translation>
         <source>7.1</source>
         <translation>7.1</translation>
     </message>
+    <message>
+        <source>RTP Multicast receiver</source>
+        <translation>Recetor RTP multicast</translation>
+    </message>
+    <message>
+        <source>RTP Multicast source</source>
+        <translation>Fonte RTP multicast</translation>
+    </message>
 </context>
 <context>
     <name>asktocall</name>
@@ -2894,6 +2963,10 @@ controlo ASIO</translation>
         <source>For Wasapi Shared, samplerates of input and output have to be the same !</source>
         <translation>Com WASAPI partilhado, as frequências de amostragem de entrada e saída têm de ser iguais!</translation>
     </message>
+    <message>
+        <source>System default</source>
+        <translation>Predefinição do sistema</translation>
+    </message>
 </context>
 <context>
     <name>choosestation</name>
@@ -3086,6 +3159,50 @@ Mude-lhe o nome no seu servidor web.</translation>
 Are you sure ?</source>
         <translation>Remover &quot;%1&quot;?
 Tem a certeza?</translation>
+    </message>
+    <message>
+        <source>Check SSL libs</source>
+        <translation>Verifique as bibliotecas SSL</translation>
+    </message>
+    <message>
+        <source>Support SSL:  </source>
+        <translation>SSL suportado:  </translation>
+    </message>
+    <message>
+        <source>true</source>
+        <translation>sim</translation>
+    </message>
+    <message>
+        <source>false</source>
+        <translation>não</translation>
+    </message>
+    <message>
+        <source>Lib Version: </source>
+        <translation>Versão da biblioteca: </translation>
+    </message>
+    <message>
+        <source>Lib Build Version: </source>
+        <translation>Versão de compilação: </translation>
+    </message>
+    <message>
+        <source>not a file</source>
+        <translation>não é um ficheiro</translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation>em falta</translation>
+    </message>
+    <message>
+        <source>larger than %1 bytes</source>
+        <translation>maior do que %1 bytes</translation>
+    </message>
+    <message>
+        <source>short write</source>
+        <translation>escrita incompleta</translation>
+    </message>
+    <message>
+        <source>the scrambler refused the text</source>
+        <translation>o codificador recusou o texto</translation>
     </message>
 </context>
 <context>
