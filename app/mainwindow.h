@@ -284,6 +284,8 @@ private:
     void ChoosePresence(QAction* chosen, int code);
     // Translates every window that exists once more (after a change of language).
     void RetranslateWindows();
+    // The offer to call's text for askedStation, in the language of the moment.
+    void SetAskToCallText();
     void CreateFtpUpload();
     // Drops the recorded rows of a sender that is being deleted.
     void ForgetWiring(const QString& sender);

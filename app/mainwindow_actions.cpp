@@ -330,15 +330,20 @@ void MainWindow::AskToCall(QString name)
     }
     askedStation = name;
     askToCall->setWindowTitle(QLatin1String(kMainWindowTitle));
-    // The station just added and selected: a format it cannot send is said at once.
-    const StationProfile* station =
-        chooseStation != nullptr ? &chooseStation->currentProfile : nullptr;
-    askToCall->SetText(tr("Added to station list:\n") + name,
-                       station == nullptr ||
-                           CanSendStationFormat(station->protocol, station->codec));
+    SetAskToCallText();
     askToCall->showNormal();
     askToCall->activateWindow();
     askToCall->raise();
+}
+
+void MainWindow::SetAskToCallText()
+{
+    // The station just added and selected: a format it cannot send is said at once.
+    const StationProfile* station =
+        chooseStation != nullptr ? &chooseStation->currentProfile : nullptr;
+    askToCall->SetText(tr("Added to station list:\n") + askedStation,
+                       station == nullptr ||
+                           CanSendStationFormat(station->protocol, station->codec));
 }
 
 // ---- Phonebooks

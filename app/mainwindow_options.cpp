@@ -133,7 +133,7 @@ void MainWindow::RetranslateWindows()
     // The other windows follow Qt's language-change event; the offer to call names the station
     // in a text made here.
     if (askToCall != nullptr && askToCall->isVisible())
-        AskToCall(askedStation);
+        SetAskToCallText();
     Invoke(aftUpload, "Retranslate");
 }
 

@@ -54,17 +54,6 @@ QStringList FolderPlaylists(const QString& folder)
     return list;
 }
 
-void SetFriendlyName(PlaylistItem* item, const QString& name)
-{
-    const int limit = int(sizeof(item->displayName) / sizeof(item->displayName[0])) - 1;
-    int n = std::min<int>(name.size(), limit);
-    if (n > 0 && n < name.size() && name.at(n - 1).isHighSurrogate())
-        --n;
-    for (int i = 0; i < n; ++i)
-        item->displayName[i] = char16_t(name.at(i).unicode());
-    item->displayName[n] = 0;
-}
-
 }  // namespace
 
 QString Edit::CompanionVideoFile(const QString& path)
@@ -288,7 +277,7 @@ void Edit::newPlaylistname(QString name, QString /*tag*/)
                                 .arg(QDir::toNativeSeparators(path)));
             return;
         }
-        SetFriendlyName(&item, QFileInfo(path).fileName());
+        SetItemDisplayName(&item, QFileInfo(path).fileName());
         list.push_back(item);
     }
     const auto freeItems = [&list] {

@@ -36,21 +36,6 @@ QString FitName(const QString& text)
     return text.left(n);
 }
 
-QString FriendlyName(const PlaylistItem& item)
-{
-    int n = 0;
-    while (n < kNameUnits && item.displayName[n] != 0)
-        ++n;
-    return QString::fromUtf16(item.displayName, n);
-}
-
-void SetFriendlyName(PlaylistItem* item, const QString& text)
-{
-    const QString name = FitName(text);
-    std::memcpy(item->displayName, name.utf16(), size_t(name.size()) * sizeof(char16_t));
-    item->displayName[name.size()] = 0;
-}
-
 QString PathOf(const PlaylistItem& item)
 {
     return QString::fromUtf8(item.path, int(strnlen(item.path, sizeof(item.path))));
@@ -59,7 +44,7 @@ QString PathOf(const PlaylistItem& item)
 // What a row shows for an item: its friendly name, or its file name when that is not set.
 QString RowText(const PlaylistItem& item)
 {
-    const QString name = FriendlyName(item);
+    const QString name = ItemDisplayName(item);
     return name.isEmpty() ? QFileInfo(PathOf(item)).fileName() : name;
 }
 
@@ -243,7 +228,7 @@ void Edit::PlaylistChanged()
             refused.append(QDir::toNativeSeparators(path.isEmpty() ? text : path));
             continue;
         }
-        playlistpane::SetFriendlyName(&fresh, text);
+        SetItemDisplayName(&fresh, text);
         next.push_back(fresh);
     }
     // A row whose path no playlist can hold leaves the list.
@@ -343,7 +328,7 @@ void Edit::PlayListItemChanged(int row)
     if (text == playlistpane::RowText(item))
         return;
     if (!text.isEmpty())
-        playlistpane::SetFriendlyName(&item, text);
+        SetItemDisplayName(&item, text);
     // An emptied text shows the file name again; a long one what the entry keeps of it.
     if (text != playlistpane::RowText(item)) {
         cell->setText(playlistpane::RowText(item));
@@ -352,7 +337,7 @@ void Edit::PlayListItemChanged(int row)
     }
     if (playlist != nullptr && row < playlist->count &&
         playlistpane::PathOf(playlist->items[row]) == path) {
-        playlistpane::SetFriendlyName(&playlist->items[row], text);
+        SetItemDisplayName(&playlist->items[row], text);
         if (!playlist->Save())
             playlistpane::ShowWarning(
                 this,

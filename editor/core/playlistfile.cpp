@@ -51,24 +51,6 @@ size_t PathBytes(const PlaylistItem& item)
     return strnlen(item.path, kWavPathBytes);
 }
 
-// The friendly name cut to the field with its terminator; a pair of UTF-16 units is never split.
-void SetDisplayName(PlaylistItem* item, const QString& name)
-{
-    int n = std::min<int>(name.size(), kDisplayNameUnits - 1);
-    if (n > 0 && n < name.size() && name.at(n - 1).isHighSurrogate())
-        --n;
-    std::memcpy(item->displayName, name.utf16(), size_t(n) * sizeof(char16_t));
-    item->displayName[n] = 0;
-}
-
-QString DisplayName(const PlaylistItem& item)
-{
-    int n = 0;
-    while (n < kDisplayNameUnits && item.displayName[n] != 0)
-        ++n;
-    return QString::fromUtf16(item.displayName, n);
-}
-
 // A stored count or frame number: a number in 0..INT32_MAX, anything else def.
 int32_t ReadFrames(const QVariant& v, int32_t def)
 {
@@ -80,6 +62,23 @@ int32_t ReadFrames(const QVariant& v, int32_t def)
 }
 
 }  // namespace
+
+void SetItemDisplayName(PlaylistItem* item, const QString& name)
+{
+    int n = std::min<int>(name.size(), kDisplayNameUnits - 1);
+    if (n > 0 && n < name.size() && name.at(n - 1).isHighSurrogate())
+        --n;
+    std::memcpy(item->displayName, name.utf16(), size_t(n) * sizeof(char16_t));
+    item->displayName[n] = 0;
+}
+
+QString ItemDisplayName(const PlaylistItem& item)
+{
+    int n = 0;
+    while (n < kDisplayNameUnits && item.displayName[n] != 0)
+        ++n;
+    return QString::fromUtf16(item.displayName, n);
+}
 
 PlaylistFile::PlaylistFile() = default;
 
@@ -162,7 +161,7 @@ bool PlaylistFile::ReadItem(int i, bool keepMissing, PlaylistItem* item)
     }
     const QString friendly = settings->value(ItemKey(i, "friendly-name")).toString();
     if (!friendly.isEmpty())
-        SetDisplayName(item, friendly);
+        SetItemDisplayName(item, friendly);
     item->totalFrames = ReadFrames(settings->value(ItemKey(i, "total"), 0), 0);
 
     // Files written before the part count was kept hold one part that counts: part 0. The count
@@ -325,7 +324,7 @@ bool PlaylistFile::Save()
     for (int i = 0; i < count; ++i) {
         const PlaylistItem& item = items[i];
         settings->setValue(ItemKey(i, "name"), StoredName(folder, i));
-        settings->setValue(ItemKey(i, "friendly-name"), DisplayName(item));
+        settings->setValue(ItemKey(i, "friendly-name"), ItemDisplayName(item));
         settings->setValue(ItemKey(i, "total"), uint(item.totalFrames));
         const int parts = item.parts != nullptr ? std::max(item.partCount, 0) : 0;
         settings->setValue(ItemKey(i, "parts"), parts);

@@ -26,6 +26,11 @@
 class QDir;
 class QSettings;
 
+// An item's friendly name, cut to the field with its terminator (a pair of UTF-16 units is never
+// split), and read back.
+void SetItemDisplayName(PlaylistItem* item, const QString& name);
+QString ItemDisplayName(const PlaylistItem& item);
+
 class PlaylistFile {
 public:
     PlaylistFile();
