@@ -207,19 +207,19 @@ Erreur n° :%3</translation>
     </message>
     <message>
         <source>unsupported recording format</source>
-        <translation>format d'enregistrement non pris en charge</translation>
+        <translation>format d&apos;enregistrement non pris en charge</translation>
     </message>
     <message>
         <source>the recording file could not be created</source>
-        <translation>le fichier d'enregistrement n'a pas pu être créé</translation>
+        <translation>le fichier d&apos;enregistrement n&apos;a pas pu être créé</translation>
     </message>
     <message>
         <source>the recording file could not be written</source>
-        <translation>le fichier d'enregistrement n'a pas pu être écrit</translation>
+        <translation>le fichier d&apos;enregistrement n&apos;a pas pu être écrit</translation>
     </message>
     <message>
         <source>unknown recording error</source>
-        <translation>erreur d'enregistrement inconnue</translation>
+        <translation>erreur d&apos;enregistrement inconnue</translation>
     </message>
 </context>
 <context>
@@ -655,15 +655,15 @@ Supprimer tous les fichiers ?</translation>
     </message>
     <message>
         <source>the file could not be read or its chunks are damaged</source>
-        <translation>le fichier n'a pas pu être lu ou ses blocs sont endommagés</translation>
+        <translation>le fichier n&apos;a pas pu être lu ou ses blocs sont endommagés</translation>
     </message>
     <message>
         <source>sample rate outside 8000 to 192000 Hz</source>
-        <translation>fréquence d'échantillonnage hors de 8000 à 192000 Hz</translation>
+        <translation>fréquence d&apos;échantillonnage hors de 8000 à 192000 Hz</translation>
     </message>
     <message>
         <source>unsupported sample size</source>
-        <translation>taille d'échantillon non prise en charge</translation>
+        <translation>taille d&apos;échantillon non prise en charge</translation>
     </message>
     <message>
         <source>no audio data</source>
@@ -687,7 +687,7 @@ Supprimer tous les fichiers ?</translation>
     </message>
     <message>
         <source>the encoder could not be set up</source>
-        <translation>l'encodeur n'a pas pu être configuré</translation>
+        <translation>l&apos;encodeur n&apos;a pas pu être configuré</translation>
     </message>
     <message>
         <source>unsupported audio format</source>
@@ -3186,7 +3186,7 @@ Are you sure ?</source>
     </message>
     <message>
         <source>not a file</source>
-        <translation>n'est pas un fichier</translation>
+        <translation>n&apos;est pas un fichier</translation>
     </message>
     <message>
         <source>missing</source>

@@ -687,7 +687,7 @@ Eliminare tutti i file ?</translation>
     </message>
     <message>
         <source>the encoder could not be set up</source>
-        <translation>impossibile configurare l'encoder</translation>
+        <translation>impossibile configurare l&apos;encoder</translation>
     </message>
     <message>
         <source>unsupported audio format</source>
