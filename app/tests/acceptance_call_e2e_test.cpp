@@ -553,8 +553,12 @@ TEST_P(AcceptanceCall, StationCallsThroughTheWindows)
     const Ui::LiveWindow* ui = live->ui;
     EXPECT_EQ(QStringLiteral("QPushButton{border-image: url(:/MicButtonOn);}"),
               ui->MicButton->styleSheet());
-    EXPECT_EQ(QStringLiteral("QPushButton{border-image: url(:/LEDGreen);}"),
-              ui->_LED->styleSheet());
+    // The LED shows the state of the latest frame: one that latency control filled is amber
+    // until the next decoded frame, so the green one is waited for while packets arrive.
+    const QString green = QStringLiteral("QPushButton{border-image: url(:/LEDGreen);}");
+    EXPECT_TRUE(
+        app.WaitUntil([&] { return ui->_LED->styleSheet() == green; }, "the green LED", received))
+        << ui->_LED->styleSheet().toStdString();
     EXPECT_TRUE(ui->connectTime->isVisible());
     EXPECT_NE(firstTime, ui->connectTime->text()) << "the time does not count";
     const auto* meter = static_cast<LevelMeter*>(ui->_LevelMeter);
