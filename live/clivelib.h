@@ -630,6 +630,11 @@ private:
     void FitQtFormats();
     void ReadBackWasapiFormats();
     int OpenQtAudio();
+    // Whether Qt audio's chosen devices exist now (Qt's and, for the sound server's devices,
+    // the server's own list); a "System default" choice takes the default device of now.
+    bool QtChoicePresent();
+    void StartQtStreams();
+    void DropQtStreams();
     int OpenTestAudio();
     void InstallHandover();
     // Starts the counter relay, or stops it after one last run.

@@ -15,6 +15,8 @@
 #include "backends/audiobackend.h"
 #include "backends/null/nullaudio.h"
 #include "backends/qtaudio/audioinfo.h"
+#include "backends/qtaudio/pulseserver.h"
+#include "backends/qtaudio/qtpulseengine.h"
 #include "backends/wasapi/wasapi.h"
 #include "clivelib.h"
 #include "windowhelpers.h"
@@ -22,6 +24,10 @@
 namespace {
 
 const QLatin1String kOff("Off");
+
+// The sound server lists its devices in a few milliseconds; one that has not answered in 1.5 s
+// is taken as absent, and audio does not start.
+constexpr int kServerAnswerMs = 1500;  // [ms]
 
 // The driver's notification thread: the news goes to the GUI thread, queued on the object, so
 // a CLiveLib that is gone by then receives nothing.
@@ -64,6 +70,14 @@ int HandoverInput(void* user, const char* data, int bytes, int64_t timeStamp)
 int HandoverOutput(void* user, char* data, int bytes)
 {
     return static_cast<CLiveLib*>(user)->AudioOutputBuffer(reinterpret_cast<int*>(data), bytes);
+}
+
+// A stream that stopped with an error; any error when `error` is NoError.
+template <class Stream> bool QtStreamFailed(const Stream* stream, QAudio::Error error)
+{
+    return stream != nullptr && stream->state() == QAudio::StoppedState &&
+           stream->error() != QAudio::NoError &&
+           (error == QAudio::NoError || stream->error() == error);
 }
 
 template <class Stream> void DropStream(CLiveLib* owner, Stream*& stream)
@@ -164,39 +178,26 @@ void CLiveLib::FitQtFormats()
         in = FitFormatToTestDevice(c, inputFormat);
         out = FitFormatToTestDevice(c, outputFormat);
     } else {
-        // 4.2 A device named by a stored choice that Qt no longer lists falls back to Qt's
-        // default device.
-        const QString systemDefault = QLatin1String(kSystemDefaultName);
-        if (input.info.isNull()) {
-            bool found = false;
-            for (const OrvaAudioDevice& d : ListQtAudioDevices(0)) {
-                if (d.name == input.name) {
-                    input.info = d.info;
-                    found = true;
+        // 4.2 A device named by a stored choice that Qt no longer lists keeps its name and no
+        // device: its formats are fitted to Qt's default device, but audio does not start on it
+        // (OpenQtAudio), so the user learns that the chosen device is missing instead of hearing
+        // another one.
+        WatchQtPulseEngine();
+        for (OrvaAudioDevice* d : {&input, &output}) {
+            if (!d->info.isNull())
+                continue;
+            for (const OrvaAudioDevice& e : ListQtAudioDevices(d == &input ? 0 : 1)) {
+                if (e.name == d->name) {
+                    d->info = e.info;
                     break;
                 }
             }
-            if (!found) {
-                input = OrvaAudioDevice(true);
-                input.info = QAudioDeviceInfo::defaultInputDevice();
-            }
         }
-        if (output.info.isNull()) {
-            bool found = false;
-            for (const OrvaAudioDevice& d : ListQtAudioDevices(1)) {
-                if (d.name == output.name) {
-                    output.info = d.info;
-                    found = true;
-                    break;
-                }
-            }
-            if (!found) {
-                output = OrvaAudioDevice(true);
-                output.info = QAudioDeviceInfo::defaultOutputDevice();
-            }
-        }
-        in = FitFormatToDevice(input.info, inputFormat);
-        out = FitFormatToDevice(output.info, outputFormat);
+        in = FitFormatToDevice(
+            input.info.isNull() ? QAudioDeviceInfo::defaultInputDevice() : input.info, inputFormat);
+        out = FitFormatToDevice(output.info.isNull() ? QAudioDeviceInfo::defaultOutputDevice()
+                                                     : output.info,
+                                outputFormat);
     }
     // 4.3
     if (in != inputFormat) {
@@ -299,6 +300,54 @@ int CLiveLib::OpenAudioBackend()
 
 int CLiveLib::OpenQtAudio()
 {
+    // Qt's PulseAudio plug-in waits for ever for a stream on a device the server does not have:
+    // the choice is checked against the server's devices of this moment first.
+    if (!QtChoicePresent())
+        return 1;
+    StartQtStreams();
+    // Streams that stop at once with a fatal error found Qt's plug-in without a connection to
+    // the server (it gave up while the server was away): it is asked to connect again and the
+    // streams are opened once more.
+    if ((QtStreamFailed(audioInput, QAudio::FatalError) ||
+         QtStreamFailed(audioOutput, QAudio::FatalError)) &&
+        ReviveQtPulseEngine()) {
+        DropQtStreams();
+        StartQtStreams();
+    }
+    audioStartTime = TimeOfDayMicros();
+    // 4.5 A stream that stopped during its start with any error did not open.
+    if (QtStreamFailed(audioInput, QAudio::NoError) || QtStreamFailed(audioOutput, QAudio::NoError))
+        return 1;
+    // Losses are reported from here on; a start that failed is the caller's to report.
+    connect(audioOutput, &QAudioOutput::stateChanged, this, &CLiveLib::OutStateChanged);
+    connect(audioInput, &QAudioInput::stateChanged, this, &CLiveLib::InputStateChanged);
+    return 0;
+}
+
+bool CLiveLib::QtChoicePresent()
+{
+    WatchQtPulseEngine();
+    // A "System default" choice plays on the default device of now, which follows the server
+    // when a device goes.
+    if (input.name == QLatin1String(kSystemDefaultName))
+        input.info = QAudioDeviceInfo::defaultInputDevice();
+    if (output.name == QLatin1String(kSystemDefaultName))
+        output.info = QAudioDeviceInfo::defaultOutputDevice();
+    if (input.info.isNull() || output.info.isNull())
+        return false;
+    // ALSA's devices are opened by ALSA, which fails an open of a missing device.
+    const QLatin1String alsaRealm("alsa");
+    if (input.info.realm() == alsaRealm && output.info.realm() == alsaRealm)
+        return true;
+    QStringList sinks, sources;
+    if (ListPulseDevices(kServerAnswerMs, &sinks, &sources) != kPulseListed)
+        return false;
+    return (input.info.realm() == alsaRealm || sources.contains(input.info.deviceName())) &&
+           (output.info.realm() == alsaRealm || sinks.contains(output.info.deviceName()));
+}
+
+void CLiveLib::StartQtStreams()
+{
     // 4.1 Unbuffered: QIODevice's own read buffer would fetch the output 16 KiB ahead, in
     // bursts the engine's monitor cannot follow; each call goes straight to the hand-over.
     inputInfo = new AudioInfo(inputFormat, this);
@@ -310,19 +359,25 @@ int CLiveLib::OpenQtAudio()
     audioInput->setBufferSize(QtInputBufferBytes(inputFormat));
     // 4.3
     audioOutput = new QAudioOutput(output.info, outputFormat, this);
-    connect(audioOutput, &QAudioOutput::stateChanged, this, &CLiveLib::OutStateChanged);
-    connect(audioInput, &QAudioInput::stateChanged, this, &CLiveLib::InputStateChanged);
     audioOutput->setBufferSize(QtOutputBufferBytes(outputFormat, config.outputRate));
-    // 4.4 audioRunning is set before the streams report: a failed open leaves it set, and the
+    // 4.4 audioRunning is set before the streams start: a failed open leaves it set, and the
     // caller closes again.
     audioRunning.store(true, std::memory_order_relaxed);
     audioOutput->start(outputInfo);
     audioInput->start(inputInfo);
-    audioStartTime = TimeOfDayMicros();
-    // 4.5
-    return audioInput->error() == QAudio::OpenError || audioOutput->error() == QAudio::OpenError
-               ? 1
-               : 0;
+}
+
+void CLiveLib::DropQtStreams()
+{
+    DropStream(this, audioInput);
+    DropStream(this, audioOutput);
+    for (AudioInfo** info : {&outputInfo, &inputInfo}) {
+        if (*info != nullptr) {
+            (*info)->close();
+            delete *info;
+            *info = nullptr;
+        }
+    }
 }
 
 int CLiveLib::OpenTestAudio()
@@ -358,15 +413,7 @@ int CLiveLib::CloseAudioBackend()
         testAudio = nullptr;
     }
     // 4.
-    DropStream(this, audioInput);
-    DropStream(this, audioOutput);
-    for (AudioInfo** info : {&outputInfo, &inputInfo}) {
-        if (*info != nullptr) {
-            (*info)->close();
-            delete *info;
-            *info = nullptr;
-        }
-    }
+    DropQtStreams();
     SetCounterRelay(false);
     // 5. The call-state lamp follows with the call control.
     return 0;

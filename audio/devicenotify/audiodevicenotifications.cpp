@@ -10,6 +10,7 @@
 
 #include <QAudioDeviceInfo>
 
+#include "backends/qtaudio/qtpulseengine.h"
 #include "backends/quietprobe.h"
 #include "backends/wasapi/corelayer.h"
 
@@ -71,6 +72,8 @@ AudioDeviceNotifications::AudioDeviceNotifications(int intervalMs,
     if (!qtNames_)
         qtNames_ = &QtDeviceNames;
     InstallQuietProbeHandlers();  // here on the GUI thread, before the thread's first probe
+    // Qt's PulseAudio plug-in must not be first touched by the watcher's thread (see there).
+    WatchQtPulseEngine();
     thread_ = std::thread([this] {
         pthread_setname_np(pthread_self(), "deviceWatch");
         Run();
@@ -84,28 +87,59 @@ AudioDeviceNotifications::~AudioDeviceNotifications()
         stop_ = true;
     }
     stopWake_.notify_all();
+    pulse_.Wake();
     thread_.join();
 }
 
 void AudioDeviceNotifications::Run()
 {
+    using Clock = std::chrono::steady_clock;
+    const auto interval = std::chrono::milliseconds(intervalMs_);
     // The Qt names first: a test that waits for the first endpoint poll then has both lists.
     PollQtNames();
     PollEndpoints();
-    std::unique_lock<std::mutex> lock(stopLock_);
-    while (!stop_) {
-        stopWake_.wait_for(
-            lock, std::chrono::milliseconds(intervalMs_), [this] { return stop_ || refresh_; });
-        if (stop_)
-            break;
-        const bool refresh = refresh_;
-        refresh_ = false;
-        lock.unlock();
+    Clock::time_point nextPoll = Clock::now() + interval;
+    // Qt's plug-in hears of a server change when we do and updates its lists on its own thread
+    // (a removal at once, an addition after one more question to the server, a few ms on this
+    // machine). Its names are read 200 ms after the report, and once more 1 s after it for a
+    // plug-in that was slow: both well inside the 2 s in which a removal is to be reported.
+    constexpr auto kFirstRead = std::chrono::milliseconds(200);
+    constexpr auto kSecondRead = std::chrono::milliseconds(1000);
+    Clock::time_point qtReads[2] = {Clock::time_point::max(), Clock::time_point::max()};
+    for (;;) {
+        bool refresh;
+        {
+            std::lock_guard<std::mutex> lock(stopLock_);
+            if (stop_)
+                break;
+            refresh = refresh_;
+            refresh_ = false;
+        }
+        Clock::time_point now = Clock::now();
+        for (Clock::time_point& at : qtReads) {
+            if (now >= at) {
+                at = Clock::time_point::max();
+                refresh = true;
+            }
+        }
         if (refresh)
             PollQtNames();
-        else
+        if (now >= nextPoll) {
             PollEndpoints();
-        lock.lock();
+            now = Clock::now();
+            nextPoll = now + interval;
+        }
+        const Clock::time_point until = std::min({nextPoll, qtReads[0], qtReads[1]});
+        if (pulse_.Available()) {
+            if (pulse_.Wait(until)) {
+                now = Clock::now();
+                qtReads[0] = now + kFirstRead;
+                qtReads[1] = now + kSecondRead;
+            }
+        } else {
+            std::unique_lock<std::mutex> lock(stopLock_);
+            stopWake_.wait_until(lock, until, [this] { return stop_ || refresh_; });
+        }
     }
 }
 
@@ -116,6 +150,7 @@ void AudioDeviceNotifications::RefreshQtNames()
         refresh_ = true;
     }
     stopWake_.notify_all();
+    pulse_.Wake();
 }
 
 void AudioDeviceNotifications::AlsaSnapshot(DeviceSnapshot* out)

@@ -5,7 +5,9 @@
 // PCM "default"; those are read again only when the configuration files or /dev/snd changed
 // (StampedAlsaSource). The dialog compares names in the chosen back-end's name space, so Qt's device
 // names are diffed too; reading them opens every PCM of the configuration, so the thread reads
-// them only at its start, after a poll saw an endpoint or the default change, and when
+// them only at its start, after a poll saw an endpoint or the default change, after the
+// PulseAudio server reported a change of its sinks, sources or defaults (pulseevents.h: the
+// server's own reports, waited for between the polls, so nothing more is polled), and when
 // RefreshQtNames asks (the dialog is shown). Every read is a quiet probe
 // (backends/quietprobe.h): an idle watcher opens no device and prints nothing.
 //
@@ -30,6 +32,8 @@
 
 #include <QObject>
 #include <QStringList>
+
+#include "pulseevents.h"
 
 // What one poll of the endpoints sees.
 struct DeviceSnapshot {
@@ -98,5 +102,6 @@ private:
     std::condition_variable stopWake_;
     bool stop_ = false;
     bool refresh_ = false;  // RefreshQtNames asked
+    PulseEvents pulse_;     // waited on by the thread; woken by the destructor and RefreshQtNames
     std::thread thread_;
 };

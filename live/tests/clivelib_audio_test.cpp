@@ -139,16 +139,24 @@ INSTANTIATE_TEST_SUITE_P(Table, AudioFormats, testing::ValuesIn(kFormatCases), [
     return std::string(i.param.name);
 });
 
-TEST_F(AudioChoiceTest, VanishedDeviceFallsBackToSystemDefault)
+// A stored device that is gone keeps its name and starts no audio: playing to another device
+// would leave the user unaware that the chosen one is missing.
+TEST_F(AudioChoiceTest, VanishedDeviceStartsNoAudio)
 {
     OrvaAudioDevice gone = DeviceWithChannels("USB headset (unplugged)", 1);
     lib_->NewAudioIO(QStringLiteral("Standard Windows"), gone, gone, 0, 0, -10);
-    EXPECT_EQ(QStringLiteral("System default"), lib_->input.name);
-    EXPECT_EQ(2, lib_->input.channels.size());
-    EXPECT_EQ(QAudioDeviceInfo::defaultInputDevice(), lib_->input.info);
-    EXPECT_EQ(QStringLiteral("System default"), lib_->output.name);
-    EXPECT_EQ(QAudioDeviceInfo::defaultOutputDevice(), lib_->output.info);
+    EXPECT_EQ(QStringLiteral("USB headset (unplugged)"), lib_->input.name);
+    EXPECT_TRUE(lib_->input.info.isNull());
+    EXPECT_EQ(QStringLiteral("USB headset (unplugged)"), lib_->output.name);
+    EXPECT_TRUE(lib_->output.info.isNull());
     EXPECT_EQ(QStringLiteral("Off"), lib_->asioDriver);
+    QString error;
+    EXPECT_FALSE(lib_->StartAudioIO(&error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Can not start audio I/O.")));
+    EXPECT_TRUE(error.contains(QStringLiteral("Output: USB headset (unplugged)")))
+        << error.toStdString();
+    EXPECT_FALSE(audioRunning.load());
+    EXPECT_EQ(nullptr, lib_->audioOutput);
 }
 
 // --- open and close on the test device ---

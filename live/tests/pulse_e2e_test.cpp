@@ -29,6 +29,8 @@
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -37,11 +39,14 @@
 #include "backends/null/nullaudio.h"
 #include "chooseaudioio.h"
 #include "clivelib.h"
+#include "devicenotify/audiodevicenotifications.h"
 #include "dsp.h"
 #include "peer_runner.h"
+#include "progress_watchdog.h"
 #include "pulse_server.h"
 #include "tone.h"
 #include "ui_chooseaudioio.h"
+#include "windowhelpers.h"
 #include "xplatform.h"
 
 namespace pulse_e2e_test {
@@ -121,7 +126,8 @@ protected:
     // Runs pactl with args against the test's server; it must succeed. It returns in tens of
     // milliseconds, but a server that has just opened its socket on two busy cores took over 5 s
     // once: 30 s only catches a hang.
-    void Pactl(const std::vector<std::string>& args)
+    // output (when given) receives what pactl printed.
+    void Pactl(const std::vector<std::string>& args, std::string* output = nullptr)
     {
         PeerRunner pactl("pactl", dir_.File("pactl.log"));
         std::vector<std::string> argv = {"pactl"};
@@ -130,6 +136,18 @@ protected:
         ASSERT_TRUE(pactl.WaitForExit(30000)) << "pactl " << args[0] << " did not return";
         ASSERT_TRUE(WIFEXITED(pactl.exitStatus()) && WEXITSTATUS(pactl.exitStatus()) == 0)
             << "pactl " << args[0] << " failed: " << pactl.Log();
+        if (output != nullptr)
+            *output = pactl.Log();
+    }
+
+    // Loads a null sink named name; returns its module's number for unload-module.
+    std::string LoadNullSink(const std::string& name)
+    {
+        std::string index;
+        Pactl({"load-module", "module-null-sink", "sink_name=" + name, "rate=48000", "channels=2"},
+              &index);
+        index.erase(std::remove_if(index.begin(), index.end(), ::isspace), index.end());
+        return index;
     }
 
     // Every Qt audio client of this process talks to the server at PULSE_SERVER; Qt connects
@@ -420,6 +438,128 @@ TEST_F(PulseAudioTest, ServerKilledWhileStreamsRun)
     EXPECT_FALSE(audioRunning.load());
 }
 
+// A sink that the choice names is unloaded while the program idles, as a USB headset that is
+// unplugged: the closed audio dialog warns within 2 s, from the server's own report, and the
+// next start of audio fails with its message at once, where Qt's plug-in would wait for ever for
+// a stream on a device that is gone.
+TEST_F(PulseAudioTest, RemovedSinkIsReportedAndTheNextStartFails)
+{
+    using Clock = std::chrono::steady_clock;
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    std::string speakerModule;
+    ASSERT_NO_FATAL_FAILURE(speakerModule = LoadNullSink("speaker"));
+    UseServerSocket();
+    lib_ = std::make_unique<CLiveLib>();
+    OrvaAudioDevice speaker;
+    speaker.name = QStringLiteral("speaker");
+    speaker.channels = {AudioChannel{0, QStringLiteral("L")}, AudioChannel{1, QStringLiteral("R")}};
+    lib_->NewAudioIO(QStringLiteral("Standard Windows"), OrvaAudioDevice(true), speaker, 0, 0, -10);
+    ASSERT_EQ(QStringLiteral("speaker"), lib_->output.info.deviceName());
+    store_.settings()->setValue(QLatin1String(audiokeys::kInterface),
+                                QStringLiteral("Standard Windows"));
+    store_.settings()->setValue(QLatin1String(audiokeys::kOutput), QStringLiteral("speaker"));
+
+    std::vector<std::pair<QString, Clock::time_point>> boxes;
+    const MessageBoxHook previousHook = SetMessageBoxHook([&](QMessageBox* box) {
+        boxes.emplace_back(box->text(), Clock::now());
+        return int(QMessageBox::Ok);
+    });
+    // The program's watcher with its ALSA endpoints left out: the server's devices are Qt's.
+    chooseaudioio::notificationsFactory = [] {
+        return new AudioDeviceNotifications(1500, [](DeviceSnapshot*) {});
+    };
+    auto dialog = std::make_unique<chooseaudioio>();  // hidden, as while the program idles
+    chooseaudioio::notificationsFactory = {};
+    ASSERT_NE(nullptr, dialog->notifications);
+    QSignalSpy changes(dialog->notifications, &AudioDeviceNotifications::DeviceChanged);
+
+    // A sink loaded now is reported as come: the watcher hears the server.
+    ASSERT_NO_FATAL_FAILURE(LoadNullSink("probe"));
+    const auto reported = [&](const char* name, unsigned state) {
+        for (const QList<QVariant>& c : changes)
+            if (c.at(1).toString() == QLatin1String(name) && c.at(2).toUInt() == state)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return reported("probe", 1); }, 30000))
+        << "no report of a new sink";
+    EXPECT_TRUE(boxes.empty());
+
+    ASSERT_NO_FATAL_FAILURE(Pactl({"unload-module", speakerModule}));
+    const Clock::time_point unloaded = Clock::now();
+    EXPECT_TRUE(PumpUntil([&] { return !boxes.empty(); }, 30000)) << "no warning";
+    if (!boxes.empty()) {
+        const auto warnedMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(boxes[0].second - unloaded)
+                .count();
+        std::cout << "warning " << warnedMs << " ms after the unload\n";
+        EXPECT_LT(warnedMs, 2000);
+        EXPECT_EQ(QStringLiteral("Your currently selected audio output is removed:\nspeaker"),
+                  boxes[0].first);
+    }
+
+    // The microphone's start of audio: a box, not a freeze (the watchdog ends a run that hangs).
+    QString error;
+    Clock::time_point asked = Clock::now();
+    {
+        ProgressWatchdog watchdog("the start of audio on a removed sink", std::chrono::seconds(30));
+        EXPECT_FALSE(lib_->StartAudioIO(&error));
+    }
+    const auto startMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+    std::cout << "start of audio failed after " << startMs << " ms\n";
+    EXPECT_LT(startMs, 3000);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Can not start audio I/O.")))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("Output: speaker"))) << error.toStdString();
+    EXPECT_FALSE(audioRunning.load());
+    dialog.reset();
+    SetMessageBoxHook(previousHook);
+}
+
+// The server is killed while the streams run and comes back 10 s later with the same devices:
+// Qt's plug-in has given up on it by then, and the next start of audio plays again all the same.
+TEST_F(PulseAudioTest, RestartedServerPlaysAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    UseServerSocket();
+    lib_ = std::make_unique<CLiveLib>();
+    ChooseDefaults();
+    Watch watch;
+    HookScope hook(&watch.table);
+    ASSERT_EQ(0, lib_->OpenAudioBackend());
+    ASSERT_TRUE(PumpUntil([&] { return watch.input.size() >= kRate * kFrameBytes / 2; }, 60000));
+    QSignalSpy lost(lib_.get(), &CLiveLib::OnAudioError);
+    ASSERT_EQ(0, ::kill(pulse_->pid(), SIGKILL));
+    EXPECT_TRUE(pulse_->WaitForExit(5000));
+    EXPECT_TRUE(PumpUntil([&] { return !lost.isEmpty(); }, 10000));
+    EXPECT_FALSE(audioRunning.load());
+
+    // Down for 10 s with the event loop running: the plug-in's own retry comes and fails.
+    PumpUntil([] { return false; }, 10000);
+    ::unlink(socket_.c_str());  // the killed server's socket file; the new one replaces it
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+
+    QString error;
+    ASSERT_TRUE(lib_->StartAudioIO(&error)) << error.toStdString();
+    const int before = watch.input.size();
+    EXPECT_TRUE(
+        PumpUntil([&] { return watch.input.size() >= before + kRate * kFrameBytes; }, 60000))
+        << "no capture after the restart";
+    ASSERT_NO_FATAL_FAILURE(RecordMonitor(1.0));
+    EXPECT_EQ(1, lost.size()) << "the streams on the restarted server were lost";
+    lib_->CloseAudioBackend();
+
+    WavData wav;
+    std::string readError;
+    ASSERT_TRUE(ReadWav(dir_.File("monitor.wav"), &wav, &readError)) << readError;
+    ASSERT_GE(wav.Frames(), size_t(kRate));
+    const std::vector<double> tail(wav.samples.end() - kRate * 2, wav.samples.end());
+    const std::vector<ToneMeasure> out = MeasureTone(tail, 2, kRate);
+    std::cout << "monitor after the restart: " << out[0].hz << " Hz " << out[0].dbfs << " dBFS\n";
+    EXPECT_NEAR(1000.0, out[0].hz, 1.0);
+    EXPECT_GT(out[0].dbfs, -20.0);
+}
 }  // namespace
 
 namespace {
