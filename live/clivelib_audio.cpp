@@ -300,6 +300,9 @@ int CLiveLib::OpenAudioBackend()
 
 int CLiveLib::OpenQtAudio()
 {
+    // 4.4 audioRunning is set before the streams start: a failed open, a missing device's
+    // included, leaves it set, and the caller closes again.
+    audioRunning.store(true, std::memory_order_relaxed);
     // Qt's PulseAudio plug-in waits for ever for a stream on a device the server does not have:
     // the choice is checked against the server's devices of this moment first.
     if (!QtChoicePresent())
@@ -360,9 +363,6 @@ void CLiveLib::StartQtStreams()
     // 4.3
     audioOutput = new QAudioOutput(output.info, outputFormat, this);
     audioOutput->setBufferSize(QtOutputBufferBytes(outputFormat, config.outputRate));
-    // 4.4 audioRunning is set before the streams start: a failed open leaves it set, and the
-    // caller closes again.
-    audioRunning.store(true, std::memory_order_relaxed);
     audioOutput->start(outputInfo);
     audioInput->start(inputInfo);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -69,6 +70,60 @@ TEST(IdleE2E, PrintsNothingForAMinuteWithAndWithoutAJackServer)
     RunIdle({"JACK_DEFAULT_SERVER=" + jack.name()});
     withoutServer.join();
     EXPECT_TRUE(jack.Stop());
+}
+
+// Beside a PulseAudio server of its own, whose device reports the watcher subscribes to, and
+// after that server is gone (the watcher then tries to connect again every few seconds): the
+// program prints nothing and, once started, takes under 1 % of a core.
+TEST(IdleE2E, PrintsNothingAndStaysUnderOnePercentWithAndAfterASoundServer)
+{
+    ASSERT_TRUE(RequirePeer("Xvfb"));
+    ASSERT_TRUE(RequirePeer("pulseaudio"));
+    ScratchDir dir("orvacast-idle-pulse");
+    ASSERT_TRUE(dir.ok());
+    ::mkdir(dir.File("pa").c_str(), 0700);
+    ASSERT_TRUE(dir.Write("pulse.pa",
+                          "load-module module-null-sink sink_name=speaker\n"
+                          "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
+                              dir.File("pa/native") + "\n"));
+    PeerRunner pulse("pulseaudio", dir.File("pulse.log"));
+    ASSERT_TRUE(pulse.Start({"pulseaudio",
+                             "-n",
+                             "-F",
+                             dir.File("pulse.pa"),
+                             "--exit-idle-time=-1",
+                             "--daemonize=no",
+                             "--log-target=stderr"},
+                            {"XDG_RUNTIME_DIR=" + dir.File("pa"), "HOME=" + dir.File("pa")}))
+        << pulse.error;
+    struct stat st {};
+    for (int waited = 0; ::stat(dir.File("pa/native").c_str(), &st) != 0 && waited < kBoundMs;
+         waited += 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(0, ::stat(dir.File("pa/native").c_str(), &st)) << pulse.Log();
+
+    PeerRunner program("orvacast-vk", dir.File("program.log"));
+    const pid_t pid = idle_process::StartProgramUnderXvfb(
+        dir, &program, {"PULSE_SERVER=unix:" + dir.File("pa/native")});
+    ASSERT_GT(pid, 0) << program.error << program.Log();
+    // Settled after its start; then 30 s with the server and 30 s after it.
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    for (const char* phase : {"with the server", "after the server"}) {
+        const long before = CpuTicks(pid);
+        for (int s = 0; s < kIdleSeconds / 2 && program.Running(); ++s)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_TRUE(program.Running()) << program.Log();
+        const double percent = PercentOfCore(CpuTicks(pid) - before, kIdleSeconds / 2);
+        std::printf("idle %s: %.2f %% of a core over %d s\n", phase, percent, kIdleSeconds / 2);
+        EXPECT_LT(percent, 1.0) << phase;
+        ExpectSilent(program.Log(), phase);
+        if (pulse.Running())
+            EXPECT_TRUE(pulse.Stop(30000)) << pulse.error;
+    }
+    ASSERT_EQ(0, ::kill(pid, SIGTERM));
+    ASSERT_TRUE(program.WaitForExit(kBoundMs));
+    EXPECT_TRUE(WIFEXITED(program.exitStatus()) && WEXITSTATUS(program.exitStatus()) == 0);
+    ExpectSilent(program.Log(), "when ending");
 }
 
 }  // namespace

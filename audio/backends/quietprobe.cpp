@@ -40,10 +40,20 @@ void QuietJackInfo(const char* text)
         g_jackInfoBefore(text);
 }
 
+// Qt's PulseAudio plug-in reports, from a timer of the GUI thread and so outside any probe, that
+// its own reconnection to a server that went away failed. The program tells the user of a lost
+// server itself (the devices it loses), and reconnects the plug-in when the server is back.
+bool PluginReconnectReport(const QString& text)
+{
+    return text.startsWith(QLatin1String("PulseAudioService: "));
+}
+
 void QuietQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     // Fatal messages end the process: never dropped.
-    if ((t_probeDepth == 0 || type == QtFatalMsg) && g_qtBefore != nullptr)
+    if (type != QtFatalMsg && (t_probeDepth > 0 || PluginReconnectReport(text)))
+        return;
+    if (g_qtBefore != nullptr)
         g_qtBefore(type, context, text);
 }
 

@@ -2,7 +2,9 @@
 // stderr, and a probe that only asks whether a device is there (an enumeration, a test open, a
 // JACK client opened to see whether a server runs) expects most of them. A QuietProbe held on a
 // thread silences, while it lives, what these libraries and Qt's audio plug-ins print on that
-// thread; what other threads print and what comes outside a probe is printed as before.
+// thread; what other threads print and what comes outside a probe is printed as before, but for
+// the reports of Qt's PulseAudio plug-in on its own failed reconnections ("PulseAudioService:"),
+// which are never printed.
 //
 // Threads: any; probes nest. The handlers are installed once per process, on the first probe or
 // on InstallQuietProbeHandlers (call it on the GUI thread before other threads probe, so that it

@@ -147,6 +147,13 @@ chooseaudioio::chooseaudioio(QWidget* parent) : QDialog(parent)
                 &chooseaudioio::DefaultDeviceChanged,
                 Qt::QueuedConnection);
     }
+    // A cue test whose audio was lost (a device or the sound server gone) ends, so that OK and
+    // Cancel serve again.
+    if (liveLib != nullptr)
+        connect(liveLib, &CLiveLib::OnAudioError, this, [this] {
+            if (formBuilt && form->checkCue->isChecked())
+                form->checkCue->setChecked(false);
+        });
     // 4.
     driver = QStringLiteral("Off");
     input = OrvaAudioDevice(true);

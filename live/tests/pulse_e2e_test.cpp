@@ -40,6 +40,8 @@
 #include "chooseaudioio.h"
 #include "clivelib.h"
 #include "devicenotify/audiodevicenotifications.h"
+#include "free_port.h"
+#include "livewindow.h"
 #include "dsp.h"
 #include "peer_runner.h"
 #include "progress_watchdog.h"
@@ -559,6 +561,81 @@ TEST_F(PulseAudioTest, RestartedServerPlaysAgain)
     std::cout << "monitor after the restart: " << out[0].hz << " Hz " << out[0].dbfs << " dBFS\n";
     EXPECT_NEAR(1000.0, out[0].hz, 1.0);
     EXPECT_GT(out[0].dbfs, -20.0);
+}
+
+// The audio I/O dialog's cue test on Qt audio while the server dies: the loss ends the test, so
+// OK and Cancel serve again; with the server back, the cue test plays again.
+TEST_F(PulseAudioTest, CueTestEndsWhenTheServerDiesAndRunsAfterItsRestart)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    UseServerSocket();
+    store_.settings()->setValue(QLatin1String(audiokeys::kInterface),
+                                QStringLiteral("Standard Windows"));
+    QStringList boxes;
+    const MessageBoxHook previousHook = SetMessageBoxHook([&](QMessageBox* box) {
+        boxes << box->text();
+        return int(QMessageBox::Ok);
+    });
+    lib_ = std::make_unique<CLiveLib>();
+    lib_->notify = NoNotify;
+    lib_->bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
+    StationProfile p;
+    ClearStationProfile(&p, 0);
+    CopyBoundedString(p.name, "Studio");
+    const std::string server = "127.0.0.1:" + std::to_string(PickFreePort(SOCK_DGRAM));
+    CopyBoundedString(p.server, server.c_str());
+    p.protocol = kProtocolRtp;
+    p.codec = kCodecL16;
+    p.channels = 2;
+    p.sampleRate = 48000;
+    p.bitrate = 1536000;
+    lib_->NewProfile(&p);
+    {
+        QWidget main;
+        auto* live = new LiveWindow(&main);
+        main.show();
+        live->NewProfile(&p, 0);
+        chooseaudioio::notificationsFactory = [] { return nullptr; };
+        chooseaudioio dialog;
+        chooseaudioio::notificationsFactory = {};
+        QObject::connect(&dialog,
+                         &chooseaudioio::live_cue,
+                         live,
+                         &LiveWindow::on_MicAndCue,
+                         Qt::DirectConnection);
+        dialog.show();
+        const auto cueRuns = [&] {
+            return dialog.form->checkCue->isChecked() && lib_->audioInput != nullptr &&
+                   lib_->audioInput->processedUSecs() > 0;
+        };
+        dialog.form->checkCue->click();
+        ASSERT_TRUE(PumpUntil(cueRuns, 60000)) << boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(dialog.form->OK->isEnabled());
+        EXPECT_FALSE(dialog.form->Cancel->isEnabled());
+
+        QSignalSpy lost(lib_.get(), &CLiveLib::OnAudioError);
+        ASSERT_EQ(0, ::kill(pulse_->pid(), SIGKILL));
+        EXPECT_TRUE(pulse_->WaitForExit(5000));
+        EXPECT_TRUE(PumpUntil([&] { return !lost.isEmpty(); }, 10000));
+        PumpUntil([] { return false; }, 300);  // the other stream's report comes to nothing
+        EXPECT_FALSE(dialog.form->checkCue->isChecked());
+        EXPECT_TRUE(dialog.form->OK->isEnabled());
+        EXPECT_TRUE(dialog.form->Cancel->isEnabled());
+        EXPECT_FALSE(audioRunning.load());
+
+        PumpUntil([] { return false; }, 10000);
+        ::unlink(socket_.c_str());
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        const int boxesBefore = boxes.size();
+        dialog.form->checkCue->click();
+        EXPECT_TRUE(PumpUntil(cueRuns, 60000)) << boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(boxesBefore, boxes.size()) << boxes.join(QLatin1Char('|')).toStdString();
+        dialog.form->checkCue->click();
+        EXPECT_TRUE(dialog.form->Cancel->isEnabled());
+        dialog.hide();
+        lib_->Connect(false);
+    }
+    SetMessageBoxHook(previousHook);
 }
 }  // namespace
 
