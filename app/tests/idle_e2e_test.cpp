@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include "idle_process.h"
 #include "jack_support.h"
 #include "peer_runner.h"
+#include "pulse_server.h"
 #include "scratch_home.h"
 
 namespace idle_e2e_test {
@@ -81,30 +81,12 @@ TEST(IdleE2E, PrintsNothingAndStaysUnderOnePercentWithAndAfterASoundServer)
     ASSERT_TRUE(RequirePeer("pulseaudio"));
     ScratchDir dir("orvacast-idle-pulse");
     ASSERT_TRUE(dir.ok());
-    ::mkdir(dir.File("pa").c_str(), 0700);
-    ASSERT_TRUE(dir.Write("pulse.pa",
-                          "load-module module-null-sink sink_name=speaker\n"
-                          "load-module module-native-protocol-unix auth-anonymous=1 socket=" +
-                              dir.File("pa/native") + "\n"));
     PeerRunner pulse("pulseaudio", dir.File("pulse.log"));
-    ASSERT_TRUE(pulse.Start({"pulseaudio",
-                             "-n",
-                             "-F",
-                             dir.File("pulse.pa"),
-                             "--exit-idle-time=-1",
-                             "--daemonize=no",
-                             "--log-target=stderr"},
-                            {"XDG_RUNTIME_DIR=" + dir.File("pa"), "HOME=" + dir.File("pa")}))
-        << pulse.error;
-    struct stat st {};
-    for (int waited = 0; ::stat(dir.File("pa/native").c_str(), &st) != 0 && waited < kBoundMs;
-         waited += 20)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(0, ::stat(dir.File("pa/native").c_str(), &st)) << pulse.Log();
+    ASSERT_TRUE(StartPulseServer(dir, &pulse));
 
     PeerRunner program("orvacast-vk", dir.File("program.log"));
     const pid_t pid = idle_process::StartProgramUnderXvfb(
-        dir, &program, {"PULSE_SERVER=unix:" + dir.File("pa/native")});
+        dir, &program, {"PULSE_SERVER=unix:" + PulseSocket(dir)});
     ASSERT_GT(pid, 0) << program.error << program.Log();
     // Settled after its start; then 30 s with the server and 30 s after it.
     std::this_thread::sleep_for(std::chrono::seconds(5));

@@ -40,9 +40,9 @@
 #include "chooseaudioio.h"
 #include "clivelib.h"
 #include "devicenotify/audiodevicenotifications.h"
+#include "dsp.h"
 #include "free_port.h"
 #include "livewindow.h"
-#include "dsp.h"
 #include "peer_runner.h"
 #include "progress_watchdog.h"
 #include "pulse_server.h"
@@ -98,6 +98,22 @@ struct Watch {
         return s;
     }
 };
+
+// A plain RTP station "Studio" sending L16 48 kHz stereo in 1 ms frames to server.
+StationProfile StereoL16Station(const std::string& server)
+{
+    StationProfile p;
+    ClearStationProfile(&p, 0);
+    CopyBoundedString(p.name, "Studio");
+    CopyBoundedString(p.server, server.c_str());
+    p.protocol = kProtocolRtp;
+    p.codec = kCodecL16;
+    p.channels = 2;
+    p.sampleRate = 48000;
+    p.bitrate = 1536000;
+    p.frames = 1;
+    return p;
+}
 
 class HookScope {
 public:
@@ -312,15 +328,7 @@ TEST_F(PulseAudioTest, SineLoopsThroughTheEngineCue)
     ASSERT_NO_FATAL_FAILURE(Pactl({"set-default-source", "micsink.monitor"}));
     UseServerSocket();
     lib_ = std::make_unique<CLiveLib>();
-    StationProfile p;
-    ClearStationProfile(&p, 0);
-    CopyBoundedString(p.name, "Studio");
-    p.protocol = kProtocolRtp;
-    p.codec = kCodecL16;
-    p.channels = 2;
-    p.sampleRate = 48000;
-    p.bitrate = 1536000;
-    p.frames = 1;
+    const StationProfile p = StereoL16Station("");
     lib_->NewProfile(&p);
     ChooseDefaults();
     ASSERT_EQ(0, lib_->StartEngine(0));
@@ -579,16 +587,7 @@ TEST_F(PulseAudioTest, CueTestEndsWhenTheServerDiesAndRunsAfterItsRestart)
     lib_ = std::make_unique<CLiveLib>();
     lib_->notify = NoNotify;
     lib_->bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
-    StationProfile p;
-    ClearStationProfile(&p, 0);
-    CopyBoundedString(p.name, "Studio");
-    const std::string server = "127.0.0.1:" + std::to_string(PickFreePort(SOCK_DGRAM));
-    CopyBoundedString(p.server, server.c_str());
-    p.protocol = kProtocolRtp;
-    p.codec = kCodecL16;
-    p.channels = 2;
-    p.sampleRate = 48000;
-    p.bitrate = 1536000;
+    StationProfile p = StereoL16Station("127.0.0.1:" + std::to_string(PickFreePort(SOCK_DGRAM)));
     lib_->NewProfile(&p);
     {
         QWidget main;
