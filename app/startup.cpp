@@ -1,13 +1,17 @@
 // Start-up, single instance, hand-over, termination signals and restart.
 #include "startup.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include <QApplication>
@@ -45,15 +49,111 @@ bool restartRequested = false;
 // loop ends that loop; the main loop, started afterwards, would forget it.
 bool terminationRequested = false;
 int signalPipe[2] = {-1, -1};
+// The write end of the termination watch's pipe (TerminationWatch); -1 while none runs.
+std::atomic<int> watchPipe{-1};  // read by the signal handler; lock-free, so safe there
+
+// Bytes on the termination watch's pipe.
+constexpr char kWatchSignal = 's';  // a termination signal came
+constexpr char kWatchTaken = 't';   // the GUI thread took the request up
+constexpr char kWatchQuit = 'q';    // the watch ends (the run is over)
 
 void OnTerminationSignal(int)
 {
     const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[0], &byte, 1);
+    const int watch = watchPipe.load(std::memory_order_relaxed);
+    if (watch >= 0) {
+        [[maybe_unused]] const ssize_t w = ::write(watch, &kWatchSignal, 1);
+    }
     EndStreamConnects();  // a stream's connect in progress gives up instead of holding the loop
     errno = saved;
 }
+
+// Ends the process when the GUI thread does not take up a termination request within
+// kTakeUpMs: it is then held in a call that does not return (a library waiting for ever, such
+// as a sound server's stream open whose device vanished in the instant before), and nothing it
+// would save at the end can be saved. A request the GUI thread takes up ends the run through the
+// normal shutdown, untouched by the watch. The watch's thread is stopped and joined when the
+// object (a child of the application) goes.
+class TerminationWatch : public QObject {
+public:
+    // A GUI thread that runs its loop takes a request up within milliseconds; its longest own
+    // wait outside the loop is bounded well below this. The other second of the 2 s in which a
+    // termination request is to end the program covers a late wake of this thread.
+    static constexpr int kTakeUpMs = 1000;  // [ms]
+
+    explicit TerminationWatch(QObject* parent) : QObject(parent)
+    {
+        if (::pipe2(pipe_, O_CLOEXEC) != 0)
+            return;
+        watchPipe.store(pipe_[1], std::memory_order_relaxed);
+        thread_ = std::thread([this] { Run(); });
+    }
+
+    ~TerminationWatch() override
+    {
+        watchPipe.store(-1, std::memory_order_relaxed);
+        if (thread_.joinable()) {
+            [[maybe_unused]] const ssize_t n = ::write(pipe_[1], &kWatchQuit, 1);
+            thread_.join();
+        }
+        for (int fd : pipe_)
+            if (fd >= 0)
+                ::close(fd);
+    }
+
+    // The GUI thread took `count` requests up (its notifier read them from the signal pipe).
+    static void Taken(ssize_t count)
+    {
+        const int watch = watchPipe.load(std::memory_order_relaxed);
+        for (ssize_t i = 0; watch >= 0 && i < count; ++i) {
+            [[maybe_unused]] const ssize_t n = ::write(watch, &kWatchTaken, 1);
+        }
+    }
+
+private:
+    // The next byte, waiting at most timeoutMs (-1: for ever); 0 when the time passed.
+    char Next(int timeoutMs)
+    {
+        pollfd p{pipe_[0], POLLIN, 0};
+        for (;;) {
+            const int r = ::poll(&p, 1, timeoutMs);
+            if (r == 0)
+                return 0;
+            char c;
+            if (r > 0 && ::read(pipe_[0], &c, 1) == 1)
+                return c;
+            if (r < 0 && errno != EINTR)
+                return kWatchQuit;
+        }
+    }
+
+    void Run()
+    {
+        pthread_setname_np(pthread_self(), "termWatch");
+        for (;;) {
+            char c = Next(-1);
+            if (c == kWatchQuit)
+                return;
+            if (c != kWatchSignal)
+                continue;
+            // Taken up, or the run ends, within the bound; else the GUI thread is held.
+            c = Next(kTakeUpMs);
+            if (c == kWatchQuit)
+                return;
+            if (c == 0) {
+                static const char text[] =
+                    "orvacast-vk: the window did not answer the termination request; ending\n";
+                [[maybe_unused]] const ssize_t n = ::write(2, text, sizeof text - 1);
+                std::_Exit(128 + SIGTERM);
+            }
+        }
+    }
+
+    int pipe_[2] = {-1, -1};
+    std::thread thread_;
+};
 
 // The marker is read once and removed, so the program's own later restarts set it afresh and
 // nothing it starts inherits it.
@@ -242,10 +342,12 @@ void InstallTerminationHandler(QObject* parent)
 {
     if (!InstallSignalPipe())
         return;
+    new TerminationWatch(parent);
     auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, parent);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char bytes[16];
-        [[maybe_unused]] const ssize_t n = ::read(signalPipe[1], bytes, sizeof bytes);
+        const ssize_t n = ::read(signalPipe[1], bytes, sizeof bytes);
+        TerminationWatch::Taken(n);
         terminationRequested = true;
         QCoreApplication::quit();
     });

@@ -84,7 +84,9 @@ QStringList RestartArguments(const QList<QByteArray>& argumentList);
 void RequestRestart();
 
 // SIGTERM and SIGINT end the event loop, so the run ends through the normal shutdown. The handler
-// writes to a pipe that a socket notifier (child of parent) reads.
+// writes to a pipe that a socket notifier (child of parent) reads. A watch (its thread joined when
+// parent goes) ends the process itself when the GUI thread has not read the request within
+// 1 s, as when it is held in a library call that never returns.
 void InstallTerminationHandler(QObject* parent);
 
 // The base font pixel size for a screen of dpi logical dots per inch: dpi x 13 / 96.

@@ -25,9 +25,10 @@ namespace {
 
 const QLatin1String kOff("Off");
 
-// The sound server lists its devices in a few milliseconds; one that has not answered in 1.5 s
-// is taken as absent, and audio does not start.
-constexpr int kServerAnswerMs = 1500;  // [ms]
+// The sound server lists its devices in a few milliseconds; one that has not answered in 0.5 s
+// (a hundred times that) is taken as absent, and audio does not start. The GUI thread waits for
+// it, so it stays well below the 1 s in which that thread takes up a termination request.
+constexpr int kServerAnswerMs = 500;  // [ms]
 
 // The driver's notification thread: the news goes to the GUI thread, queued on the object, so
 // a CLiveLib that is gone by then receives nothing.

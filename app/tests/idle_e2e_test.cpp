@@ -88,9 +88,12 @@ TEST(IdleE2E, PrintsNothingAndStaysUnderOnePercentWithAndAfterASoundServer)
     const pid_t pid = idle_process::StartProgramUnderXvfb(
         dir, &program, {"PULSE_SERVER=unix:" + PulseSocket(dir)});
     ASSERT_GT(pid, 0) << program.error << program.Log();
-    // Settled after its start; then 30 s with the server and 30 s after it.
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    // Each phase measures 30 s once the program has settled: 5 s after its start, and 5 s after
+    // the server's end (the watcher reads Qt's names again, Qt's plug-in tries once to reconnect).
     for (const char* phase : {"with the server", "after the server"}) {
+        if (phase[0] == 'a')
+            EXPECT_TRUE(pulse.Stop(30000)) << pulse.error;
+        std::this_thread::sleep_for(std::chrono::seconds(5));
         const long before = CpuTicks(pid);
         for (int s = 0; s < kIdleSeconds / 2 && program.Running(); ++s)
             std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -99,8 +102,6 @@ TEST(IdleE2E, PrintsNothingAndStaysUnderOnePercentWithAndAfterASoundServer)
         std::printf("idle %s: %.2f %% of a core over %d s\n", phase, percent, kIdleSeconds / 2);
         EXPECT_LT(percent, 1.0) << phase;
         ExpectSilent(program.Log(), phase);
-        if (pulse.Running())
-            EXPECT_TRUE(pulse.Stop(30000)) << pulse.error;
     }
     ASSERT_EQ(0, ::kill(pid, SIGTERM));
     ASSERT_TRUE(program.WaitForExit(kBoundMs));

@@ -1,6 +1,11 @@
 // Install-location detection with injected mount tables and sysfs trees, and the instance lock
 // against the files a crash or a stranger leaves behind.
+#include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -159,5 +164,45 @@ TEST(SecondInstanceServer, StaleFilesAreReplacedALiveServerIsLeftAlone)
 }
 
 }  // namespace
+
+// A GUI thread held in a call that never returns (here a sleep in place of a library that waits
+// for ever) never reads the termination request: the process still ends within 2 s, with the
+// status of a termination by the signal. A child process stands for the program.
+TEST(Termination, HeldGuiThreadStillEndsWithinTwoSeconds)
+{
+    int ready[2];
+    ASSERT_EQ(0, ::pipe(ready));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QObject owner;
+        InstallTerminationHandler(&owner);
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], &byte, 1);
+        for (;;)
+            ::pause();  // held: the notifier never runs
+    }
+    ::close(ready[1]);
+    char byte;
+    ASSERT_EQ(1, ::read(ready[0], &byte, 1));
+    ::close(ready[0]);
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, ::kill(child, SIGTERM));
+    int status = 0;
+    pid_t done = 0;
+    while ((done = ::waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() - sent < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - sent)
+                            .count();
+    if (done == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the process did not end within 30 s of SIGTERM";
+    }
+    EXPECT_LT(tookMs, 2000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+}
 
 }  // namespace startup_test

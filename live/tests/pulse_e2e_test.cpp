@@ -612,6 +612,9 @@ TEST_F(PulseAudioTest, CueTestEndsWhenTheServerDiesAndRunsAfterItsRestart)
         EXPECT_FALSE(dialog.form->OK->isEnabled());
         EXPECT_FALSE(dialog.form->Cancel->isEnabled());
 
+        // Ends a run that freezes from here on (Qt's plug-in waiting for a stream).
+        ProgressWatchdog watchdog("the cue test after the server's death",
+                                  std::chrono::seconds(90));
         QSignalSpy lost(lib_.get(), &CLiveLib::OnAudioError);
         ASSERT_EQ(0, ::kill(pulse_->pid(), SIGKILL));
         EXPECT_TRUE(pulse_->WaitForExit(5000));
