@@ -1,13 +1,16 @@
 // The device watcher's wait on the PulseAudio server (pulseevents.h). Everything but Wake runs on
-// the watcher's thread, which alone turns the main loop; Wake uses libpulse's wake-up of a poll,
-// which may come from any thread.
+// the watcher's thread, which alone turns the main loop; Wake writes to an eventfd the loop
+// watches, from any thread.
 #include "pulseevents.h"
 
 #include <climits>
+#include <cstdlib>
 #include <pulse/context.h>
 #include <pulse/mainloop.h>
 #include <pulse/subscribe.h>
+#include <string>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "backends/qtaudio/pulseserver.h"
@@ -44,7 +47,57 @@ struct PulseEvents::Callbacks {
         uint64_t count;
         [[maybe_unused]] const ssize_t n = ::read(fd, &count, sizeof count);
     }
+
+    // Something was made in the socket's folder: without a connection, try at once.
+    static void OnFolder(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* user)
+    {
+        alignas(inotify_event) char buffer[4096];
+        while (::read(fd, buffer, sizeof buffer) > 0) {
+        }
+        static_cast<PulseEvents*>(user)->retryAt_ = Clock::time_point();
+    }
 };
+
+namespace {
+
+// Where a local server's socket is: PULSE_SERVER's unix path when it names one, else the
+// user's runtime folder's "pulse/native". Empty when neither is known.
+std::string SocketPath()
+{
+    if (const char* server = std::getenv("PULSE_SERVER")) {
+        std::string s = server;
+        if (s.rfind("unix:", 0) == 0)
+            return s.substr(5);
+        return s.rfind('/', 0) == 0 ? s : std::string();
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime != nullptr && *runtime != 0 ? std::string(runtime) + "/pulse/native"
+                                               : std::string();
+}
+
+// An inotify descriptor on the socket's folder, or on the folder above when that is missing
+// (the server makes its own folder); -1 when neither can be watched.
+int WatchSocketFolder()
+{
+    std::string folder = SocketPath();
+    if (folder.empty())
+        return -1;
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    for (int up = 0; up < 2; ++up) {
+        const size_t slash = folder.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            break;
+        folder.resize(slash);
+        if (::inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_ATTRIB) >= 0)
+            return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+}  // namespace
 
 PulseEvents::PulseEvents() : loop_(pa_mainloop_new())
 {
@@ -57,6 +110,9 @@ PulseEvents::PulseEvents() : loop_(pa_mainloop_new())
     }
     pa_mainloop_api* api = pa_mainloop_get_api(loop_);
     wakeEvent_ = api->io_new(api, wakeFd_, PA_IO_EVENT_INPUT, &Callbacks::OnWake, this);
+    folderFd_ = WatchSocketFolder();
+    if (folderFd_ >= 0)
+        folderEvent_ = api->io_new(api, folderFd_, PA_IO_EVENT_INPUT, &Callbacks::OnFolder, this);
 }
 
 PulseEvents::~PulseEvents()
@@ -64,12 +120,14 @@ PulseEvents::~PulseEvents()
     Drop();
     if (loop_ != nullptr) {
         pa_mainloop_api* api = pa_mainloop_get_api(loop_);
-        if (wakeEvent_ != nullptr)
-            api->io_free(wakeEvent_);
+        for (pa_io_event* e : {wakeEvent_, folderEvent_})
+            if (e != nullptr)
+                api->io_free(e);
         pa_mainloop_free(loop_);
     }
-    if (wakeFd_ >= 0)
-        ::close(wakeFd_);
+    for (int fd : {wakeFd_, folderFd_})
+        if (fd >= 0)
+            ::close(fd);
 }
 
 void PulseEvents::Connect()

@@ -2,9 +2,12 @@
 // PulseAudio server that its sinks, sources or defaults changed. The server sends these reports
 // to a subscribed connection by itself, so nothing is polled while nothing changes.
 //
-// Without a server (none runs, or it went away) the connection is tried again every kRetryMs;
-// a server is never started (no autospawn) and libpulse prints nothing for a refused connection.
-// A server that comes (back) counts as a change: its devices are new to the watcher.
+// Without a server (none runs, or it went away) the connection is tried again when something
+// appears in the folder of the server's socket (inotify: a server that starts creates its socket
+// there), and every kRetryMs in any case, for a server this cannot see (over the network, named
+// in the X display's properties). A server is never started (no autospawn) and libpulse prints
+// nothing for a refused connection. A server that comes (back) counts as a change: its devices
+// are new to the watcher.
 //
 // Threads: construct on any thread; Wait runs on one thread only (the watcher's), Wake on any.
 #pragma once
@@ -18,10 +21,10 @@ struct pa_mainloop;
 
 class PulseEvents {
 public:
-    // A refused connection is tried again after this long. A connect to a local socket that
-    // nobody listens on costs a few microseconds; every 3 s it is nothing at idle, and a server
-    // that comes back is seen within 3 s, well before anybody starts a call on it.
-    static constexpr int kRetryMs = 3000;  // [ms]
+    // A refused connection is tried again after this long when no folder tells of a new
+    // socket. An attempt reads libpulse's client configuration, the X display's properties
+    // included: about 20 ms of processor time under Xvfb, so 0.07 % of a core every 30 s.
+    static constexpr int kRetryMs = 30000;  // [ms]
 
     PulseEvents();
     ~PulseEvents();
@@ -49,6 +52,9 @@ private:
     // is kept until the poll sees it (the loop's own wake-up is cleared when a poll begins).
     int wakeFd_ = -1;
     pa_io_event* wakeEvent_ = nullptr;
+    // Watches the folder of the server's socket (or the folder above it while that is missing).
+    int folderFd_ = -1;
+    pa_io_event* folderEvent_ = nullptr;
     pa_context* context_ = nullptr;
     bool subscribed_ = false;
     bool changed_ = false;

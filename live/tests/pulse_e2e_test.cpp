@@ -639,6 +639,32 @@ TEST_F(PulseAudioTest, CueTestEndsWhenTheServerDiesAndRunsAfterItsRestart)
     }
     SetMessageBoxHook(previousHook);
 }
+
+// A watcher that started while no server ran connects to one that starts later as soon as the
+// server's socket appears, not at its next plain retry (30 s on): the server lists it as a client.
+TEST_F(PulseAudioTest, WatcherConnectsToAServerThatStartsLater)
+{
+    UseServerSocket();  // nobody listens there yet
+    lib_ = std::make_unique<CLiveLib>();
+    AudioDeviceNotifications watcher(
+        1500, [](DeviceSnapshot*) {}, [] { return QStringList(); });
+    PumpUntil([] { return false; }, 500);  // its first attempt has failed
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    const auto started = std::chrono::steady_clock::now();
+    std::string clients;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            Pactl({"list", "clients"}, &clients);
+            return clients.find("orvacast-vk device watch") != std::string::npos;
+        },
+        60000))
+        << clients;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - started)
+                        .count();
+    std::cout << "watcher connected " << ms << " ms after the server's start\n";
+    EXPECT_LT(ms, 5000);
+}
 }  // namespace
 
 namespace {
