@@ -8,8 +8,8 @@ BUILD_SET=(
     build-essential cmake ninja-build pkg-config
     qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins qttools5-dev-tools qttools5-dev
     libosip2-dev libopus-dev libmad0-dev libshout-idjc-dev libminizip-dev zlib1g-dev libssl-dev
-    libasound2-dev libjack-jackd2-dev libpulse-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format
-    libfdk-aac-dev libtwolame-dev libavcodec-dev python3 lld ccache qttranslations5-l10n
+    libasound2-dev libjack-jackd2-dev libpulse-dev libgtest-dev libgmock-dev libbenchmark-dev
+    clang-format libfdk-aac-dev libtwolame-dev libavcodec-dev python3 lld ccache qttranslations5-l10n
 )
 PEER_SET=(
     sip-tester baresip-core kamailio kamailio-tls-modules ffmpeg gstreamer1.0-tools gstreamer1.0-plugins-base

@@ -4,6 +4,7 @@
 // executables.
 #pragma once
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,10 +20,11 @@
 
 namespace idle_process {
 
-// [clock ticks] of user and system time of a process; -1 when it is gone.
-inline long CpuTicks(pid_t pid)
+// [clock ticks] of user and system time in a /proc stat file (a process's or a thread's); -1
+// when it is gone.
+inline long StatTicks(const std::string& path)
 {
-    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = ReadText(path);
     const size_t close = stat.rfind(')');
     if (close == std::string::npos)
         return -1;
@@ -32,6 +34,27 @@ inline long CpuTicks(pid_t pid)
     for (int i = 3; i <= 15 && rest >> field; ++i)
         if (i == 14 || i == 15)
             ticks += std::stol(field);
+    return ticks;
+}
+
+// [clock ticks] of user and system time of a process; -1 when it is gone.
+inline long CpuTicks(pid_t pid)
+{
+    return StatTicks("/proc/" + std::to_string(pid) + "/stat");
+}
+
+// [clock ticks] of the process's threads named comm (as /proc shows the name); 0 when none.
+inline long ThreadTicks(pid_t pid, const std::string& comm)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+    long ticks = 0;
+    for (const QString& tid :
+         QDir(QString::fromStdString(tasks)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        std::string name;
+        std::ifstream(tasks + tid.toStdString() + "/comm") >> name;
+        if (name == comm)
+            ticks += std::max(0L, StatTicks(tasks + tid.toStdString() + "/stat"));
+    }
     return ticks;
 }
 
