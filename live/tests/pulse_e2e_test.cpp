@@ -665,6 +665,37 @@ TEST_F(PulseAudioTest, WatcherConnectsToAServerThatStartsLater)
     std::cout << "watcher connected " << ms << " ms after the server's start\n";
     EXPECT_LT(ms, 5000);
 }
+
+// A sink loaded while the audio I/O dialog is shown appears in its output list, from the server's
+// own report.
+TEST_F(PulseAudioTest, ShownDialogListsASinkLoadedMeanwhile)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    UseServerSocket();
+    lib_ = std::make_unique<CLiveLib>();
+    store_.settings()->setValue(QLatin1String(audiokeys::kInterface),
+                                QStringLiteral("Standard Windows"));
+    chooseaudioio::notificationsFactory = [] {
+        return new AudioDeviceNotifications(1500, [](DeviceSnapshot*) {});
+    };
+    chooseaudioio dialog;
+    chooseaudioio::notificationsFactory = {};
+    dialog.show();
+    const auto listed = [&](const char* name) {
+        return !dialog.form->AudioOutput->findItems(QLatin1String(name), Qt::MatchExactly)
+                    .isEmpty();
+    };
+    ASSERT_TRUE(PumpUntil([&] { return listed("nullsink"); }, 30000));
+    ASSERT_NO_FATAL_FAILURE(LoadNullSink("headset"));
+    const auto loaded = std::chrono::steady_clock::now();
+    EXPECT_TRUE(PumpUntil([&] { return listed("headset"); }, 30000));
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - loaded)
+                        .count();
+    // The dialog's listing opens every ALSA PCM of the machine's configuration: it takes about
+    // a second here, so only the report's arrival is the point.
+    std::cout << "listed " << ms << " ms after the load\n";
+}
 }  // namespace
 
 namespace {
