@@ -622,11 +622,12 @@ bool CLiveLib::HoldSipPort()
         if (e->socket != nullptr && e->socket->LocalPort() == probePort)
             return true;
     // The port was let go when the last call ended; another program may have bound it since.
+    if (probePort < 1 || probePort > 65535)
+        return false;
     auto probe = std::make_unique<net::UdpSocket>();
     const net::SocketAddress at =
         net::SocketAddress::Ipv4(bindAddress4.toIPv4Address(), uint16_t(probePort));
-    if (probePort < 1 || probePort > 65535 ||
-        probe->Open(at, net::UdpShareMode::kDontShareAddress) != net::kUdpOk)
+    if (probe->Open(at, net::UdpShareMode::kDontShareAddress) != net::kUdpOk)
         return false;
     sipPortHold_ = std::move(probe);
     return true;
