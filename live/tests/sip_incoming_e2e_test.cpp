@@ -381,7 +381,8 @@ TEST_F(SipIncoming, TakenMediaPortRefusesTheCallAndNamesThePort)
     bool passed = false;
     const std::string first = call("first", "flood-call.xml", &passed);
     ASSERT_TRUE(passed) << first << harness.Log();
-    ASSERT_TRUE(WaitForAfter(harness, "{\"state\":10}", "{\"state\":3}", 10000)) << harness.Log();
+    // The call closed and the microphone off: the media socket is closed, the port free.
+    ASSERT_TRUE(WaitForAfter(harness, "{\"state\":10}", "{\"mic\":", 10000)) << harness.Log();
 
     // Another program takes the port while the station waits.
     const int holder = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
