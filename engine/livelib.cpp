@@ -76,6 +76,13 @@ void LiveLibCallDismiss(EngineHandle* handle)
         e->sipSession->DeclineCall();
 }
 
+void LiveLibCallRefuse(EngineHandle* handle, int32_t status)
+{
+    Engine* e = Get(handle);
+    if (e != nullptr && e->sipSession != nullptr)
+        e->sipSession->DeclineCall(status);
+}
+
 void LiveLibCallTerminate(EngineHandle* handle)
 {
     Engine* e = Get(handle);

@@ -34,6 +34,8 @@ void LiveLibConnectOff(EngineHandle* handle);
 int32_t LiveLibPollState(EngineHandle* handle, char* text1, char* text2, char* text3);
 int32_t LiveLibTakeCall(EngineHandle* handle);
 void LiveLibCallDismiss(EngineHandle* handle);
+// Refuses the ringing call with status (a final SIP status of 300..699) instead of 603.
+void LiveLibCallRefuse(EngineHandle* handle, int32_t status);
 void LiveLibCallTerminate(EngineHandle* handle);
 int32_t LiveLibRegister(EngineHandle* handle);  // -1 without a SipSession
 void LiveLibSetSubscriptions(EngineHandle* handle, const char* const* names);

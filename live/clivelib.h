@@ -143,7 +143,17 @@ public:
     // the error to show.
     QString MicOnOff(bool on);
     int ConnectFirstServer();
-    void SetServerAddress();
+    // The call is up: state 10, and for SIP the media socket at probePort towards the peer; then
+    // code upCode (when not negative) with upText, and code 50. False when that port could not
+    // be bound (another program holds it): a SIP call is then ended with a BYE, the station waits
+    // again and code 43 names the port; nothing says connected.
+    bool SetServerAddress(int upCode = -1, const QString& upText = QString());
+    // SIP: makes sure the station's RTP port (probePort) is ours before a call is set up: held
+    // already (the hold or a media socket), or bound again now and held. False when another
+    // program holds it.
+    bool HoldSipPort();
+    // The text of code 43 and of a call the station could not take or make: the port named.
+    QString MediaPortTakenText() const;
     QString ConnectErrorText(int code, const QString& text);
     // The text of a source stream (protocols 0 and 2) that failed on air: the station, the
     // reason and the code.

@@ -62,6 +62,7 @@ const CallControlCalls kRealCalls = {
     RealRegister,
     LiveLibPollState,
     LiveLibGetPresenceList,
+    LiveLibCallRefuse,
 };
 
 QString ServiceHost()
@@ -502,11 +503,22 @@ QString CLiveLib::MicOn()
     } else if (p == kProtocolSip && state >= kStateRegistered) {
         int32_t r = -1;
         if (state == kStateIncomingRinging) {
+            if (!HoldSipPort()) {
+                // The answer would name a port whose audio goes to another program.
+                if (HasEngine())
+                    callCalls_->callRefuse(Handle(), kMediaPortTakenStatus);
+                callState.store(kStateRegistered, std::memory_order_relaxed);
+                currentCallee.clear();
+                notify(0, QString(), kProtocolSip);
+                return MediaPortTakenText();
+            }
             r = HasEngine() ? callCalls_->takeCall(Handle()) : -1;
         } else if (state == kStateRegistered) {
             if (!serverParts.isEmpty() && config.user != nullptr &&
                 serverParts.first() == QString::fromUtf8(config.user))
                 return tr("You can not call yourself");
+            if (!HoldSipPort())
+                return MediaPortTakenText();
             if (config.codec == kCodecFollowCaller)
                 return tr("No Codec format set.\nIt's set at \"Follow Caller\"");
             r = ConnectFirstServer();
@@ -601,9 +613,34 @@ int CLiveLib::ConnectFirstServer()
     return r;
 }
 
-void CLiveLib::SetServerAddress()
+bool CLiveLib::HoldSipPort()
 {
-    callState.store(kStateConnected, std::memory_order_relaxed);
+    std::lock_guard<QRecursiveMutex> lock(*WorkerMutex());
+    if (sipPortHold_ != nullptr)
+        return true;
+    for (const auto& e : mediaSockets)
+        if (e->socket != nullptr && e->socket->LocalPort() == probePort)
+            return true;
+    // The port was let go when the last call ended; another program may have bound it since.
+    if (probePort < 1 || probePort > 65535)
+        return false;
+    auto probe = std::make_unique<net::UdpSocket>();
+    const net::SocketAddress at =
+        net::SocketAddress::Ipv4(bindAddress4.toIPv4Address(), uint16_t(probePort));
+    if (probe->Open(at, net::UdpShareMode::kDontShareAddress) != net::kUdpOk)
+        return false;
+    sipPortHold_ = std::move(probe);
+    return true;
+}
+
+QString CLiveLib::MediaPortTakenText() const
+{
+    return tr("Another program holds port %1, which the call's audio needs: the call was ended.")
+        .arg(probePort);
+}
+
+bool CLiveLib::SetServerAddress(int upCode, const QString& upText)
+{
     const int32_t sendPort = config.sendPort.load(std::memory_order_relaxed);
     if (config.protocol == kProtocolSip && sendPort >= 0) {
         peerPort = sendPort;
@@ -612,15 +649,31 @@ void CLiveLib::SetServerAddress()
         // The probe socket gives the port to the media socket (probePort).
         config.rtpPortSocket = -1;
         sipPortHold_.reset();
-        ReopenUdpSockets(true);
+        const QString error = ReopenUdpSockets(true);
         PublishSendTable();
+        if (!error.isEmpty()) {
+            // No socket for the call's audio: the call is never shown as connected.
+            if (HasEngine())
+                callCalls_->callTerminate(Handle());
+            QosRelease(this);
+            CloseUdpSockets();
+            callState.store(kStateRegistered, std::memory_order_relaxed);
+            currentCallee.clear();
+            emit UpdateCall(MediaPortTakenText(), kCodeMediaPortTaken);
+            notify(0, QString(), kProtocolSip);
+            return false;
+        }
     }
+    callState.store(kStateConnected, std::memory_order_relaxed);
+    if (upCode >= 0)
+        emit UpdateCall(upText, upCode);
     // The media port takes datagrams from anyone: the receiver keeps to the call's first source
     // (its SSRC), so another sender's stream or stray packets never enter the call's audio. A
     // re-INVITE resets the receiver, which then takes the new peer's source.
     if (IsSipProtocol(config.protocol) && HasEngine())
         calls_->setParam(Handle(), kParamSourceLock, 1);
     emit UpdateCall(QString(), kCodePeerAddressSet);
+    return true;
 }
 
 QString CLiveLib::ConnectErrorText(int code, const QString& text)

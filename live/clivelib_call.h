@@ -53,6 +53,8 @@ enum CallStatusCode : int {
     kCodeNoAudioClockConnect = 41,  // the same, the connection goes off
     kCodeStreamFailed = 42,         // the source stream failed on air: the text says why; the
                                     // stream ends as the user's own stop ends it
+    kCodeMediaPortTaken = 43,       // a call ended untaken: the text names the port another program
+                                    // holds (the call is refused with kMediaPortTakenStatus)
     kCodePeerAddressSet = 50,
     kCodeSocketsClosed = 51,
     kCodeReceiveFormatKnown = 52,
@@ -74,6 +76,10 @@ enum CallStatusCode : int {
 };
 
 // The engine's call set-up, as CLiveLib's call control uses it.
+// The SIP status of a call refused because the station's media port is taken: the fault is the
+// station's own.
+constexpr int32_t kMediaPortTakenStatus = 500;
+
 struct CallControlCalls {
     int32_t (*connectOn)(EngineHandle* handle);
     void (*connectOff)(EngineHandle* handle);
@@ -85,6 +91,8 @@ struct CallControlCalls {
     // list.
     int32_t (*pollState)(EngineHandle* handle, char* text1, char* text2, char* text3);
     int32_t (*getPresenceList)(EngineHandle* handle, presence** list);
+    // Refuses the ringing call with a SIP status (the station cannot take it).
+    void (*callRefuse)(EngineHandle* handle, int32_t status);
 };
 
 const CallControlCalls* RealCallControlCalls();

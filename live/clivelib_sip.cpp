@@ -176,6 +176,13 @@ void CLiveLib::PollIncomingCall()
         // A caller while a call is up is answered busy by the SIP session itself.
         if (state != kStateRegistered)
             break;
+        // The port the answer will name must still be the station's: a call whose audio could
+        // not be received is refused and never announced.
+        if (!HoldSipPort()) {
+            callCalls_->callRefuse(Handle(), kMediaPortTakenStatus);
+            emit UpdateCall(MediaPortTakenText(), kCodeMediaPortTaken);
+            break;
+        }
         currentCallee = peerText;
         ringCounter = 0;
         callState.store(kStateIncomingRinging, std::memory_order_relaxed);
@@ -203,14 +210,8 @@ void CLiveLib::PollIncomingCall()
         StartEngine(1);
         break;
     }
-    case kEventAnswered:
-        emit UpdateCall(peerText, kCodeConnectedFull);
-        SetServerAddress();
-        break;
-    case kEventAck:
-        emit UpdateCall(peerText, kCodeShowText);
-        SetServerAddress();
-        break;
+    case kEventAnswered: SetServerAddress(kCodeConnectedFull, peerText); break;
+    case kEventAck: SetServerAddress(kCodeShowText, peerText); break;
     case kEventRequestFailure: {
         const int code = RequestFailureCode(status);
         if (code >= 0)

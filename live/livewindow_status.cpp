@@ -146,6 +146,12 @@ void LiveWindow::UpdateCall(QString callername, int state)
         EndLiveAfterFailure();
         showBox(QMessageBox::Critical, callername, Qt::PlainText);
         break;
+    case kCodeMediaPortTaken:
+        // The text is our own and names the port; the call is over.
+        SetStationText(stationName);
+        SetChecked(ui->MicButton, false);
+        showBox(QMessageBox::Critical, callername, Qt::PlainText);
+        break;
     case kCodeMicButtonOn: SetChecked(ui->MicButton, true); break;
     case kCodeMicButtonOff: SetChecked(ui->MicButton, false); break;
     case kCodeNoAudioClockMic:

@@ -171,7 +171,8 @@ public:
     // Answers the ringing call; points *address at the remote media address. Returns the remote
     // media port or a negative status.
     int AnswerCall(const char** address);
-    void DeclineCall();
+    // Refuses the ringing call: 603 (the user declined), or status [300, 699] when given.
+    void DeclineCall(int status = 603);
     void TerminateCall();
 
     // ---- SDP

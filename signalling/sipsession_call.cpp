@@ -268,15 +268,17 @@ int SipSession::AnswerCall(const char** address)
     return remotePort;
 }
 
-void SipSession::DeclineCall()
+void SipSession::DeclineCall(int status)
 {
+    if (status < 300 || status > 699)
+        status = 603;
     bool declined = false;
     if (initialised != 0 && library != nullptr && transactionId > 0) {
         LibraryLock lock(library);
         osip_message_t* answer = nullptr;
-        if (eXosip_call_build_answer(library, transactionId, 603, &answer) == 0 &&
+        if (eXosip_call_build_answer(library, transactionId, status, &answer) == 0 &&
             answer != nullptr)
-            declined = eXosip_call_send_answer(library, transactionId, 603, answer) == 0;
+            declined = eXosip_call_send_answer(library, transactionId, status, answer) == 0;
     }
     callActive = 0;
     // The declined call is over; its release is no news for the poller. (Without a ringing

@@ -458,6 +458,9 @@ TEST_P(WindowTexts, MessageBoxes)
     boxName = QStringLiteral("box-stream-failed");
     window->liveWindow->UpdateCall(
         liveLib->StreamFailureText(-14, QStringLiteral("Studio Helsinki")), kCodeStreamFailed);
+    boxName = QStringLiteral("box-media-port-taken");
+    liveLib->probePort = 5004;
+    window->liveWindow->UpdateCall(liveLib->MediaPortTakenText(), kCodeMediaPortTaken);
 }
 
 // The audio editor and the FTP upload it opens. The editor's form is being laid out anew (its

@@ -40,6 +40,9 @@ const CallControlCalls kRecordingCalls = {
     },
     [](EngineHandle*, char*, char*, char*) -> int32_t { return -1; },
     [](EngineHandle*, presence**) -> int32_t { return 0; },
+    [](EngineHandle*, int32_t status) {
+        g_callCalls.push_back("callRefuse " + std::to_string(status));
+    },
 };
 
 class ScriptedResolver : public ServerResolver {

@@ -1,7 +1,7 @@
 // The live window's status display for the screenshot program: the level meter at two and at six
 // channels with an overload and its quality steps, each LED image, the antenna's phases, the
-// incoming-call texts, a connection time of more than a day, and the "Connect error" and
-// "Time out" boxes. The display is grabbed from a window of its own; the meter is also written
+// incoming-call texts, a connection time of more than a day, and the "Connect error", "Time out"
+// and taken media port boxes. The display is grabbed from a window of its own; the meter is also written
 // four times enlarged, so that its segment pitch and scale can be checked.
 #include "live_status_screenshots.h"
 
@@ -117,6 +117,9 @@ QStringList StatusDisplayShots(const QString& folder)
     window.UpdateCall(QStringLiteral("sip.studio.example"), kCodeCannotConnect);
     boxName = "box-time-out";
     window.UpdateCall(QString(), kCodeNoInputStream);
+    boxName = "box-media-port-taken";
+    liveLib->probePort = 5004;
+    window.UpdateCall(liveLib->MediaPortTakenText(), kCodeMediaPortTaken);
     SetMessageBoxHook(previous);
     return files;
 }

@@ -119,6 +119,7 @@ const CallControlCalls kQuietCalls = {
     [](EngineHandle*) -> int32_t { return 0; },
     [](EngineHandle*, char*, char*, char*) -> int32_t { return -1; },
     [](EngineHandle*, presence**) -> int32_t { return 0; },
+    [](EngineHandle*, int32_t) {},
 };
 
 // ---- the message boxes the window shows

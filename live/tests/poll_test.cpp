@@ -461,6 +461,7 @@ const CallControlCalls kScriptedSignalling = {
         *list = nullptr;
         return 0;
     },
+    [](EngineHandle*, int32_t) {},
 };
 
 TEST_F(PollTest, SrtPollReportsTheConnectButtonOff)

@@ -16,7 +16,8 @@
 // time limits with (default 100; the tick itself stays 100 ms). ipv6=1 switches IPv6 on.
 // transport=udp|tcp (default udp) is the SIP transport, also named in the final counters.
 // t1=<ms> sets the SIP library's timer T1 (default 500; the other timers keep their ratio), so
-// that a call without ACK ends within seconds; it holds before the SIP port is printed.
+// that a call without ACK ends within seconds (64 x T1) and one nobody answers gets 480 at
+// 120 x T1; it holds before the SIP port is printed.
 #pragma once
 
 #include <cstdint>

@@ -339,6 +339,86 @@ TEST_F(SipIncoming, PickupStreamsAndByeCloses)
     EXPECT_FALSE(window->value(QLatin1String("call_window")).toBool());
 }
 
+// A waiting station lets its RTP port go when a call ends. Another program that bound it then
+// (a second instance does, by default) used to leave the next call taken and shown streaming
+// with no socket for its audio. The station checks its port when a call comes: the call is
+// refused (500) and never announced, and code 43 names the port. Once the port is free again,
+// the next call rings and streams.
+TEST_F(SipIncoming, TakenMediaPortRefusesTheCallAndNamesThePort)
+{
+    ASSERT_TRUE(StartRegistrar("200 OK")) << registrar_.error;
+    const int rtp = PickFreePortRange(SOCK_DGRAM, 4);
+    ASSERT_NE(0, rtp);
+    PeerRunner harness("harness", dir_.File("harness.log"));
+    ASSERT_TRUE(StartHarness(harness,
+                             "waitforcall",
+                             false,
+                             Account() + ",rtp=" + std::to_string(rtp) + ",pickup=300",
+                             60))
+        << harness.error;
+    const int station = SipPort(harness, 15000);
+    ASSERT_NE(0, station) << harness.Log();
+    // One call from sipp: flood-call.xml takes the call and holds it 1 s, call-uac-offer.xml
+    // also takes a refusal. The messages sipp saw, and its error.
+    const auto call = [&](const std::string& name, const char* scenario, bool* passed) {
+        SippRun caller(dir_, name);
+        caller.traceMessages = true;
+        *passed = caller.Start(scenario,
+                               {{"@PT@", "96"},
+                                {"@RTPMAP@", "L16/48000/2"},
+                                {"@RTP_PORT@", std::to_string(PickFreePort(SOCK_DGRAM))},
+                                {"@FROM@", "\"Caller\""},
+                                {"@SDP@",
+                                 "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\n"
+                                 "t=0 0\r\nm=audio 40000 RTP/AVP 96\r\n"
+                                 "a=rtpmap:96 L16/48000/2\r\n"},
+                                {"@HOLD@", "1000"}},
+                               "127.0.0.1:" + std::to_string(station),
+                               {"-m", "1", "-timeout", "30s", "-timeout_error"}) &&
+                  caller.Passed(40000);
+        return SippMessages(dir_, name) + caller.error;
+    };
+    bool passed = false;
+    const std::string first = call("first", "flood-call.xml", &passed);
+    ASSERT_TRUE(passed) << first << harness.Log();
+    // The call closed and the microphone off: the media socket is closed, the port free.
+    ASSERT_TRUE(WaitForAfter(harness, "{\"state\":10}", "{\"mic\":", 10000)) << harness.Log();
+
+    // Another program takes the port while the station waits.
+    const int holder = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(uint16_t(rtp));
+    ASSERT_EQ(0, bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof(at)))
+        << "the station still holds port " << rtp;
+    const std::string refused = call("taken", "call-uac-offer.xml", &passed);
+    EXPECT_TRUE(passed) << refused;
+    EXPECT_NE(std::string::npos, refused.find("SIP/2.0 500")) << refused;
+    EXPECT_EQ(std::string::npos, refused.find("SIP/2.0 200")) << refused;
+    ASSERT_TRUE(harness.WaitForLog("{\"code\":43,", 10000)) << harness.Log();
+    uint8_t datagram[64];
+    EXPECT_EQ(-1, recv(holder, datagram, sizeof datagram, MSG_DONTWAIT)) << "audio reached it";
+    close(holder);
+
+    const std::string third = call("third", "flood-call.xml", &passed);
+    EXPECT_TRUE(passed) << third;
+    EXPECT_TRUE(harness.Stop(10000)) << harness.error;
+    const HarnessLog log = ReadHarnessLog(harness.logPath());
+    SCOPED_TRACE("harness log:\n" + harness.Log());
+    const std::vector<Code> codes = log.CodeTexts();
+    // Code 43: the call ended untaken, the text naming the port; 53: a call rings.
+    const auto box =
+        std::find_if(codes.begin(), codes.end(), [](const Code& k) { return k.first == 43; });
+    ASSERT_NE(codes.end(), box);
+    EXPECT_TRUE(box->second.contains(QString::number(rtp))) << box->second.toStdString();
+    // Two calls rang and streamed, the refused one neither.
+    EXPECT_EQ(
+        2, std::count_if(codes.begin(), codes.end(), [](const Code& k) { return k.first == 53; }));
+    const std::vector<double> states = log.Values("state");
+    EXPECT_EQ(2, std::count(states.begin(), states.end(), 10.0));
+}
+
 // The caller gives up while it rings: code 0, the window withdrawn.
 TEST_F(SipIncoming, CancelBeforePickupWithdrawsTheWindow)
 {

@@ -8,8 +8,11 @@
 //   - 600 OPTIONS of 1,000 Via headers each (54 kB): each gets 400 or 513, and the station's
 //     resident memory grows by at most 50 MB and is back within 10 MB when the burst is over.
 //   - a stranger's INVITE that the station takes and that is never acknowledged: the station
-//     ends it with its own BYE, is back to waiting when that BYE times out, and baresip's call
-//     then rings within 1 s and is answered.
+//     ends it with its own BYE and is back to waiting at once (not when that BYE times out), and
+//     baresip's call then rings within 1 s and is answered;
+//   - a stranger's INVITE that nobody answers and that is never cancelled: it rings until the
+//     ringing bound and then gets 480; meanwhile another INVITE gets 486; baresip's call after
+//     it rings within 1 s.
 // The stranger is the test itself (UDP sockets of its own); every peer runs in the test's scratch
 // folder on ports picked free and is stopped by its PID.
 #include <arpa/inet.h>
@@ -119,6 +122,17 @@ public:
                "\r\nTo: <" + uri + ">\r\nCall-ID: " + id + "\r\nCSeq: 1 " + method + "\r\n" +
                extra + (body.empty() ? "" : "Content-Type: application/sdp\r\n") +
                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
+
+    // A call's INVITE to the station with a usable offer (PCMU) and a Contact; id as above.
+    void Invite(int station, const std::string& id) const
+    {
+        const std::string audio =
+            "v=0\r\no=- 1 1 IN IP4 " + ip_ + "\r\ns=-\r\nc=IN IP4 " + ip_ +
+            "\r\nt=0 0\r\nm=audio 40000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
+        const std::string contact =
+            "Contact: <sip:scan@" + ip_ + ":" + std::to_string(port) + ">\r\n";
+        Send(station, Request("INVITE", station, id, contact, audio));
     }
 
     uint16_t port = 0;
@@ -581,8 +595,9 @@ TEST(SipLoad, HugeRequestsAreRefusedAndCostNoMemory)
 
 // A stranger's INVITE with a usable offer, taken at once and never acknowledged, used to leave
 // the station taking it for good: every later call got 486 or rang without an answer. With T1 at
-// 50 ms (64 T1 = 3.2 s) the station resends its 200, sends BYE, gives it up unanswered after
-// another 64 T1, and waits again; the studio's call then rings and streams.
+// 50 ms (64 T1 = 3.2 s) the station resends its 200, sends BYE and waits again at once: the
+// BYE's own transaction, which the gone stranger never answers, holds nothing. The studio's call
+// then rings and streams.
 TEST(SipLoad, AnInviteWithoutAckLeavesTheStationReachable)
 {
     ASSERT_TRUE(RequirePeer("sipp"));
@@ -595,11 +610,7 @@ TEST(SipLoad, AnInviteWithoutAckLeavesTheStationReachable)
     ASSERT_TRUE(studio.Start()) << studio.error;
 
     Stranger stranger("127.0.0.5");
-    const std::string audio = "v=0\r\no=- 1 1 IN IP4 127.0.0.5\r\ns=-\r\nc=IN IP4 127.0.0.5\r\n"
-                              "t=0 0\r\nm=audio 40000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
-    const std::string contact =
-        "Contact: <sip:scan@127.0.0.5:" + std::to_string(stranger.port) + ">\r\n";
-    stranger.Send(station.port, stranger.Request("INVITE", station.port, "noack1", contact, audio));
+    stranger.Invite(station.port, "noack1");
     // The stranger only listens: the 200 and its copies, then the station's BYE.
     int oks = 0;
     Clock::time_point answered{}, byeAt{};
@@ -613,10 +624,12 @@ TEST(SipLoad, AnInviteWithoutAckLeavesTheStationReachable)
     }
     ASSERT_GT(oks, 0) << "the station never took the call\n" << station.harness->Log();
     ASSERT_NE(Clock::time_point{}, byeAt) << "no BYE after the missing ACK";
-    // Back to waiting once the BYE has timed out (64 T1 after it; bound with a margin of 5).
+    // Back to waiting with the BYE: a poll (100 ms) after it, bound at half of 64 T1. Waiting
+    // for that BYE's own time-out would take the whole 64 T1 (3.2 s) more.
     Clock::time_point waiting;
     const bool back = station.WaitForCount(kWaiting, 2, 16000, &waiting);
     ASSERT_TRUE(back) << "the station stayed taking the call\n" << station.harness->Log();
+    EXPECT_LE(waiting - byeAt, std::chrono::milliseconds(1600)) << "waited for the BYE's end";
 
     const Clock::time_point dialled = Clock::now();
     ASSERT_TRUE(studio.Command(station.Dial()));
@@ -637,6 +650,70 @@ TEST(SipLoad, AnInviteWithoutAckLeavesTheStationReachable)
                 oks,
                 Ms(byeAt - answered).count(),
                 Ms(waiting - byeAt).count(),
+                Ms(rang - dialled).count());
+}
+
+// A stranger's INVITE that nobody answers and nobody cancels used to ring for good, and every
+// real call meanwhile got 486. With T1 at 50 ms the ringing bound is 120 T1 = 6 s: the INVITE
+// rings, a second one while it rings gets 486, the first gets 480 at the bound, and the
+// studio's call then rings.
+TEST(SipLoad, AnInviteNobodyAnswersGets480AtTheRingingBound)
+{
+    ASSERT_TRUE(RequirePeer("sipp"));
+    ASSERT_TRUE(RequirePeer("baresip"));
+    ScratchDir dir("sip-load-unanswered");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    Station station(dir);
+    ASSERT_TRUE(station.Start("", ",t1=50,pickup=none")) << station.error;
+    Studio studio(dir, "127.0.0.2");
+    ASSERT_TRUE(studio.Start()) << studio.error;
+
+    Stranger stranger("127.0.0.5");
+    Stranger second("127.0.0.6");
+    const Clock::time_point sent = Clock::now();
+    stranger.Invite(station.port, "unanswered1");
+    ASSERT_TRUE(station.WaitForCount(kRinging, 1, 10000)) << station.harness->Log();
+    second.Invite(station.port, "unanswered2");
+    int busy = 0;
+    for (int i = 0; i < 40 && busy < 200; ++i)
+        busy = StatusOf(second.Recv(50));
+    // The stranger only listens: its INVITE's answers up to the final one.
+    int final = 0;
+    Clock::time_point finalAt{};
+    for (const auto end = sent + std::chrono::seconds(20); Clock::now() < end && final < 200;) {
+        const int status = StatusOf(stranger.Recv(50));
+        if (status >= 200) {
+            final = status;
+            finalAt = Clock::now();
+        }
+    }
+    Clock::time_point waiting{};
+    const bool back = final != 0 && station.WaitForCount(kWaiting, 2, 5000, &waiting);
+
+    const Clock::time_point dialled = Clock::now();
+    ASSERT_TRUE(studio.Command(station.Dial()));
+    Clock::time_point rang;
+    const bool ringing = station.WaitForCount(kRinging, 2, 10000, &rang);
+    // The studio's CANCEL answered before the station goes, so that baresip can quit at once.
+    studio.Command("/hangup");
+    station.WaitForCount("{\"call_window\":false", 2, 5000);
+    station.Stop();
+    studio.Command("/quit");
+    studio.peer->Stop(10000);
+
+    SCOPED_TRACE("harness log:\n" + station.harness->Log().substr(0, 6000));
+    EXPECT_EQ(486, busy) << "a second call while the first rings";
+    ASSERT_EQ(480, final) << "no final answer to the unanswered INVITE";
+    // 6 s after the INVITE; the poll and the network thread add at most a few 100 ms.
+    EXPECT_GE(finalAt - sent, std::chrono::milliseconds(5900));
+    EXPECT_LE(finalAt - sent, std::chrono::milliseconds(9000));
+    EXPECT_TRUE(back) << "the station did not wait again";
+    ASSERT_TRUE(ringing) << "the studio's call did not ring";
+    EXPECT_LE(rang - dialled, kRingBound);
+    std::printf("480 sent %.0f ms after the INVITE; waiting again %.0f ms after it; the next "
+                "call rang %.0f ms after its dial\n",
+                Ms(finalAt - sent).count(),
+                Ms(waiting - finalAt).count(),
                 Ms(rang - dialled).count());
 }
 

@@ -3,10 +3,13 @@
 // media peers (and never at port 0 or the any-address); auto-answer stays off whatever the
 // settings file says.
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstring>
 #include <deque>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <QJsonObject>
 #include <QSettings>
@@ -16,6 +19,7 @@
 #include "appcore.h"
 #include "backends/null/nullaudio.h"
 #include "clivelib.h"
+#include "free_port.h"
 #include "options.h"
 #include "qt_printers.h"
 #include "recording_engine.h"
@@ -71,6 +75,9 @@ const CallControlCalls kScriptedCalls = {
         *list = g_presenceCount > 0 ? g_presence : nullptr;
         return g_presenceCount;
     },
+    [](EngineHandle*, int32_t status) {
+        g_calls.push_back("callRefuse " + std::to_string(status));
+    },
 };
 
 using Code = std::pair<int, QString>;
@@ -109,6 +116,7 @@ protected:
         lib_->config.server = lib_->currentProfile.server;
         lib_->serverParts = QStringList{QStringLiteral("studio"), QStringLiteral("example.test")};
         lib_->sipServerText = "registrar.test";
+        lib_->probePort = PickFreePort(SOCK_DGRAM);  // the station's RTP port (ConnectSip's)
         spy_ = std::make_unique<QSignalSpy>(lib_.get(), &CLiveLib::UpdateCall);
     }
     void TearDown() override
@@ -239,6 +247,66 @@ TEST_F(SipPollTest, AnswerAndAckConnectTheCall)
     Poll();
     EXPECT_EQ(kStateConnected, State());
     EXPECT_EQ((std::vector<Code>{{4, kPeer}, {50, QString()}}), Codes());
+}
+
+// A socket of another program on the station's RTP port (127.0.0.1, where the station binds).
+int HoldPort(int port)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(port));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The RTP port, let go when the last call ended, taken by another program: a call is refused
+// (500) and never announced, and code 43 names the port; with the port free again the next call rings
+// and the station holds the port from then on.
+TEST_F(SipPollTest, ACallIsRefusedWhileAnotherProgramHoldsTheMediaPort)
+{
+    const QString text = lib_->MediaPortTakenText();
+    ASSERT_TRUE(text.contains(QString::number(lib_->probePort))) << text.toStdString();
+    SetState(kStateRegistered);
+    const int other = HoldPort(lib_->probePort);
+    ASSERT_GE(other, 0);
+    Push(2, -1, kPeer.toStdString());
+    Poll();
+    EXPECT_EQ(kStateRegistered, State());
+    EXPECT_EQ((std::vector<Code>{{43, text}}), Codes());
+    EXPECT_EQ(std::vector<std::string>{"callRefuse 500"}, g_calls);
+
+    close(other);
+    g_calls.clear();
+    Push(2, -1, kPeer.toStdString());
+    Poll();
+    EXPECT_EQ(kStateIncomingRinging, State());
+    EXPECT_EQ((std::vector<Code>{{1, kPeer}, {53, kPeer}}), Codes());
+    EXPECT_EQ(-1, HoldPort(lib_->probePort)) << "the station does not hold its port";
+}
+
+// A call whose media socket cannot be bound when it is answered or acknowledged is ended with a
+// BYE and never shown connected: code 43 instead of 5 or 4, and the station waits again.
+TEST_F(SipPollTest, AnswerOrAckWithoutAMediaSocketEndsTheCall)
+{
+    const int other = HoldPort(lib_->probePort);
+    ASSERT_GE(other, 0);
+    for (const auto& [state, event] : {std::pair<int32_t, int>{kStateOutgoingRinging, 7},
+                                       std::pair<int32_t, int>{kStateIncomingRinging, 12}}) {
+        g_calls.clear();
+        SetState(state);
+        Push(event, event == 7 ? 200 : -1, kPeer.toStdString());
+        Poll();
+        EXPECT_EQ(kStateRegistered, State()) << event;
+        EXPECT_EQ((std::vector<Code>{{43, lib_->MediaPortTakenText()}}), Codes()) << event;
+        EXPECT_EQ((std::vector<std::string>{"callTerminate", "notify0::34"}), g_calls) << event;
+        EXPECT_TRUE(lib_->mediaSockets.empty()) << event;
+    }
+    close(other);
 }
 
 // An answered or taken call locks the receiver on its first source: a stranger's datagrams to the

@@ -221,6 +221,10 @@ Fehler-Nr.:%3</translation>
         <source>unknown recording error</source>
         <translation>unbekannter Aufnahmefehler</translation>
     </message>
+    <message>
+        <source>Another program holds port %1, which the call&apos;s audio needs: the call was ended.</source>
+        <translation>Ein anderes Programm belegt Port %1, den der Ton des Anrufs braucht: Der Anruf wurde beendet.</translation>
+    </message>
 </context>
 <context>
     <name>ChooseName</name>

@@ -221,6 +221,10 @@ Error n.º:%3</translation>
         <source>unknown recording error</source>
         <translation>error de grabación desconocido</translation>
     </message>
+    <message>
+        <source>Another program holds port %1, which the call&apos;s audio needs: the call was ended.</source>
+        <translation>Otro programa ocupa el puerto %1, que necesita el audio de la llamada: la llamada ha terminado.</translation>
+    </message>
 </context>
 <context>
     <name>ChooseName</name>

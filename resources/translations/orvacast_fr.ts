@@ -221,6 +221,10 @@ Erreur n° :%3</translation>
         <source>unknown recording error</source>
         <translation>erreur d&apos;enregistrement inconnue</translation>
     </message>
+    <message>
+        <source>Another program holds port %1, which the call&apos;s audio needs: the call was ended.</source>
+        <translation>Un autre programme occupe le port %1, dont l&apos;audio de l&apos;appel a besoin : l&apos;appel a été terminé.</translation>
+    </message>
 </context>
 <context>
     <name>ChooseName</name>

@@ -221,6 +221,10 @@ Errore n.:%3</translation>
         <source>unknown recording error</source>
         <translation>errore di registrazione sconosciuto</translation>
     </message>
+    <message>
+        <source>Another program holds port %1, which the call&apos;s audio needs: the call was ended.</source>
+        <translation>Un altro programma occupa la porta %1, necessaria all&apos;audio della chiamata: la chiamata è stata chiusa.</translation>
+    </message>
 </context>
 <context>
     <name>ChooseName</name>

@@ -221,6 +221,10 @@ Foutnr.:%3</translation>
         <source>unknown recording error</source>
         <translation>onbekende opnamefout</translation>
     </message>
+    <message>
+        <source>Another program holds port %1, which the call&apos;s audio needs: the call was ended.</source>
+        <translation>Een ander programma bezet poort %1, die de audio van de oproep nodig heeft: de oproep is beëindigd.</translation>
+    </message>
 </context>
 <context>
     <name>ChooseName</name>

@@ -221,6 +221,10 @@ Erro n.º:%3</translation>
         <source>unknown recording error</source>
         <translation>erro de gravação desconhecido</translation>
     </message>
+    <message>
+        <source>Another program holds port %1, which the call&apos;s audio needs: the call was ended.</source>
+        <translation>Outro programa ocupa a porta %1, de que o áudio da chamada precisa: a chamada foi terminada.</translation>
+    </message>
 </context>
 <context>
     <name>ChooseName</name>

@@ -234,7 +234,8 @@ int SendInDialog(eXosip_t* ctx, Dialog* d, osip_message_t* request)
     return t->tid;
 }
 
-static int SendBye(eXosip_t* ctx, Call* c, Dialog* d)
+// Sends BYE in dialog d; its transaction id into *tid when given.
+static int SendBye(eXosip_t* ctx, Dialog* d, int* tid = nullptr)
 {
     osip_message_t* bye = BuildInDialogRequest(ctx, d, "BYE");
     if (bye == nullptr)
@@ -246,7 +247,8 @@ static int SendBye(eXosip_t* ctx, Call* c, Dialog* d)
         d->pending2xx = nullptr;
     }
     const int rc = SendInDialog(ctx, d, bye);
-    (void)c;
+    if (tid != nullptr)
+        *tid = rc;
     return rc > 0 ? kSipuaOk : rc;
 }
 
@@ -380,7 +382,7 @@ static void On2xx(eXosip_t* ctx, Call* c, Txn* t, osip_message_t* resp)
         if (ack != nullptr)
             eXosip_call_send_ack(ctx, t->tid, ack);
         if (!t->internal)
-            SendBye(ctx, c, d);
+            SendBye(ctx, d);
         return;
     }
     StartSessionTimer(ctx, d, resp, true);
@@ -519,6 +521,20 @@ bool CallsOnStrayAck(eXosip_t* ctx, osip_message_t* ack)
     return true;
 }
 
+// How long an incoming INVITE may wait for its final answer: kRingLimitT1 x T1, or the
+// caller's Expires when that is shorter (a caller's offer is void after it).
+static int64_t RingLimitMs(const eXosip_t* ctx, const osip_message_t* invite)
+{
+    const int64_t limit = kRingLimitT1 * ctx->t1Ms;
+    const std::string expires = HeaderValue(invite, "expires");
+    size_t digits = 0;
+    while (digits < expires.size() && expires[digits] >= '0' && expires[digits] <= '9')
+        ++digits;
+    if (digits == 0 || digits > 9)
+        return limit;  // absent, malformed, or beyond any bound
+    return std::min<int64_t>(limit, std::atoll(expires.c_str()) * 1000);
+}
+
 void CallsOnInviteReceived(eXosip_t* ctx, Txn* t)
 {
     osip_message_t* req = t->request;
@@ -561,6 +577,7 @@ void CallsOnInviteReceived(eXosip_t* ctx, Txn* t)
     c->cid = ++ctx->nextCid;
     c->outgoing = false;
     c->inviteTid = t->tid;
+    c->ringDeadlineMs = NowMs(ctx) + RingLimitMs(ctx, req);
     ctx->calls[c->cid] = c;
     Dialog* d = NewDialog(ctx, dlg, c);
     d->inviteTid = t->tid;
@@ -709,16 +726,38 @@ bool CallsOnInviteRetransmission(eXosip_t* ctx, const osip_message_t* req)
     return false;
 }
 
+// Incoming calls whose ringing bound has passed without a final answer get 480, which ends
+// them (EXOSIP_CALL_RELEASED): a caller that never cancels does not hold the line.
+static void EndUnansweredCalls(eXosip_t* ctx, int64_t now)
+{
+    std::vector<int> due;
+    for (auto& kv : ctx->calls) {
+        const Call* c = kv.second;
+        if (!c->outgoing && !c->final && c->ringDeadlineMs != 0 && now >= c->ringDeadlineMs)
+            due.push_back(c->inviteTid);
+    }
+    for (int tid : due) {
+        Txn* inv = FindTxn(ctx, tid);
+        Call* c = inv != nullptr ? FindCall(ctx, inv->cid) : nullptr;
+        if (c != nullptr)
+            c->ringDeadlineMs = 0;
+        if (c != nullptr && inv->tr != nullptr)
+            eXosip_call_send_answer(ctx, tid, 480, nullptr);
+    }
+}
+
 void CallsTimers(eXosip_t* ctx)
 {
     const int64_t now = NowMs(ctx);
-    std::vector<Dialog*> noAck;
-    std::vector<Dialog*> refresh;
+    EndUnansweredCalls(ctx, now);
+    // By id: ending a call frees its dialogs.
+    std::vector<int> noAck;
+    std::vector<int> refresh;
     for (auto& kv : ctx->dialogs) {
         Dialog* d = kv.second;
         if (d->pending2xx != nullptr) {
             if (now >= d->deadline2xxMs) {
-                noAck.push_back(d);
+                noAck.push_back(d->did);
             } else if (now >= d->next2xxMs) {
                 Resend2xx(ctx, d);
                 d->interval2xxMs =
@@ -728,15 +767,33 @@ void CallsTimers(eXosip_t* ctx)
         }
         if (d->cid > 0 && d->nextSessionRefreshMs != 0 && now >= d->nextSessionRefreshMs &&
             !d->closed)
-            refresh.push_back(d);
+            refresh.push_back(d->did);
     }
-    for (Dialog* d : noAck) {
-        // No ACK for 64*T1: the session cannot be trusted, so it ends with a BYE.
+    for (int did : noAck) {
+        Dialog* d = FindDialog(ctx, did);
+        if (d == nullptr || d->pending2xx == nullptr)
+            continue;
+        // No ACK for 64*T1: the session cannot be trusted, so it ends with a BYE, and the call
+        // ends now. A caller that never ACKed is most likely gone: its BYE's own transaction may
+        // run another 64*T1 unanswered, and the line is not held for it. That transaction
+        // outlives the call on its own (nothing is reported of it).
         osip_message_free(d->pending2xx);
         d->pending2xx = nullptr;
-        SendBye(ctx, FindCall(ctx, d->cid), d);
+        Call* c = FindCall(ctx, d->cid);
+        int byeTid = 0;
+        SendBye(ctx, d, &byeTid);
+        if (Txn* bye = FindTxn(ctx, byeTid)) {
+            bye->cid = 0;
+            bye->did = 0;
+            bye->internal = true;
+        }
+        if (c != nullptr)
+            EndDialog(ctx, c, d);
     }
-    for (Dialog* d : refresh) {
+    for (int did : refresh) {
+        Dialog* d = FindDialog(ctx, did);
+        if (d == nullptr || d->closed)
+            continue;
         d->nextSessionRefreshMs = now + static_cast<int64_t>(d->sessionExpires) * 500;
         osip_message_t* re = BuildInDialogRequest(ctx, d, "INVITE");
         if (re == nullptr)
@@ -1061,7 +1118,7 @@ int eXosip_call_terminate(eXosip_t* ctx, int cid, int did)
         }
     }
     if (d != nullptr && d->confirmed && !d->closed)
-        return SendBye(ctx, c, d);
+        return SendBye(ctx, d);
     if (c->outgoing) {
         if (c->final)
             return kSipuaWrongState;

@@ -14,11 +14,15 @@ void OodOnRequest(eXosip_t* ctx, Txn* t)
 
 void OodOnResponse(eXosip_t* ctx, Txn* t, osip_message_t* response)
 {
+    if (t->internal)
+        return;  // the library's own request, which outlived its call: nobody awaits it
     QueueTxnEvent(ctx, GroupEventForStatus(EXOSIP_MESSAGE_NEW, response->status_code), t, response);
 }
 
 void OodOnTimeout(eXosip_t* ctx, Txn* t)
 {
+    if (t->internal)
+        return;
     QueueTxnEvent(ctx, EXOSIP_MESSAGE_REQUESTFAILURE, t, nullptr);
 }
 

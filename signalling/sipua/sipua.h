@@ -204,6 +204,10 @@ void eXosip_clear_authentication_info(eXosip_t* ctx);
 // INVITEs): beyond that its oldest stop absorbing resends early.
 // An incoming INVITE answered with a final non-2xx is no call any more: EXOSIP_CALL_RELEASED
 // follows at once, and over UDP a small record resends the answer until the ACK.
+// An incoming INVITE still without a final answer after 120 x T1 (60 s), or after its Expires
+// when that is shorter, is answered 480 by the library and released likewise. A 2xx the caller
+// never ACKs is resent for 64 x T1; then the library sends BYE and releases the call at once
+// (EXOSIP_CALL_RELEASED; that BYE's own transaction runs on and is not reported).
 // Malformed requests get 400, 505 (another SIP version) or 501 (unknown method) from the
 // library when a response can be addressed (Via, From and To readable); others are dropped.
 // More than 70 Via, Route and Record-Route headers together get 400. A request line out of

@@ -148,7 +148,7 @@ struct Txn {
     int answeredDid = 0;    // UAC INVITE: dialog of the newest 2xx (the ACK goes there)
     bool failed = false;    // a failure event was already given (transport error)
     std::string failText;   // why the transport failed it (a TLS certificate refused...)
-    bool internal = false;  // sent by the library itself (session refresh): not reported
+    bool internal = false;  // sent by the library itself (session refresh, a BYE after no ACK)
     int inConn = -1;        // fd of the connection a request came on (stream transports)
     int authRetries = 0;    // client: answers to challenges this request is (AuthRetryAllowed)
     // Server transactions: where the request came from and what it costs (SourceRecords).
@@ -231,6 +231,8 @@ struct Call {
     bool authRetry = false;
     int authAttempts = 0;  // retries with credentials of this INVITE
     bool released = false;
+    // Incoming: when the INVITE, still without a final answer, is refused 480 (RingLimitMs).
+    int64_t ringDeadlineMs = 0;
 };
 
 struct Registration {
@@ -395,6 +397,10 @@ constexpr size_t kMaxInSubscriptions = 64;
 // Calls kept at once (incoming and outgoing).
 constexpr size_t kMaxCalls = 64;
 constexpr int kRetryAfterS = 5;  // [s] asked of a peer refused with 503
+// An incoming call nobody answers rings at most 60 s (the caller's Expires, when shorter): then
+// it gets 480 and the line is free again. In T1 units, so that the bound scales with the other
+// timers: 120 x 500 ms = 60 s.
+constexpr int64_t kRingLimitT1 = 120;
 // The caps above count requests outside dialogs only: a request of a dialog we keep (BYE,
 // re-INVITE, UPDATE, INFO, NOTIFY), a CANCEL of a pending INVITE, an ACK and any response is
 // never refused by them. Those pass while fewer than 2 x kMaxEvents events wait, a bound on

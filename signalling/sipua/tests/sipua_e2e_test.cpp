@@ -546,11 +546,11 @@ TEST_P(SipuaSippCalls, MissingAckEndsWithBye)
     ASSERT_NE(nullptr, in);
     ASSERT_EQ(0, eXosip_call_send_answer(ua.ctx, in->tid, 200, nullptr));
     eXosip_event_free(in);
-    // 64*T1 = 3.2 s without ACK, then our BYE and its answer.
-    eXosip_event_t* byeOk = ua.Wait(EXOSIP_CALL_MESSAGE_ANSWERED, 8000);
-    EXPECT_NE(nullptr, byeOk);
+    // 64*T1 = 3.2 s without ACK, then our BYE (sipp answers it) and the call's end.
+    eXosip_event_t* released = ua.Wait(EXOSIP_CALL_RELEASED, 8000);
+    EXPECT_NE(nullptr, released);
     EXPECT_FALSE(ua.Saw(EXOSIP_CALL_ACK));
-    eXosip_event_free(byeOk);
+    eXosip_event_free(released);
     EXPECT_TRUE(s.Passed());
 }
 

@@ -487,6 +487,97 @@ TEST(SipuaLoad, FloodFromManyAddressesLeavesRoomForCalls)
     EXPECT_EQ(2, invites);
 }
 
+// --- callers that never finish a call ---
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+struct RingCase {
+    const char* name;
+    const char* expires;  // the INVITE's Expires header line, or ""
+    int boundMs;          // when the INVITE is to get 480 (T1 = 20 ms: 120 x T1 = 2.4 s)
+};
+
+class SipuaRinging : public testing::TestWithParam<RingCase> {};
+
+// An INVITE nobody answers (the caller neither answers nor ends the wait) gets 480 at the
+// ringing bound, and its call is released: the line is free for the next caller.
+TEST_P(SipuaRinging, UnansweredInviteGets480AtTheBound)
+{
+    Ua ua;
+    ua.t1 = 20;
+    ASSERT_EQ(0, ua.Start());
+    Peer peer("127.0.0.2");
+    const Clock::time_point sent = Clock::now();
+    peer.Send(ua.port,
+              Request("INVITE",
+                      ua.port,
+                      peer,
+                      "ring",
+                      Contact(peer) + GetParam().expires,
+                      "",
+                      sipuatest::kOfferSdp));
+    std::vector<int> events;
+    const std::string final = FinalFor(
+        peer, ua.ctx, "ring", 10000, [&](eXosip_event_t* ev) { events.push_back(ev->type); });
+    const double ms = MsSince(sent);
+    ASSERT_EQ(480, StatusOf(final)) << final;
+    EXPECT_GE(ms, GetParam().boundMs - 60);
+    EXPECT_LE(ms, GetParam().boundMs + 1500);
+    Serve(ua.ctx, 100, [&](eXosip_event_t* ev) { events.push_back(ev->type); });
+    EXPECT_EQ((std::vector<int>{EXOSIP_CALL_INVITE, EXOSIP_CALL_RELEASED}), events);
+    EXPECT_EQ(0u, GetRecordCounts(ua.ctx).calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table,
+    SipuaRinging,
+    testing::Values(RingCase{"no_expires", "", 2400},
+                    RingCase{"shorter_expires", "Expires: 1\r\n", 1000},
+                    RingCase{"longer_expires_capped", "Expires: 3600\r\n", 2400}),
+    [](const testing::TestParamInfo<RingCase>& row) { return std::string(row.param.name); });
+
+// A 200 the caller never ACKs, from a caller that is gone (no answer to anything): the 200 is
+// resent for 64 x T1, then a BYE goes out and the call is released at once, not when that BYE
+// gives up another 64 x T1 later. The BYE's transaction then ends unreported.
+TEST(SipuaLoad, UnacknowledgedAnswerFreesTheCallAt64T1)
+{
+    Ua ua;  // T1 50 ms: 64 x T1 = 3.2 s
+    ASSERT_EQ(0, ua.Start());
+    Peer peer("127.0.0.2");
+    peer.Send(ua.port,
+              Request("INVITE", ua.port, peer, "noack", Contact(peer), "", sipuatest::kOfferSdp));
+    eXosip_event_t* in = ua.Wait(EXOSIP_CALL_INVITE, 10000);
+    ASSERT_NE(nullptr, in);
+    const Clock::time_point answered = Clock::now();
+    ASSERT_EQ(0, eXosip_call_send_answer(ua.ctx, in->tid, 200, nullptr));
+    eXosip_event_free(in);
+    eXosip_event_t* released = ua.Wait(EXOSIP_CALL_RELEASED, 15000);
+    const double ms = MsSince(answered);
+    ASSERT_NE(nullptr, released);
+    eXosip_event_free(released);
+    EXPECT_GE(ms, 64 * ua.t1 - 60);
+    EXPECT_LE(ms, 96 * ua.t1);
+    int oks = 0, byes = 0;
+    for (std::string m; !(m = peer.Recv(200)).empty();) {
+        oks += StatusOf(m) == 200;
+        byes += m.compare(0, 4, "BYE ") == 0;
+    }
+    EXPECT_GT(oks, 1);
+    EXPECT_GE(byes, 1);
+    // The BYE runs into its own time-out; nothing of it reaches the caller.
+    ua.seen.clear();
+    const auto end = Clock::now() + std::chrono::seconds(15);
+    while (GetRecordCounts(ua.ctx).txns != 0 && Clock::now() < end)
+        ua.Drain(100);
+    EXPECT_EQ(0u, GetRecordCounts(ua.ctx).txns);
+    EXPECT_EQ(std::vector<int>{}, ua.seen);
+}
+
 // --- sizes, path headers and strays at their limits ---
 
 struct LimitCase {
