@@ -15,6 +15,13 @@
 // us), each of its sockets to the server is replaced by a local socket holding an empty line
 // and a refusal, on which the read completes and the open fails.
 //
+// libshout does not tell its sockets. Its sockets are those that appeared since Connect began
+// whose peer is one of the addresses the server's name resolves to (the I/O thread resolves it
+// right before libshout does) on the server's port: the port alone would also take a download
+// of the program from another host on the same port number. Which thread opened a socket the
+// system does not tell, so another connection of the process to the very same server address
+// and port, opened while the stream connects, could still be taken for the stream's.
+//
 // Should the thread still run after 1 s of this (libshout busy outside any socket call), Stop
 // detaches it. The thread owns a reference to its ShoutIo, which holds everything it touches
 // (the texts, the ring, the hand-over), so nothing is freed under it; it ends when libshout
@@ -41,6 +48,8 @@
 #include <linux/tcp.h>
 #include <memory>
 #include <mutex>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <new>
 #include <pthread.h>
 #include <shoutidjc/shout.h>
@@ -181,17 +190,34 @@ int SocketFds(int* fds, unsigned long* inodes, int room)
     return n;
 }
 
-int PeerPort(int fd)
+// The peer of fd with its port; -1 for a socket that is not connected over IP.
+int PeerOf(int fd, sockaddr_storage* sa)
 {
-    sockaddr_storage sa{};
-    socklen_t len = sizeof sa;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
+    socklen_t len = sizeof *sa;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(sa), &len) != 0)
         return -1;
-    if (sa.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<sockaddr_in*>(&sa)->sin_port);
-    if (sa.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<sockaddr_in6*>(&sa)->sin6_port);
+    if (sa->ss_family == AF_INET)
+        return ntohs(reinterpret_cast<sockaddr_in*>(sa)->sin_port);
+    if (sa->ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<sockaddr_in6*>(sa)->sin6_port);
     return -1;
+}
+
+// Whether a peer is the resolved address (an IPv4 address also as an IPv4-mapped IPv6 peer).
+bool SameAddress(const sockaddr_storage& resolved, const sockaddr_storage& peer)
+{
+    const auto* r4 = reinterpret_cast<const sockaddr_in*>(&resolved);
+    const auto* r6 = reinterpret_cast<const sockaddr_in6*>(&resolved);
+    const auto* p4 = reinterpret_cast<const sockaddr_in*>(&peer);
+    const auto* p6 = reinterpret_cast<const sockaddr_in6*>(&peer);
+    if (resolved.ss_family == AF_INET && peer.ss_family == AF_INET)
+        return r4->sin_addr.s_addr == p4->sin_addr.s_addr;
+    if (resolved.ss_family == AF_INET6 && peer.ss_family == AF_INET6)
+        return std::memcmp(&r6->sin6_addr, &p6->sin6_addr, sizeof r6->sin6_addr) == 0;
+    if (resolved.ss_family == AF_INET && peer.ss_family == AF_INET6)
+        return IN6_IS_ADDR_V4MAPPED(&p6->sin6_addr) &&
+               std::memcmp(&p6->sin6_addr.s6_addr[12], &r4->sin_addr, 4) == 0;
+    return false;
 }
 
 constexpr int kMaxSockets = 256;
@@ -339,7 +365,11 @@ struct ShoutIo {
         wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return Closing(); });
         return Closing();
     }
-    // The sockets opened since Connect began that are connected to the server's port.
+    // The server's addresses, as libshout resolves the name it is given. I/O thread, before
+    // libshout opens anything.
+    void ResolveServer();
+    // The sockets opened since Connect began whose peer is one of the server's addresses on the
+    // server's port. Any thread.
     int NewServerSockets(int* fds, unsigned long* inodes, int room) const;
     // Whether one of them received more than a source server's answers need.
     bool AnswerTooLarge() const;
@@ -377,6 +407,11 @@ struct ShoutIo {
     unsigned long beforeInodes[kBeforeSockets] = {};
     int refused = 0;
     unsigned long refusedInodes[kMaxRefused] = {};
+    // The addresses the server's name resolved to (the port left out): written once by the I/O
+    // thread, then addressCount with release, which the readers load with acquire.
+    static constexpr int kMaxAddresses = 16;
+    sockaddr_storage addresses[kMaxAddresses] = {};
+    std::atomic<int> addressCount{0};
     std::atomic<bool> closing{false};
     std::atomic<bool> exited{false};
 
@@ -645,8 +680,28 @@ void ShoutStream::Interrupt()
     pthread_kill(thread_, InterruptSignal());
 }
 
+void ShoutIo::ResolveServer()
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &list) != 0)
+        return;  // libshout finds nothing either: no socket is taken for the stream's
+    int n = 0;
+    for (const addrinfo* a = list; a != nullptr && n < kMaxAddresses; a = a->ai_next)
+        if ((a->ai_family == AF_INET || a->ai_family == AF_INET6) &&
+            a->ai_addrlen <= sizeof addresses[n])
+            std::memcpy(&addresses[n++], a->ai_addr, a->ai_addrlen);
+    freeaddrinfo(list);
+    addressCount.store(n, std::memory_order_release);
+}
+
 int ShoutIo::NewServerSockets(int* fds, unsigned long* inodes, int room) const
 {
+    const int known = addressCount.load(std::memory_order_acquire);
+    if (known == 0)
+        return 0;  // libshout has opened nothing yet
     int all[kMaxSockets];
     unsigned long allInodes[kMaxSockets];
     const int count = SocketFds(all, allInodes, kMaxSockets);
@@ -656,7 +711,13 @@ int ShoutIo::NewServerSockets(int* fds, unsigned long* inodes, int room) const
         bool old = false;
         for (int j = 0; j < beforeCount && !old; ++j)
             old = beforeInodes[j] == allInodes[i];
-        if (!old && PeerPort(all[i]) == serverPort) {
+        sockaddr_storage peer{};
+        if (old || PeerOf(all[i], &peer) != serverPort)
+            continue;
+        bool server = false;
+        for (int k = 0; k < known && !server; ++k)
+            server = SameAddress(addresses[k], peer);
+        if (server) {
             fds[n] = all[i];
             inodes[n] = allInodes[i];
             ++n;
@@ -790,6 +851,7 @@ int ShoutIo::Open(shout_t* s)
     }
     shout_set_url(s, kStationUrl);
     shout_set_genre(s, kGenre);
+    ResolveServer();
     if (void (*hook)(void*) = gOpenHook.load())
         hook(gOpenHookUser.load());
     if (Closing())
