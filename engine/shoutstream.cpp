@@ -15,12 +15,14 @@
 // us), each of its sockets to the server is replaced by a local socket holding an empty line
 // and a refusal, on which the read completes and the open fails.
 //
-// libshout does not tell its sockets. Its sockets are those that appeared since Connect began
-// whose peer is one of the addresses the server's name resolves to (the I/O thread resolves it
-// right before libshout does) on the server's port: the port alone would also take a download
-// of the program from another host on the same port number. Which thread opened a socket the
-// system does not tell, so another connection of the process to the very same server address
-// and port, opened while the stream connects, could still be taken for the stream's.
+// libshout does not tell its sockets. Its sockets are those that appeared since libshout began
+// to open (the I/O thread lists the process's sockets right before) whose peer is one of the
+// addresses the server's name resolves to on the server's port: the port alone would also take
+// a download of the program from another host on the same port number. A thread of its own
+// resolves the name while libshout does, so a slow name server costs its time once within the
+// connect bound. Which thread opened a socket the system does not tell, so another connection
+// of the process to the very same server address and port, opened while libshout opens, could
+// still be taken for the stream's.
 //
 // Should the thread still run after 1 s of this (libshout busy outside any socket call), Stop
 // detaches it. The thread owns a reference to its ShoutIo, which holds everything it touches
@@ -365,11 +367,14 @@ struct ShoutIo {
         wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return Closing(); });
         return Closing();
     }
-    // The server's addresses, as libshout resolves the name it is given. I/O thread, before
-    // libshout opens anything.
+    // The process's sockets of the moment. I/O thread, right before libshout opens anything.
+    void ListSocketsBefore();
+    // The server's addresses, as libshout resolves the name it is given: on a thread of its own
+    // (which holds a reference), started right before libshout opens.
     void ResolveServer();
-    // The sockets opened since Connect began whose peer is one of the server's addresses on the
-    // server's port. Any thread.
+    void StartResolver();
+    // The sockets opened since ListSocketsBefore whose peer is one of the server's addresses on
+    // the server's port; none until both are known. Any thread.
     int NewServerSockets(int* fds, unsigned long* inodes, int room) const;
     // Whether one of them received more than a source server's answers need.
     bool AnswerTooLarge() const;
@@ -399,7 +404,7 @@ struct ShoutIo {
     bool outcomeReady = false;
     int outcome = 0;
     int socket = -1;  // libshout's socket once connected; -1 before and from shout_close on
-    // The process's sockets when Connect began, and those whose answer Stop cut short.
+    // The process's sockets before libshout opened any, and those whose answer Stop cut short.
     static constexpr int kBeforeSockets = 256;
     static constexpr int kMaxRefused = 16;
     int beforeCount = 0;
@@ -407,11 +412,13 @@ struct ShoutIo {
     unsigned long beforeInodes[kBeforeSockets] = {};
     int refused = 0;
     unsigned long refusedInodes[kMaxRefused] = {};
-    // The addresses the server's name resolved to (the port left out): written once by the I/O
-    // thread, then addressCount with release, which the readers load with acquire.
+    // The before* list is written once by the I/O thread, then beforeReady with release; the
+    // addresses the server's name resolved to (the port left out) once by the resolver, then
+    // addressCount with release. The readers load each with acquire before they read its data.
+    std::atomic<bool> beforeReady{false};
     static constexpr int kMaxAddresses = 16;
     sockaddr_storage addresses[kMaxAddresses] = {};
-    std::atomic<int> addressCount{0};
+    std::atomic<int> addressCount{-1};  // -1 until resolved
     std::atomic<bool> closing{false};
     std::atomic<bool> exited{false};
 
@@ -545,8 +552,6 @@ int ShoutStream::Connect()
     io->ringBytes = bytes;
 
     InstallInterruptHandler();
-    // The sockets before the I/O thread, so libshout's are the new ones afterwards.
-    io->beforeCount = SocketFds(io->beforeFds, io->beforeInodes, ShoutIo::kBeforeSockets);
     io->references.fetch_add(1, std::memory_order_relaxed);  // the thread's
     if (pthread_create(&thread_, nullptr, &IoMain, io) != 0) {
         io->references.fetch_sub(1, std::memory_order_relaxed);
@@ -686,8 +691,10 @@ void ShoutIo::ResolveServer()
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* list = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &list) != 0)
-        return;  // libshout finds nothing either: no socket is taken for the stream's
+    if (getaddrinfo(host, nullptr, &hints, &list) != 0) {
+        addressCount.store(0, std::memory_order_release);  // libshout finds nothing either
+        return;
+    }
     int n = 0;
     for (const addrinfo* a = list; a != nullptr && n < kMaxAddresses; a = a->ai_next)
         if ((a->ai_family == AF_INET || a->ai_family == AF_INET6) &&
@@ -697,11 +704,45 @@ void ShoutIo::ResolveServer()
     addressCount.store(n, std::memory_order_release);
 }
 
+void ShoutIo::ListSocketsBefore()
+{
+    beforeCount = SocketFds(beforeFds, beforeInodes, kBeforeSockets);
+    beforeReady.store(true, std::memory_order_release);
+}
+
+namespace {
+
+void* ResolverMain(void* arg)
+{
+    ShoutIo* io = static_cast<ShoutIo*>(arg);
+    pthread_setname_np(pthread_self(), "streamResolve");
+    io->ResolveServer();
+    io->Release();
+    return nullptr;
+}
+
+}  // namespace
+
+void ShoutIo::StartResolver()
+{
+    // Ends on its own: a name server that never answers holds nothing but its reference.
+    references.fetch_add(1, std::memory_order_relaxed);
+    pthread_t resolver;
+    if (pthread_create(&resolver, nullptr, &ResolverMain, this) == 0) {
+        pthread_detach(resolver);
+        return;
+    }
+    references.fetch_sub(1, std::memory_order_relaxed);
+    ResolveServer();
+}
+
 int ShoutIo::NewServerSockets(int* fds, unsigned long* inodes, int room) const
 {
-    const int known = addressCount.load(std::memory_order_acquire);
-    if (known == 0)
+    if (!beforeReady.load(std::memory_order_acquire))
         return 0;  // libshout has opened nothing yet
+    const int known = addressCount.load(std::memory_order_acquire);
+    if (known <= 0)
+        return 0;  // not resolved yet (or not at all: then libshout connects nowhere either)
     int all[kMaxSockets];
     unsigned long allInodes[kMaxSockets];
     const int count = SocketFds(all, allInodes, kMaxSockets);
@@ -851,7 +892,8 @@ int ShoutIo::Open(shout_t* s)
     }
     shout_set_url(s, kStationUrl);
     shout_set_genre(s, kGenre);
-    ResolveServer();
+    ListSocketsBefore();
+    StartResolver();
     if (void (*hook)(void*) = gOpenHook.load())
         hook(gOpenHookUser.load());
     if (Closing())
@@ -876,6 +918,11 @@ int ShoutIo::Open(shout_t* s)
     }
     if (!on || Closing())  // a connect past its bound sends nothing more
         return kStreamTimedOut;
+    // The resolver started with libshout's own lookup, which has ended: it is about done too.
+    for (int poll = 0; poll < kConnectPolls && addressCount.load(std::memory_order_acquire) < 0;
+         ++poll)
+        if (WaitClosing(kConnectPollMs))
+            return kStreamTimedOut;
     // libshout may have read a long answer before Connect looked: the kernel's count still
     // holds it.
     if (AnswerTooLarge())

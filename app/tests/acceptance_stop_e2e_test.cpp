@@ -196,8 +196,8 @@ TEST_F(StopDuringConnect, ExitEndsTheProgramWhenTheConnectReturns)
     // Where the menu's Exit shows: the menu opened once where the menu bar opens it.
     w->ui->menuFile->popup(bar->mapToGlobal(QPoint(file.left(), file.bottom() + 1)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w->ui->menuFile));
-    const QPoint exit = w->ui->menuFile->mapToGlobal(
-        w->ui->menuFile->actionGeometry(w->ui->actionExit).center());
+    const QPoint exit =
+        w->ui->menuFile->mapToGlobal(w->ui->menuFile->actionGeometry(w->ui->actionExit).center());
     w->ui->menuFile->hide();
     QTest::qWait(100);
 

@@ -516,17 +516,19 @@ private:
 // A connection of the process to another address on the stream server's port number, opened
 // while the stream connects: the connect that times out (the server silent, or its answer
 // trickling in while libshout reads), the stuck read that Stop ends, and the Stop of a stream on
-// air leave it as it was.
+// air leave it as it was. A server given by name is told by the addresses the name resolves to.
 TEST(ShoutStream, OtherConnectionsOnTheServersPortStayUntouched)
 {
     const struct {
         FakeServer::Mode mode;
         const char* name;
+        const char* host;
         int result;
     } rows[] = {
-        {FakeServer::kSilent, "silent server", kStreamTimedOut},
-        {FakeServer::kSlowOk, "200 at one byte a second", kStreamTimedOut},
-        {FakeServer::kRecord, "on air", 0},
+        {FakeServer::kSilent, "silent server", "127.0.0.1", kStreamTimedOut},
+        {FakeServer::kSlowOk, "200 at one byte a second", "127.0.0.1", kStreamTimedOut},
+        {FakeServer::kSlowOk, "by name", "localhost", kStreamTimedOut},
+        {FakeServer::kRecord, "on air", "127.0.0.1", 0},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -534,7 +536,7 @@ TEST(ShoutStream, OtherConnectionsOnTheServersPortStayUntouched)
         FakeServer server(r.mode);
         OtherListener other("127.0.0.2", server.port);
         ASSERT_TRUE(other.ok);
-        Station st(kProtocolIcecast, kCodecMp2, Loopback(server.port));
+        Station st(kProtocolIcecast, kCodecMp2, r.host + (":" + std::to_string(server.port)));
         ShoutStream s(&st.config);
         SetShoutOpenHookForTest(&OtherListener::ConnectFromAnotherThread, &other);
         EXPECT_EQ(r.result, s.Connect());
