@@ -185,6 +185,7 @@ TEST_F(StopDuringConnect, MicButtonEndsTheAttemptWithoutABox)
     EXPECT_EQ(0u, app.Live()->liveFlags);
     EXPECT_EQ(kStateIdle, liveLib->callState.load());
     EXPECT_TRUE(app.Window()->isVisible());
+    EXPECT_TRUE(app.Shot(QStringLiteral("acceptance-stop-during-connect.png")));
 }
 
 TEST_F(StopDuringConnect, ExitEndsTheProgramWhenTheConnectReturns)
