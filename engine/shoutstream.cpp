@@ -369,9 +369,10 @@ struct ShoutIo {
     }
     // The process's sockets of the moment. I/O thread, right before libshout opens anything.
     void ListSocketsBefore();
-    // The server's addresses, as libshout resolves the name it is given: on a thread of its own
-    // (which holds a reference), started right before libshout opens.
-    void ResolveServer();
+    // The server's addresses, as libshout resolves the name it is given (numericOnly: only when
+    // it is an address); false when none. StartResolver, right before libshout opens, reads an
+    // address at once and resolves a name on a thread of its own, which holds a reference.
+    bool ResolveServer(bool numericOnly);
     void StartResolver();
     // The sockets opened since ListSocketsBefore whose peer is one of the server's addresses on
     // the server's port; none until both are known. Any thread.
@@ -685,15 +686,17 @@ void ShoutStream::Interrupt()
     pthread_kill(thread_, InterruptSignal());
 }
 
-void ShoutIo::ResolveServer()
+bool ShoutIo::ResolveServer(bool numericOnly)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = numericOnly ? AI_NUMERICHOST : 0;
     addrinfo* list = nullptr;
     if (getaddrinfo(host, nullptr, &hints, &list) != 0) {
-        addressCount.store(0, std::memory_order_release);  // libshout finds nothing either
-        return;
+        if (!numericOnly)
+            addressCount.store(0, std::memory_order_release);  // libshout finds nothing either
+        return false;
     }
     int n = 0;
     for (const addrinfo* a = list; a != nullptr && n < kMaxAddresses; a = a->ai_next)
@@ -702,6 +705,7 @@ void ShoutIo::ResolveServer()
             std::memcpy(&addresses[n++], a->ai_addr, a->ai_addrlen);
     freeaddrinfo(list);
     addressCount.store(n, std::memory_order_release);
+    return true;
 }
 
 void ShoutIo::ListSocketsBefore()
@@ -716,7 +720,7 @@ void* ResolverMain(void* arg)
 {
     ShoutIo* io = static_cast<ShoutIo*>(arg);
     pthread_setname_np(pthread_self(), "streamResolve");
-    io->ResolveServer();
+    io->ResolveServer(false);
     io->Release();
     return nullptr;
 }
@@ -725,6 +729,8 @@ void* ResolverMain(void* arg)
 
 void ShoutIo::StartResolver()
 {
+    if (ResolveServer(true))
+        return;  // an address, read at once
     // Ends on its own: a name server that never answers holds nothing but its reference.
     references.fetch_add(1, std::memory_order_relaxed);
     pthread_t resolver;
@@ -733,7 +739,7 @@ void ShoutIo::StartResolver()
         return;
     }
     references.fetch_sub(1, std::memory_order_relaxed);
-    ResolveServer();
+    ResolveServer(false);
 }
 
 int ShoutIo::NewServerSockets(int* fds, unsigned long* inodes, int room) const
