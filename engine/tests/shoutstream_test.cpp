@@ -391,6 +391,7 @@ struct StuckOpen {
         // Released by the test; 30 s only end a run whose Stop never gave up.
         s->changed.wait_for(g, std::chrono::seconds(30), [s] { return s->released; });
         s->left = true;
+        s->changed.notify_all();
     }
     void Release()
     {
@@ -436,6 +437,13 @@ TEST(ShoutStream, StuckIoThreadIsLeftToEndOnItsOwn)
     }
     EXPECT_EQ(1u, ThreadsStartedSince(threads, 1));
     stuck.Release();
+    {
+        // The hold lives on this test's stack: the thread is out of it (its last unlock seen
+        // here) before the stack serves the next test, which the thread sanitizer checks.
+        std::unique_lock<std::mutex> g(stuck.lock);
+        EXPECT_TRUE(
+            stuck.changed.wait_for(g, std::chrono::seconds(30), [&] { return stuck.left; }));
+    }
     EXPECT_EQ(0u, ThreadsStartedSince(threads, 0));
     EXPECT_EQ(0, server.Connections());
     EXPECT_NE(std::string::npos, traces.Text().find("left to end on its own")) << traces.Text();
