@@ -371,7 +371,8 @@ struct ShoutIo {
     void ListSocketsBefore();
     // The server's addresses, as libshout resolves the name it is given (numericOnly: only when
     // it is an address); false when none. StartResolver, right before libshout opens, reads an
-    // address at once and resolves a name on a thread of its own, which holds a reference.
+    // address at once and resolves a name on a thread of its own, which Run joins when libshout
+    // is done (the lookup takes as long as libshout's own of the same name).
     bool ResolveServer(bool numericOnly);
     void StartResolver();
     // The sockets opened since ListSocketsBefore whose peer is one of the server's addresses on
@@ -420,6 +421,8 @@ struct ShoutIo {
     static constexpr int kMaxAddresses = 16;
     sockaddr_storage addresses[kMaxAddresses] = {};
     std::atomic<int> addressCount{-1};  // -1 until resolved
+    pthread_t resolver{};               // I/O thread only
+    bool resolverRunning = false;
     std::atomic<bool> closing{false};
     std::atomic<bool> exited{false};
 
@@ -721,7 +724,6 @@ void* ResolverMain(void* arg)
     ShoutIo* io = static_cast<ShoutIo*>(arg);
     pthread_setname_np(pthread_self(), "streamResolve");
     io->ResolveServer(false);
-    io->Release();
     return nullptr;
 }
 
@@ -731,15 +733,9 @@ void ShoutIo::StartResolver()
 {
     if (ResolveServer(true))
         return;  // an address, read at once
-    // Ends on its own: a name server that never answers holds nothing but its reference.
-    references.fetch_add(1, std::memory_order_relaxed);
-    pthread_t resolver;
-    if (pthread_create(&resolver, nullptr, &ResolverMain, this) == 0) {
-        pthread_detach(resolver);
-        return;
-    }
-    references.fetch_sub(1, std::memory_order_relaxed);
-    ResolveServer(false);
+    resolverRunning = pthread_create(&resolver, nullptr, &ResolverMain, this) == 0;
+    if (!resolverRunning)
+        ResolveServer(false);
 }
 
 int ShoutIo::NewServerSockets(int* fds, unsigned long* inodes, int room) const
@@ -850,6 +846,8 @@ void ShoutIo::Run()
         shout_close(shout);
         shout_free(shout);
     }
+    if (resolverRunning)
+        pthread_join(resolver, nullptr);
     ReleaseLibrary();
     std::lock_guard<std::mutex> lock(mutex);
     exited.store(true, std::memory_order_release);
