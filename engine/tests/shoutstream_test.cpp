@@ -2,7 +2,8 @@
 // encoder's payloads byte for byte, the source request's headers), and the servers that
 // misbehave: one that never answers, a full backlog, answers no source server sends, one that
 // stops reading and one that resets the connection. None may block Connect beyond its bound, Send
-// at all, or Stop; nor may an I/O thread that no interrupt reaches.
+// at all, or Stop; nor may an I/O thread that no interrupt reaches. What Stop does to end the
+// stream's reads touches no other connection of the process on the server's port number.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
