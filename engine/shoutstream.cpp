@@ -15,6 +15,15 @@
 // us), each of its sockets to the server is replaced by a local socket holding an empty line
 // and a refusal, on which the read completes and the open fails.
 //
+// libshout does not tell its sockets. Its sockets are those that appeared since libshout began
+// to open (the I/O thread lists the process's sockets right before) whose peer is one of the
+// addresses the server's name resolves to on the server's port: the port alone would also take
+// a download of the program from another host on the same port number. A thread of its own
+// resolves the name while libshout does, so a slow name server costs its time once within the
+// connect bound. Which thread opened a socket the system does not tell, so another connection
+// of the process to the very same server address and port, opened while libshout opens, could
+// still be taken for the stream's.
+//
 // Should the thread still run after 1 s of this (libshout busy outside any socket call), Stop
 // detaches it. The thread owns a reference to its ShoutIo, which holds everything it touches
 // (the texts, the ring, the hand-over), so nothing is freed under it; it ends when libshout
@@ -41,6 +50,8 @@
 #include <linux/tcp.h>
 #include <memory>
 #include <mutex>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <new>
 #include <pthread.h>
 #include <shoutidjc/shout.h>
@@ -181,17 +192,34 @@ int SocketFds(int* fds, unsigned long* inodes, int room)
     return n;
 }
 
-int PeerPort(int fd)
+// The peer of fd with its port; -1 for a socket that is not connected over IP.
+int PeerOf(int fd, sockaddr_storage* sa)
 {
-    sockaddr_storage sa{};
-    socklen_t len = sizeof sa;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
+    socklen_t len = sizeof *sa;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(sa), &len) != 0)
         return -1;
-    if (sa.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<sockaddr_in*>(&sa)->sin_port);
-    if (sa.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<sockaddr_in6*>(&sa)->sin6_port);
+    if (sa->ss_family == AF_INET)
+        return ntohs(reinterpret_cast<sockaddr_in*>(sa)->sin_port);
+    if (sa->ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<sockaddr_in6*>(sa)->sin6_port);
     return -1;
+}
+
+// Whether a peer is the resolved address (an IPv4 address also as an IPv4-mapped IPv6 peer).
+bool SameAddress(const sockaddr_storage& resolved, const sockaddr_storage& peer)
+{
+    const auto* r4 = reinterpret_cast<const sockaddr_in*>(&resolved);
+    const auto* r6 = reinterpret_cast<const sockaddr_in6*>(&resolved);
+    const auto* p4 = reinterpret_cast<const sockaddr_in*>(&peer);
+    const auto* p6 = reinterpret_cast<const sockaddr_in6*>(&peer);
+    if (resolved.ss_family == AF_INET && peer.ss_family == AF_INET)
+        return r4->sin_addr.s_addr == p4->sin_addr.s_addr;
+    if (resolved.ss_family == AF_INET6 && peer.ss_family == AF_INET6)
+        return std::memcmp(&r6->sin6_addr, &p6->sin6_addr, sizeof r6->sin6_addr) == 0;
+    if (resolved.ss_family == AF_INET && peer.ss_family == AF_INET6)
+        return IN6_IS_ADDR_V4MAPPED(&p6->sin6_addr) &&
+               std::memcmp(&p6->sin6_addr.s6_addr[12], &r4->sin_addr, 4) == 0;
+    return false;
 }
 
 constexpr int kMaxSockets = 256;
@@ -339,7 +367,16 @@ struct ShoutIo {
         wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return Closing(); });
         return Closing();
     }
-    // The sockets opened since Connect began that are connected to the server's port.
+    // The process's sockets of the moment. I/O thread, right before libshout opens anything.
+    void ListSocketsBefore();
+    // The server's addresses, as libshout resolves the name it is given (numericOnly: only when
+    // it is an address); false when none. StartResolver, right before libshout opens, reads an
+    // address at once and resolves a name on a thread of its own, which Run joins when libshout
+    // is done (the lookup takes as long as libshout's own of the same name).
+    bool ResolveServer(bool numericOnly);
+    void StartResolver();
+    // The sockets opened since ListSocketsBefore whose peer is one of the server's addresses on
+    // the server's port; none until both are known. Any thread.
     int NewServerSockets(int* fds, unsigned long* inodes, int room) const;
     // Whether one of them received more than a source server's answers need.
     bool AnswerTooLarge() const;
@@ -369,7 +406,7 @@ struct ShoutIo {
     bool outcomeReady = false;
     int outcome = 0;
     int socket = -1;  // libshout's socket once connected; -1 before and from shout_close on
-    // The process's sockets when Connect began, and those whose answer Stop cut short.
+    // The process's sockets before libshout opened any, and those whose answer Stop cut short.
     static constexpr int kBeforeSockets = 256;
     static constexpr int kMaxRefused = 16;
     int beforeCount = 0;
@@ -377,6 +414,15 @@ struct ShoutIo {
     unsigned long beforeInodes[kBeforeSockets] = {};
     int refused = 0;
     unsigned long refusedInodes[kMaxRefused] = {};
+    // The before* list is written once by the I/O thread, then beforeReady with release; the
+    // addresses the server's name resolved to (the port left out) once by the resolver, then
+    // addressCount with release. The readers load each with acquire before they read its data.
+    std::atomic<bool> beforeReady{false};
+    static constexpr int kMaxAddresses = 16;
+    sockaddr_storage addresses[kMaxAddresses] = {};
+    std::atomic<int> addressCount{-1};  // -1 until resolved
+    pthread_t resolver{};               // I/O thread only
+    bool resolverRunning = false;
     std::atomic<bool> closing{false};
     std::atomic<bool> exited{false};
 
@@ -510,8 +556,6 @@ int ShoutStream::Connect()
     io->ringBytes = bytes;
 
     InstallInterruptHandler();
-    // The sockets before the I/O thread, so libshout's are the new ones afterwards.
-    io->beforeCount = SocketFds(io->beforeFds, io->beforeInodes, ShoutIo::kBeforeSockets);
     io->references.fetch_add(1, std::memory_order_relaxed);  // the thread's
     if (pthread_create(&thread_, nullptr, &IoMain, io) != 0) {
         io->references.fetch_sub(1, std::memory_order_relaxed);
@@ -645,8 +689,62 @@ void ShoutStream::Interrupt()
     pthread_kill(thread_, InterruptSignal());
 }
 
+bool ShoutIo::ResolveServer(bool numericOnly)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = numericOnly ? AI_NUMERICHOST : 0;
+    addrinfo* list = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &list) != 0) {
+        if (!numericOnly)
+            addressCount.store(0, std::memory_order_release);  // libshout finds nothing either
+        return false;
+    }
+    int n = 0;
+    for (const addrinfo* a = list; a != nullptr && n < kMaxAddresses; a = a->ai_next)
+        if ((a->ai_family == AF_INET || a->ai_family == AF_INET6) &&
+            a->ai_addrlen <= sizeof addresses[n])
+            std::memcpy(&addresses[n++], a->ai_addr, a->ai_addrlen);
+    freeaddrinfo(list);
+    addressCount.store(n, std::memory_order_release);
+    return true;
+}
+
+void ShoutIo::ListSocketsBefore()
+{
+    beforeCount = SocketFds(beforeFds, beforeInodes, kBeforeSockets);
+    beforeReady.store(true, std::memory_order_release);
+}
+
+namespace {
+
+void* ResolverMain(void* arg)
+{
+    ShoutIo* io = static_cast<ShoutIo*>(arg);
+    pthread_setname_np(pthread_self(), "streamResolve");
+    io->ResolveServer(false);
+    return nullptr;
+}
+
+}  // namespace
+
+void ShoutIo::StartResolver()
+{
+    if (ResolveServer(true))
+        return;  // an address, read at once
+    resolverRunning = pthread_create(&resolver, nullptr, &ResolverMain, this) == 0;
+    if (!resolverRunning)
+        ResolveServer(false);
+}
+
 int ShoutIo::NewServerSockets(int* fds, unsigned long* inodes, int room) const
 {
+    if (!beforeReady.load(std::memory_order_acquire))
+        return 0;  // libshout has opened nothing yet
+    const int known = addressCount.load(std::memory_order_acquire);
+    if (known <= 0)
+        return 0;  // not resolved yet (or not at all: then libshout connects nowhere either)
     int all[kMaxSockets];
     unsigned long allInodes[kMaxSockets];
     const int count = SocketFds(all, allInodes, kMaxSockets);
@@ -656,7 +754,13 @@ int ShoutIo::NewServerSockets(int* fds, unsigned long* inodes, int room) const
         bool old = false;
         for (int j = 0; j < beforeCount && !old; ++j)
             old = beforeInodes[j] == allInodes[i];
-        if (!old && PeerPort(all[i]) == serverPort) {
+        sockaddr_storage peer{};
+        if (old || PeerOf(all[i], &peer) != serverPort)
+            continue;
+        bool server = false;
+        for (int k = 0; k < known && !server; ++k)
+            server = SameAddress(addresses[k], peer);
+        if (server) {
             fds[n] = all[i];
             inodes[n] = allInodes[i];
             ++n;
@@ -742,6 +846,8 @@ void ShoutIo::Run()
         shout_close(shout);
         shout_free(shout);
     }
+    if (resolverRunning)
+        pthread_join(resolver, nullptr);
     ReleaseLibrary();
     std::lock_guard<std::mutex> lock(mutex);
     exited.store(true, std::memory_order_release);
@@ -790,6 +896,8 @@ int ShoutIo::Open(shout_t* s)
     }
     shout_set_url(s, kStationUrl);
     shout_set_genre(s, kGenre);
+    ListSocketsBefore();
+    StartResolver();
     if (void (*hook)(void*) = gOpenHook.load())
         hook(gOpenHookUser.load());
     if (Closing())
@@ -814,6 +922,11 @@ int ShoutIo::Open(shout_t* s)
     }
     if (!on || Closing())  // a connect past its bound sends nothing more
         return kStreamTimedOut;
+    // The resolver started with libshout's own lookup, which has ended: it is about done too.
+    for (int poll = 0; poll < kConnectPolls && addressCount.load(std::memory_order_acquire) < 0;
+         ++poll)
+        if (WaitClosing(kConnectPollMs))
+            return kStreamTimedOut;
     // libshout may have read a long answer before Connect looked: the kernel's count still
     // holds it.
     if (AnswerTooLarge())

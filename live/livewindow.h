@@ -91,6 +91,10 @@ private:
     void StartPlayFrom(qlonglong ms, bool editor);
     // The station's destination only waits for calls ("waitforcall", "autoanswer").
     bool WaitingDestination() const;
+    // Lets through the input given while a blocking call held the window. True when it held the
+    // user's stop (a click on the microphone button or its keys, taken here: what it meant to
+    // stop has ended already) or closed the window (File -> Exit).
+    bool StoppedMeanwhile();
     int callDepth_ = 0;
     QAbstractButton* expectedToggle_ = nullptr;
     QList<QAbstractButton*> disabledForCall_;

@@ -9,8 +9,14 @@
 // inside the first and every button ends in the state CLiveLib is in. The "Trying" image is
 // painted with repaint() before the call: no sleep and no event processing, which would let a
 // second click in and hold up Qt audio on this thread.
+//
+// A connect blocks the window for up to 2 s (a stream server that answers slowly). What the user
+// gives meanwhile waits in the window system's queue; when the connect fails it is let through
+// before the error box, which would otherwise block it: a Stop ends the attempt without a box,
+// and File -> Exit closes the program.
 #include <limits>
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -37,6 +43,43 @@ constexpr int kPollMs = 100;  // the connection's poll period
 
 const char kNoDestination[] = "MicOff";
 const char kSilentFailure[] = "SilentOff";
+
+// Installed on the application while the input given during a blocking call is let through: takes
+// the user's stop (a press or release over the microphone button, Space or a media key in its
+// window) and lets everything else pass.
+class StopWatch : public QObject {
+public:
+    StopWatch(QWidget* window, QWidget* mic) : window_(window), mic_(mic) {}
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (!receiver->isWidgetType() || static_cast<QWidget*>(receiver)->window() != window_)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            const QPoint at = mic_->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPos());
+            if (!mic_->isVisible() || !mic_->rect().contains(at))
+                return false;
+            stopped = true;
+            return true;
+        }
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Space && key != Qt::Key_MediaPlay && key != Qt::Key_MediaPause)
+                return false;
+            stopped = true;
+            return true;
+        }
+        default: return false;
+        }
+    }
+    bool stopped = false;
+
+private:
+    QWidget* window_;
+    QWidget* mic_;
+};
 
 }  // namespace
 
@@ -106,6 +149,17 @@ void LiveWindow::ShowTrying(QAbstractButton* b, const QString& prefix)
 {
     SetButtonImage(b, prefix, "Trying");
     b->repaint();
+}
+
+bool LiveWindow::StoppedMeanwhile()
+{
+    QWidget* top = window();
+    const bool shown = top->isVisible();
+    StopWatch watch(top, ui->MicButton);
+    QCoreApplication::instance()->installEventFilter(&watch);
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(&watch);
+    return watch.stopped || (shown && !top->isVisible());
 }
 
 bool LiveWindow::WaitingDestination() const
@@ -205,9 +259,12 @@ void LiveWindow::on_ConnectButton_toggled(bool checked)
             if (ui->ConnectButton->isHidden())
                 ToggleFromHere(ui->MicButton, false);
             ToggleFromHere(ui->ConnectButton, false);
-            QMessageBox box(
-                QMessageBox::Critical, tr("Connect error"), error, QMessageBox::NoButton, this);
-            ExecMessageBox(&box);
+            // A connect the user stopped, or a program the user ended, needs no box.
+            if (!StoppedMeanwhile()) {
+                QMessageBox box(
+                    QMessageBox::Critical, tr("Connect error"), error, QMessageBox::NoButton, this);
+                ExecMessageBox(&box);
+            }
         } else {
             emit UpdateLastUsed();
             liveFlags |= kLiveConnected;

@@ -2,7 +2,8 @@
 // encoder's payloads byte for byte, the source request's headers), and the servers that
 // misbehave: one that never answers, a full backlog, answers no source server sends, one that
 // stops reading and one that resets the connection. None may block Connect beyond its bound, Send
-// at all, or Stop; nor may an I/O thread that no interrupt reaches.
+// at all, or Stop; nor may an I/O thread that no interrupt reaches. What Stop does to end the
+// stream's reads touches no other connection of the process on the server's port number.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -22,6 +23,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "encoder.h"
@@ -390,6 +392,7 @@ struct StuckOpen {
         // Released by the test; 30 s only end a run whose Stop never gave up.
         s->changed.wait_for(g, std::chrono::seconds(30), [s] { return s->released; });
         s->left = true;
+        s->changed.notify_all();
     }
     void Release()
     {
@@ -435,9 +438,129 @@ TEST(ShoutStream, StuckIoThreadIsLeftToEndOnItsOwn)
     }
     EXPECT_EQ(1u, ThreadsStartedSince(threads, 1));
     stuck.Release();
+    {
+        // The hold lives on this test's stack: the thread is out of it (its last unlock seen
+        // here) before the stack serves the next test, which the thread sanitizer checks.
+        std::unique_lock<std::mutex> g(stuck.lock);
+        EXPECT_TRUE(
+            stuck.changed.wait_for(g, std::chrono::seconds(30), [&] { return stuck.left; }));
+    }
     EXPECT_EQ(0u, ThreadsStartedSince(threads, 0));
     EXPECT_EQ(0, server.Connections());
     EXPECT_NE(std::string::npos, traces.Text().find("left to end on its own")) << traces.Text();
+}
+
+// A listener on another loopback address with the stream server's port number, as a web server
+// is on port 80 or 443 while the stream goes to a server on that port too. Connect opens a
+// connection of the process to it from a thread of its own (a download of the program).
+class OtherListener {
+public:
+    OtherListener(const char* address, uint16_t port)
+    {
+        listen_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(port);
+        inet_pton(AF_INET, address, &sa.sin_addr);
+        ok = bind(listen_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+             listen(listen_, 4) == 0;
+        address_ = sa;
+    }
+    ~OtherListener()
+    {
+        for (int fd : {client, accepted, listen_})
+            if (fd >= 0)
+                close(fd);
+    }
+    static void ConnectFromAnotherThread(void* self)
+    {
+        auto* l = static_cast<OtherListener*>(self);
+        std::thread([l] {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (connect(fd, reinterpret_cast<const sockaddr*>(&l->address_), sizeof l->address_) !=
+                0) {
+                close(fd);
+                return;
+            }
+            l->client = fd;
+            l->accepted = accept(l->listen_, nullptr, nullptr);
+        }).join();
+    }
+    // The client end still talks to the accepted end: its peer is the listener's address and
+    // bytes arrive unchanged both ways. Empty when intact, else what was found.
+    std::string Broken() const
+    {
+        if (client < 0 || accepted < 0)
+            return "never connected";
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        if (getpeername(client, reinterpret_cast<sockaddr*>(&peer), &len) != 0 ||
+            peer.sin_family != AF_INET || peer.sin_addr.s_addr != address_.sin_addr.s_addr ||
+            peer.sin_port != address_.sin_port)
+            return "the descriptor is no longer the connection";
+        for (const auto& [from, to] : {std::pair(accepted, client), std::pair(client, accepted)}) {
+            const char word[] = "ping";
+            if (send(from, word, 4, MSG_NOSIGNAL) != 4)
+                return "send failed";
+            char got[64] = {};
+            pollfd p{to, POLLIN, 0};
+            if (poll(&p, 1, 10000) != 1)
+                return "nothing arrived";
+            const ssize_t n = recv(to, got, sizeof got - 1, 0);
+            if (n != 4 || std::string(got) != "ping")
+                return "received \"" + std::string(got, n > 0 ? size_t(n) : 0) + "\"";
+        }
+        return std::string();
+    }
+
+    bool ok = false;
+    int client = -1;
+    int accepted = -1;
+
+private:
+    int listen_ = -1;
+    sockaddr_in address_{};
+};
+
+// A connection of the process to another address on the stream server's port number, opened
+// while the stream connects: the connect that times out (the server silent, or its answer
+// trickling in while libshout reads), the stuck read that Stop ends, and the Stop of a stream on
+// air leave it as it was. A server given by name is told by the addresses the name resolves to.
+TEST(ShoutStream, OtherConnectionsOnTheServersPortStayUntouched)
+{
+    const struct {
+        FakeServer::Mode mode;
+        const char* name;
+        const char* host;
+        int result;
+    } rows[] = {
+        {FakeServer::kSilent, "silent server", "127.0.0.1", kStreamTimedOut},
+        {FakeServer::kSlowOk, "200 at one byte a second", "127.0.0.1", kStreamTimedOut},
+        {FakeServer::kSlowOk, "by name", "localhost", kStreamTimedOut},
+        {FakeServer::kRecord, "on air", "127.0.0.1", 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        TraceLog traces;
+        FakeServer server(r.mode);
+        OtherListener other("127.0.0.2", server.port);
+        ASSERT_TRUE(other.ok);
+        Station st(kProtocolIcecast, kCodecMp2, r.host + (":" + std::to_string(server.port)));
+        ShoutStream s(&st.config);
+        SetShoutOpenHookForTest(&OtherListener::ConnectFromAnotherThread, &other);
+        EXPECT_EQ(r.result, s.Connect());
+        SetShoutOpenHookForTest(nullptr, nullptr);
+        if (r.result == 0) {
+            std::vector<uint8_t> bytes(1000, 1);
+            s.Send(bytes.data(), 1000);
+            s.Stop();
+            // The stream's own socket was told apart from the other connection.
+            EXPECT_EQ(std::string::npos, traces.Text().find("not found")) << traces.Text();
+        }
+        // The stream's own stuck read was still ended: its thread did not need leaving behind.
+        EXPECT_FALSE(s.Abandoned());
+        EXPECT_EQ("", other.Broken());
+    }
 }
 
 // Nothing listening: -3 at once.
