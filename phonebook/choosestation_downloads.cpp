@@ -238,16 +238,25 @@ bool choosestation::LoadPhonebook(QString path)
         waitLoop = nullptr;
         if (how != kSliceEnded && how != kLoadEnded) {
             // The program is ending: the load is given up without a word.
-            QNetworkReply* reply = phonebookReply;
-            phonebookReply = nullptr;
-            ++loadSerial;
-            if (reply != nullptr)
-                reply->abort();
-            downloadState = -1;
+            CancelLoad();
             return true;
         }
     }
     return downloadState != 0;
+}
+
+void choosestation::CancelLoad()
+{
+    if (downloadState <= 0 && phonebookReply.isNull())
+        return;
+    // A new serial first: the aborted reply's end, reported from inside abort(), is then no
+    // longer this load's and shows nothing.
+    QNetworkReply* reply = phonebookReply;
+    phonebookReply = nullptr;
+    ++loadSerial;
+    if (reply != nullptr)
+        reply->abort();
+    EndLoad(-1);
 }
 
 void choosestation::EndLoad(int state)

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include "credentials.h"
+#include "free_port.h"
 #include "nginx_peer.h"
 #include "phonebook_test_util.h"
 #include "stationicons.h"
@@ -79,24 +81,17 @@ public:
     explicit FixedAnswerServer(std::map<std::string, QByteArray> answers)
         : answers_(std::move(answers))
     {
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof at;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-            listen(listener_, 8) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size) != 0)
-            return;
-        port = ntohs(at.sin_port);
-        thread_ = std::thread([this] { Run(); });
+        listener_ = ListenOnLoopback(&port);
+        if (listener_ >= 0)
+            thread_ = std::thread([this] { Run(); });
     }
     ~FixedAnswerServer()
     {
         stop_ = true;
         if (thread_.joinable())
             thread_.join();
-        close(listener_);
+        if (listener_ >= 0)
+            close(listener_);
     }
     QString Url(const char* path) const
     {
@@ -516,6 +511,32 @@ TEST_F(TrustedDownloads, DripIsCutOffByTheOverallBoundBeforeItsBoxIsAnswered)
         << qPrintable(shown[0].text);
     EXPECT_TRUE(closedWhileShown);
     EXPECT_LT(Book(QStringLiteral("keep.csv")), 0);
+}
+
+// A load given up while its body drips: the wait ends at once, no box follows, and the
+// connection is closed (nginx logs the request when it notices, at its next byte).
+TEST_F(TrustedDownloads, CancelledLoadEndsAtOnceWithoutABoxAndClosesItsConnection)
+{
+    Serve("/drip/keep.csv", Rows(100, QStringLiteral("Drip")));
+    QElapsedTimer clock;
+    qint64 cancelledAtMs = -1;
+    QTimer::singleShot(500, [&] {
+        cancelledAtMs = clock.elapsed();
+        cs->CancelLoad();
+    });
+    clock.start();
+    EXPECT_TRUE(cs->LoadPhonebook(Url(true, "/drip/keep.csv")));
+    ASSERT_GE(cancelledAtMs, 0);
+    // The wait runs in slices of 100 ms.
+    EXPECT_LT(clock.elapsed() - cancelledAtMs, 1000);
+    EXPECT_EQ(LogOnce(QStringLiteral("/drip/keep.csv"), 1).size(), 1);
+    EXPECT_LT(clock.elapsed() - cancelledAtMs, 10000);
+    QTest::qWait(200);  // a box would be queued behind the abort
+    EXPECT_TRUE(shown.empty()) << qPrintable(shown[0].text);
+    EXPECT_LT(Book(QStringLiteral("keep.csv")), 0);
+    // Nothing waits any more: the next load runs.
+    Serve("/open/next.csv", Rows(2, QStringLiteral("Next")));
+    EXPECT_FALSE(cs->LoadPhonebook(Url(true, "/open/next.csv")));
 }
 
 TEST_F(TrustedDownloads, WrongCredentialsShowPhonebookUrlAndNoPassword)
