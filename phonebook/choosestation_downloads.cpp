@@ -21,6 +21,7 @@
 
 #include "appcore.h"
 #include "boundedbody.h"
+#include "boundedhttp.h"
 #include "choosestation.h"
 #include "windowhelpers.h"
 
@@ -101,7 +102,7 @@ QByteArray BasicAuthorisation(const QString& user, const QString& password)
 
 void choosestation::SetupNetwork()
 {
-    network = new QNetworkAccessManager(this);
+    network = new BoundedNetworkManager(this);
     ApplySystemProxy(network);
     connect(network, &QNetworkAccessManager::finished, this, &choosestation::replyFinished);
     connect(network, &QNetworkAccessManager::sslErrors, this, &choosestation::sslErrors);

@@ -27,8 +27,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "boundedhttp.h"
 #include "credentials.h"
 #include "free_port.h"
+#include "hostile_http_peer.h"
 #include "nginx_peer.h"
 #include "phonebook_test_util.h"
 #include "stationicons.h"
@@ -249,6 +251,7 @@ protected:
     {
         choosestation::downloadTimeLimitMs = 60000;
         choosestation::downloadIdleLimitMs = 20000;
+        BoundedNetworkManager::headerDeadlineMs = 10000;
         PhonebookStore::TearDown();
     }
 
@@ -538,6 +541,55 @@ TEST_F(TrustedDownloads, CancelledLoadEndsAtOnceWithoutABoxAndClosesItsConnectio
     Serve("/open/next.csv", Rows(2, QStringLiteral("Next")));
     EXPECT_FALSE(cs->LoadPhonebook(Url(true, "/open/next.csv")));
 }
+
+// Servers that never end their answer's head, over plain http and over TLS: header lines as
+// fast as they are taken, or one every 200 ms. The load ends at the head's bound (its size or its
+// deadline) with a box that says which, the connection is closed, and the process's peak memory
+// stays within a few MB of the 64 KiB bound.
+struct EndlessHeadCase {
+    const char* name;
+    const char* mode;
+    bool tls;
+    const char* shown;
+};
+
+class EndlessHead : public TrustedDownloads, public testing::WithParamInterface<EndlessHeadCase> {};
+
+TEST_P(EndlessHead, LoadEndsAtTheHeadBoundAndClosesTheConnection)
+{
+    const EndlessHeadCase& c = GetParam();
+    BoundedNetworkManager::headerDeadlineMs = 1000;
+    HostileHttpPeer hostile(scratch, c.mode);
+    ASSERT_TRUE(c.tls ? hostile.Start(scratch.File("cert.pem"), scratch.File("key.pem"))
+                      : hostile.Start())
+        << hostile.error;
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak is counted from here
+    const qint64 startKb = StatusKb("VmRSS");
+    ASSERT_GT(startKb, 0);
+
+    EXPECT_TRUE(cs->LoadPhonebook(QString::fromStdString(hostile.Url("/pb/endless.csv"))));
+    const qint64 peakKb = StatusKb("VmHWM");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, QStringLiteral("Download error"));
+    EXPECT_TRUE(shown[0].text.contains(QLatin1String(c.shown))) << qPrintable(shown[0].text);
+    EXPECT_TRUE(hostile.WaitClosed(10000)) << hostile.runner.Log();
+    EXPECT_LT(peakKb - startKb, 6 * 1024) << "peak " << peakKb << " kB, start " << startKb << " kB";
+    std::printf("%s: peak memory above the start %lld kB, %lld bytes sent\n",
+                c.name,
+                static_cast<long long>(peakKb - startKb),
+                hostile.SentBeforeClose());
+    EXPECT_LT(Book(QStringLiteral("endless.csv")), 0);
+}
+
+const EndlessHeadCase kEndlessHeads[] = {
+    {"lines_http", "headers", false, "larger than 64 KiB"},
+    {"lines_https", "headers", true, "larger than 64 KiB"},
+    {"slow_lines_http", "slow-headers", false, "no complete answer head within 1 s"},
+    {"slow_lines_https", "slow-headers", true, "no complete answer head within 1 s"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, EndlessHead, testing::ValuesIn(kEndlessHeads), [](const auto& i) {
+    return std::string(i.param.name);
+});
 
 TEST_F(TrustedDownloads, WrongCredentialsShowPhonebookUrlAndNoPassword)
 {
