@@ -119,7 +119,8 @@ public:
                      QNetworkAccessManager::Operation op,
                      const QNetworkRequest& request,
                      QIODevice* outgoing)
-        : QNetworkReply(manager), outgoing_(outgoing), verb_(VerbOf(op, request))
+        : QNetworkReply(manager), manager_(manager), outgoing_(outgoing),
+          outgoingStart_(outgoing != nullptr ? outgoing->pos() : 0), verb_(VerbOf(op, request))
     {
         setRequest(request);
         setUrl(request.url());
@@ -135,7 +136,7 @@ public:
         // Started from the event loop, as Qt's replies are: the caller connects its signals
         // first.
         QMetaObject::invokeMethod(
-            this, [this, manager] { Start(manager); }, Qt::QueuedConnection);
+            this, [this] { Start(); }, Qt::QueuedConnection);
     }
 
     ~BoundedHttpReply() override
@@ -201,9 +202,9 @@ protected:
 private:
     enum Stage { kConnecting, kHead, kBody, kChunkHead, kChunkData, kChunkEnd, kTrailer, kDone };
 
-    void Start(QNetworkAccessManager* manager)
+    void Start()
     {
-        if (isFinished())
+        if (isFinished() || manager_.isNull())
             return;
         const QUrl u = url();
         const bool tls = u.scheme() == QLatin1String("https");
@@ -230,7 +231,7 @@ private:
             connect(socket_, &QAbstractSocket::connected, this, [this] { SendHead(); });
         }
         socket_->setReadBufferSize(kSocketBufferBytes);
-        socket_->setProxy(TunnelFor(manager, u));
+        socket_->setProxy(TunnelFor(manager_, u));
         connect(socket_, &QIODevice::readyRead, this, [this] { Pump(); });
         connect(socket_, &QIODevice::bytesWritten, this, [this](qint64 n) { Written(n); });
         connect(socket_, &QAbstractSocket::disconnected, this, [this] {
@@ -273,18 +274,19 @@ private:
         if (u.port() != -1 && u.port() != (tls ? 443 : 80))
             host += ':' + QByteArray::number(u.port());
 
-        if (r.header(QNetworkRequest::ContentLengthHeader).isValid())
-            uploadTotal_ = r.header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        else if (outgoing_ != nullptr && !outgoing_->isSequential())
-            uploadTotal_ = outgoing_->size() - outgoing_->pos();
-        else if (outgoing_ != nullptr)
-            uploadTotal_ = -1;  // read whole below
-        else
-            uploadTotal_ = 0;
-        if (uploadTotal_ < 0) {
-            // A device of unknown length: read whole, as Qt does, to announce its length.
-            uploadAll_ = outgoing_->readAll();
-            uploadTotal_ = uploadAll_.size();
+        if (uploadTotal_ < 0) {  // the first attempt
+            if (r.header(QNetworkRequest::ContentLengthHeader).isValid())
+                uploadTotal_ = r.header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            else if (outgoing_ != nullptr && !outgoing_->isSequential())
+                uploadTotal_ = outgoing_->size() - outgoing_->pos();
+            else if (outgoing_ != nullptr)
+                readWhole_ = true;  // unknown length: read whole, as Qt does
+            else
+                uploadTotal_ = 0;
+            if (readWhole_) {
+                uploadAll_ = outgoing_->readAll();
+                uploadTotal_ = uploadAll_.size();
+            }
         }
 
         QByteArray head = verb_ + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
@@ -308,7 +310,12 @@ private:
         stage_ = kHead;
         socket_->write(head);
         if (outgoing_ != nullptr)
-            connect(outgoing_, &QIODevice::readyRead, this, [this] { SendBody(); });
+            connect(
+                outgoing_,
+                &QIODevice::readyRead,
+                this,
+                [this] { SendBody(); },
+                Qt::UniqueConnection);
         SendBody();
     }
 
@@ -319,7 +326,7 @@ private:
                socket_->bytesToWrite() < kSendChunkBytes) {
             const qint64 want = std::min(kSendChunkBytes, uploadTotal_ - uploaded_);
             QByteArray chunk;
-            if (!uploadAll_.isNull()) {
+            if (readWhole_) {
                 chunk = uploadAll_.mid(int(uploaded_), int(want));
             } else if (outgoing_ != nullptr) {
                 chunk = outgoing_->read(want);
@@ -614,8 +621,36 @@ private:
             return;
         if (stage_ == kBody && remaining_ < 0)
             Finish();  // a body that ends with the connection
-        else
+        else if (!SendAgain())
             Fail(RemoteHostClosedError, QtText("QHttp", "Connection closed"));
+    }
+
+    // Qt's reader sends a request again, on a new connection and up to three times in all, when
+    // its connection closed before any of the answer came (a server that dropped a busy or idle
+    // connection); the program's callers count on it. false when it may not: something of the
+    // answer came, the attempts are used up, or the body cannot be read again.
+    bool SendAgain()
+    {
+        constexpr int kMaxAttempts = 3;
+        if (attempts_ >= kMaxAttempts || status_ != 0 || headBytes_ != 0 || !in_.isEmpty())
+            return false;
+        if (outgoing_ != nullptr && !readWhole_ &&
+            (outgoing_->isSequential() || !outgoing_->seek(outgoingStart_)))
+            return false;
+        ++attempts_;
+        headerTimer_.stop();
+        socket_->disconnect(this);
+        socket_->abort();
+        socket_->deleteLater();
+        socket_ = nullptr;
+        stage_ = kConnecting;
+        uploaded_ = 0;
+        written_ = 0;
+        requestSent_ = false;
+        peerClosed_ = false;
+        QMetaObject::invokeMethod(
+            this, [this] { Start(); }, Qt::QueuedConnection);
+        return true;
     }
 
     void SocketFailed(QAbstractSocket::SocketError e)
@@ -689,30 +724,34 @@ private:
             emit finished();
     }
 
+    QPointer<QNetworkAccessManager> manager_;
     QAbstractSocket* socket_ = nullptr;
     QPointer<QIODevice> outgoing_;
+    qint64 outgoingStart_;  // [bytes] where the body starts in outgoing_
     QByteArray verb_;
     QSslConfiguration sslConfig_;
     QList<QSslError> ignoredSsl_;
     bool ignoreAllSsl_ = false;
     QTimer headerTimer_;
     Stage stage_ = kConnecting;
-    QByteArray in_;           // read from the socket, not parsed yet; at most kInputBytes
-    QByteArray body_;         // parsed body bytes the caller has not read
-    qint64 headBytes_ = 0;    // [bytes] of the answer's head lines so far (or the trailer's)
-    qint64 remaining_ = -1;   // [bytes] of the body or chunk still to come; -1 until the close
-    qint64 total_ = -1;       // [bytes] announced length of the body
-    qint64 received_ = 0;     // [bytes] of body delivered
-    qint64 uploadTotal_ = 0;  // [bytes] of the request body
-    qint64 uploaded_ = 0;     // [bytes] of it handed to the socket
-    qint64 written_ = 0;      // [bytes] the socket wrote, head included
-    QByteArray uploadAll_;    // a body of unknown length, read whole
+    QByteArray in_;            // read from the socket, not parsed yet; at most kInputBytes
+    QByteArray body_;          // parsed body bytes the caller has not read
+    qint64 headBytes_ = 0;     // [bytes] of the answer's head lines so far (or the trailer's)
+    qint64 remaining_ = -1;    // [bytes] of the body or chunk still to come; -1 until the close
+    qint64 total_ = -1;        // [bytes] announced length of the body
+    qint64 received_ = 0;      // [bytes] of body delivered
+    qint64 uploadTotal_ = -1;  // [bytes] of the request body; -1 before the first attempt
+    qint64 uploaded_ = 0;      // [bytes] of it handed to the socket
+    qint64 written_ = 0;       // [bytes] the socket wrote, head included
+    QByteArray uploadAll_;     // a body of unknown length, read whole
+    bool readWhole_ = false;
     int status_ = 0;
     QByteArray reason_;
     QList<QPair<QByteArray, QByteArray>> fields_;
     bool requestSent_ = false;
     bool peerClosed_ = false;
     bool pumpQueued_ = false;
+    int attempts_ = 1;
 };
 
 }  // namespace
