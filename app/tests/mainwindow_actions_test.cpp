@@ -5,10 +5,6 @@
 // message-box hook; the engine calls are recorded.
 #include <atomic>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -33,8 +29,8 @@
 #include "choosename.h"
 #include "choosestation.h"
 #include "clivelib.h"
-#include "free_port.h"
 #include "livewindow.h"
+#include "loopback_server.h"
 #include "mainwindow.h"
 #include "options.h"
 #include "recording_engine.h"
@@ -710,64 +706,36 @@ TEST_F(MainWindowActions, RealUrlDialogStaysOpenAfterAFailureAndRemembersASucces
 
 namespace {
 
-// A web server on loopback that answers one request with a 200 whose body drips a byte every
-// 100 ms, and notes when the client closed the connection.
+// A web server on loopback that answers its first request with a 200 whose body drips a byte
+// every 100 ms, and notes when the client closed the connection.
 class DripServer {
 public:
-    DripServer()
-    {
-        listener_ = ListenOnLoopback(&port);
-        if (listener_ >= 0)
-            thread_ = std::thread([this] { Run(); });
-    }
-    ~DripServer()
-    {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        if (listener_ >= 0)
-            close(listener_);
-    }
+    uint16_t port() const { return server_.port; }
 
-    uint16_t port = 0;
     std::atomic<bool> requested{false};
     std::atomic<bool> closed{false};
 
 private:
-    void Run()
+    void Drip(int peer, const LoopbackServer& server)
     {
-        int peer = -1;
-        while (!stop_ && peer < 0) {
-            pollfd ready{listener_, POLLIN, 0};
-            if (poll(&ready, 1, 50) > 0)
-                peer = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        }
-        if (peer < 0)
-            return;
         char buffer[4096];
-        if (recv(peer, buffer, sizeof buffer, 0) > 0) {
-            requested = true;
-            const char head[] = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
-            send(peer, head, sizeof head - 1, MSG_NOSIGNAL);
-            // A close shows as a readable socket whose read gives nothing.
-            while (!stop_) {
-                pollfd ready{peer, POLLIN, 0};
-                if (poll(&ready, 1, 100) > 0 && recv(peer, buffer, sizeof buffer, 0) <= 0) {
-                    closed = true;
-                    break;
-                }
-                if (send(peer, "a", 1, MSG_NOSIGNAL) != 1) {
-                    closed = true;
-                    break;
-                }
+        if (requested || recv(peer, buffer, sizeof buffer, 0) <= 0)
+            return;
+        requested = true;
+        const char head[] = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
+        send(peer, head, sizeof head - 1, MSG_NOSIGNAL);
+        // A close shows as a readable socket whose read gives nothing.
+        while (!server.stopping()) {
+            pollfd ready{peer, POLLIN, 0};
+            if ((poll(&ready, 1, 100) > 0 && recv(peer, buffer, sizeof buffer, 0) <= 0) ||
+                send(peer, "a", 1, MSG_NOSIGNAL) != 1) {
+                closed = true;
+                return;
             }
         }
-        close(peer);
     }
 
-    int listener_ = -1;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
+    LoopbackServer server_{[this](int peer, const LoopbackServer& s) { Drip(peer, s); }};
 };
 
 }  // namespace
@@ -777,8 +745,8 @@ private:
 TEST_F(MainWindowActions, CancelInTheUrlDialogAbortsItsDownloadWithoutABox)
 {
     DripServer server;
-    ASSERT_NE(server.port, 0);
-    w->PhonebookFromInternet(QStringLiteral("http://127.0.0.1:%1/drip.csv").arg(server.port));
+    ASSERT_NE(server.port(), 0);
+    w->PhonebookFromInternet(QStringLiteral("http://127.0.0.1:%1/drip.csv").arg(server.port()));
     QWidget* dialog = w->urlDialog;
     ASSERT_NE(dialog, nullptr);
     // The load waits in a nested event loop, from which this timer presses Cancel once the answer

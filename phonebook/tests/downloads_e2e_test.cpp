@@ -29,8 +29,8 @@
 
 #include "boundedhttp.h"
 #include "credentials.h"
-#include "free_port.h"
 #include "hostile_http_peer.h"
+#include "loopback_server.h"
 #include "nginx_peer.h"
 #include "phonebook_test_util.h"
 #include "stationicons.h"
@@ -81,19 +81,10 @@ struct Box {
 class FixedAnswerServer {
 public:
     explicit FixedAnswerServer(std::map<std::string, QByteArray> answers)
-        : answers_(std::move(answers))
+        : answers_(std::move(answers)),
+          server_([this](int peer, const LoopbackServer&) { Answer(peer); })
     {
-        listener_ = ListenOnLoopback(&port);
-        if (listener_ >= 0)
-            thread_ = std::thread([this] { Run(); });
-    }
-    ~FixedAnswerServer()
-    {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        if (listener_ >= 0)
-            close(listener_);
+        port = server_.port;
     }
     QString Url(const char* path) const
     {
@@ -108,50 +99,39 @@ public:
     uint16_t port = 0;
 
 private:
-    void Run()
+    void Answer(int peer)
     {
-        while (!stop_) {
-            pollfd ready{listener_, POLLIN, 0};
-            if (poll(&ready, 1, 50) <= 0)
-                continue;
-            const int peer = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (peer < 0)
-                continue;
-            std::string head;
-            char buffer[4096];
-            while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
-                const ssize_t got = recv(peer, buffer, sizeof buffer, 0);
-                if (got <= 0)
-                    break;
-                head.append(buffer, size_t(got));
-            }
-            const size_t from = head.find(' ') + 1;
-            const auto found = answers_.find(head.substr(from, head.find(' ', from) - from));
-            const QByteArray answer =
-                found != answers_.end()
-                    ? found->second
-                    : QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
-            {
-                const std::lock_guard<std::mutex> lock(mutex_);
-                heads_.push_back(head);
-            }
-            for (qint64 sent = 0; sent < answer.size();) {
-                const ssize_t n = send(
-                    peer, answer.constData() + sent, size_t(answer.size() - sent), MSG_NOSIGNAL);
-                if (n <= 0)
-                    break;  // the client hung up
-                sent += n;
-            }
-            close(peer);
+        std::string head;
+        char buffer[4096];
+        while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
+            const ssize_t got = recv(peer, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            head.append(buffer, size_t(got));
+        }
+        const size_t from = head.find(' ') + 1;
+        const auto found = answers_.find(head.substr(from, head.find(' ', from) - from));
+        const QByteArray answer =
+            found != answers_.end()
+                ? found->second
+                : QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            heads_.push_back(head);
+        }
+        for (qint64 sent = 0; sent < answer.size();) {
+            const ssize_t n =
+                send(peer, answer.constData() + sent, size_t(answer.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;  // the client hung up
+            sent += n;
         }
     }
 
     std::map<std::string, QByteArray> answers_;
-    int listener_ = -1;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::vector<std::string> heads_;
+    LoopbackServer server_;  // last: it serves until it is destroyed, first
 };
 
 // A 200 answer whose body is sent compressed as encoding.

@@ -6,8 +6,6 @@
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 #include <QBuffer>
 #include <QNetworkReply>
@@ -15,7 +13,7 @@
 #include <QTest>
 
 #include "boundedhttp.h"
-#include "free_port.h"
+#include "loopback_server.h"
 
 namespace {
 
@@ -27,17 +25,7 @@ public:
     explicit CannedServer(QByteArray answer, int drops = 0)
         : answer_(std::move(answer)), drops_(drops)
     {
-        listener_ = ListenOnLoopback(&port);
-        if (listener_ >= 0)
-            thread_ = std::thread([this] { Run(); });
-    }
-    ~CannedServer()
-    {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        if (listener_ >= 0)
-            close(listener_);
+        port = server_.port;
     }
     QUrl Url(const char* path = "/a.csv") const
     {
@@ -53,53 +41,42 @@ public:
     std::atomic<int> requests{0};
 
 private:
-    void Run()
+    void Answer(int peer, const LoopbackServer& server)
     {
-        while (!stop_) {
-            pollfd ready{listener_, POLLIN, 0};
-            if (poll(&ready, 1, 50) <= 0)
+        QByteArray in;
+        char buffer[65536];
+        qint64 want = -1;  // [bytes] of the whole request, once its head is in
+        while (want < 0 || in.size() < want) {
+            pollfd readable{peer, POLLIN, 0};
+            if (server.stopping() || poll(&readable, 1, 50) < 0)
+                break;
+            if (readable.revents == 0)
                 continue;
-            const int peer = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (peer < 0)
-                continue;
-            QByteArray in;
-            char buffer[65536];
-            qint64 want = -1;  // [bytes] of the whole request, once its head is in
-            while (want < 0 || in.size() < want) {
-                pollfd readable{peer, POLLIN, 0};
-                if (stop_ || poll(&readable, 1, 50) < 0)
-                    break;
-                if (readable.revents == 0)
-                    continue;
-                const ssize_t got = recv(peer, buffer, sizeof buffer, 0);
-                if (got <= 0)
-                    break;
-                in.append(buffer, int(got));
-                const int end = in.indexOf("\r\n\r\n");
-                if (want < 0 && end >= 0) {
-                    const int at = in.toLower().indexOf("\r\ncontent-length: ");
-                    const qint64 body =
-                        at < 0 || at > end ? 0 : in.mid(at + 18).split('\r')[0].toLongLong();
-                    want = end + 4 + body;
-                }
+            const ssize_t got = recv(peer, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            in.append(buffer, int(got));
+            const int end = in.indexOf("\r\n\r\n");
+            if (want < 0 && end >= 0) {
+                const int at = in.toLower().indexOf("\r\ncontent-length: ");
+                const qint64 body =
+                    at < 0 || at > end ? 0 : in.mid(at + 18).split('\r')[0].toLongLong();
+                want = end + 4 + body;
             }
-            {
-                const std::lock_guard<std::mutex> lock(mutex_);
-                request_ = in;
-            }
-            if (++requests > drops_)
-                send(peer, answer_.constData(), size_t(answer_.size()), MSG_NOSIGNAL);
-            close(peer);
         }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            request_ = in;
+        }
+        if (++requests > drops_)
+            send(peer, answer_.constData(), size_t(answer_.size()), MSG_NOSIGNAL);
     }
 
     QByteArray answer_;
     int drops_;
-    int listener_ = -1;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     QByteArray request_;
+    LoopbackServer server_{[this](int peer, const LoopbackServer& s) { Answer(peer, s); }};
 };
 
 // A head of exactly bytes bytes (status line to the blank line) announcing a body of "ok".
@@ -152,8 +129,9 @@ TEST_P(Answers, AreReadAsFramedOrRefused)
     const Finished f = Fetch(&manager, QNetworkRequest(server.Url()));
     EXPECT_EQ(f.error, c.error) << qPrintable(f.errorText);
     EXPECT_TRUE(f.errorText.contains(QLatin1String(c.errorText))) << qPrintable(f.errorText);
-    if (c.error == QNetworkReply::NoError || c.error == QNetworkReply::ContentNotFoundError)
+    if (c.error == QNetworkReply::NoError || c.error == QNetworkReply::ContentNotFoundError) {
         EXPECT_EQ(f.body, c.body);
+    }
 }
 
 const QByteArray kChunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
