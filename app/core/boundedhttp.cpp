@@ -18,9 +18,8 @@ int BoundedNetworkManager::headerDeadlineMs = 10000;
 
 namespace {
 
-// What is read from the kernel ahead of the parser: the socket's own buffer and the bytes not
-// yet parsed each stay below this, so a server sending faster than the program reads is held
-// back by TCP, not kept in memory.
+// What the socket reads from the kernel ahead of the parser: a server sending faster than the
+// program reads is held back by TCP, not kept in memory.
 constexpr qint64 kSocketBufferBytes = 64 * 1024;  // [bytes]
 // Unparsed bytes held at most: one more than a whole head, so that a head without an end is seen
 // to pass the bound.
@@ -233,7 +232,7 @@ private:
         socket_->setReadBufferSize(kSocketBufferBytes);
         socket_->setProxy(TunnelFor(manager_, u));
         connect(socket_, &QIODevice::readyRead, this, [this] { Pump(); });
-        connect(socket_, &QIODevice::bytesWritten, this, [this](qint64 n) { Written(n); });
+        connect(socket_, &QIODevice::bytesWritten, this, [this] { Written(); });
         connect(socket_, &QAbstractSocket::disconnected, this, [this] {
             peerClosed_ = true;
             Pump();
@@ -343,9 +342,8 @@ private:
         RequestMaybeSent();
     }
 
-    void Written(qint64 n)
+    void Written()
     {
-        written_ += n;
         if (uploadTotal_ > 0 && !isFinished()) {
             const qint64 bodyWritten = std::min(uploadTotal_, uploaded_ - socket_->bytesToWrite());
             emit uploadProgress(std::max<qint64>(0, bodyWritten), uploadTotal_);
@@ -645,7 +643,6 @@ private:
         socket_ = nullptr;
         stage_ = kConnecting;
         uploaded_ = 0;
-        written_ = 0;
         requestSent_ = false;
         peerClosed_ = false;
         QMetaObject::invokeMethod(
@@ -742,7 +739,6 @@ private:
     qint64 received_ = 0;      // [bytes] of body delivered
     qint64 uploadTotal_ = -1;  // [bytes] of the request body; -1 before the first attempt
     qint64 uploaded_ = 0;      // [bytes] of it handed to the socket
-    qint64 written_ = 0;       // [bytes] the socket wrote, head included
     QByteArray uploadAll_;     // a body of unknown length, read whole
     bool readWhole_ = false;
     int status_ = 0;

@@ -4,18 +4,22 @@
 // lines without end makes it hold every byte (hundreds of MB) and keep a core busy for as long as
 // the connection lasts, and a body bound never starts. A BoundedNetworkManager instead answers
 // http and https requests with replies of its own HTTP/1.1 reader, which reads the answer where
-// it arrives: at most kMaxHeaderBytes of status line, header lines and chunk heads, a head
-// complete within headerDeadlineMs of the request's end, and no more than 64 KiB waiting in the
-// socket (the kernel holds back the rest). A request that breaks a bound ends at once with an
-// error and its connection is closed. Every other scheme goes to Qt.
+// it arrives: at most kMaxHeaderBytes of status line and header lines (and as much again of a
+// chunked body's trailer, 1 KiB per chunk head), a head complete within headerDeadlineMs of the
+// request's end, and no more than 64 KiB waiting in the socket (the kernel holds back the rest).
+// A request that breaks a bound ends at once with an error and its connection is closed. A
+// connection closed before any of the answer came is tried again, up to three attempts, as Qt
+// does. Every other scheme goes to Qt.
 //
 // What the reader does: one request per connection ("Connection: close"); a body from the
 // caller's device, streamed; Content-Length, chunked and close-delimited bodies; interim 1xx
-// answers skipped; a proxy of the manager (HTTP CONNECT or SOCKS5) used as a tunnel; TLS with the
+// answers skipped; a proxy of the manager (HTTP CONNECT or SOCKS5) used as a tunnel, for plain
+// http too; TLS with the
 // request's configuration, whose errors are reported by sslErrors and never ignored unless the
 // caller asks. Redirects are not followed (the Location is the RedirectionTargetAttribute), the
 // body is handed over as sent (no Accept-Encoding is added), and there is no cookie jar, cache or
-// HTTP authentication signal: the program's requests set their own Authorization.
+// HTTP authentication signal: the requests set their own Authorization (a user and password in
+// the URL are not sent).
 // Threads: the manager's and its replies' (the GUI thread in this program).
 #pragma once
 

@@ -254,12 +254,13 @@ TEST_F(UpdateCheck, EndlessHeaderLinesEndTheCheckAtTheHeadBound)
     ASSERT_TRUE(hostile.Start(scratch.File("cert.pem"), scratch.File("key.pem"))) << hostile.error;
     store.settings()->setValue(QStringLiteral("Update check/server"),
                                QString::fromStdString(hostile.Url("/endless/")));
+    // The dialog is made before the peak is counted: its form and fonts are no answer's.
+    swupdate d(nullptr, false);
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak is counted from here
     const long startKb = ProcStatusKb(getpid(), "VmRSS");
     ASSERT_GT(startKb, 0);
     QElapsedTimer clock;
     clock.start();
-    swupdate d(nullptr, false);
     d.CheckForUpdates();
     ASSERT_TRUE(Finished(d));
     // The overall deadline is 30 s; the head's bound is passed within a second.
