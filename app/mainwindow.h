@@ -133,6 +133,7 @@ public:
     QWidget* videoIODialog = nullptr;  // never created
     addstation* stationEditor = nullptr;
     QWidget* urlDialog = nullptr;  // ChooseURL
+    bool urlLoadRunning = false;   // NewPhonebookURL waits for its load
     QStackedWidget* stack = nullptr;
     Ui::MainWindow* ui = nullptr;
     QWidget* settingsPopup = nullptr;  // never created

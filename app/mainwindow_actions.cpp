@@ -169,6 +169,9 @@ void MainWindow::HideSettings()
 
 void MainWindow::HideChooseURL()
 {
+    // The dialog's Cancel during its load: the load is given up at once, without a box.
+    if (urlLoadRunning && chooseStation != nullptr)
+        chooseStation->CancelLoad();
     // Made again on the next use, so that it opens empty.
     ForgetWiring(kUrlDialog);
     delete urlDialog;
@@ -400,8 +403,10 @@ void MainWindow::NewPhonebookURL(QString url)
                                                     this,
                                                     &MainWindow::PhonebookFromInternetOk,
                                                     Qt::UniqueConnection);
+    urlLoadRunning = true;
     const bool loadFailed =
         phonebookLoader ? phonebookLoader(chooseStation, url) : chooseStation->LoadPhonebook(url);
+    urlLoadRunning = false;
     // The load waits in nested event loops: the dialog may have gone meanwhile.
     if (urlDialog != nullptr)
         QMetaObject::invokeMethod(urlDialog, "RememberUrl", Q_ARG(bool, loadFailed));

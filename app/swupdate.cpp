@@ -20,6 +20,7 @@
 
 #include "appcore.h"
 #include "boundedbody.h"
+#include "boundedhttp.h"
 #include "ui_swupdate.h"
 #include "updatelist.h"
 #include "windowhelpers.h"
@@ -63,7 +64,7 @@ swupdate::swupdate(QWidget* parent, bool autoCheck)
 {
     // 1
     ui->setupUi(this);
-    manager_ = makeManager ? makeManager(this) : new QNetworkAccessManager(this);
+    manager_ = makeManager ? makeManager(this) : new BoundedNetworkManager(this);
     ApplySystemProxy(manager_);
     connect(manager_, &QNetworkAccessManager::finished, this, &swupdate::replyFinished);
     connect(manager_, &QNetworkAccessManager::sslErrors, this, &swupdate::sslErrors);

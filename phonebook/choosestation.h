@@ -293,6 +293,9 @@ public slots:
     // (case-sensitive) and waits for a download in slices of at most 100 ms. Answers true when
     // the load failed, also when another load is waiting or the program is asked to quit.
     bool LoadPhonebook(QString path);
+    // Gives up the waiting phonebook load at once: its request is aborted, its connection
+    // closed, and no box follows; the load answers true. Nothing when no load waits.
+    void CancelLoad();
     // Loads "pb_url", then "pb_sorn_url" of a remote configuration document.
     void updateWithJSON(QJsonObject json);
     void replyFinished(QNetworkReply* reply);

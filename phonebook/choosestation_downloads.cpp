@@ -21,6 +21,7 @@
 
 #include "appcore.h"
 #include "boundedbody.h"
+#include "boundedhttp.h"
 #include "choosestation.h"
 #include "windowhelpers.h"
 
@@ -101,7 +102,7 @@ QByteArray BasicAuthorisation(const QString& user, const QString& password)
 
 void choosestation::SetupNetwork()
 {
-    network = new QNetworkAccessManager(this);
+    network = new BoundedNetworkManager(this);
     ApplySystemProxy(network);
     connect(network, &QNetworkAccessManager::finished, this, &choosestation::replyFinished);
     connect(network, &QNetworkAccessManager::sslErrors, this, &choosestation::sslErrors);
@@ -238,16 +239,25 @@ bool choosestation::LoadPhonebook(QString path)
         waitLoop = nullptr;
         if (how != kSliceEnded && how != kLoadEnded) {
             // The program is ending: the load is given up without a word.
-            QNetworkReply* reply = phonebookReply;
-            phonebookReply = nullptr;
-            ++loadSerial;
-            if (reply != nullptr)
-                reply->abort();
-            downloadState = -1;
+            CancelLoad();
             return true;
         }
     }
     return downloadState != 0;
+}
+
+void choosestation::CancelLoad()
+{
+    if (downloadState <= 0 && phonebookReply.isNull())
+        return;
+    // A new serial first: the aborted reply's end, reported from inside abort(), is then no
+    // longer this load's and shows nothing.
+    QNetworkReply* reply = phonebookReply;
+    phonebookReply = nullptr;
+    ++loadSerial;
+    if (reply != nullptr)
+        reply->abort();
+    EndLoad(-1);
 }
 
 void choosestation::EndLoad(int state)

@@ -16,6 +16,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include "boundedhttp.h"
 #include "codec_catalogue.h"
 #include "newsroomnet.h"
 #include "ui_uploadaft.h"
@@ -53,7 +54,7 @@ uploadAFT::uploadAFT(const QString& baseUrl,
     ui->Stop->setEnabled(false);
     // The column keeps the width of its entries, which the tree's own width follows.
     ui->targets->header()->setStretchLastSection(false);
-    manager_ = new QNetworkAccessManager(this);
+    manager_ = new BoundedNetworkManager(this);
     ApplySystemProxy(manager_);
     connect(manager_, &QNetworkAccessManager::finished, this, &uploadAFT::replyFinished);
     connect(manager_, &QNetworkAccessManager::sslErrors, this, &uploadAFT::sslErrors);

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTreeWidgetItem>
 
+#include "boundedhttp.h"
 #include "codec_catalogue.h"
 #include "jsontext.h"
 #include "newsroomnet.h"
@@ -59,7 +60,7 @@ uploadDIRA::uploadDIRA(const QString& baseUrl,
     ui->Stop->setEnabled(false);
     // The column keeps the width of its entries, which the tree's own width follows.
     ui->destinations->header()->setStretchLastSection(false);
-    manager_ = new QNetworkAccessManager(this);
+    manager_ = new BoundedNetworkManager(this);
     ApplySystemProxy(manager_);
     connect(manager_, &QNetworkAccessManager::finished, this, &uploadDIRA::replyFinished);
     if (credentials != nullptr)

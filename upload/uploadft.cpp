@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include "appcore.h"
+#include "boundedhttp.h"
 #include "jsontext.h"
 #include "windowhelpers.h"
 
@@ -371,7 +372,7 @@ void uploadFT::SaveStoryFields()
 void uploadFT::CreateNetworkManager()
 {
     delete manager_;
-    manager_ = new QNetworkAccessManager(this);
+    manager_ = new BoundedNetworkManager(this);
     ApplySystemProxy(manager_);
     accountReply_ = chunkReply_ = tokenReply_ = nullptr;
     connect(manager_, &QNetworkAccessManager::finished, this, &uploadFT::replyFinished);

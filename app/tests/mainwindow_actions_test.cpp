@@ -3,11 +3,13 @@
 // phonebook URL load, the ask-to-call dialog, the recording-folder box, the FTP upload and the
 // backup boxes, with stand-ins and with the real backup. Boxes are answered through the
 // message-box hook; the engine calls are recorded.
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "appcore.h"
 #include "asktocall.h"
@@ -27,6 +30,7 @@
 #include "choosestation.h"
 #include "clivelib.h"
 #include "livewindow.h"
+#include "loopback_server.h"
 #include "mainwindow.h"
 #include "options.h"
 #include "recording_engine.h"
@@ -698,6 +702,77 @@ TEST_F(MainWindowActions, RealUrlDialogStaysOpenAfterAFailureAndRemembersASucces
     ASSERT_NE(w->urlDialog, nullptr);
     EXPECT_EQ(w->urlDialog->findChild<QLineEdit*>(QStringLiteral("lineEdit"))->text(),
               QStringLiteral("https://b/typed.csv"));
+}
+
+namespace {
+
+// A web server on loopback that answers its first request with a 200 whose body drips a byte
+// every 100 ms, and notes when the client closed the connection.
+class DripServer {
+public:
+    uint16_t port() const { return server_.port; }
+
+    std::atomic<bool> requested{false};
+    std::atomic<bool> closed{false};
+
+private:
+    void Drip(int peer, const LoopbackServer& server)
+    {
+        char buffer[4096];
+        if (requested || recv(peer, buffer, sizeof buffer, 0) <= 0)
+            return;
+        requested = true;
+        const char head[] = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
+        send(peer, head, sizeof head - 1, MSG_NOSIGNAL);
+        // A close shows as a readable socket whose read gives nothing.
+        while (!server.stopping()) {
+            pollfd ready{peer, POLLIN, 0};
+            if ((poll(&ready, 1, 100) > 0 && recv(peer, buffer, sizeof buffer, 0) <= 0) ||
+                send(peer, "a", 1, MSG_NOSIGNAL) != 1) {
+                closed = true;
+                return;
+            }
+        }
+    }
+
+    LoopbackServer server_{[this](int peer, const LoopbackServer& s) { Drip(peer, s); }};
+};
+
+}  // namespace
+
+// Cancel in the URL dialog while its phonebook drips in: the download is aborted at once, its
+// connection closed, and no box follows.
+TEST_F(MainWindowActions, CancelInTheUrlDialogAbortsItsDownloadWithoutABox)
+{
+    DripServer server;
+    ASSERT_NE(server.port(), 0);
+    w->PhonebookFromInternet(QStringLiteral("http://127.0.0.1:%1/drip.csv").arg(server.port()));
+    QWidget* dialog = w->urlDialog;
+    ASSERT_NE(dialog, nullptr);
+    // The load waits in a nested event loop, from which this timer presses Cancel once the answer
+    // has dripped in for a while.
+    QElapsedTimer sinceRequest;
+    QElapsedTimer sinceCancel;
+    QTimer presser;
+    presser.setInterval(20);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        if (!server.requested.load() || sinceCancel.isValid())
+            return;
+        if (!sinceRequest.isValid())
+            sinceRequest.start();
+        if (sinceRequest.elapsed() < 300)
+            return;
+        sinceCancel.start();
+        dialog->findChild<QPushButton*>(QStringLiteral("Cancel"))->click();
+    });
+    presser.start();
+    dialog->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.closed.load(); }, 120000));
+    ASSERT_TRUE(sinceCancel.isValid());
+    EXPECT_LT(sinceCancel.elapsed(), 2000);
+    QTest::qWait(200);  // a box would be queued behind the abort
+    EXPECT_EQ(w->urlDialog, nullptr);
+    EXPECT_TRUE(boxes.empty()) << qPrintable(boxes[0].text);
 }
 
 TEST_F(MainWindowActions, AskToCallShowsTheNameOnceMadeAndCallsThroughTheLiveWindow)

@@ -4,9 +4,13 @@
 // user agent in nginx's access log, the stored keys read back by python's configparser, and the
 // prompt. The prompt's one-second rule is the dialog's clock seam where a case shows the prompt;
 // the slow case keeps the real clock, since its answer takes seconds.
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -15,6 +19,7 @@
 #include <QTextEdit>
 
 #include "appcore.h"
+#include "hostile_http_peer.h"
 #include "nginx_peer.h"
 #include "swupdate.h"
 #include "test_ca.h"
@@ -236,6 +241,39 @@ TEST_F(UpdateCheck, AnswersThatAreNotTheListStoreNothing)
     }
     // The redirect's target was never asked.
     EXPECT_TRUE(LogOnce("/plain/", 0).isEmpty());
+}
+
+// A server that answers "200 OK" and then header lines without end (the check asks https
+// servers only): the check ends as soon as the head passes its bound, long before the overall
+// deadline, with the connection closed, nothing stored and the process's peak memory within a
+// few MB of the 64 KiB bound.
+TEST_F(UpdateCheck, EndlessHeaderLinesEndTheCheckAtTheHeadBound)
+{
+    TrustTestCa(web.CaPath());
+    HostileHttpPeer hostile(scratch, "headers");
+    ASSERT_TRUE(hostile.Start(scratch.File("cert.pem"), scratch.File("key.pem"))) << hostile.error;
+    store.settings()->setValue(QStringLiteral("Update check/server"),
+                               QString::fromStdString(hostile.Url("/endless/")));
+    // The dialog is made before the peak is counted: its form and fonts are no answer's.
+    swupdate d(nullptr, false);
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak is counted from here
+    const long startKb = ProcStatusKb(getpid(), "VmRSS");
+    ASSERT_GT(startKb, 0);
+    QElapsedTimer clock;
+    clock.start();
+    d.CheckForUpdates();
+    ASSERT_TRUE(Finished(d));
+    // The overall deadline is 30 s; the head's bound is passed within a second.
+    EXPECT_LT(clock.elapsed(), 10000);
+    const long peakKb = ProcStatusKb(getpid(), "VmHWM");
+    EXPECT_TRUE(hostile.WaitClosed(10000)) << hostile.runner.Log();
+    EXPECT_LT(peakKb - startKb, 6 * 1024) << "peak " << peakKb << " kB, start " << startKb;
+    std::printf("%lld ms, peak memory above the start %ld kB, %lld bytes sent\n",
+                static_cast<long long>(clock.elapsed()),
+                peakKb - startKb,
+                hostile.SentBeforeClose());
+    EXPECT_FALSE(d.isVisible());
+    ExpectNothingStored();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -26,7 +27,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "boundedhttp.h"
 #include "credentials.h"
+#include "hostile_http_peer.h"
+#include "loopback_server.h"
 #include "nginx_peer.h"
 #include "phonebook_test_util.h"
 #include "stationicons.h"
@@ -77,26 +81,10 @@ struct Box {
 class FixedAnswerServer {
 public:
     explicit FixedAnswerServer(std::map<std::string, QByteArray> answers)
-        : answers_(std::move(answers))
+        : answers_(std::move(answers)),
+          server_([this](int peer, const LoopbackServer&) { Answer(peer); })
     {
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof at;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-            listen(listener_, 8) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size) != 0)
-            return;
-        port = ntohs(at.sin_port);
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~FixedAnswerServer()
-    {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        close(listener_);
+        port = server_.port;
     }
     QString Url(const char* path) const
     {
@@ -111,50 +99,39 @@ public:
     uint16_t port = 0;
 
 private:
-    void Run()
+    void Answer(int peer)
     {
-        while (!stop_) {
-            pollfd ready{listener_, POLLIN, 0};
-            if (poll(&ready, 1, 50) <= 0)
-                continue;
-            const int peer = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (peer < 0)
-                continue;
-            std::string head;
-            char buffer[4096];
-            while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
-                const ssize_t got = recv(peer, buffer, sizeof buffer, 0);
-                if (got <= 0)
-                    break;
-                head.append(buffer, size_t(got));
-            }
-            const size_t from = head.find(' ') + 1;
-            const auto found = answers_.find(head.substr(from, head.find(' ', from) - from));
-            const QByteArray answer =
-                found != answers_.end()
-                    ? found->second
-                    : QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
-            {
-                const std::lock_guard<std::mutex> lock(mutex_);
-                heads_.push_back(head);
-            }
-            for (qint64 sent = 0; sent < answer.size();) {
-                const ssize_t n = send(
-                    peer, answer.constData() + sent, size_t(answer.size() - sent), MSG_NOSIGNAL);
-                if (n <= 0)
-                    break;  // the client hung up
-                sent += n;
-            }
-            close(peer);
+        std::string head;
+        char buffer[4096];
+        while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
+            const ssize_t got = recv(peer, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            head.append(buffer, size_t(got));
+        }
+        const size_t from = head.find(' ') + 1;
+        const auto found = answers_.find(head.substr(from, head.find(' ', from) - from));
+        const QByteArray answer =
+            found != answers_.end()
+                ? found->second
+                : QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            heads_.push_back(head);
+        }
+        for (qint64 sent = 0; sent < answer.size();) {
+            const ssize_t n =
+                send(peer, answer.constData() + sent, size_t(answer.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;  // the client hung up
+            sent += n;
         }
     }
 
     std::map<std::string, QByteArray> answers_;
-    int listener_ = -1;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::vector<std::string> heads_;
+    LoopbackServer server_;  // last: it serves until it is destroyed, first
 };
 
 // A 200 answer whose body is sent compressed as encoding.
@@ -254,6 +231,7 @@ protected:
     {
         choosestation::downloadTimeLimitMs = 60000;
         choosestation::downloadIdleLimitMs = 20000;
+        BoundedNetworkManager::headerDeadlineMs = 10000;
         PhonebookStore::TearDown();
     }
 
@@ -517,6 +495,81 @@ TEST_F(TrustedDownloads, DripIsCutOffByTheOverallBoundBeforeItsBoxIsAnswered)
     EXPECT_TRUE(closedWhileShown);
     EXPECT_LT(Book(QStringLiteral("keep.csv")), 0);
 }
+
+// A load given up while its body drips: the wait ends at once, no box follows, and the
+// connection is closed (nginx logs the request when it notices, at its next byte).
+TEST_F(TrustedDownloads, CancelledLoadEndsAtOnceWithoutABoxAndClosesItsConnection)
+{
+    Serve("/drip/keep.csv", Rows(100, QStringLiteral("Drip")));
+    QElapsedTimer clock;
+    qint64 cancelledAtMs = -1;
+    QTimer::singleShot(500, [&] {
+        cancelledAtMs = clock.elapsed();
+        cs->CancelLoad();
+    });
+    clock.start();
+    EXPECT_TRUE(cs->LoadPhonebook(Url(true, "/drip/keep.csv")));
+    ASSERT_GE(cancelledAtMs, 0);
+    // The wait runs in slices of 100 ms.
+    EXPECT_LT(clock.elapsed() - cancelledAtMs, 1000);
+    EXPECT_EQ(LogOnce(QStringLiteral("/drip/keep.csv"), 1).size(), 1);
+    EXPECT_LT(clock.elapsed() - cancelledAtMs, 10000);
+    QTest::qWait(200);  // a box would be queued behind the abort
+    EXPECT_TRUE(shown.empty()) << qPrintable(shown[0].text);
+    EXPECT_LT(Book(QStringLiteral("keep.csv")), 0);
+    // Nothing waits any more: the next load runs.
+    Serve("/open/next.csv", Rows(2, QStringLiteral("Next")));
+    EXPECT_FALSE(cs->LoadPhonebook(Url(true, "/open/next.csv")));
+}
+
+// Servers that never end their answer's head, over plain http and over TLS: header lines as
+// fast as they are taken, or one every 200 ms. The load ends at the head's bound (its size or its
+// deadline) with a box that says which, the connection is closed, and the process's peak memory
+// stays within a few MB of the 64 KiB bound.
+struct EndlessHeadCase {
+    const char* name;
+    const char* mode;
+    bool tls;
+    const char* shown;
+};
+
+class EndlessHead : public TrustedDownloads, public testing::WithParamInterface<EndlessHeadCase> {};
+
+TEST_P(EndlessHead, LoadEndsAtTheHeadBoundAndClosesTheConnection)
+{
+    const EndlessHeadCase& c = GetParam();
+    BoundedNetworkManager::headerDeadlineMs = 1000;
+    HostileHttpPeer hostile(scratch, c.mode);
+    ASSERT_TRUE(c.tls ? hostile.Start(scratch.File("cert.pem"), scratch.File("key.pem"))
+                      : hostile.Start())
+        << hostile.error;
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak is counted from here
+    const qint64 startKb = StatusKb("VmRSS");
+    ASSERT_GT(startKb, 0);
+
+    EXPECT_TRUE(cs->LoadPhonebook(QString::fromStdString(hostile.Url("/pb/endless.csv"))));
+    const qint64 peakKb = StatusKb("VmHWM");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, QStringLiteral("Download error"));
+    EXPECT_TRUE(shown[0].text.contains(QLatin1String(c.shown))) << qPrintable(shown[0].text);
+    EXPECT_TRUE(hostile.WaitClosed(10000)) << hostile.runner.Log();
+    EXPECT_LT(peakKb - startKb, 6 * 1024) << "peak " << peakKb << " kB, start " << startKb << " kB";
+    std::printf("%s: peak memory above the start %lld kB, %lld bytes sent\n",
+                c.name,
+                static_cast<long long>(peakKb - startKb),
+                hostile.SentBeforeClose());
+    EXPECT_LT(Book(QStringLiteral("endless.csv")), 0);
+}
+
+const EndlessHeadCase kEndlessHeads[] = {
+    {"lines_http", "headers", false, "larger than 64 KiB"},
+    {"lines_https", "headers", true, "larger than 64 KiB"},
+    {"slow_lines_http", "slow-headers", false, "no complete answer head within 1 s"},
+    {"slow_lines_https", "slow-headers", true, "no complete answer head within 1 s"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, EndlessHead, testing::ValuesIn(kEndlessHeads), [](const auto& i) {
+    return std::string(i.param.name);
+});
 
 TEST_F(TrustedDownloads, WrongCredentialsShowPhonebookUrlAndNoPassword)
 {

@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
+    <name>BoundedNetworkManager</name>
+    <message>
+        <source>The server sent no complete answer head within %1 s.</source>
+        <translation>El servidor no envió una cabecera de respuesta completa en %1 s.</translation>
+    </message>
+    <message>
+        <source>The data to send ended before its announced length.</source>
+        <translation>Los datos que enviar terminaron antes de su longitud anunciada.</translation>
+    </message>
+    <message>
+        <source>The head of the server&apos;s answer is larger than %1 KiB.</source>
+        <translation>La cabecera de la respuesta del servidor supera %1 KiB.</translation>
+    </message>
+</context>
+<context>
     <name>CLiveLib</name>
     <message>
         <source>Audio error</source>

@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name>BoundedNetworkManager</name>
+    <message>
+        <source>The server sent no complete answer head within %1 s.</source>
+        <translation>Le serveur n&apos;a pas envoyé d&apos;en-tête de réponse complet en %1 s.</translation>
+    </message>
+    <message>
+        <source>The data to send ended before its announced length.</source>
+        <translation>Les données à envoyer se sont terminées avant leur longueur annoncée.</translation>
+    </message>
+    <message>
+        <source>The head of the server&apos;s answer is larger than %1 KiB.</source>
+        <translation>L&apos;en-tête de la réponse du serveur dépasse %1 Kio.</translation>
+    </message>
+</context>
+<context>
     <name>CLiveLib</name>
     <message>
         <source>Audio error</source>

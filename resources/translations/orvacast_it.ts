@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it">
 <context>
+    <name>BoundedNetworkManager</name>
+    <message>
+        <source>The server sent no complete answer head within %1 s.</source>
+        <translation>Il server non ha inviato un&apos;intestazione di risposta completa entro %1 s.</translation>
+    </message>
+    <message>
+        <source>The data to send ended before its announced length.</source>
+        <translation>I dati da inviare sono terminati prima della lunghezza annunciata.</translation>
+    </message>
+    <message>
+        <source>The head of the server&apos;s answer is larger than %1 KiB.</source>
+        <translation>L&apos;intestazione della risposta del server supera %1 KiB.</translation>
+    </message>
+</context>
+<context>
     <name>CLiveLib</name>
     <message>
         <source>Audio error</source>

@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="nl">
 <context>
+    <name>BoundedNetworkManager</name>
+    <message>
+        <source>The server sent no complete answer head within %1 s.</source>
+        <translation>De server heeft binnen %1 s geen volledige antwoordkop verzonden.</translation>
+    </message>
+    <message>
+        <source>The data to send ended before its announced length.</source>
+        <translation>De te verzenden gegevens eindigden vóór hun aangekondigde lengte.</translation>
+    </message>
+    <message>
+        <source>The head of the server&apos;s answer is larger than %1 KiB.</source>
+        <translation>De kop van het antwoord van de server is groter dan %1 KiB.</translation>
+    </message>
+</context>
+<context>
     <name>CLiveLib</name>
     <message>
         <source>Audio error</source>

@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pt">
 <context>
+    <name>BoundedNetworkManager</name>
+    <message>
+        <source>The server sent no complete answer head within %1 s.</source>
+        <translation>O servidor não enviou um cabeçalho de resposta completo em %1 s.</translation>
+    </message>
+    <message>
+        <source>The data to send ended before its announced length.</source>
+        <translation>Os dados a enviar terminaram antes do comprimento anunciado.</translation>
+    </message>
+    <message>
+        <source>The head of the server&apos;s answer is larger than %1 KiB.</source>
+        <translation>O cabeçalho da resposta do servidor excede %1 KiB.</translation>
+    </message>
+</context>
+<context>
     <name>CLiveLib</name>
     <message>
         <source>Audio error</source>

@@ -197,3 +197,22 @@ uint16_t PickFreePortPair(int type, const std::string& address)
 {
     return PickFreePortRange(type, 2, address);
 }
+
+int ListenOnLoopback(uint16_t* port)
+{
+    *port = 0;
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+        listen(listener, 8) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size) != 0) {
+        if (listener >= 0)
+            close(listener);
+        return -1;
+    }
+    *port = ntohs(at.sin_port);
+    return listener;
+}

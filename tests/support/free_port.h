@@ -21,3 +21,7 @@ uint16_t PickFreePortRange(int type, int count, const std::string& address = "12
 
 // True when every port of [first, first + count) can be bound for type on address right now.
 bool PortRangeIsFree(int type, uint16_t first, int count, const std::string& address = "127.0.0.1");
+
+// A TCP listener (close-on-exec) on 127.0.0.1 at a port the kernel picks, for a server the test
+// runs itself; *port gets that port. -1 (and *port 0) when none could be had.
+int ListenOnLoopback(uint16_t* port);

@@ -3,10 +3,12 @@
 // process trusts. The stubs log every request as a JSON line; the tests read what went out from
 // there and compare the joined files with a render of the same job. No case measures time, so
 // they run beside others.
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <thread>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -42,6 +44,8 @@ const bool kProxiesCleared = [] {
         unsetenv(name);
     return true;
 }();
+
+bool WaitFor(const std::function<bool()>& done);  // below
 
 // One stub server: the script on a free port with TLS from the test CA, its request log and
 // the folder of the joined files.
@@ -86,22 +90,31 @@ public:
         return true;
     }
     QString Url() const { return QStringLiteral("https://127.0.0.1:%1/api").arg(port); }
-    // Switches the answers (see newsroom_stub.py).
+    // Switches the answers (see newsroom_stub.py). The dialog's requests are read on this
+    // thread's event loop, which keeps running while curl waits: the stub may be in the middle
+    // of a TLS handshake with one of them.
     bool Control(const std::string& json)
     {
         std::string log;
-        const bool ok = RunToExit(dir_,
-                                  {"curl",
-                                   "-sS",
-                                   "-f",
-                                   "--cacert",
-                                   dir_.File(kTestCaFile),
-                                   "-X",
-                                   "POST",
-                                   "--data-binary",
-                                   json,
-                                   "https://127.0.0.1:" + std::to_string(port) + "/api/_control"},
-                                  &log);
+        bool ok = false;
+        std::atomic<bool> ended{false};
+        std::thread curl([&] {
+            ok = RunToExit(dir_,
+                           {"curl",
+                            "-sS",
+                            "-f",
+                            "--cacert",
+                            dir_.File(kTestCaFile),
+                            "-X",
+                            "POST",
+                            "--data-binary",
+                            json,
+                            "https://127.0.0.1:" + std::to_string(port) + "/api/_control"},
+                           &log);
+            ended = true;
+        });
+        WaitFor([&] { return ended.load(); });
+        curl.join();
         EXPECT_TRUE(ok) << log;
         return ok;
     }

@@ -1,0 +1,266 @@
+// The bounded HTTP/1.1 reader against a server on loopback that answers each connection with
+// fixed bytes and keeps what was asked: body framings, interim answers, the head's bound to the
+// byte, answers that are no HTTP or end early, and a streamed request body.
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <QBuffer>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "boundedhttp.h"
+#include "loopback_server.h"
+
+namespace {
+
+// Answers every connection with answer once the request (head and Content-Length body) is in,
+// then closes it; the first drops connections are closed without an answer. Keeps the last
+// request and counts the requests.
+class CannedServer {
+public:
+    explicit CannedServer(QByteArray answer, int drops = 0)
+        : answer_(std::move(answer)), drops_(drops)
+    {
+        port = server_.port;
+    }
+    QUrl Url(const char* path = "/a.csv") const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(QLatin1String(path)));
+    }
+    QByteArray Request() const
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return request_;
+    }
+
+    uint16_t port = 0;
+    std::atomic<int> requests{0};
+
+private:
+    void Answer(int peer, const LoopbackServer& server)
+    {
+        QByteArray in;
+        char buffer[65536];
+        qint64 want = -1;  // [bytes] of the whole request, once its head is in
+        while (want < 0 || in.size() < want) {
+            pollfd readable{peer, POLLIN, 0};
+            if (server.stopping() || poll(&readable, 1, 50) < 0)
+                break;
+            if (readable.revents == 0)
+                continue;
+            const ssize_t got = recv(peer, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            in.append(buffer, int(got));
+            const int end = in.indexOf("\r\n\r\n");
+            if (want < 0 && end >= 0) {
+                const int at = in.toLower().indexOf("\r\ncontent-length: ");
+                const qint64 body =
+                    at < 0 || at > end ? 0 : in.mid(at + 18).split('\r')[0].toLongLong();
+                want = end + 4 + body;
+            }
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            request_ = in;
+        }
+        if (++requests > drops_)
+            send(peer, answer_.constData(), size_t(answer_.size()), MSG_NOSIGNAL);
+    }
+
+    QByteArray answer_;
+    int drops_;
+    mutable std::mutex mutex_;
+    QByteArray request_;
+    LoopbackServer server_{[this](int peer, const LoopbackServer& s) { Answer(peer, s); }};
+};
+
+// A head of exactly bytes bytes (status line to the blank line) announcing a body of "ok".
+QByteArray HeadOfSize(int bytes)
+{
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n";
+    const QByteArray line = "X-Fill: " + QByteArray(990, 'a') + "\r\n";  // 1000 bytes
+    while (head.size() + line.size() + 2 <= bytes - 12)
+        head += line;
+    head += "X-Fill: " + QByteArray(bytes - head.size() - 12, 'b') + "\r\n";
+    return head + "\r\n";
+}
+
+struct Finished {
+    QNetworkReply::NetworkError error;
+    QString errorText;
+    int status;
+    QByteArray body;
+};
+
+Finished Fetch(BoundedNetworkManager* manager, const QNetworkRequest& request)
+{
+    QNetworkReply* reply = manager->get(request);
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    EXPECT_TRUE(done.wait(30000));
+    Finished f{reply->error(),
+               reply->errorString(),
+               reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+               reply->readAll()};
+    delete reply;
+    return f;
+}
+
+struct AnswerCase {
+    const char* name;
+    QByteArray answer;
+    QNetworkReply::NetworkError error;
+    const char* errorText;  // a part of it
+    QByteArray body;
+};
+
+class Answers : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(Answers, AreReadAsFramedOrRefused)
+{
+    const AnswerCase& c = GetParam();
+    CannedServer server(c.answer);
+    ASSERT_NE(server.port, 0);
+    BoundedNetworkManager manager;
+    const Finished f = Fetch(&manager, QNetworkRequest(server.Url()));
+    EXPECT_EQ(f.error, c.error) << qPrintable(f.errorText);
+    EXPECT_TRUE(f.errorText.contains(QLatin1String(c.errorText))) << qPrintable(f.errorText);
+    if (c.error == QNetworkReply::NoError || c.error == QNetworkReply::ContentNotFoundError) {
+        EXPECT_EQ(f.body, c.body);
+    }
+}
+
+const QByteArray kChunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                            "5;name=value\r\nhello\r\n6\r\n world\r\n0\r\nX-Trailer: t\r\n\r\n";
+
+const AnswerCase kAnswers[] = {
+    {"sized",
+     "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello",
+     QNetworkReply::NoError,
+     "",
+     "hello"},
+    {"chunked_with_extension_and_trailer", kChunked, QNetworkReply::NoError, "", "hello world"},
+    {"ended_by_the_close",
+     "HTTP/1.0 200 OK\r\n\r\nuntil the close",
+     QNetworkReply::NoError,
+     "",
+     "until the close"},
+    {"interim_answer_first",
+     "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+     QNetworkReply::NoError,
+     "",
+     "ok"},
+    {"head_at_the_bound", HeadOfSize(64 * 1024) + "ok", QNetworkReply::NoError, "", "ok"},
+    {"head_a_byte_over",
+     HeadOfSize(64 * 1024 + 1) + "ok",
+     QNetworkReply::ProtocolFailure,
+     "larger than 64 KiB",
+     ""},
+    {"not_found",
+     "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone",
+     QNetworkReply::ContentNotFoundError,
+     "server replied: Not Found",
+     "gone"},
+    {"body_cut_short",
+     "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc",
+     QNetworkReply::RemoteHostClosedError,
+     "Connection closed",
+     ""},
+    {"no_http", "SSH-2.0-OpenSSH_9.2\r\n\r\n", QNetworkReply::ProtocolFailure, "", ""},
+    {"chunk_size_not_hex",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
+     QNetworkReply::ProtocolFailure,
+     "",
+     ""},
+    {"lengths_disagree",
+     "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nok",
+     QNetworkReply::ProtocolFailure,
+     "",
+     ""},
+};
+INSTANTIATE_TEST_SUITE_P(Table, Answers, testing::ValuesIn(kAnswers), [](const auto& i) {
+    return std::string(i.param.name);
+});
+
+// The head's fields as Qt gives them: repeated ones joined, a redirect's target named, the
+// status and reason kept; the request carries the caller's headers and closes its connection.
+TEST(BoundedHttp, HeadFieldsAndTheRequestSent)
+{
+    CannedServer server("HTTP/1.1 302 Found\r\nX-Both: 1\r\nx-both: 2\r\nLocation: /b.csv\r\n"
+                        "Content-Length: 0\r\n\r\n");
+    BoundedNetworkManager manager;
+    QNetworkRequest request(server.Url("/a.csv?x=1%202"));
+    request.setRawHeader("User-Agent", "Tester/1");
+    QNetworkReply* reply = manager.get(request);
+    QSignalSpy meta(reply, &QNetworkReply::metaDataChanged);
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_EQ(meta.count(), 1);
+    EXPECT_EQ(reply->error(), QNetworkReply::NoError);
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 302);
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
+              QStringLiteral("Found"));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl(),
+              QUrl(QStringLiteral("/b.csv")));
+    EXPECT_EQ(reply->rawHeader("X-Both"), QByteArray("1, 2"));
+    const QByteArray sent = server.Request();
+    EXPECT_TRUE(sent.startsWith("GET /a.csv?x=1%202 HTTP/1.1\r\n")) << sent.constData();
+    EXPECT_TRUE(
+        sent.contains(QByteArray("\r\nHost: 127.0.0.1:") + QByteArray::number(server.port)));
+    EXPECT_TRUE(sent.contains("\r\nUser-Agent: Tester/1\r\n"));
+    EXPECT_TRUE(sent.contains("\r\nConnection: close\r\n"));
+    delete reply;
+}
+
+// A connection closed before any of the answer came is tried again, as Qt's reader does, up to
+// three attempts in all.
+TEST(BoundedHttp, ConnectionClosedBeforeTheAnswerIsTriedAgain)
+{
+    for (const int drops : {2, 3}) {
+        SCOPED_TRACE(drops);
+        CannedServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", drops);
+        BoundedNetworkManager manager;
+        const Finished f = Fetch(&manager, QNetworkRequest(server.Url()));
+        EXPECT_EQ(server.requests.load(), 3);
+        if (drops == 2) {
+            EXPECT_EQ(f.error, QNetworkReply::NoError) << qPrintable(f.errorText);
+            EXPECT_EQ(f.body, QByteArray("ok"));
+        } else {
+            EXPECT_EQ(f.error, QNetworkReply::RemoteHostClosedError);
+        }
+    }
+}
+
+// A body larger than one socket write goes out whole, announced by its length, with the upload's
+// progress reaching its size.
+TEST(BoundedHttp, PutSendsTheWholeBody)
+{
+    CannedServer server("HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n");
+    BoundedNetworkManager manager;
+    QByteArray data(300 * 1024, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char('a' + i % 26);
+    QBuffer body(&data);
+    body.open(QIODevice::ReadOnly);
+    QNetworkRequest request(server.Url("/up.bin"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
+    QNetworkReply* reply = manager.put(request, &body);
+    QSignalSpy progress(reply, &QNetworkReply::uploadProgress);
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_EQ(reply->error(), QNetworkReply::NoError) << qPrintable(reply->errorString());
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+    const QByteArray sent = server.Request();
+    EXPECT_TRUE(sent.startsWith("PUT /up.bin HTTP/1.1\r\n"));
+    EXPECT_TRUE(sent.contains("\r\nContent-Length: 307200\r\n"));
+    EXPECT_TRUE(sent.endsWith("\r\n\r\n" + data)) << sent.size();
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last().at(0).toLongLong(), data.size());
+    delete reply;
+}
+
+}  // namespace
