@@ -556,6 +556,28 @@ INSTANTIATE_TEST_SUITE_P(Languages,
                              return std::string(param.param.name);
                          });
 
+// The theme that follows the desktop chosen while the station editor shows its user row: the new
+// sheet's button rules do not cut the "Default" box beside the user field.
+TEST(ThemeChange, StationEditorKeepsItsTextsWhole)
+{
+    std::unique_ptr<MainWindow> w = StartMainWindow(30, 1);
+    w->AddStation();
+    addstation* editor = w->stationEditor;
+    ASSERT_NE(editor, nullptr);
+    StationProfile station;
+    ClearStationProfile(&station, 0);
+    CopyBoundedString(station.name, "Studio Helsinki");
+    CopyBoundedString(station.server, "studio.example.org");
+    station.protocol = kProtocolIcecast;
+    station.codec = kCodecAacLc;
+    editor->ShowEdit(station, 0, 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    w->nightMode(-1);
+    Settle();
+    const QStringList cut = window_texts::CutTexts(editor);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("\n  ")).toStdString();
+}
+
 // The windows a user may keep open while changing the language: opened, then their texts by
 // window, read as they stand.
 void OpenKeptWindows(MainWindow* w)
