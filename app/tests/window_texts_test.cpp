@@ -438,6 +438,13 @@ TEST_P(WindowTexts, OtherWindows)
     ASSERT_NE(window->askToCall, nullptr);
     ExpectWholeTexts(window->askToCall, QStringLiteral("ask-to-call-unsendable"), Lang());
     window->askToCall->hide();
+    // Offered again for a station it can send, the box has its form's height again.
+    ASSERT_NE(window->chooseStation, nullptr);
+    window->chooseStation->currentProfile.codec = kCodecG722;
+    window->AskToCall(QStringLiteral("Studio Helsinki"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->askToCall));
+    EXPECT_EQ(window->askToCall->size(), QSize(403, 144));
+    window->askToCall->hide();
     window->HideChooseStation();
     window->ShowAboutWindow();
     ExpectWholeTexts(window->aboutWindow, QStringLiteral("about"), Lang());
