@@ -1,7 +1,10 @@
 // The offer to call a station just added. GUI thread only.
 #include "asktocall.h"
 
+#include <algorithm>
+
 #include <QEvent>
+#include <QLayout>
 
 #include "callwarning.h"
 #include "ui_asktocall.h"
@@ -9,6 +12,7 @@
 asktocall::asktocall(QWidget* parent) : QDialog(parent), ui(new Ui::asktocall)
 {
     ui->setupUi(this);
+    formHeight_ = height();
 }
 
 asktocall::~asktocall()
@@ -26,6 +30,25 @@ void asktocall::SetText(const QString& text, bool formatSendable)
                  tr("This station's audio format cannot be sent. Choose another format in the "
                     "station editor before calling.");
     ui->label->setText(shown);
+    if (isVisible())
+        FitHeightToText();
+}
+
+void asktocall::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FitHeightToText();
+}
+
+// The form's height holds the two lines of the offer; the line on a format that cannot be sent,
+// or a longer translation, wraps to more. The box keeps its width and grows by the height the
+// label lacks at that width, and returns to the form's height for a shorter text. Measured on
+// the shown box, laid out under its style sheet (whose padding the label's height counts).
+void asktocall::FitHeightToText()
+{
+    layout()->activate();
+    const int missing = ui->label->heightForWidth(ui->label->width()) - ui->label->height();
+    resize(width(), std::max(formHeight_, height() + missing));
 }
 
 void asktocall::changeEvent(QEvent* event)

@@ -36,9 +36,14 @@ public slots:
 protected:
     // A new language: the form's texts again, and the last text set with its own line.
     void changeEvent(QEvent* event) override;
+    // Fits the box's height to its text (FitHeightToText).
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void FitHeightToText();
+
     Ui::asktocall* ui;
+    int formHeight_ = 0;  // [px] the form's
     QString text_;
     bool formatSendable_ = true;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QMessageBox>
 #include <QSettings>
@@ -97,8 +98,13 @@ addstation::~addstation()
 
 void addstation::changeEvent(QEvent* event)
 {
+    // A new style sheet polishes the boxes anew after this event: they are fitted after it.
+    if (event->type() == QEvent::StyleChange)
+        QMetaObject::invokeMethod(
+            this, [this] { FitCheckBoxes(); }, Qt::QueuedConnection);
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        FitCheckBoxes();
         setWindowTitle(editMode == 0 ? tr("Add a station") : tr("Edit station"));
         ui->AnswerFormat->setItemText(0, tr("Force format"));
         ui->AnswerFormat->setItemText(1, tr("Follow caller"));
@@ -156,8 +162,20 @@ void addstation::ShowSteps()
 {
     EnableOk();
     LoadForm();
+    FitCheckBoxes();
     FitGeometryToScreen(this, &windowRect);
     raise();
+}
+
+// The desktop theme's sheet gives every button of a dialog a minimum width of 1.2em, and a
+// layout takes a minimum width so set in place of the width the text asks for: the "Default"
+// box beside the user field, alone in its column, would be cut to a few letters. Each box asks for
+// its whole text again; the sheet sets its minimum when it polishes the box (on the first show
+// and on a new sheet), so this runs after those and after a new language.
+void addstation::FitCheckBoxes()
+{
+    for (QCheckBox* box : findChildren<QCheckBox*>())
+        box->setMinimumWidth(box->sizeHint().width());
 }
 
 void addstation::showEvent(QShowEvent* event)

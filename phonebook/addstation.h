@@ -99,6 +99,8 @@ private:
     void FillChannels(const CodecDescriptor* descriptor);
     // Makes the closed combo wide enough for its widest entry; the form's grid gives the room.
     static void FitToItems(QComboBox* combo);
+    // Each check box at least as wide as its text asks (see the .cpp).
+    void FitCheckBoxes();
     // MP2 below 32 kHz is mono only: the channel choice is disabled and set to mono.
     void ApplyChannelRule(int rateHz);
     void EnableOk();

@@ -1,6 +1,8 @@
 // The story upload dialog: the form, the send with its retries, the answers and the history.
 #include "uploadft.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -894,8 +896,21 @@ bool uploadFT::ReadAccountConfig(const QJsonObject& object)
     return rows > 0;
 }
 
+// The targets list is the narrowest column of the story tab, and its head ("Request
+// targets...") is longer in most languages than the share of the width it gets: the list is
+// made at least as wide as its head asks, in the head's font and style sheet (hence after
+// the polish that comes before the first show). The account-list answer sets its width from
+// the head and the targets alike.
+void uploadFT::FitTargetsToHead()
+{
+    const int head = replicators_->header()->sectionSizeHint(0);
+    replicators_->setMinimumWidth(
+        std::max(replicators_->minimumWidth(), head + 2 * replicators_->frameWidth()));
+}
+
 void uploadFT::showEvent(QShowEvent* event)
 {
+    FitTargetsToHead();
     QDialog::showEvent(event);
     RequestAccountList();
 }

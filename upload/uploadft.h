@@ -114,6 +114,7 @@ protected:
 private:
     void BuildForm();
     void Wire();
+    void FitTargetsToHead();
     void CheckRequired();
     void ChooseFiles(const QString& caption, const QStringList& folders, const QString& filter);
     void ScheduleRetry(bool error, const QString& text);

@@ -1,10 +1,12 @@
 // Every window as the program shows it - its style sheets, fonts, theme and language, on a real X
-// server - at its form's size, in English and in each of the six languages (and in German with
-// the theme that follows the desktop, whose sheet differs): each label, button, check box and
-// combo shows its whole text and lies inside the window (window_texts.h), and no text the window
-// shows is still its English one, unless it has no letters, comes from outside (a station's
-// name) or is one the language's glossary keeps as it is ("[same]"), and no two buttons, labels
-// or menu entries share an "&" accelerator that do not in English. The settings dialog and the
+// server - at its form's size, in English and in each of the six languages (and in German and
+// Dutch with the theme that follows the desktop, whose sheet differs), in each form a window takes
+// (the station editor's protocols, the offer to call a station whose format cannot be sent, the
+// story dialog's tabs): each label, button, check box, combo and column head shows its whole text
+// and lies inside the window (window_texts.h), and no text the window shows is still its English
+// one, unless it has no letters, comes from outside (a station's name) or is one the language's
+// glossary keeps as it is ("[same]"), and no two buttons, labels or menu entries share an "&"
+// accelerator that do not in English. The settings dialog and the
 // station editor also keep their rectangles over restarts, whatever rectangle was stored.
 // With ORVACAST_SHOTS_DIR set, each checked window is also saved there as
 // lang-<window>-<language>.png for a person to look at.
@@ -15,6 +17,7 @@
 #include <tuple>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -353,27 +356,51 @@ TEST_P(WindowTexts, SettingsDialogEachTab)
     options->hide();
 }
 
-TEST_P(WindowTexts, StationEditorWithAnMp2Station)
+// The station editor shows other rows for each protocol (the user row with its "Default" box
+// for SIP and Icecast only, the stream rows for the streaming servers): every form it takes.
+TEST_P(WindowTexts, StationEditorInEachProtocolsForm)
 {
-    StationProfile station;
-    ClearStationProfile(&station, 0);
-    CopyBoundedString(station.name, "Studio Helsinki");
-    CopyBoundedString(station.server, "studio.example.org:5004");
-    station.protocol = kProtocolRtp;
-    station.codec = kCodecMp2;
-    station.channels = 2;
-    station.sampleRate = 48000;
-    station.bitrate = 256000;
-    station.frames = 1;
-    station.jitterBuffer = 100;
+    const struct {
+        const char* form;
+        int32_t protocol;
+        int32_t codec;
+        bool defaultUser;
+    } forms[] = {{"mp2", kProtocolRtp, kCodecMp2, false},
+                 {"sc-rtp", kProtocolScRtp, kCodecOpusAudio, false},
+                 {"sip", kProtocolSip, kCodecG722, false},
+                 {"sip-default-user", kProtocolSip, kCodecG722, true},
+                 {"sip-follow-caller", kProtocolSip, kCodecFollowCaller, false},
+                 {"multicast-receiver", kProtocolMulticastReceiver, kCodecNone, false},
+                 {"multicast-source", kProtocolMulticastSource, kCodecMp2, false},
+                 {"shoutcast", kProtocolShoutcast, kCodecAacLc, false},
+                 {"icecast", kProtocolIcecast, kCodecAacLc, false}};
     addstation* editor = window->stationEditor;
     if (editor == nullptr) {
         window->AddStation();
         editor = window->stationEditor;
     }
     ASSERT_NE(editor, nullptr);
-    editor->ShowEdit(station, 0, 0);
-    ExpectWholeTexts(editor, QStringLiteral("station-editor-mp2"), Lang());
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.form);
+        StationProfile station;
+        ClearStationProfile(&station, 0);
+        CopyBoundedString(station.name, "Studio Helsinki");
+        CopyBoundedString(station.server, "studio.example.org:5004");
+        station.protocol = f.protocol;
+        station.codec = f.codec;
+        station.channels = 2;
+        station.sampleRate = 48000;
+        station.bitrate = 256000;
+        station.frames = 1;
+        station.jitterBuffer = 100;
+        editor->ShowEdit(station, 0, 0);
+        // Checked, the box writes the default account into the user field and hides the
+        // password row.
+        auto* useDefault = editor->findChild<QCheckBox*>(QStringLiteral("UseDefaultUser"));
+        ASSERT_NE(useDefault, nullptr);
+        useDefault->setChecked(f.defaultUser);
+        ExpectWholeTexts(editor, QStringLiteral("station-editor-%1").arg(f.form), Lang());
+    }
     auto* frames = editor->findChild<QComboBox*>(QStringLiteral("frames"));
     ASSERT_NE(frames, nullptr);
     EXPECT_GT(frames->count(), 1);
@@ -405,6 +432,20 @@ TEST_P(WindowTexts, OtherWindows)
     window->AskToCall(QStringLiteral("Studio Helsinki"));
     ExpectWholeTexts(window->askToCall, QStringLiteral("ask-to-call"), Lang());
     window->askToCall->hide();
+    // A link to a station whose format this program cannot send: the offer says so below.
+    window->newURL(
+        QStringLiteral("orva:studio.example.org?Name=Studio Helsinki&Protocol=34&Codec=27"));
+    ASSERT_NE(window->askToCall, nullptr);
+    ExpectWholeTexts(window->askToCall, QStringLiteral("ask-to-call-unsendable"), Lang());
+    window->askToCall->hide();
+    // Offered again for a station it can send, the box has its form's height again.
+    ASSERT_NE(window->chooseStation, nullptr);
+    window->chooseStation->currentProfile.codec = kCodecG722;
+    window->AskToCall(QStringLiteral("Studio Helsinki"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->askToCall));
+    EXPECT_EQ(window->askToCall->size(), QSize(403, 144));
+    window->askToCall->hide();
+    window->HideChooseStation();
     window->ShowAboutWindow();
     ExpectWholeTexts(window->aboutWindow, QStringLiteral("about"), Lang());
     window->ShowLiveWindow();
@@ -504,6 +545,10 @@ TEST_P(WindowTexts, NewsroomAndStoryDialogs)
                               scratch.path(),
                               QStringLiteral("5b0c1f2e-9a8d-4e7c-b6a5-3f2e1d0c9b8a")));
     ExpectWholeTexts(story.get(), QStringLiteral("story-upload"), Lang());
+    auto* tabs = story->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(1);
+    ExpectWholeTexts(story.get(), QStringLiteral("story-upload-history"), Lang());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages,
@@ -515,10 +560,33 @@ INSTANTIATE_TEST_SUITE_P(Languages,
                                          Language{"it", 58, 1, "it"},
                                          Language{"nl", 30, 1, "nl"},
                                          Language{"pt", 91, 1, "pt"},
-                                         Language{"de_desktop_theme", 42, -1, "de"}),
+                                         Language{"de_desktop_theme", 42, -1, "de"},
+                                         Language{"nl_desktop_theme", 30, -1, "nl"}),
                          [](const testing::TestParamInfo<Language>& param) {
                              return std::string(param.param.name);
                          });
+
+// The theme that follows the desktop chosen while the station editor shows its user row: the new
+// sheet's button rules do not cut the "Default" box beside the user field.
+TEST(ThemeChange, StationEditorKeepsItsTextsWhole)
+{
+    std::unique_ptr<MainWindow> w = StartMainWindow(30, 1);
+    w->AddStation();
+    addstation* editor = w->stationEditor;
+    ASSERT_NE(editor, nullptr);
+    StationProfile station;
+    ClearStationProfile(&station, 0);
+    CopyBoundedString(station.name, "Studio Helsinki");
+    CopyBoundedString(station.server, "studio.example.org");
+    station.protocol = kProtocolIcecast;
+    station.codec = kCodecAacLc;
+    editor->ShowEdit(station, 0, 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    w->nightMode(-1);
+    Settle();
+    const QStringList cut = window_texts::CutTexts(editor);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("\n  ")).toStdString();
+}
 
 // The windows a user may keep open while changing the language: opened, then their texts by
 // window, read as they stand.

@@ -3,8 +3,9 @@
 // measured with the widget's own font (after its style sheet) against the area the style leaves
 // for it: a button's contents rectangle less its icon, a check box's text rectangle, a combo
 // box's edit field (every item, not only the current one), a label's contents rectangle less
-// margin and indent. A word-wrapped label must fit its height at its width. Widgets inside a
-// scroll area may leave the viewport (that is what the scroll area is for).
+// margin and indent, a column or row head its section's label area. A word-wrapped label must
+// fit its height at its width. Widgets inside a scroll area may leave the viewport (that is what
+// the scroll area is for).
 // ShownTexts lists every text a shown window offers a reader - titles, labels, buttons, combo
 // entries, tabs, group boxes, column heads, placeholders, menus, tooltips and What's-this texts -
 // each under a key that names the same place in the window whatever the language.
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +42,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
@@ -187,6 +190,36 @@ inline void CheckCombo(const QComboBox* combo, QStringList* cut)
     }
 }
 
+// A column or row head must fit the label area the style leaves in its section (inside the
+// padding of the header's style sheet); past the section's edge it is clipped.
+inline void CheckHeader(const QHeaderView* header, QStringList* cut)
+{
+    const QAbstractItemModel* model = header->model();
+    if (model == nullptr)
+        return;
+    const bool across = header->orientation() == Qt::Horizontal;
+    const int sections =
+        across ? model->columnCount(header->rootIndex()) : model->rowCount(header->rootIndex());
+    for (int i = 0; i < sections; ++i) {
+        if (header->isSectionHidden(i))
+            continue;
+        const QString text = model->headerData(i, header->orientation()).toString();
+        if (text.isEmpty())
+            continue;
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.orientation = header->orientation();
+        option.section = i;
+        option.text = text;
+        option.rect = across ? QRect(0, 0, header->sectionSize(i), header->height())
+                             : QRect(0, 0, header->width(), header->sectionSize(i));
+        const QRect area = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+        const int needed = TextWidth(header->font(), text, false);
+        if (needed > area.width())
+            cut->append(Describe(header, text, needed, area.width()));
+    }
+}
+
 // One line per text that does not fit, or per widget cut by the window's edge; empty when the
 // window shows everything. The window must be shown and laid out.
 inline QStringList CutTexts(const QWidget* window)
@@ -204,7 +237,8 @@ inline QStringList CutTexts(const QWidget* window)
         const auto* label = qobject_cast<const QLabel*>(w);
         const auto* button = qobject_cast<const QAbstractButton*>(w);
         const auto* combo = qobject_cast<const QComboBox*>(w);
-        if (label == nullptr && button == nullptr && combo == nullptr)
+        const auto* header = qobject_cast<const QHeaderView*>(w);
+        if (label == nullptr && button == nullptr && combo == nullptr && header == nullptr)
             continue;
         // Qt's own parts (the tab bar's scroll buttons, the line edit of a combo) are left out.
         if (w->objectName().startsWith(QLatin1String("qt_")) &&
@@ -225,8 +259,10 @@ inline QStringList CutTexts(const QWidget* window)
             CheckLabel(label, &cut);
         else if (button != nullptr)
             CheckButton(button, &cut);
-        else
+        else if (combo != nullptr)
             CheckCombo(combo, &cut);
+        else
+            CheckHeader(header, &cut);
     }
     return cut;
 }
