@@ -61,6 +61,9 @@ for o in out:
 PY
 fi
 # Every benchmark's budget beside its figure, one row each in build/bench/budgets.json and on the
-# terminal (scripts/bench_budgets.py).
-python3 scripts/bench_budgets.py build/bench build/bench/budgets.json
+# terminal (scripts/bench_budgets.py). A goal against a base that did not run fails the run.
+if ! python3 scripts/bench_budgets.py build/bench build/bench/budgets.json; then
+    echo "bench: a budget row was not judged" >&2
+    status=1
+fi
 exit "$status"
