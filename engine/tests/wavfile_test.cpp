@@ -462,24 +462,32 @@ TEST(WavFile, WriteCuesAppendsRewritesInPlaceAndReplaces)
 }
 
 // An odd-sized chunk followed by a pad byte that is zero, missing, or some other byte (some
-// writers leave whatever was in their buffer, a printable letter here), either last in the file
-// or before a "LIST" chunk: the appended envelope and the parts written after it are found again.
+// writers leave whatever was in their buffer, a printable letter here), last in the file, before
+// a "LIST" chunk, or last after an envelope (nothing is appended before the parts): the envelope
+// and the parts written after the chunk are found again.
 TEST(WavFile, PartsAfterAnOddChunkSurviveWhateverItsPadByte)
 {
     ScratchDir dir;
     const std::string path = dir.File("odd.wav");
+    const std::string fmt = Fmt(1, 1, 44100, 24);
     const std::string data = Chunk("data", std::string(9, '\x10'));  // 24-bit mono, 3 frames
     const std::string list = Chunk("LIST", std::string("INFOISFT\4\0\0\0sox\0", 16));
+    const std::string levl = Chunk("levl", LevlBody(2));
     const std::pair<const char*, std::string> pads[] = {
         {"zero pad", std::string(1, '\0')}, {"no pad", std::string()}, {"letter pad", "X"}};
     for (const auto& [padName, pad] : pads) {
-        for (const std::string& after : {std::string(), list}) {
-            const std::string what = padName + std::string(after.empty() ? " last" : " then LIST");
-            ASSERT_TRUE(WriteFile(path, Riff(Fmt(1, 1, 44100, 24) + data + pad + after)));
+        const std::pair<std::string, std::string> files[] = {
+            {" last", Riff(fmt + data + pad)},
+            {" then LIST", Riff(fmt + data + pad + list)},
+            {" last after an envelope", Riff(fmt + levl + data + pad)},
+        };
+        for (const auto& [where, bytes] : files) {
+            const std::string what = padName + where;
+            ASSERT_TRUE(WriteFile(path, bytes));
             PlaylistItem item = ItemWithParts(path, {{0, 0, 1, 0}, {0, 2, 3, 0}});
             WavFile w(&item);
             ASSERT_EQ(w.error(), kWavOk) << what;
-            ASSERT_TRUE(w.WriteCues(&item)) << what;
+            EXPECT_TRUE(w.WriteCues(&item)) << what;
             WavFile again(&item);
             EXPECT_EQ(again.error(), kWavOk) << what;
             EXPECT_EQ(again.totalFrames(), 3) << what;
