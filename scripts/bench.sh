@@ -63,7 +63,7 @@ fi
 # Every benchmark's budget beside its figure, one row each in build/bench/budgets.json and on the
 # terminal (scripts/bench_budgets.py). A goal against a base that did not run fails the run.
 if ! python3 scripts/bench_budgets.py build/bench build/bench/budgets.json; then
-    echo "bench: a budget row was not judged" >&2
+    echo "bench: the budget table failed (a row that could not be judged is named above)" >&2
     status=1
 fi
 exit "$status"
