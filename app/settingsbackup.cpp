@@ -1,6 +1,7 @@
 // Settings backup and restore over the zip writer and reader. GUI thread only.
 #include "settingsbackup.h"
 
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -303,6 +304,46 @@ QString SettingsBackup::BadNameText(const QString& name)
         .arg(name);
 }
 
+QString SettingsBackup::ShownName(const QString& name)
+{
+    // A control character is shown by its code, so that the text shows the name as stored
+    // and an escape sequence in it does nothing; a very long name is cut.
+    constexpr int kShownChars = 60;
+    QString shown;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            shown += QStringLiteral("\\x") +
+                     QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+        else
+            shown += c;
+    }
+    return shown.size() > kShownChars ? shown.left(kShownChars) + QChar(0x2026) : shown;
+}
+
+QString SettingsBackup::RefusedEntryText(const ZipEntry& entry, const QString& name)
+{
+    if (entry.isLink != 0)
+        return Tr(QT_TRANSLATE_NOOP("SettingsBackup",
+                                    "The archive holds a symbolic link (%1), which no backup "
+                                    "holds. Nothing was restored."))
+            .arg(ShownName(name));
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            return Tr(QT_TRANSLATE_NOOP("SettingsBackup",
+                                        "The archive holds an entry whose name contains a control "
+                                        "character: %1. Nothing was restored."))
+                .arg(ShownName(name));
+    }
+    for (const QString& part : name.split(QLatin1Char('/'))) {
+        if (NativePath(part).size() > NAME_MAX)
+            return Tr(QT_TRANSLATE_NOOP("SettingsBackup",
+                                        "The archive holds an entry whose name is too long for the "
+                                        "file system: %1. Nothing was restored."))
+                .arg(ShownName(name));
+    }
+    return QString();
+}
+
 bool SettingsBackup::Stage(ZipHandle* zip, int count, const QString& staging)
 {
     const QString root = QDir::cleanPath(staging);
@@ -318,6 +359,11 @@ bool SettingsBackup::Stage(ZipHandle* zip, int count, const QString& staging)
             return false;
         const QString name =
             QString::fromLocal8Bit(entry.name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        // Links, control characters and names over the file system's limit: no backup holds
+        // them, and a name that cannot be created would fail only half-way.
+        refusal = RefusedEntryText(entry, name);
+        if (!refusal.isEmpty())
+            return false;
         if (LeftOut(dataFolder + name))
             continue;
         const QString target = QDir::cleanPath(root + QLatin1Char('/') + name);

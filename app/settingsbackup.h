@@ -27,6 +27,7 @@
 
 class QSettings;
 struct ZipHandle;
+struct ZipEntry;
 
 class SettingsBackup {
 public:
@@ -72,6 +73,10 @@ private:
     // unless the archive is damaged) or cannot be written.
     bool Stage(ZipHandle* zip, int count, const QString& staging);
     static QString BadNameText(const QString& name);
+    // Why an entry that the reader listed is refused, or empty when it is not.
+    static QString RefusedEntryText(const ZipEntry& entry, const QString& name);
+    // A name as a message shows it: control characters by their code, cut after 60 characters.
+    static QString ShownName(const QString& name);
     bool SettingsCopyUsable(const QString& file) const;
     bool CopyStagedFiles(const QString& staging);
 

@@ -67,6 +67,31 @@ bool ReadAt(FILE* f, int64_t pos, void* dst, size_t n)
     return fseeko(f, pos, SEEK_SET) == 0 && fread(dst, 1, n, f) == n;
 }
 
+// Ids of the chunks this reader takes and of those other broadcast and audio tools commonly
+// write between them.
+bool KnownId(const uint8_t* p)
+{
+    static const char* const kIds[] = {"fmt ", "data", "fact", "bext", "cue ", "plst", "levl",
+                                       "mext", "LIST", "JUNK", "junk", "PAD ", "iXML", "axml",
+                                       "cart", "smpl", "inst", "id3 ", "ID3 ", "PEAK", "ds64"};
+    for (const char* id : kIds) {
+        if (IsId(p, id))
+            return true;
+    }
+    return false;
+}
+
+// How much the 8 bytes at pos look like the next chunk's header, for the pad-byte guess: 0 no
+// chunk id (or no whole header), else 1, plus 1 when its body ends within the file, plus 2 for
+// an id that is known.
+int NextHeaderScore(FILE* f, int64_t pos, int64_t length)
+{
+    uint8_t header[8];
+    if (!ReadAt(f, pos, header, sizeof header) || !LooksLikeId(header))
+        return 0;
+    return 1 + (pos + 8 + int64_t(Rd32(header + 4)) <= length ? 1 : 0) + (KnownId(header) ? 2 : 0);
+}
+
 bool WriteAt(FILE* f, int64_t pos, const void* src, size_t n)
 {
     return fseeko(f, pos, SEEK_SET) == 0 && fwrite(src, 1, n, f) == n;
@@ -409,11 +434,14 @@ bool WavFile::WalkChunks(FILE* f, int64_t length)
             riffWave_ = false;
             riffSizeTrue_ = false;
         }
-        if ((size & 1) != 0) {
-            // Writers disagree on the pad byte after an odd-sized chunk: sox writes it, this
-            // system's writers never do. A chunk id right at the end means no pad.
-            uint8_t peek[4];
-            if (!(ReadAt(f, next, peek, 4) && LooksLikeId(peek)))
+        if ((size & 1) != 0 && next < length) {
+            // Writers disagree on the pad byte after an odd-sized chunk: sox writes a zero,
+            // this system's writers write none, and some leave whatever byte their buffer held.
+            // The reading whose next header looks more like a chunk wins; on a tie, no pad, as
+            // this system writes. A file that ends right after the chunk has no pad.
+            const int unpadded = NextHeaderScore(f, next, length);
+            const int padded = NextHeaderScore(f, next + 1, length);
+            if (unpadded == 0 || padded > unpadded)
                 next += 1;
         }
         pos = next;

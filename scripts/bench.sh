@@ -60,66 +60,10 @@ for o in out:
         o["segsnr_db"], o["nmr_worst_db"], o["nmr_frames_over"]))
 PY
 fi
-# Every benchmark's budget beside its figure (counters of tests/support/bench_budget.h), one row
-# each in build/bench/budgets.json and on the terminal. A ratio above 1 misses the budget; the
-# run still succeeds, since budgets are goals, not assertions.
-python3 - build/bench build/bench/budgets.json <<'PY'
-import glob, json, os, statistics, sys
-NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
-rows = []
-for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
-    try:
-        runs = json.load(open(path)).get("benchmarks")
-    except (ValueError, AttributeError):
-        continue
-    if not isinstance(runs, list):
-        continue
-    # Each benchmark's figures: its median when repetitions were asked for, else its one run.
-    byname, medians = {}, {}
-    for r in runs:
-        if "error_occurred" in r:
-            continue
-        if r.get("run_type") == "aggregate":
-            if r.get("aggregate_name") == "median":
-                medians[r["run_name"]] = [r]
-        else:
-            byname.setdefault(r.get("run_name", r["name"]), []).append(r)
-    byname.update(medians)
-    # A benchmark timed on the wall clock (UseRealTime: its run name ends in "/real_time", as
-    # for work done by a child process) is compared by its real time.
-    def cpu_ns(name):
-        key = "real_time" if name.endswith("/real_time") else "cpu_time"
-        return statistics.median(r[key] * NS[r["time_unit"]] for r in byname[name])
-    def counter(name, key):
-        return statistics.median(r[key] for r in byname[name])
-    exe = os.path.splitext(os.path.basename(path))[0]
-    for name, reps in byname.items():
-        first = reps[0]
-        for key in sorted(k for k in first if k.startswith("budget_")):
-            budget = counter(name, key)
-            what = key[len("budget_"):]
-            if what == "ns":
-                goal, measured = "cpu ns <=", cpu_ns(name)
-            elif what == "x_base":
-                base = first.get("label", "").split("base ")[-1]
-                if base not in byname:
-                    print("bench: %s %s: its base %s did not run" % (exe, name, base))
-                    continue
-                goal, measured = "x %s >=" % base, cpu_ns(base) / cpu_ns(name)
-            elif what == "x_realtime":
-                continue  # the same budget as budget_ns, counted in deadlines
-            elif what.startswith("x_"):
-                goal, measured = what + " >=", counter(name, what)
-            else:
-                goal, measured = what + " <=", counter(name, what)
-            least = goal.endswith(">=")
-            ratio = (budget / measured if measured else float("inf")) if least else measured / budget
-            rows.append({"executable": exe, "benchmark": name, "goal": goal, "budget": budget,
-                         "measured": measured, "ratio": ratio, "met": ratio <= 1.0})
-json.dump(rows, open(sys.argv[2], "w"), indent=1)
-for o in rows:
-    print("bench: %-22s %-48s %-28s budget %-12.4g measured %-12.4g ratio %.3f%s" % (
-        o["executable"], o["benchmark"], o["goal"], o["budget"], o["measured"], o["ratio"],
-        "" if o["met"] else "  OVER BUDGET"))
-PY
+# Every benchmark's budget beside its figure, one row each in build/bench/budgets.json and on the
+# terminal (scripts/bench_budgets.py). A goal against a base that did not run fails the run.
+if ! python3 scripts/bench_budgets.py build/bench build/bench/budgets.json; then
+    echo "bench: the budget table failed (a row that could not be judged is named above)" >&2
+    status=1
+fi
 exit "$status"

@@ -106,6 +106,22 @@ def hostile(out):
             z.writestr("Phonebooks/e%05d.csv" % i, b"x")
     make("entries_20000.zip", many)
 
+    # Names no backup holds: control characters (a terminal would run the escape sequence), a
+    # name longer than a file system allows, and links, also one that other entries go through.
+    make("control_soh.zip", lambda z: z.writestr("Phonebooks/a\x01b.csv", b"soh"))
+    make("control_esc.zip", lambda z: z.writestr("Phonebooks/\x1b[31mred.csv", b"esc"))
+    make("name_300.zip", lambda z: z.writestr("Phonebooks/" + "n" * 296 + ".csv", b"long"))
+
+    def link(name):
+        info = zipfile.ZipInfo(name)
+        info.create_system = 3
+        info.external_attr = 0o120777 << 16
+        return info
+    make("link.zip", lambda z: z.writestr(link("Phonebooks/link.csv"), b"/etc/passwd"))
+    make("link_folder.zip",
+         lambda z: (z.writestr(link("Phonebooks/dir"), b"/tmp"),
+                    z.writestr("Phonebooks/dir/x.csv", b"through the link")))
+
     make("no_phonebooks.zip",
          lambda z: (z.writestr("report.csv", b"a,b\r\n"), z.writestr("settings.ini.bak", SETTINGS)),
          first=False)
@@ -131,10 +147,6 @@ def inside(out):
         valid(z)
         z.writestr(zipfile.ZipInfo("C:\\x.csv"), b"drive")
         z.writestr(zipfile.ZipInfo("/abs.csv"), b"absolute")
-        link = zipfile.ZipInfo("Phonebooks/link.csv")
-        link.create_system = 3
-        link.external_attr = 0o120777 << 16
-        z.writestr(link, b"/etc/passwd")
 
 
 def main():

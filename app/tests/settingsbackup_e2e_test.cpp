@@ -198,6 +198,24 @@ TEST_F(BackupInterop, HostileArchivesChangeNothing)
                         "restored.")},
         {"entries_20000.zip",
          QStringLiteral("The archive holds more than 10000 entries. Nothing was restored.")},
+        {"control_soh.zip",
+         QStringLiteral("The archive holds an entry whose name contains a control character: "
+                        "Phonebooks/a\\x01b.csv. Nothing was restored.")},
+        {"control_esc.zip",
+         QStringLiteral("The archive holds an entry whose name contains a control character: "
+                        "Phonebooks/\\x1B[31mred.csv. Nothing was restored.")},
+        {"name_300.zip",
+         QStringLiteral("The archive holds an entry whose name is too long for the file system: "
+                        "Phonebooks/%1\u2026. Nothing was restored.")
+             .arg(QString(49, QLatin1Char('n')))},
+        {"link.zip",
+         QStringLiteral(
+             "The archive holds a symbolic link (Phonebooks/link.csv), which no backup holds. "
+             "Nothing was restored.")},
+        {"link_folder.zip",
+         QStringLiteral(
+             "The archive holds a symbolic link (Phonebooks/dir), which no backup holds. "
+             "Nothing was restored.")},
         {"encrypted.zip", corrupt},
         {"truncated.zip", notOurs},
         {"random.zip", notOurs},
@@ -227,9 +245,8 @@ TEST_F(BackupInterop, HostileArchivesChangeNothing)
     EXPECT_FALSE(QFile::exists(QStringLiteral("/x.csv")));
 }
 
-// Names a drive or a root would lead elsewhere, and a link: all land inside the data folder as
-// plain files.
-TEST_F(BackupInterop, DriveRootAndLinkEntriesStayInside)
+// Names a drive or a root would lead elsewhere: both land inside the data folder.
+TEST_F(BackupInterop, DriveAndRootEntriesStayInside)
 {
     const QString out = base + QStringLiteral("/inside");
     std::string log;
@@ -238,9 +255,6 @@ TEST_F(BackupInterop, DriveRootAndLinkEntriesStayInside)
     ASSERT_TRUE(r.Restore(out + QStringLiteral("/inside.zip"))) << qPrintable(r.ErrorText());
     EXPECT_EQ(ReadBytes(data + QStringLiteral("x.csv")), QByteArray("drive"));
     EXPECT_EQ(ReadBytes(data + QStringLiteral("abs.csv")), QByteArray("absolute"));
-    const QFileInfo link(data + QStringLiteral("Phonebooks/link.csv"));
-    EXPECT_FALSE(link.isSymLink());
-    EXPECT_EQ(ReadBytes(link.filePath()), QByteArray("/etc/passwd"));
     EXPECT_FALSE(QFile::exists(QStringLiteral("/abs.csv")));
     EXPECT_EQ(ReadBytes(base + QStringLiteral("/sentinel.csv")), QByteArray("keep me"));
 }

@@ -343,9 +343,12 @@ uint32_t Get(Reader* r, int32_t index, ZipEntry* out)
         e.attributes |= 0x4000;
     if (readOnly)
         e.attributes &= ~0x80u;
-    // A symbolic link is reported, and extracted, as a regular file holding the link text.
-    if ((e.attributes & 0xF000) == 0xA000)
+    // A symbolic link is reported, and extracted, as a regular file holding the link text; the
+    // flag lets a caller that expects none refuse it.
+    if ((e.attributes & 0xF000) == 0xA000) {
         e.attributes = (e.attributes & ~0xF000u) | 0x8000;
+        e.isLink = 1;
+    }
     e.compressedSize = static_cast<int32_t>(info.compressed_size);
     e.uncompressedSize = static_cast<int32_t>(info.uncompressed_size);
     const int64_t dos = DosToLocal(static_cast<uint32_t>(info.dosDate));

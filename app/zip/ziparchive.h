@@ -50,6 +50,8 @@ struct ZipEntry {
     int32_t index;             // the entry's index; for a request of -1, the number of entries
     char name[1024];           // relative, "/" or "\" separated, never empty, no ".." part
     uint32_t attributes;       // Unix mode bits: 0x4000 folder, 0x8000 file; 0x80 clear = read-only
+    int32_t isLink;            // 1: a symbolic link, whose attributes say a file and which is
+                               // extracted as a file holding the link text; else 0
     int64_t accessTime;        // [s since 1970]
     int64_t creationTime;      // [s since 1970]
     int64_t modifyTime;        // [s since 1970]

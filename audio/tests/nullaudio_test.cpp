@@ -214,6 +214,74 @@ std::vector<int32_t> AsInt32(const std::vector<uint8_t>& bytes)
     return s;
 }
 
+// Far into the stream, from a byte that cuts a frame, over several periods of each tone: every
+// sample lies within one step of the sine at its frame's exact phase. Whole-numbered tones, also a
+// negative one and channels that share a tone, repeat from a period; 440.5 Hz does not.
+struct FarCase {
+    const char* name;
+    int bits;
+    int rate;
+    std::vector<double> hz;
+    std::vector<double> dbfs;
+    uint64_t firstFrame;
+};
+
+class NullTone : public testing::TestWithParam<FarCase> {};
+
+TEST_P(NullTone, StaysOnItsSineFarIntoTheStream)
+{
+    const FarCase& c = GetParam();
+    NullAudioConfig config;
+    config.stepped = true;
+    const int channels = int(c.hz.size());
+    for (int ch = 0; ch < channels; ++ch) {
+        config.hz[ch] = c.hz[size_t(ch)];
+        config.dbfs[ch] = c.dbfs[size_t(ch)];
+    }
+    NullStreamFormat format;
+    format.rate = c.rate;
+    format.channels = channels;
+    format.sampleBits = c.bits;
+    const NullAudioDevice device(config, format, format);
+    const int sampleBytes = c.bits / 8;
+    const size_t frameBytes = size_t(format.FrameBytes());
+    const size_t frames = 2 * size_t(c.rate) + 7;  // each tone's period is at most the rate
+    std::vector<uint8_t> bytes(frames * frameBytes + frameBytes - 1);
+    device.GenerateInput(c.firstFrame * frameBytes + 1, bytes.data(), bytes.size());
+
+    const long double fullScale = std::ldexp(1.0L, c.bits - 1) - 1;
+    for (size_t i = 0; i < frames; ++i) {
+        const uint64_t n = c.firstFrame + 1 + i;
+        for (int ch = 0; ch < channels; ++ch) {
+            const size_t at = frameBytes - 1 + i * frameBytes + size_t(ch * sampleBytes);
+            uint32_t bits = 0;
+            for (int b = 0; b < sampleBytes; ++b)
+                bits |= uint32_t(bytes[at + size_t(b)]) << (8 * b);
+            const int64_t got = int64_t(int32_t(bits << (32 - c.bits))) >> (32 - c.bits);
+            const long double turns =
+                std::fmod(static_cast<long double>(c.hz[size_t(ch)]) * n, c.rate) / c.rate;
+            const long double want = std::pow(10.0L, c.dbfs[size_t(ch)] / 20) * fullScale *
+                                     std::sin(2 * 3.14159265358979323846264L * turns);
+            ASSERT_LE(std::fabs(static_cast<long double>(got) - want), 1.0L)
+                << "frame " << n << " channel " << ch;
+        }
+    }
+}
+
+const FarCase kFarCases[] = {
+    {"s24_shared_and_computed_tones",
+     24,
+     44100,
+     {997, 1000, 997, 440.5},
+     {-20, -6, -20, -12},
+     1000000000},
+    {"s16_negative_and_full_scale", 16, 48000, {-1000, 12000}, {0, -3}, 123456789},
+    {"s32_short_period", 32, 8000, {1000}, {-1}, 987654321},
+};
+INSTANTIATE_TEST_SUITE_P(Table, NullTone, testing::ValuesIn(kFarCases), [](const auto& i) {
+    return std::string(i.param.name);
+});
+
 // The threaded device's hook runs on the device thread; the test reads after Stop has joined.
 TEST(NullDeviceThread, DeliversAMeasurableToneOnItsOwnThread)
 {

@@ -461,6 +461,44 @@ TEST(WavFile, WriteCuesAppendsRewritesInPlaceAndReplaces)
     FreePlaylistItem(&three);
 }
 
+// An odd-sized chunk followed by a pad byte that is zero, missing, or some other byte (some
+// writers leave whatever was in their buffer, a printable letter here), last in the file, before
+// a "LIST" chunk, or last after an envelope (nothing is appended before the parts): the envelope
+// and the parts written after the chunk are found again.
+TEST(WavFile, PartsAfterAnOddChunkSurviveWhateverItsPadByte)
+{
+    ScratchDir dir;
+    const std::string path = dir.File("odd.wav");
+    const std::string fmt = Fmt(1, 1, 44100, 24);
+    const std::string data = Chunk("data", std::string(9, '\x10'));  // 24-bit mono, 3 frames
+    const std::string list = Chunk("LIST", std::string("INFOISFT\4\0\0\0sox\0", 16));
+    const std::string levl = Chunk("levl", LevlBody(2));
+    const std::pair<const char*, std::string> pads[] = {
+        {"zero pad", std::string(1, '\0')}, {"no pad", std::string()}, {"letter pad", "X"}};
+    for (const auto& [padName, pad] : pads) {
+        const std::pair<std::string, std::string> files[] = {
+            {" last", Riff(fmt + data + pad)},
+            {" then LIST", Riff(fmt + data + pad + list)},
+            {" last after an envelope", Riff(fmt + levl + data + pad)},
+        };
+        for (const auto& [where, bytes] : files) {
+            const std::string what = padName + where;
+            ASSERT_TRUE(WriteFile(path, bytes));
+            PlaylistItem item = ItemWithParts(path, {{0, 0, 1, 0}, {0, 2, 3, 0}});
+            WavFile w(&item);
+            ASSERT_EQ(w.error(), kWavOk) << what;
+            EXPECT_TRUE(w.WriteCues(&item)) << what;
+            WavFile again(&item);
+            EXPECT_EQ(again.error(), kWavOk) << what;
+            EXPECT_EQ(again.totalFrames(), 3) << what;
+            EXPECT_TRUE(again.hadLevl()) << what;
+            EXPECT_EQ(PartsOf(again), (std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {2, 3}}))
+                << what;
+            FreePlaylistItem(&item);
+        }
+    }
+}
+
 // Writes that fail part-way (a full disk: the file size limit) leave the file as it was: no
 // half envelope and no half parts chunks. Run in a child whose file size is capped.
 TEST(WavFile, ShortWritesLeaveTheFileAsItWas)

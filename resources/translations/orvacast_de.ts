@@ -2330,6 +2330,18 @@ Das Programm muss neu starten</translation>
         <source>The archive&apos;s entries together are larger than %1 MiB. Nothing was restored.</source>
         <translation>Die Einträge des Archivs sind zusammen größer als %1 MiB. Es wurde nichts wiederhergestellt.</translation>
     </message>
+    <message>
+        <source>The archive holds a symbolic link (%1), which no backup holds. Nothing was restored.</source>
+        <translation>Das Archiv enthält einen symbolischen Link (%1), den keine Sicherung enthält. Es wurde nichts wiederhergestellt.</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name contains a control character: %1. Nothing was restored.</source>
+        <translation>Das Archiv enthält einen Eintrag, dessen Name ein Steuerzeichen enthält: %1. Es wurde nichts wiederhergestellt.</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name is too long for the file system: %1. Nothing was restored.</source>
+        <translation>Das Archiv enthält einen Eintrag, dessen Name für das Dateisystem zu lang ist: %1. Es wurde nichts wiederhergestellt.</translation>
+    </message>
 </context>
 <context>
     <name>Upload</name>

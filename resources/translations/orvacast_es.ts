@@ -2330,6 +2330,18 @@ El programa debe reiniciarse</translation>
         <source>The archive&apos;s entries together are larger than %1 MiB. Nothing was restored.</source>
         <translation>Las entradas del archivo superan juntas los %1 MiB. No se ha restaurado nada.</translation>
     </message>
+    <message>
+        <source>The archive holds a symbolic link (%1), which no backup holds. Nothing was restored.</source>
+        <translation>El archivo contiene un enlace simbólico (%1), algo que ninguna copia de seguridad contiene. No se ha restaurado nada.</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name contains a control character: %1. Nothing was restored.</source>
+        <translation>El archivo contiene una entrada cuyo nombre contiene un carácter de control: %1. No se ha restaurado nada.</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name is too long for the file system: %1. Nothing was restored.</source>
+        <translation>El archivo contiene una entrada cuyo nombre es demasiado largo para el sistema de archivos: %1. No se ha restaurado nada.</translation>
+    </message>
 </context>
 <context>
     <name>Upload</name>

@@ -2330,6 +2330,18 @@ Le programme doit redémarrer</translation>
         <source>The archive&apos;s entries together are larger than %1 MiB. Nothing was restored.</source>
         <translation>Les entrées de l&apos;archive dépassent ensemble %1 Mio. Rien n&apos;a été restauré.</translation>
     </message>
+    <message>
+        <source>The archive holds a symbolic link (%1), which no backup holds. Nothing was restored.</source>
+        <translation>L&apos;archive contient un lien symbolique (%1), ce qu&apos;aucune sauvegarde ne contient. Rien n&apos;a été restauré.</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name contains a control character: %1. Nothing was restored.</source>
+        <translation>L&apos;archive contient une entrée dont le nom contient un caractère de contrôle : %1. Rien n&apos;a été restauré.</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name is too long for the file system: %1. Nothing was restored.</source>
+        <translation>L&apos;archive contient une entrée dont le nom est trop long pour le système de fichiers : %1. Rien n&apos;a été restauré.</translation>
+    </message>
 </context>
 <context>
     <name>Upload</name>

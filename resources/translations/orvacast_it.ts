@@ -2330,6 +2330,18 @@ L&apos;applicazione deve essere riavviata</translation>
         <source>The archive&apos;s entries together are larger than %1 MiB. Nothing was restored.</source>
         <translation>Le voci dell&apos;archivio superano insieme %1 MiB. Non è stato ripristinato nulla.</translation>
     </message>
+    <message>
+        <source>The archive holds a symbolic link (%1), which no backup holds. Nothing was restored.</source>
+        <translation>L&apos;archivio contiene un collegamento simbolico (%1), che nessun backup contiene. Non è stato ripristinato nulla.</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name contains a control character: %1. Nothing was restored.</source>
+        <translation>L&apos;archivio contiene una voce il cui nome contiene un carattere di controllo: %1. Non è stato ripristinato nulla.</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name is too long for the file system: %1. Nothing was restored.</source>
+        <translation>L&apos;archivio contiene una voce il cui nome è troppo lungo per il file system: %1. Non è stato ripristinato nulla.</translation>
+    </message>
 </context>
 <context>
     <name>Upload</name>

@@ -2330,6 +2330,18 @@ Het programma moet opnieuw starten</translation>
         <source>The archive&apos;s entries together are larger than %1 MiB. Nothing was restored.</source>
         <translation>De items van het archief zijn samen groter dan %1 MiB. Er is niets hersteld.</translation>
     </message>
+    <message>
+        <source>The archive holds a symbolic link (%1), which no backup holds. Nothing was restored.</source>
+        <translation>Het archief bevat een symbolische koppeling (%1), wat in geen enkele back-up voorkomt. Er is niets hersteld.</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name contains a control character: %1. Nothing was restored.</source>
+        <translation>Het archief bevat een item waarvan de naam een stuurteken bevat: %1. Er is niets hersteld.</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name is too long for the file system: %1. Nothing was restored.</source>
+        <translation>Het archief bevat een item waarvan de naam te lang is voor het bestandssysteem: %1. Er is niets hersteld.</translation>
+    </message>
 </context>
 <context>
     <name>Upload</name>

@@ -2330,6 +2330,18 @@ A aplicação tem de ser reiniciada</translation>
         <source>The archive&apos;s entries together are larger than %1 MiB. Nothing was restored.</source>
         <translation>As entradas do arquivo juntas são maiores que %1 MiB. Nada foi restaurado.</translation>
     </message>
+    <message>
+        <source>The archive holds a symbolic link (%1), which no backup holds. Nothing was restored.</source>
+        <translation>O arquivo contém uma ligação simbólica (%1), algo que nenhuma cópia de segurança contém. Nada foi restaurado.</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name contains a control character: %1. Nothing was restored.</source>
+        <translation>O arquivo contém uma entrada cujo nome contém um carácter de controlo: %1. Nada foi restaurado.</translation>
+    </message>
+    <message>
+        <source>The archive holds an entry whose name is too long for the file system: %1. Nothing was restored.</source>
+        <translation>O arquivo contém uma entrada cujo nome é demasiado longo para o sistema de ficheiros: %1. Nada foi restaurado.</translation>
+    </message>
 </context>
 <context>
     <name>Upload</name>

@@ -245,7 +245,7 @@ void BM_AftChunks(benchmark::State& state)
 void BM_DiraChunks(benchmark::State& state)
 {
     RunChunks<uploadDIRA>(state, int(kFileBytes / kDiraChunk));
-    bench::BaseBudget(state, "CurlDiraChunks/iterations:3/real_time", 0.8);
+    bench::BaseBudget(state, "BM_CurlDiraChunks/iterations:3/real_time", 0.8);
 }
 
 void BM_CurlDiraChunks(benchmark::State& state)

@@ -52,13 +52,14 @@ struct AttrCase {
     uint16_t madeBy;
     uint32_t external;
     uint32_t attributes;
+    int32_t isLink = 0;
 };
 
 const AttrCase kAttrs[] = {
     {"unix_file_rw_r_r", 0x031E, 0x81A40000, 0x81A4},
     {"unix_file_read_only", 0x031E, 0x81240000, 0x8124},
     {"unix_folder", 0x031E, 0x41ED0010, 0x41ED},
-    {"unix_symlink_is_a_file", 0x031E, 0xA1FF0000, 0x81FF},
+    {"unix_symlink_is_a_file_flagged_as_link", 0x031E, 0xA1FF0000, 0x81FF, 1},
     {"dos_read_only_clears_0x80", 0x0014, 0x81A40001, 0x8124},
     {"ntfs_folder_bit", 0x0B17, 0x00000010, 0x4000},
     {"vfat_plain", 0x0E14, 0x00000020, 0x0000},
@@ -78,6 +79,7 @@ TEST_P(ReaderAttributes, MappedFromHostAndExternalBits)
     ZipEntry got;
     ASSERT_EQ(kZipOk, ZipGetItem(r.h, 0, &got));
     EXPECT_EQ(GetParam().attributes, got.attributes);
+    EXPECT_EQ(GetParam().isLink, got.isLink);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReaderAttributes, testing::ValuesIn(kAttrs), [](const auto& i) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <pthread.h>
 #include <sstream>
 #include <thread>
@@ -25,6 +26,31 @@ constexpr int kMaxOutputCallsPerTick = 64;
 constexpr int kFileWakeMs = 20;
 constexpr int kFileRingSeconds = 4;
 constexpr size_t kWavHeaderBytes = 44;
+// A tone period longer than this (a frequency sharing no factor with a rate above 384 kHz) is
+// computed per sample instead: at most 8 channels x 2 MiB of table.
+constexpr int64_t kMaxTonePeriod = 1 << 19;  // [frames]
+
+// Sample frameIndex of a tone at hz and level dbfs, at rate and full scale, as the low bits of
+// an int32. The phase comes from the frame index itself, not from a running sum, so a tone stays
+// exact over any run length.
+uint32_t ToneSample(double hz, double dbfs, int rate, double fullScale, uint64_t frameIndex)
+{
+    const double cycles = std::fmod(hz * double(frameIndex), double(rate)) / rate;
+    const double amplitude = std::pow(10.0, dbfs / 20.0) * fullScale;
+    double v = std::round(amplitude * std::sin(kTwoPi * cycles));
+    v = std::clamp(v, -fullScale - 1.0, fullScale);
+    return uint32_t(int32_t(int64_t(v)));
+}
+
+// Frames after which a tone at hz repeats at rate sample for sample, or 0 when it does not
+// within kMaxTonePeriod (a frequency that is not a whole number, or too fine a one).
+int64_t TonePeriod(double hz, int rate)
+{
+    if (!(std::fabs(hz) <= 1e9) || std::floor(hz) != hz || rate <= 0)
+        return 0;
+    const int64_t period = rate / std::gcd(int64_t(std::fabs(hz)), int64_t(rate));
+    return period <= kMaxTonePeriod ? period : 0;
+}
 
 // The 44-byte header of a plain PCM WAV file holding dataBytes (sizes saturate at 4 GiB).
 bool WriteWavHeader(std::FILE* f, const NullStreamFormat& format, uint64_t dataBytes)
@@ -185,6 +211,27 @@ NullAudioDevice::NullAudioDevice(const NullAudioConfig& config,
                     0);
     outBlock_.assign(
         size_t(config_.blockBytes > 0 ? config_.blockBytes : DefaultBlockBytes(output_)), 0);
+    const double fullScale = std::ldexp(1.0, input_.sampleBits - 1) - 1.0;
+    for (int c = 0; c < NullAudioConfig::kMaxChannels; ++c) {
+        toneOf_[c] = -1;
+        const int64_t period = c < input_.channels ? TonePeriod(config_.hz[c], input_.rate) : 0;
+        if (period == 0)
+            continue;
+        // Channels with the same tone share one table.
+        for (int k = 0; k < c && toneOf_[c] < 0; ++k) {
+            if (toneOf_[k] >= 0 && config_.hz[k] == config_.hz[c] &&
+                config_.dbfs[k] == config_.dbfs[c])
+                toneOf_[c] = toneOf_[k];
+        }
+        if (toneOf_[c] >= 0)
+            continue;
+        std::vector<uint32_t> table(static_cast<size_t>(period));
+        for (int64_t i = 0; i < period; ++i)
+            table[size_t(i)] =
+                ToneSample(config_.hz[c], config_.dbfs[c], input_.rate, fullScale, uint64_t(i));
+        toneOf_[c] = int(tones_.size());
+        tones_.push_back(std::move(table));
+    }
     const size_t seconds = size_t(std::max(1, config_.captureSeconds));
     ring_.assign(seconds * size_t(output_.rate) * size_t(output_.FrameBytes()), 0);
     if (!config_.outPath.empty())
@@ -294,17 +341,25 @@ void NullAudioDevice::GenerateInput(uint64_t first, uint8_t* destination, size_t
     uint8_t frame[NullAudioConfig::kMaxChannels * 4];
     uint64_t frameIndex = first / uint64_t(frameBytes);
     size_t offset = size_t(first % uint64_t(frameBytes));
+    // Where each channel's table stands at the first frame; it steps on by one per frame.
+    size_t at[NullAudioConfig::kMaxChannels] = {};
+    for (int c = 0; c < input_.channels; ++c) {
+        if (toneOf_[c] >= 0)
+            at[c] = size_t(frameIndex % tones_[size_t(toneOf_[c])].size());
+    }
     size_t done = 0;
     while (done < count) {
         for (int c = 0; c < input_.channels; ++c) {
-            // The phase comes from the frame index itself, not from a running sum, so a tone
-            // stays exact over any run length.
-            const double cycles =
-                std::fmod(config_.hz[c] * double(frameIndex), double(input_.rate)) / input_.rate;
-            const double amplitude = std::pow(10.0, config_.dbfs[c] / 20.0) * fullScale;
-            double v = std::round(amplitude * std::sin(kTwoPi * cycles));
-            v = std::clamp(v, -fullScale - 1.0, fullScale);
-            const uint32_t bits = uint32_t(int32_t(int64_t(v)));
+            uint32_t bits;
+            if (toneOf_[c] >= 0) {
+                const std::vector<uint32_t>& table = tones_[size_t(toneOf_[c])];
+                bits = table[at[c]];
+                if (++at[c] == table.size())
+                    at[c] = 0;
+            } else {
+                bits =
+                    ToneSample(config_.hz[c], config_.dbfs[c], input_.rate, fullScale, frameIndex);
+            }
             for (int b = 0; b < sampleBytes; ++b)
                 frame[c * sampleBytes + b] = uint8_t(bits >> (8 * b));
         }

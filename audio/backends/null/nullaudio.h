@@ -12,6 +12,10 @@
 // With an output file set, every played block (silence where the host gave nothing) also goes
 // through a second ring to a writer thread, which appends it to a WAV file; Stop finishes the file.
 //
+// The tone of a whole-numbered frequency repeats after rate / gcd(hz, rate) frames: the constructor
+// computes that period once per channel, and a tick copies samples from it, so that the device
+// costs its host next to nothing. Any other frequency is computed sample by sample.
+//
 // Threads: Start, Stop and Step on the controlling (GUI or test) thread; the tick on the device
 // thread, which allocates nothing and takes no lock (buffers are made by the constructor). The
 // capture ring is single-producer (the tick) single-consumer (ReadCapture): the write count is
@@ -121,6 +125,10 @@ private:
     NullAudioConfig config_;
     NullStreamFormat input_;
     NullStreamFormat output_;
+    // The capture tone, per channel: toneOf_[c] indexes tones_, whose vector holds one period
+    // of samples (as the low bits of int32), or is -1 where the tone is computed per sample.
+    std::vector<std::vector<uint32_t>> tones_;
+    int toneOf_[NullAudioConfig::kMaxChannels];
     std::vector<uint8_t> inBlock_;
     std::vector<uint8_t> outBlock_;
     std::vector<uint8_t> ring_;
