@@ -9,7 +9,8 @@ QString DataRoot;
 QList<QNetworkProxy> SystemProxyList;
 InstallLocationKind InstallLocation = kInstallDefault;
 QByteArray UserAgentString;
-const char kUserAgentVersion[] = "4.9.3";
+// CMake's project version, the one place that names it.
+const char kUserAgentVersion[] = ORVACAST_VERSION;
 float AppFontPixelSize = 40.0f;
 
 ScopedSettingsStore::ScopedSettingsStore()

@@ -33,8 +33,8 @@ extern QList<QNetworkProxy> SystemProxyList;
 extern InstallLocationKind InstallLocation;
 // The SIP and HTTP user agent, UTF-8.
 extern QByteArray UserAgentString;
-// The program's version: the user agent's version text, the about window's and the one the
-// update check compares with.
+// The program's version, CMake's project version: what --version prints, the user agent's
+// version text, the about window's and the one the update check compares with.
 extern const char kUserAgentVersion[];  // "4.9.3"
 // A server list or identity count read from the store is kept within 0 to this (the settings
 // dialog and the upload dialog read the same lists).
