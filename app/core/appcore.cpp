@@ -1,6 +1,8 @@
 // Process-wide values of the application core. GUI thread only.
 #include "appcore.h"
 
+#include <optional>
+
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -12,6 +14,20 @@ QByteArray UserAgentString;
 // CMake's project version, the one place that names it.
 const char kUserAgentVersion[] = ORVACAST_VERSION;
 float AppFontPixelSize = 40.0f;
+
+namespace {
+std::optional<QLocale> shownLocale;
+}
+
+QLocale ShownLocale()
+{
+    return shownLocale.value_or(QLocale());
+}
+
+void SetShownLocale(const QLocale& locale)
+{
+    shownLocale = locale;
+}
 
 ScopedSettingsStore::ScopedSettingsStore()
     : dir_(std::make_unique<QTemporaryDir>()), previous_(SettingsStore), previousDataRoot_(DataRoot)

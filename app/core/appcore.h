@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLocale>
 #include <QNetworkProxy>
 #include <QString>
 
@@ -31,6 +32,10 @@ extern QString DataRoot;
 // uses the first entry.
 extern QList<QNetworkProxy> SystemProxyList;
 extern InstallLocationKind InstallLocation;
+// The locale of the language the user chose, in which the program writes dates itself (the
+// phonebook's last use): set with the language; the default locale until then.
+QLocale ShownLocale();
+void SetShownLocale(const QLocale& locale);
 // The SIP and HTTP user agent, UTF-8.
 extern QByteArray UserAgentString;
 // The program's version, CMake's project version: what --version prints, the user agent's
