@@ -3897,6 +3897,10 @@ Bitte öffnen Sie sie selbst.</translation>
         <source>SSL certificate Error</source>
         <translation>SSL-Zertifikatsfehler</translation>
     </message>
+    <message>
+        <source>Transferred Files</source>
+        <translation>Übertragene Dateien</translation>
+    </message>
 </context>
 <context>
     <name>xplatform</name>

@@ -3897,6 +3897,10 @@ Please open it yourself.</source>
         <source>SSL certificate Error</source>
         <translation>Error de certificado SSL</translation>
     </message>
+    <message>
+        <source>Transferred Files</source>
+        <translation>Archivos transferidos</translation>
+    </message>
 </context>
 <context>
     <name>xplatform</name>

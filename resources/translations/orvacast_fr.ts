@@ -3897,6 +3897,10 @@ Veuillez l&apos;ouvrir vous-même.</translation>
         <source>SSL certificate Error</source>
         <translation>Erreur de certificat SSL</translation>
     </message>
+    <message>
+        <source>Transferred Files</source>
+        <translation>Fichiers transférés</translation>
+    </message>
 </context>
 <context>
     <name>xplatform</name>

@@ -3897,6 +3897,10 @@ Aprirlo manualmente.</translation>
         <source>SSL certificate Error</source>
         <translation>Errore del certificato SSL</translation>
     </message>
+    <message>
+        <source>Transferred Files</source>
+        <translation>File trasferiti</translation>
+    </message>
 </context>
 <context>
     <name>xplatform</name>

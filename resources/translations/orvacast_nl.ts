@@ -3897,6 +3897,10 @@ Open het zelf.</translation>
         <source>SSL certificate Error</source>
         <translation>SSL-certificaatfout</translation>
     </message>
+    <message>
+        <source>Transferred Files</source>
+        <translation>Verzonden bestanden</translation>
+    </message>
 </context>
 <context>
     <name>xplatform</name>

@@ -3897,6 +3897,10 @@ Abra-o manualmente.</translation>
         <source>SSL certificate Error</source>
         <translation>Erro de certificado SSL</translation>
     </message>
+    <message>
+        <source>Transferred Files</source>
+        <translation>Ficheiros transferidos</translation>
+    </message>
 </context>
 <context>
     <name>xplatform</name>
