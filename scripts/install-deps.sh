@@ -137,6 +137,17 @@ if [ -n "$removed" ]; then
     echo "install-deps: nothing was installed; remove those packages yourself if they may go" >&2
     exit 1
 fi
+# A package that brings a service (nginx, pure-ftpd, coturn, ...) starts it when installed; the
+# tests start peers of their own, so the install starts none: invoke-rc.d and deb-systemd-invoke
+# ask policy-rc.d, which forbids every action (101) while the install runs. A policy the machine
+# has already is kept. (Debian still enables such services for the next boot.)
+policy=${INSTALL_DEPS_POLICY_RC_D:-/usr/sbin/policy-rc.d}
+if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\n# written by install-deps.sh for the length of one install\nexit 101\n' |
+        as_root tee "$policy" >/dev/null
+    as_root chmod 755 "$policy"
+    trap 'as_root rm -f "$policy"' EXIT
+fi
 # --no-remove: should the plan change in between, apt-get stops rather than remove.
 as_root apt-get install -y -qq --no-install-recommends --no-remove "${missing[@]}"
 echo "install-deps: done"

@@ -43,6 +43,10 @@ if "-s" in args:
     for p in packages:
         print("Inst %s (1.0 Debian:12/stable [amd64])" % p)
     sys.exit(0)
+policy = os.environ["INSTALL_DEPS_POLICY_RC_D"]
+if os.path.exists(policy):
+    with open(policy) as f, open(os.environ["FAKE_LOG"], "a") as log:
+        log.write(json.dumps(["policy-rc.d", f.read()]) + "\n")
 if removals and "--no-remove" in args:
     print("E: Packages need to be removed but remove is disabled.", file=sys.stderr)
     sys.exit(100)
@@ -82,12 +86,14 @@ class InstallSets(unittest.TestCase):
                 f.write(text)
             os.chmod(path, 0o755)
         self.log = os.path.join(self.dir, "apt.log")
+        self.policy = os.path.join(self.dir, "policy-rc.d")
         self.cmake_log = os.path.join(self.dir, "cmake.log")
 
     def run_script(self, command, installed=()):
         env = dict(os.environ, PATH=self.bin + os.pathsep + os.environ["PATH"],
                    FAKE_INSTALLED=" ".join(installed), FAKE_CONFLICTS=json.dumps(CONFLICTS),
-                   FAKE_LOG=self.log, FAKE_CMAKE_LOG=self.cmake_log)
+                   FAKE_LOG=self.log, FAKE_CMAKE_LOG=self.cmake_log,
+                   INSTALL_DEPS_POLICY_RC_D=self.policy)
         result = subprocess.run(command, cwd=ROOT, env=env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                                 timeout=120)
@@ -126,12 +132,26 @@ class InstallSets(unittest.TestCase):
                 with open(self.cmake_log) as f:
                     self.assertIn("-DBUILD_TESTING=OFF", f.read())
 
-    def test_full_install_adds_the_test_set(self):
+    def test_full_install_adds_the_test_set_and_starts_no_service(self):
         result, calls = self.run_script(["./scripts/install-deps.sh"])
         self.assertEqual(result.returncode, 0, result.stdout)
         packages = self.installs(calls)
         for needed in ("qtbase5-dev", "kamailio", "pure-ftpd", "libgtest-dev", "xvfb"):
             self.assertIn(needed, packages)
+        # While apt-get installs, policy-rc.d forbids starting services; it is gone afterwards.
+        policies = [c[1] for c in calls if c[0] == "policy-rc.d"]
+        self.assertEqual(len(policies), 1, calls)
+        self.assertTrue(policies[0].rstrip().endswith("exit 101"), policies[0])
+        self.assertFalse(os.path.exists(self.policy))
+
+    def test_a_policy_the_machine_has_is_kept(self):
+        with open(self.policy, "w") as f:
+            f.write("#!/bin/sh\nexit 0\n")
+        result, calls = self.run_script(["./scripts/install-deps.sh", "--runtime"])
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertEqual([c[1] for c in calls if c[0] == "policy-rc.d"], ["#!/bin/sh\nexit 0\n"])
+        with open(self.policy) as f:
+            self.assertEqual(f.read(), "#!/bin/sh\nexit 0\n")
 
     def test_install_that_would_remove_a_package_is_refused_naming_both(self):
         result, calls = self.run_script(["./scripts/install-deps.sh"], ("vsftpd",))
