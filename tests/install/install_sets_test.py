@@ -129,8 +129,11 @@ class InstallSets(unittest.TestCase):
                 self.assertEqual([c for c in calls if c[0] == "removed"], [])
                 real = [c for c in calls if "install" in c and "-s" not in c]
                 self.assertTrue(all("--no-remove" in c for c in real), real)
+                # Configured (when it is not yet) without the tests, whose libraries are not
+                # installed.
                 with open(self.cmake_log) as f:
-                    self.assertIn("-DBUILD_TESTING=OFF", f.read())
+                    configures = [l for l in f if "--preset" in l]
+                self.assertTrue(all("-DBUILD_TESTING=OFF" in l for l in configures), configures)
 
     def test_full_install_adds_the_test_set_and_starts_no_service(self):
         result, calls = self.run_script(["./scripts/install-deps.sh"])
