@@ -18,6 +18,7 @@ case "${1:-}" in
     *) usage ;;
 esac
 
+# The runtime set: what building and running the program needs (no server, no test peer).
 BUILD_SET=(
     build-essential cmake ninja-build pkg-config
     qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins qttools5-dev-tools qttools5-dev
@@ -25,6 +26,7 @@ BUILD_SET=(
     libasound2-dev libjack-jackd2-dev
     libfdk-aac-dev lld ccache qttranslations5-l10n fonts-dejavu-core fonts-liberation2
 )
+# The test set: the test peers, the test and benchmark libraries and the checkers.
 TEST_SET=(
     libgtest-dev libgmock-dev libbenchmark-dev clang-format libtwolame-dev libavcodec-dev python3
     sip-tester baresip-core kamailio kamailio-tls-modules ffmpeg gstreamer1.0-tools gstreamer1.0-plugins-base
