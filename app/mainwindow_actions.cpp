@@ -295,10 +295,11 @@ void MainWindow::AddEditor()
          edit,
          SLOT(PlayListFileNrUpdated(int)),
          a);
-    if (liveLib != nullptr) {
-        edit->SetDefaultFolder(liveLib->recordingFolder);
+    // The editor's tree opens on the settings' recording folder, as ApplyOptions keeps it (the
+    // live engine's record folder stays empty until a recording is named).
+    edit->SetDefaultFolder(options != nullptr ? options->recordingFolder : QString());
+    if (liveLib != nullptr)
         edit->newfileselected(liveLib->playFilePath, liveLib->playItem);
-    }
     if (options != nullptr) {
         edit->ShowUploadAftButton(options->aftOn);
         edit->ShowUploadFtButton(options->ftOn);

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTranslator>
 
+#include "appcore.h"
 #include "mainwindow.h"
 #include "theme.h"
 #include "windowhelpers.h"
@@ -162,12 +163,18 @@ void MainWindow::LoadLanguage(int language)
     RemoveTranslators();
     if (language == 0)
         language = QLocale().language();
-    // 2
-    if (language == QLocale::English)
-        return;
     // Ids outside Qt's table are not languages: QLocale would read past its tables (or crash)
     // on them, so no locale is made and the translation counts as missing.
     const bool known = language > QLocale::AnyLanguage && language <= QLocale::LastLanguage;
+    // Dates the program writes follow the language: in the system's own locale when it speaks
+    // that language (its country's conventions), else in the language's main country's.
+    const auto localeOf = [](int id) {
+        return QLocale().language() == id ? QLocale() : QLocale(QLocale::Language(id));
+    };
+    SetShownLocale(localeOf(known ? language : int(QLocale::English)));
+    // 2
+    if (language == QLocale::English)
+        return;
     const QString name =
         known ? QLocale(QLocale::Language(language), QLocale::AnyCountry).bcp47Name() : QString();
     // 3
@@ -189,6 +196,7 @@ void MainWindow::LoadLanguage(int language)
             ExecMessageBox(&box);
         }
         currentLanguage = QLocale::English;
+        SetShownLocale(localeOf(QLocale::English));
         RemoveTranslators();
     }
     // 4
@@ -198,8 +206,11 @@ void MainWindow::LoadLanguage(int language)
     // its European one predates Qt 5's buttons: the Brazilian one has them, in the same words.
     qtTranslator = new QTranslator(this);
     const QString qtName = name == QLatin1String("pt") ? QStringLiteral("pt_BR") : name;
-    if (qtTranslator->load(QStringLiteral("qt_%1").arg(qtName),
-                           QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
+    // "qt_<name>" only gathers the catalogues of Qt's modules and fails as a whole when one of
+    // them is missing; qtbase, which holds the buttons' and the network's texts, then on its own.
+    const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    if (qtTranslator->load(QStringLiteral("qt_%1").arg(qtName), folder) ||
+        qtTranslator->load(QStringLiteral("qtbase_%1").arg(qtName), folder)) {
         QCoreApplication::installTranslator(qtTranslator);
     } else {
         delete qtTranslator;

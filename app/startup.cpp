@@ -362,7 +362,7 @@ int RunOrvacast(int argc, char** argv)
 {
     // Asked by tests and scripts while an instance runs: no lock, no socket.
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("orvacast-vk %s\n", ORVACAST_VERSION);
+        std::printf("orvacast-vk %s\n", kUserAgentVersion);
         return 0;
     }
     // A peer that goes away while we write (the hand-over, the local server) is an error to

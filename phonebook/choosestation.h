@@ -68,9 +68,13 @@ private:
     mutable QDateTime parsedDate;
 };
 
-// A last-used text read back as a date and time in the default locale's short format, as the
-// tree sorts it; invalid for an empty text or one that is no date.
+// A last-used text read back as a date and time in the short format of the chosen language
+// (ShownLocale), or of a locale an earlier run wrote it in: the system's, C's or one of the
+// program's languages; invalid for an empty text or one that is no date.
 QDateTime LastUsedDateOf(const QString& text);
+// A last-used text as the tree shows it: in the chosen language's short format (a text that is no
+// date as it is).
+QString LastUsedShown(const QString& text);
 
 // Names of the two own phonebook files.
 extern const char kLocalPhonebookFile[];  // "local.csv"

@@ -198,8 +198,13 @@ int choosestation::PlaceRecord(StationProfile* record,
     const QString group = QString::fromUtf8(BoundedText(record->group));
     int target = -1;
     if (group.isEmpty()) {
+        // Station links carry no group: their file's phonebook is "Web links" whether or not
+        // the file exists yet.
         if (placement->ungrouped < 0)
-            placement->ungrouped = AddPhonebook(name, source, QString());
+            placement->ungrouped = AddPhonebook(
+                name,
+                source,
+                name == QLatin1String(kLinkPhonebookFile) ? tr("Web links") : QString());
         target = placement->ungrouped;
     } else if (placement->target >= 0 && group == placement->group) {
         target = placement->target;

@@ -10,6 +10,7 @@
 
 #include <QLocale>
 
+#include "appcore.h"
 #include "choosestation.h"
 #include "sipsession.h"
 
@@ -71,9 +72,10 @@ void choosestation::getSubscriptionNames(QStringList* names, QString destination
 
     // Last-used texts carry the locale's short format, whose order as text is not the order in
     // time ("1/1/22" < "12/31/21"): keys are compared as moments. The selected station's key is
-    // now, written and read back the same way, so that it reads in the same convention (a
-    // two-digit year reads as 19xx) as every stamped text.
-    const qint64 selectedKey = UsedKey(QLocale().toString(lastUsedClock(), QLocale::ShortFormat));
+    // now, written and read back the same way, so that it reads in the same convention as every
+    // stamped text.
+    const qint64 selectedKey =
+        UsedKey(ShownLocale().toString(lastUsedClock(), QLocale::ShortFormat));
 
     // Entries already in the list have no key: they count as never used.
     std::vector<std::pair<qint64, QString>> list;

@@ -235,7 +235,7 @@ void choosestation::UpdateLastUsed()
     QTreeWidgetItem* item = FindStationItem(pb, st);
     if (item == nullptr)
         return;
-    const QString text = QLocale().toString(lastUsedClock(), QLocale::ShortFormat);
+    const QString text = ShownLocale().toString(lastUsedClock(), QLocale::ShortFormat);
     item->setText(2, text);
     phonebooks[pb]->lastUsed[st] = text;
     const QString name = phonebooks[pb]->StationName(st);

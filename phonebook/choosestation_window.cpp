@@ -13,6 +13,7 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "appcore.h"
 #include "choosestation.h"
@@ -24,13 +25,47 @@ namespace {
 
 constexpr int kItemData = Qt::UserRole;
 
+// Short formats write the year in two digits in many locales, and Qt reads those as 19xx; the
+// program stamped none of its texts before 2000.
+QDateTime InThisCentury(const QDateTime& date)
+{
+    return date.isValid() && date.date().year() < 2000 ? date.addYears(100) : date;
+}
+
 }  // namespace
 
 // ---- myTreeWidgetItem ----
 
 QDateTime LastUsedDateOf(const QString& text)
 {
-    return text.isEmpty() ? QDateTime() : QLocale().toDateTime(text, QLocale::ShortFormat);
+    if (text.isEmpty())
+        return {};
+    const QDateTime date = ShownLocale().toDateTime(text, QLocale::ShortFormat);
+    if (date.isValid())
+        return InThisCentury(date);
+    // Texts stamped before a change of language stay in the settings as they were written.
+    static const QLocale::Language kWritten[] = {QLocale::English,
+                                                 QLocale::German,
+                                                 QLocale::French,
+                                                 QLocale::Spanish,
+                                                 QLocale::Italian,
+                                                 QLocale::Dutch,
+                                                 QLocale::Portuguese};
+    QList<QLocale> locales{QLocale(), QLocale::system(), QLocale::c()};
+    for (QLocale::Language language : kWritten)
+        locales.append(QLocale(language));
+    for (const QLocale& locale : locales) {
+        const QDateTime other = locale.toDateTime(text, QLocale::ShortFormat);
+        if (other.isValid())
+            return InThisCentury(other);
+    }
+    return {};
+}
+
+QString LastUsedShown(const QString& text)
+{
+    const QDateTime date = LastUsedDateOf(text);
+    return date.isValid() ? ShownLocale().toString(date, QLocale::ShortFormat) : text;
 }
 
 const QDateTime& myTreeWidgetItem::DateOf(int column) const
@@ -198,7 +233,8 @@ void choosestation::FillStationList(bool resize)
             const QString name = StationNameText(station);
             if (!filter.isEmpty() && !name.contains(filter, Qt::CaseInsensitive))
                 continue;
-            auto* item = new myTreeWidgetItem(QStringList{name, QString(), book->lastUsed[j]});
+            auto* item = new myTreeWidgetItem(
+                QStringList{name, QString(), LastUsedShown(book->lastUsed[j])});
             item->setData(0, kItemData, i << 16 | j);
             if (station.streamIcon[0] != '\0')
                 item->setIcon(0, StationIcon(QString::fromUtf8(station.streamIcon)));
@@ -583,6 +619,16 @@ void choosestation::hideEvent(QHideEvent* event)
 void choosestation::Retranslate()
 {
     ui->retranslateUi(this);
+    // The last-used column in the new language, in place: the selection stays untouched.
+    for (QTreeWidgetItemIterator it(ui->StationList); *it != nullptr; ++it) {
+        int pb = -1;
+        int st = -1;
+        if (DecodeStation(*it, &pb, &st))
+            (*it)->setText(2,
+                           phonebooks[pb]->stations[st]->codec >= 128
+                               ? tr("Unsupported codec")
+                               : LastUsedShown(phonebooks[pb]->lastUsed[st]));
+    }
     if (isVisible())
         ShowSteps();
 }

@@ -366,12 +366,17 @@ void Options::Retranslate()
     }
 }
 
+QString Options::SystemLocaleEntry(const QLocale& system)
+{
+    const QString name = system.nativeLanguageName();
+    return name.isEmpty() ? tr("System Locale") : tr("System Locale (%1)").arg(name);
+}
+
 void Options::SetCodeTexts()
 {
     ui->presencemax->setItemText(0, tr("Last 5 Connected"));
     ui->presencemax->setItemText(1, tr("All"));
-    ui->LanguageSet->setItemText(
-        1, tr("System Locale (%1)").arg(QLocale::system().nativeLanguageName()));
+    ui->LanguageSet->setItemText(1, SystemLocaleEntry(QLocale::system()));
     for (QAction* mark : findChildren<QAction*>(QStringLiteral("commaMark")))
         mark->setToolTip(tr("This identity is not registered while its user name or password "
                             "holds a \",\". Remove the \",\" to use it."));

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QJsonObject>
 #include <QList>
+#include <QLocale>
 #include <QNetworkInterface>
 #include <QRect>
 #include <QString>
@@ -300,6 +301,9 @@ public:
     void UpdateProtocolTabs();
     // The keys confirmation writes last, in their order, from the members.
     QList<ConfirmedSetting> ConfirmedKeys() const;
+    // The language list's entry for the system's locale: its language's native name in brackets,
+    // or no brackets at all when the locale names none (the C locale).
+    static QString SystemLocaleEntry(const QLocale& system);
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;

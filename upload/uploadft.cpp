@@ -146,6 +146,14 @@ void uploadFT::BuildForm()
     fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     fileList_->setRootIsDecorated(false);
     filesBox->addWidget(fileList_);
+    // What the dark green names of the list mean, shown while it holds one.
+    transferred_ =
+        new QLabel(QStringLiteral("<span style=\"color:%1;\">&#9632;</span> %2")
+                       .arg(QColor(Qt::darkGreen).name(), tr("Transferred Files").toHtmlEscaped()));
+    transferred_->setObjectName(QStringLiteral("transferred"));
+    transferred_->setTextFormat(Qt::RichText);
+    transferred_->hide();
+    filesBox->addWidget(transferred_);
     // Two rows of three: room for the longer words of other languages.
     auto* buttons = new QGridLayout;
     const std::pair<const char*, QString> adders[] = {{"addAudio", tr("Audio")},
@@ -309,6 +317,7 @@ void uploadFT::UpdateSendButton()
 void uploadFT::RefreshForm()
 {
     fileList_->clear();
+    transferred_->hide();
     // Copies: AddFileItem may change the story's error text but never its list.
     QList<QPair<QString, bool>> listed;
     for (const auto& entry : story_.files)
@@ -445,8 +454,10 @@ QString uploadFT::AddFileItem(QString file, bool finished)
                                : db.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
     auto* row = new QTreeWidgetItem(fileList_, {info.fileName(), absolute, type.name()});
     row->setIcon(0, QIcon(IconFor(type.name(), info.suffix())));
-    if (finished)
+    if (finished) {
         row->setForeground(0, QBrush(Qt::darkGreen));
+        transferred_->show();
+    }
     return type.name();
 }
 

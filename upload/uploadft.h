@@ -131,6 +131,7 @@ private:
     QTreeWidget* fileList_ = nullptr;
     QList<QPushButton*> fileButtons_;
     QLabel* storage_ = nullptr;
+    QLabel* transferred_ = nullptr;  // the legend of the dark green rows
     QComboBox* codecChoice_ = nullptr;
     QLineEdit* thema_ = nullptr;
     QLineEdit* city_ = nullptr;

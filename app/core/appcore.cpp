@@ -1,6 +1,8 @@
 // Process-wide values of the application core. GUI thread only.
 #include "appcore.h"
 
+#include <optional>
+
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -9,8 +11,23 @@ QString DataRoot;
 QList<QNetworkProxy> SystemProxyList;
 InstallLocationKind InstallLocation = kInstallDefault;
 QByteArray UserAgentString;
-const char kUserAgentVersion[] = "4.9.3";
+// CMake's project version, the one place that names it.
+const char kUserAgentVersion[] = ORVACAST_VERSION;
 float AppFontPixelSize = 40.0f;
+
+namespace {
+std::optional<QLocale> shownLocale;
+}
+
+QLocale ShownLocale()
+{
+    return shownLocale.value_or(QLocale());
+}
+
+void SetShownLocale(const QLocale& locale)
+{
+    shownLocale = locale;
+}
 
 ScopedSettingsStore::ScopedSettingsStore()
     : dir_(std::make_unique<QTemporaryDir>()), previous_(SettingsStore), previousDataRoot_(DataRoot)

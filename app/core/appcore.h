@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLocale>
 #include <QNetworkProxy>
 #include <QString>
 
@@ -31,10 +32,14 @@ extern QString DataRoot;
 // uses the first entry.
 extern QList<QNetworkProxy> SystemProxyList;
 extern InstallLocationKind InstallLocation;
+// The locale of the language the user chose, in which the program writes dates itself (the
+// phonebook's last use): set with the language; the default locale until then.
+QLocale ShownLocale();
+void SetShownLocale(const QLocale& locale);
 // The SIP and HTTP user agent, UTF-8.
 extern QByteArray UserAgentString;
-// The program's version: the user agent's version text, the about window's and the one the
-// update check compares with.
+// The program's version, CMake's project version: what --version prints, the user agent's
+// version text, the about window's and the one the update check compares with.
 extern const char kUserAgentVersion[];  // "4.9.3"
 // A server list or identity count read from the store is kept within 0 to this (the settings
 // dialog and the upload dialog read the same lists).

@@ -167,6 +167,27 @@ TEST_F(AudioEditor, AddEditorMakesWiresAndHidingDeletes)
     EXPECT_TRUE(EditorRows(w).empty());
 }
 
+// The editor opens on the settings' recording folder, also before anything was recorded (the
+// live engine's own record folder is still empty then), and follows a change of it.
+TEST_F(AudioEditor, OpensOnTheSettingsRecordingFolder)
+{
+    MainWindow w;
+    const QString folder = dir.filePath(QStringLiteral("recordings"));
+    const QString later = dir.filePath(QStringLiteral("later"));
+    ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(later));
+    w.options->recordingFolder = folder;
+    ASSERT_NE(liveLib, nullptr);
+    ASSERT_TRUE(liveLib->recordingFolder.isEmpty());
+    w.AddEditor();
+    auto* edit = qobject_cast<Edit*>(w.audioEditor);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(QDir(edit->DefaultFolder()), QDir(folder));
+    w.options->recordingFolder = later;
+    w.ApplyOptions();
+    EXPECT_EQ(QDir(edit->DefaultFolder()), QDir(later));
+    w.HideEditor();
+}
+
 // Loads go round the live window: the editor asks, the live window opens the file and answers.
 TEST_F(AudioEditor, FilesLoadThroughTheLiveWindow)
 {

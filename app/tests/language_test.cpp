@@ -11,10 +11,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTranslator>
+#include <QTreeWidgetItem>
 
 #include "addstation.h"
 #include "asktocall.h"
 #include "callwarning.h"
+#include "choosestation.h"
 #include "mainwindow.h"
 #include "options.h"
 #include "theme_test_support.h"
@@ -72,6 +74,77 @@ TEST_F(Language, TranslatorsPerLanguage)
         }
     }
     EXPECT_TRUE(boxes.empty());
+}
+
+// Qt's own texts of a failed transfer are in the chosen language, in each of the six: from Qt's
+// catalogues where they have them, else from the program's.
+TEST_F(Language, QtsNetworkTextsFollowTheLanguage)
+{
+    const struct {
+        const char* context;
+        const char* source;
+    } texts[] = {
+        {"QNetworkReply", "Error transferring %1 - server replied: %2"},
+        {"QNetworkReply", "Protocol \"%1\" is unknown"},
+        {"QHttp", "Too many redirects"},
+        {"QNativeSocketEngine", "Connection refused"},
+        {"QNativeSocketEngine", "Network dropped connection on reset"},
+        {"QAbstractSocket", "Host not found"},
+    };
+    for (int language : {int(QLocale::German),
+                         int(QLocale::French),
+                         int(QLocale::Spanish),
+                         int(QLocale::Italian),
+                         int(QLocale::Dutch),
+                         int(QLocale::Portuguese)}) {
+        SCOPED_TRACE(QLocale::languageToString(QLocale::Language(language)).toStdString());
+        Apply(language);
+        for (const auto& t : texts)
+            EXPECT_NE(QCoreApplication::translate(t.context, t.source).toStdString(), t.source)
+                << t.context;
+    }
+    Apply(QLocale::English);
+    EXPECT_EQ(QCoreApplication::translate(texts[0].context, texts[0].source),
+              QLatin1String(texts[0].source));
+}
+
+// The phonebook's last-use dates are written and shown in the chosen language's short format; a
+// date stamped in another language reads back and is shown in the new one.
+TEST_F(Language, PhonebookDatesFollowTheLanguage)
+{
+    choosestation* cs = w->chooseStation;
+    ASSERT_NE(cs, nullptr);
+    const QDateTime moment(QDate(2026, 12, 16), QTime(9, 5));
+    const auto clock = choosestation::lastUsedClock;
+    choosestation::lastUsedClock = [moment] { return moment; };
+    cs->initPhonebooks();
+    ASSERT_GE(cs->currentPhonebook, 0);
+    const int pb = cs->currentPhonebook;
+    const int st = cs->currentStation;
+    const auto shown = [&] {
+        QTreeWidgetItem* item = cs->FindStationItem(pb, st);
+        return item != nullptr ? item->text(2) : QStringLiteral("(no item)");
+    };
+    Apply(QLocale::English);
+    cs->UpdateLastUsed();
+    const QString english = cs->phonebooks[pb]->lastUsed[st];
+    const QString german = QLocale(QLocale::German).toString(moment, QLocale::ShortFormat);
+    const QString french = QLocale(QLocale::French).toString(moment, QLocale::ShortFormat);
+    ASSERT_NE(english, german);
+    EXPECT_EQ(LastUsedDateOf(english), moment);
+
+    Apply(QLocale::German);
+    EXPECT_EQ(shown(), german);  // the English stamp, shown in German
+    EXPECT_EQ(LastUsedDateOf(english), moment);
+    cs->UpdateLastUsed();
+    EXPECT_EQ(cs->phonebooks[pb]->lastUsed[st], german);
+    EXPECT_EQ(shown(), german);
+
+    Apply(QLocale::French);
+    EXPECT_EQ(shown(), french);
+    EXPECT_EQ(LastUsedDateOf(german), moment);
+    Apply(QLocale::English);
+    choosestation::lastUsedClock = clock;
 }
 
 TEST_F(Language, RemovedTranslatorsAreDeleted)

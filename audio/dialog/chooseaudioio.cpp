@@ -335,7 +335,7 @@ void chooseaudioio::ApplyMatrix(bool inputSide)
     OrvaAudioDevice& d = inputSide ? input : output;
     const QList<QTreeWidgetItem*> selected = devices->selectedItems();
     if (!selected.isEmpty())
-        d.name = selected.first()->text(0);
+        d.name = DeviceNameOf(selected.first());
     d.channels.clear();
     d.info = entries.isEmpty() ? QAudioDeviceInfo() : entries.first().info;
     (inputSide ? useInputsMode : useOutputsMode) =

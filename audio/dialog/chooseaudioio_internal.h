@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTreeWidgetItem>
 
 #include "audiodevice.h"
 #include "chooseaudioio.h"
@@ -44,6 +45,20 @@ inline QStringList LayoutColumns(int index)
     case 1:
     default: return {chooseaudioio::tr("Left"), chooseaudioio::tr("Right")};
     }
+}
+
+// A device as a list shows it: the system's default device in the window's language, every other
+// device by its own name.
+inline QString DeviceLabel(const QString& name)
+{
+    return name == QLatin1String(kSystemDefaultName) ? chooseaudioio::tr("System default") : name;
+}
+
+// The device name of an item of the endpoint lists (inputdevices, outputdevices), which show it
+// by DeviceLabel.
+inline QString DeviceNameOf(const QTreeWidgetItem* item)
+{
+    return item->data(0, Qt::UserRole).toString();
 }
 
 // The first chosen channel of an entry (an empty one when it has none).

@@ -100,7 +100,8 @@ void chooseaudioio::FillDeviceSide(bool inputSide)
         DeviceSelectionChanged(inputSide);
         QTreeWidgetItem* current = nullptr;
         for (int i = 0; i < names.size(); ++i) {
-            auto* item = new QTreeWidgetItem(devices, QStringList(names.at(i)), i);
+            auto* item = new QTreeWidgetItem(devices, QStringList(DeviceLabel(names.at(i))), i);
+            item->setData(0, Qt::UserRole, names.at(i));
             if (names.at(i) == chosen.name)
                 current = item;
         }
@@ -114,12 +115,7 @@ void chooseaudioio::FillDeviceSide(bool inputSide)
     for (int i = 0; i < entries.size(); ++i) {
         // The entry stands by its position (the item's type); the system's default device is
         // named in the window's language.
-        const QString& name = entries.at(i).name;
-        auto* item = new QTreeWidgetItem(qtList,
-                                         QStringList(name == QLatin1String(kSystemDefaultName)
-                                                         ? chooseaudioio::tr("System default")
-                                                         : name),
-                                         i);
+        auto* item = new QTreeWidgetItem(qtList, QStringList(DeviceLabel(entries.at(i).name)), i);
         item->setIcon(0, blankIcon);
         if (entries.at(i).name == chosen.name)
             current = item;
@@ -149,7 +145,7 @@ void chooseaudioio::on_asiodevices_itemSelectionChanged()
     const QString name = selected.isEmpty() ? QString() : selected.first()->text(0);
     for (QTreeWidget* list : {form->outputdevices, form->inputdevices})
         for (int i = 0; i < list->topLevelItemCount(); ++i)
-            list->topLevelItem(i)->setSelected(list->topLevelItem(i)->text(0) == name);
+            list->topLevelItem(i)->setSelected(DeviceNameOf(list->topLevelItem(i)) == name);
 }
 
 void chooseaudioio::on_inputdevices_itemSelectionChanged()
@@ -177,7 +173,7 @@ void chooseaudioio::DeviceSelectionChanged(bool inputSide)
         return;
     // 2.
     const QString kind = form->asio->currentData().toString();
-    entries = liveLib->GetAudioDevices(inputSide ? 0 : 1, kind, selected.first()->text(0));
+    entries = liveLib->GetAudioDevices(inputSide ? 0 : 1, kind, DeviceNameOf(selected.first()));
     // 3.
     QStringList rows;
     for (const OrvaAudioDevice& e : entries) {

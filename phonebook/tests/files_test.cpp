@@ -79,7 +79,8 @@ TEST_F(PhonebookStore, HttpsSourceIsStoredScrambled)
 }
 
 // "local.csv" stays plain for users and other tools; "URI.csv" holds links with credentials and
-// is scrambled. An old plain "URI.csv" still reads, and is named after its file.
+// is scrambled. An old plain "URI.csv" still reads. Read back after a restart, the links keep
+// their phonebook's name, "Web links".
 TEST_F(PhonebookStore, OwnFilesLocalPlainLinksScrambled)
 {
     cs->initPhonebooks();
@@ -99,13 +100,14 @@ TEST_F(PhonebookStore, OwnFilesLocalPlainLinksScrambled)
 
     cs->initPhonebooks();
     ASSERT_EQ(2, cs->phonebookCount);
-    EXPECT_EQ(QStringLiteral("URI"), cs->phonebooks[1]->displayName);
+    EXPECT_EQ(QStringLiteral("Web links"), cs->phonebooks[1]->displayName);
     EXPECT_EQ(QStringList{QStringLiteral("From a link")}, Names(1));
     EXPECT_EQ(0, cs->phonebooks[1]->stations[0]->locked);
 
     WriteBytes(PathOf(QStringLiteral("URI.csv")), ReadBytes(linksPlain));
     cs->initPhonebooks();
     EXPECT_EQ(QStringList{QStringLiteral("From a link")}, Names(1));
+    EXPECT_EQ(QStringLiteral("Web links"), cs->phonebooks[1]->displayName);
 }
 
 // Copies take the first free name: list.csv, list_0.csv, list_1.csv; the key remembers the

@@ -2245,6 +2245,39 @@ Das Programm muss neu starten</translation>
         <source>Virtual</source>
         <translation>Virtuell</translation>
     </message>
+    <message>
+        <source>System Locale</source>
+        <translation>Systemsprache</translation>
+    </message>
+</context>
+<context>
+    <name>QHttp</name>
+    <message>
+        <source>Too many redirects</source>
+        <translation>Zu viele Weiterleitungen</translation>
+    </message>
+    <message>
+        <source>Insecure redirect</source>
+        <translation>Unsichere Weiterleitung</translation>
+    </message>
+</context>
+<context>
+    <name>QNativeSocketEngine</name>
+    <message>
+        <source>Connection reset by peer</source>
+        <translation>Verbindung durch Gegenseite zurückgesetzt</translation>
+    </message>
+    <message>
+        <source>Network dropped connection on reset</source>
+        <translation>Beim Rücksetzen wurde die Verbindung getrennt</translation>
+    </message>
+</context>
+<context>
+    <name>QNetworkReply</name>
+    <message>
+        <source>Error transferring %1 - server replied: %2</source>
+        <translation>Bei der Übertragung von %1 trat ein Fehler auf - Die Antwort des Servers ist: %2</translation>
+    </message>
 </context>
 <context>
     <name>Redial</name>
@@ -3894,6 +3927,10 @@ Bitte öffnen Sie sie selbst.</translation>
     <message>
         <source>SSL certificate Error</source>
         <translation>SSL-Zertifikatsfehler</translation>
+    </message>
+    <message>
+        <source>Transferred Files</source>
+        <translation>Übertragene Dateien</translation>
     </message>
 </context>
 <context>

@@ -2245,6 +2245,39 @@ El programa debe reiniciarse</translation>
         <source>Virtual</source>
         <translation>Virtual</translation>
     </message>
+    <message>
+        <source>System Locale</source>
+        <translation>Idioma del sistema</translation>
+    </message>
+</context>
+<context>
+    <name>QHttp</name>
+    <message>
+        <source>Too many redirects</source>
+        <translation>Demasiadas redirecciones</translation>
+    </message>
+    <message>
+        <source>Insecure redirect</source>
+        <translation>Redirección insegura</translation>
+    </message>
+</context>
+<context>
+    <name>QNativeSocketEngine</name>
+    <message>
+        <source>Connection reset by peer</source>
+        <translation>El otro extremo restableció la conexión</translation>
+    </message>
+    <message>
+        <source>Network dropped connection on reset</source>
+        <translation>La red cerró la conexión al restablecerse</translation>
+    </message>
+</context>
+<context>
+    <name>QNetworkReply</name>
+    <message>
+        <source>Error transferring %1 - server replied: %2</source>
+        <translation>Error al transferir %1 - el servidor respondió: %2</translation>
+    </message>
 </context>
 <context>
     <name>Redial</name>
@@ -3894,6 +3927,10 @@ Please open it yourself.</source>
     <message>
         <source>SSL certificate Error</source>
         <translation>Error de certificado SSL</translation>
+    </message>
+    <message>
+        <source>Transferred Files</source>
+        <translation>Archivos transferidos</translation>
     </message>
 </context>
 <context>

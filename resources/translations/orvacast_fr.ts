@@ -2245,6 +2245,39 @@ Le programme doit redémarrer</translation>
         <source>Virtual</source>
         <translation>Virtuel</translation>
     </message>
+    <message>
+        <source>System Locale</source>
+        <translation>Langue du système</translation>
+    </message>
+</context>
+<context>
+    <name>QHttp</name>
+    <message>
+        <source>Too many redirects</source>
+        <translation>Trop de redirections</translation>
+    </message>
+    <message>
+        <source>Insecure redirect</source>
+        <translation>Redirection non sécurisée</translation>
+    </message>
+</context>
+<context>
+    <name>QNativeSocketEngine</name>
+    <message>
+        <source>Connection reset by peer</source>
+        <translation>Connexion réinitialisée par le correspondant</translation>
+    </message>
+    <message>
+        <source>Network dropped connection on reset</source>
+        <translation>Le réseau a coupé la connexion lors de la réinitialisation</translation>
+    </message>
+</context>
+<context>
+    <name>QNetworkReply</name>
+    <message>
+        <source>Error transferring %1 - server replied: %2</source>
+        <translation>Erreur lors du transfert de %1 - le serveur a répondu : %2</translation>
+    </message>
 </context>
 <context>
     <name>Redial</name>
@@ -3894,6 +3927,10 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     <message>
         <source>SSL certificate Error</source>
         <translation>Erreur de certificat SSL</translation>
+    </message>
+    <message>
+        <source>Transferred Files</source>
+        <translation>Fichiers transférés</translation>
     </message>
 </context>
 <context>

@@ -2245,6 +2245,39 @@ L&apos;applicazione deve essere riavviata</translation>
         <source>Virtual</source>
         <translation>Virtuale</translation>
     </message>
+    <message>
+        <source>System Locale</source>
+        <translation>Lingua di sistema</translation>
+    </message>
+</context>
+<context>
+    <name>QHttp</name>
+    <message>
+        <source>Too many redirects</source>
+        <translation>Troppi reindirizzamenti</translation>
+    </message>
+    <message>
+        <source>Insecure redirect</source>
+        <translation>Reindirizzamento non sicuro</translation>
+    </message>
+</context>
+<context>
+    <name>QNativeSocketEngine</name>
+    <message>
+        <source>Connection reset by peer</source>
+        <translation>Connessione annullata dalla controparte</translation>
+    </message>
+    <message>
+        <source>Network dropped connection on reset</source>
+        <translation>La rete ha interrotto la connessione al ripristino</translation>
+    </message>
+</context>
+<context>
+    <name>QNetworkReply</name>
+    <message>
+        <source>Error transferring %1 - server replied: %2</source>
+        <translation>Errore durante il trasferimento di %1 - il server ha risposto: %2</translation>
+    </message>
 </context>
 <context>
     <name>Redial</name>
@@ -3894,6 +3927,10 @@ Aprirlo manualmente.</translation>
     <message>
         <source>SSL certificate Error</source>
         <translation>Errore del certificato SSL</translation>
+    </message>
+    <message>
+        <source>Transferred Files</source>
+        <translation>File trasferiti</translation>
     </message>
 </context>
 <context>

@@ -2245,6 +2245,39 @@ Het programma moet opnieuw starten</translation>
         <source>Virtual</source>
         <translation>Virtueel</translation>
     </message>
+    <message>
+        <source>System Locale</source>
+        <translation>Systeemtaal</translation>
+    </message>
+</context>
+<context>
+    <name>QHttp</name>
+    <message>
+        <source>Too many redirects</source>
+        <translation>Te veel omleidingen</translation>
+    </message>
+    <message>
+        <source>Insecure redirect</source>
+        <translation>Onveilige omleiding</translation>
+    </message>
+</context>
+<context>
+    <name>QNativeSocketEngine</name>
+    <message>
+        <source>Connection reset by peer</source>
+        <translation>Verbinding gereset door andere kant</translation>
+    </message>
+    <message>
+        <source>Network dropped connection on reset</source>
+        <translation>Netwerkverbinding verbroken bij reset</translation>
+    </message>
+</context>
+<context>
+    <name>QNetworkReply</name>
+    <message>
+        <source>Error transferring %1 - server replied: %2</source>
+        <translation>Fout bij overdragen van %1 - server antwoordde: %2</translation>
+    </message>
 </context>
 <context>
     <name>Redial</name>
@@ -3894,6 +3927,10 @@ Open het zelf.</translation>
     <message>
         <source>SSL certificate Error</source>
         <translation>SSL-certificaatfout</translation>
+    </message>
+    <message>
+        <source>Transferred Files</source>
+        <translation>Verzonden bestanden</translation>
     </message>
 </context>
 <context>

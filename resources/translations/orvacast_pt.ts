@@ -2245,6 +2245,39 @@ A aplicação tem de ser reiniciada</translation>
         <source>Virtual</source>
         <translation>Virtual</translation>
     </message>
+    <message>
+        <source>System Locale</source>
+        <translation>Idioma do sistema</translation>
+    </message>
+</context>
+<context>
+    <name>QHttp</name>
+    <message>
+        <source>Too many redirects</source>
+        <translation>Demasiados redirecionamentos</translation>
+    </message>
+    <message>
+        <source>Insecure redirect</source>
+        <translation>Redirecionamento inseguro</translation>
+    </message>
+</context>
+<context>
+    <name>QNativeSocketEngine</name>
+    <message>
+        <source>Connection reset by peer</source>
+        <translation>Ligação reposta pelo outro lado</translation>
+    </message>
+    <message>
+        <source>Network dropped connection on reset</source>
+        <translation>A rede interrompeu a ligação ao repor</translation>
+    </message>
+</context>
+<context>
+    <name>QNetworkReply</name>
+    <message>
+        <source>Error transferring %1 - server replied: %2</source>
+        <translation>Erro ao transferir %1 - o servidor respondeu: %2</translation>
+    </message>
 </context>
 <context>
     <name>Redial</name>
@@ -3894,6 +3927,10 @@ Abra-o manualmente.</translation>
     <message>
         <source>SSL certificate Error</source>
         <translation>Erro de certificado SSL</translation>
+    </message>
+    <message>
+        <source>Transferred Files</source>
+        <translation>Ficheiros transferidos</translation>
     </message>
 </context>
 <context>

@@ -442,7 +442,9 @@ TEST_F(OptionsTest, LanguageList)
     const QString system = QLocale::system().nativeLanguageName();
     const QList<QPair<QString, int>> expected = {
         {"English", 31},
-        {QStringLiteral("System Locale (%1)").arg(system), 0},
+        {system.isEmpty() ? QStringLiteral("System Locale")
+                          : QStringLiteral("System Locale (%1)").arg(system),
+         0},
         {"Deutsch", 42},
         {QStringLiteral("Espa\u00f1ol"), 111},
         {QStringLiteral("Fran\u00e7ais"), 37},
@@ -455,6 +457,14 @@ TEST_F(OptionsTest, LanguageList)
         EXPECT_EQ(expected[i].first, list->itemText(i)) << i;
         EXPECT_EQ(expected[i].second, list->itemData(i).toInt()) << i;
     }
+}
+
+// A locale without a language name (LANG=C.UTF-8) shows no empty brackets.
+TEST_F(OptionsTest, SystemLocaleEntryNamesTheLanguageOrNothing)
+{
+    EXPECT_EQ(Options::SystemLocaleEntry(QLocale::c()), QStringLiteral("System Locale"));
+    EXPECT_EQ(Options::SystemLocaleEntry(QLocale(QLocale::German, QLocale::Germany)),
+              QStringLiteral("System Locale (Deutsch)"));
 }
 
 TEST_F(OptionsTest, FormTextsAndFocusChain)

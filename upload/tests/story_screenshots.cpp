@@ -1,7 +1,8 @@
 // Renders the story dialog into PNG files for a person to compare with the intended form:
 // - story-empty.png: an empty story with three recipients from an account list;
-// - story-files.png: five files of each kind with their icons, and the storage label in red
-//   (a sparse 2.5 GiB file against a 1 GB limit);
+// - story-files.png: five files of each kind with their icons, the first two sent (dark green,
+//   with the legend below the list), and the storage label in red (a sparse 2.5 GiB file against a
+//   1 GB limit);
 // - story-sending.png: a transfer under way (token held, progress, Pause enabled, editing off);
 // - story-retry.png: the countdown after a refused token request (nothing listens on the port);
 // - story-history.png: the History tab with a "Send" and a "Cancelled" story.
@@ -101,6 +102,9 @@ int main(int argc, char** argv)
     }
     d->story().maxTotalSizeGb = 1;
     d->NewAddFile(user.path() + "/archive.bin");
+    for (int i = 0; i < 2; ++i)
+        d->story().files[i]->finished = true;
+    d->RefreshForm();
     d->findChild<QLineEdit*>("thema")->setText("Flood in the old town");
     d->findChild<QLineEdit*>("city")->setText("Bergen");
     auto* targets = d->findChild<QTreeWidget*>("replicators");

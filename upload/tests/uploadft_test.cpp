@@ -246,10 +246,18 @@ TEST_F(StoryDialog, RowsCarryTheIconOfTheirKind)
     }
     EXPECT_EQ(Files()->topLevelItem(3)->text(2), "text/plain");  // song.opl: audio by its suffix
     EXPECT_FALSE(QIcon(":/mime_generic").pixmap(32).isNull());
-    // A finished file's name is dark green.
+    // A finished file's name is dark green, and a legend below the list says what that means.
+    QLabel* legend = Child<QLabel>(dialog_.get(), "transferred");
+    EXPECT_TRUE(legend->isHidden());
     dialog_->AddFileItem(File("done.txt", "x"), true);
     QTreeWidgetItem* done = Files()->topLevelItem(Files()->topLevelItemCount() - 1);
     EXPECT_EQ(done->foreground(0).color(), QColor(Qt::darkGreen));
+    EXPECT_FALSE(legend->isHidden());
+    EXPECT_TRUE(legend->text().contains(QColor(Qt::darkGreen).name()));
+    EXPECT_TRUE(legend->text().endsWith(QLatin1String(" Transferred Files")));
+    // The list made anew from a story without a sent file has no legend.
+    dialog_->RefreshForm();
+    EXPECT_TRUE(legend->isHidden());
 }
 
 TEST_F(StoryDialog, BadFilesAreRefusedWithATextAndNothingIsAdded)

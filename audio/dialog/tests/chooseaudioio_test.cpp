@@ -1,8 +1,10 @@
 // The audio I/O dialog over the fake layers: the settings it reads at construction and writes
 // at OK and Cancel, what reaches CLiveLib, and input a user or an old settings file may hold.
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTranslator>
 
 #include "dialog_fixture.h"
 #include "ui_chooseaudioio.h"
@@ -223,6 +225,42 @@ TEST_F(DialogTest, CancelAfterACueTestRestoresWhatWasInEffectAtTheShow)
     EXPECT_EQ(lib_->input.name, QStringLiteral("Line In"));
     EXPECT_EQ(Settings().value("Audio/Input").toString(), QStringLiteral("Line In"));
     EXPECT_EQ(lib_->driver, QStringLiteral("Wasapi Shared Mode"));
+}
+
+// The system's default device is named in the window's language in the layer's lists as in Qt's,
+// and chosen by its own name.
+TEST_F(DialogTest, SystemDefaultIsTranslatedInEveryListAndStoredByItsName)
+{
+    struct Translator : QTranslator {
+        bool isEmpty() const override { return false; }
+        QString translate(const char* context, const char* source, const char*, int) const override
+        {
+            return qstrcmp(context, "chooseaudioio") == 0 && qstrcmp(source, "System default") == 0
+                       ? QStringLiteral("Systemstandard")
+                       : QString();
+        }
+    } german;
+    QCoreApplication::installTranslator(&german);
+    const QString shown = QStringLiteral("Systemstandard");
+    Settings().setValue("Audio/Interface", "Wasapi Shared Mode");
+    chooseaudioio& d = Make();
+    // Qt's list, then the layer's: "Speakers" is the default render endpoint, "Line In" the
+    // default capture endpoint.
+    ChooseBackend("Standard Windows");
+    EXPECT_EQ(Form().AudioInput->findItems(shown, Qt::MatchExactly).size(), 1);
+    ChooseBackend("Wasapi Shared Mode");
+    for (QTreeWidget* list : {Form().inputdevices, Form().outputdevices}) {
+        EXPECT_EQ(list->findItems(shown, Qt::MatchExactly).size(), 1);
+        EXPECT_TRUE(list->findItems(QStringLiteral("System default"), Qt::MatchExactly).isEmpty());
+    }
+    Select(Form().outputdevices, shown);
+    ASSERT_TRUE(Form().OK->isEnabled());
+    Form().OK->click();
+    QCoreApplication::removeTranslator(&german);
+    EXPECT_EQ(lib_->output.name, QStringLiteral("System default"));
+    EXPECT_EQ(Settings().value("Audio/Output").toString(), QStringLiteral("System default"));
+    EXPECT_FALSE(lib_->output.channels.isEmpty());
+    (void)d;
 }
 
 }  // namespace chooseaudioio_test
