@@ -82,33 +82,102 @@ function(project_test_unity target)
 endfunction()
 
 # gtest.h with the standard library is about 100,000 lines, a third of a test source's compile
-# time. With clang (the sanitizer builds) a test executable of four translation units or more
-# precompiles it once and each unit loads it: the header costs about three units' saving to build.
-# g++ is left alone: its precompiled header is so large that loading it for every source costs as
-# much as parsing the header.
+# time, and Qt's headers as much again. With clang (the sanitizer builds) every test executable
+# loads one precompiled header built once for the whole build: GoogleTest, gmock and the standard
+# library, and for the executables that link Qt, Qt's Core, Gui, Widgets, Network and Test headers
+# as well (Qt's keywords stay out of the others, whose code model, PIE without Qt's PIC, differs
+# too). clang takes a precompiled header whose macros the source adds to but never changes, and
+# the sanitizer flags are the same for the whole build. Fuzz targets, compiled with a fuzzer flag
+# of their own, parse their headers. g++ is left alone: its precompiled header is so large that
+# loading it for every source costs as much as parsing the header.
+# project_test_pch(<target>) marks the executable; the header is chosen once configuration is
+# done, when every executable's libraries are known.
 function(project_test_pch target)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         return()
     endif()
-    get_target_property(_pch ${target} PRECOMPILE_HEADERS)
-    if(_pch)
-        return()
-    endif()
-    get_target_property(_sources ${target} SOURCES)
-    list(FILTER _sources INCLUDE REGEX "\\.cpp$")
-    list(LENGTH _sources _count)
-    get_target_property(_unity ${target} UNITY_BUILD)
-    if(_unity)
-        # Eight *_test.cpp to a unit (project_test_unity); the other sources alone.
-        set(_tests ${_sources})
-        list(FILTER _tests INCLUDE REGEX "_test\\.cpp$")
-        list(LENGTH _tests _tests_count)
-        math(EXPR _count "${_count} - ${_tests_count} + (${_tests_count} + 7) / 8")
-    endif()
-    if(_count GREATER 3)
-        target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
-    endif()
+    set_property(GLOBAL APPEND PROPERTY PROJECT_TEST_PCH_TARGETS ${target})
 endfunction()
+
+# True in <out> when <target> links Qt, directly or through the project's libraries.
+function(project_links_qt target out)
+    set(_todo ${target})
+    set(_done "")
+    while(_todo)
+        list(POP_FRONT _todo _item)
+        # A library linked from another folder is recorded as <name>::@<folder id>.
+        string(REGEX REPLACE "::@.*$" "" _item "${_item}")
+        if(_item MATCHES "^Qt5::")
+            set(${out} TRUE PARENT_SCOPE)
+            return()
+        endif()
+        if(_item IN_LIST _done OR NOT TARGET ${_item})
+            continue()
+        endif()
+        list(APPEND _done ${_item})
+        get_target_property(_imported ${_item} IMPORTED)
+        if(_imported)
+            continue()
+        endif()
+        get_target_property(_type ${_item} TYPE)
+        if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(_libs ${_item} LINK_LIBRARIES)
+            if(_libs)
+                list(APPEND _todo ${_libs})
+            endif()
+        endif()
+        get_target_property(_libs ${_item} INTERFACE_LINK_LIBRARIES)
+        if(_libs)
+            list(APPEND _todo ${_libs})
+        endif()
+    endwhile()
+    set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# The shared precompiled header <donor>: an executable of its own, so that its code model is the
+# tests' own.
+function(project_test_pch_donor donor qt)
+    set(_source ${CMAKE_BINARY_DIR}/${donor}.cpp)
+    if(NOT EXISTS ${_source})
+        file(WRITE ${_source} "int main()\n{\n    return 0;\n}\n")
+    endif()
+    add_executable(${donor} EXCLUDE_FROM_ALL ${_source})
+    set_target_properties(${donor} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_link_libraries(${donor} PRIVATE GTest::gtest GTest::gmock project_warnings)
+    set(_headers <gtest/gtest.h> <gmock/gmock.h> <algorithm> <atomic> <chrono> <cstring>
+                 <functional> <map> <memory> <mutex> <string> <thread> <vector>)
+    if(qt)
+        target_link_libraries(${donor} PRIVATE Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Network
+                                               Qt5::Test)
+        list(APPEND _headers <QtCore> <QtGui> <QtWidgets> <QtNetwork> <QtTest>)
+    endif()
+    target_precompile_headers(${donor} PRIVATE ${_headers})
+endfunction()
+
+function(project_assign_test_pch)
+    get_property(_targets GLOBAL PROPERTY PROJECT_TEST_PCH_TARGETS)
+    foreach(_target IN LISTS _targets)
+        get_target_property(_pch ${_target} PRECOMPILE_HEADERS)
+        get_target_property(_reuse ${_target} PRECOMPILE_HEADERS_REUSE_FROM)
+        get_target_property(_fuzz ${_target} PROJECT_FUZZ_TARGET)
+        if(_pch OR _reuse OR _fuzz)
+            continue()
+        endif()
+        project_links_qt(${_target} _qt)
+        if(_qt)
+            set(_donor project_test_pch_qt)
+        else()
+            set(_donor project_test_pch_core)
+        endif()
+        if(NOT TARGET ${_donor})
+            project_test_pch_donor(${_donor} ${_qt})
+        endif()
+        target_precompile_headers(${_target} REUSE_FROM ${_donor})
+    endforeach()
+endfunction()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL project_assign_test_pch)
+endif()
 
 # project_gtest(<target> LABELS <labels> SOURCES <files> LIBS <libs>)
 # One GoogleTest executable whose cases are discovered at build time. The folder's own label comes
@@ -205,6 +274,7 @@ function(project_fuzzer name)
         return()
     endif()
     add_executable(fuzz_${name} ${A_SOURCES})
+    set_target_properties(fuzz_${name} PROPERTIES PROJECT_FUZZ_TARGET TRUE)
     project_test_target(fuzz_${name} fuzz)
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)

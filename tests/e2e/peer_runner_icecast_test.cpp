@@ -1,17 +1,21 @@
 // The peer runner on a real icecast2: started on free loopback ports from the checked-in template,
-// ready when its HTTP port accepts, answering its status page, and stopped by its PID: the runner
-// returns as soon as icecast has exited.
+// ready when it listens on all its ports itself, answering its status page, and stopped by its PID:
+// the runner returns as soon as icecast has exited.
+#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
+#include "free_port.h"
 #include "icecast_peer.h"
 #include "peer_runner.h"
 
@@ -64,6 +68,41 @@ TEST(PeerRunnerIcecast, StartsOnFreePortsAndStopsByPid)
     std::printf("icecast exited %.1f ms after SIGTERM; Stop returned %.1f ms after the exit\n",
                 Ms(exitedAt - stopAt).count(),
                 Ms(returnedAt - exitedAt).count());
+}
+
+// One of icecast's ports is held by another program's listening socket. icecast runs on without
+// a socket it could not bind, and that port still answers (the other program does), so a peer
+// that took an answer for readiness would send the stream to a server that is not ours: the
+// start fails instead, naming the port, and icecast is stopped.
+TEST(PeerRunnerIcecast, PortHeldByAnotherProgramIsNotReady)
+{
+    const struct {
+        const char* name;
+        int offset;  // the held port: 0 the HTTP port, 1 the ICY port, 2 the ICY port + 1
+    } rows[] = {{"http", 0}, {"icy", 1}, {"icy_plus_one", 2}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ScratchDir t;
+        ASSERT_TRUE(t.ok()) << t.error;
+        const uint16_t http = PickFreePort(SOCK_STREAM);
+        const uint16_t icy = PickFreePortPair(SOCK_STREAM);
+        ASSERT_NE(0, http);
+        ASSERT_NE(0, icy);
+        const uint16_t held = r.offset == 0 ? http : static_cast<uint16_t>(icy + r.offset - 1);
+        const int other = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(other, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(held);
+        inet_pton(AF_INET, "127.0.0.1", &sa.sin_addr);
+        ASSERT_EQ(0, bind(other, reinterpret_cast<sockaddr*>(&sa), sizeof sa));
+        ASSERT_EQ(0, listen(other, 8));
+        IcecastPeer ice{t, std::string(E2E_PEERS_DIR) + "/icecast.xml.in"};
+        EXPECT_FALSE(ice.StartOn(http, icy));
+        EXPECT_NE(std::string::npos, ice.error.find(std::to_string(held))) << ice.error;
+        EXPECT_FALSE(ice.runner.Running());
+        close(other);
+    }
 }
 
 }  // namespace

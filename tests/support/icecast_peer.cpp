@@ -1,14 +1,16 @@
 // IcecastPeer: the configuration from the template, the directories icecast needs when it drops
-// root, and a start that picks its ports again once.
+// root, and a start that picks its ports again when another program holds one.
 #include "icecast_peer.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <filesystem>
 #include <grp.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "free_port.h"
@@ -68,36 +70,62 @@ bool IcecastPeer::Prepare()
     return true;
 }
 
+bool IcecastPeer::StartOn(uint16_t httpPort, uint16_t icyPort)
+{
+    http = httpPort;
+    icy = icyPort;
+    lostPort_ = false;
+    if (!Prepare())
+        return false;
+    const size_t logStart = runner.Log().size();  // the log file is appended to on a restart
+    if (!runner.Start({"icecast2", "-c", dir_.File("icecast.xml")})) {
+        error = runner.error;
+        return false;
+    }
+    // icecast binds its listen sockets when it starts and runs on without any it could not bind
+    // (its log then says so), while another program's socket on that port still answers a
+    // connect: the stream would go to that program. So it is ready when it listens on all three
+    // ports itself.
+    const uint16_t ports[] = {http, icy, static_cast<uint16_t>(icy + 1)};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        std::string missing;
+        for (const uint16_t port : ports) {
+            if (!runner.Listens("127.0.0.1", port))
+                missing += " " + std::to_string(port);
+        }
+        if (missing.empty())
+            return true;
+        const bool running = runner.Running();
+        lostPort_ =
+            runner.Log().find("Could not create listener socket", logStart) != std::string::npos;
+        if (!running || lostPort_ || std::chrono::steady_clock::now() > until) {
+            error = "icecast2 does not listen on 127.0.0.1 port" + missing +
+                    (lostPort_ ? ": another program holds it" : "") +
+                    (running ? "" : " (icecast2 exited)");
+            runner.Stop(5000);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 bool IcecastPeer::Start()
 {
-    // A port picked free can be taken before icecast binds it: pick again once.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        http = PickFreePort(SOCK_STREAM);
-        icy = PickFreePortPair(SOCK_STREAM);  // the ICY socket also takes icy + 1
-        while (icy != 0 && (icy == http || icy + 1 == http))
-            icy = PickFreePortPair(SOCK_STREAM);
-        if (http == 0 || icy == 0) {
+    // A port picked free can be taken by another program before icecast binds it: pick again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const uint16_t httpPort = PickFreePort(SOCK_STREAM);
+        uint16_t icyPort = PickFreePortPair(SOCK_STREAM);  // the ICY socket also takes icy + 1
+        while (icyPort != 0 && (icyPort == httpPort || icyPort + 1 == httpPort))
+            icyPort = PickFreePortPair(SOCK_STREAM);
+        if (httpPort == 0 || icyPort == 0) {
             error = "no free port";
             return false;
         }
-        if (!Prepare())
-            return false;
-        if (!runner.Start({"icecast2", "-c", dir_.File("icecast.xml")})) {
-            error = runner.error;
-            return false;
-        }
-        // icecast binds every listen socket before it serves and exits when one bind fails. A
-        // port answering is not enough: another program (a second test run on this machine) may
-        // hold it while our icecast has already gone. So all three answer and icecast still runs.
-        if (runner.WaitForPort(SOCK_STREAM, "127.0.0.1", http, 10000) &&
-            runner.WaitForPort(SOCK_STREAM, "127.0.0.1", icy, 10000) &&
-            runner.WaitForPort(SOCK_STREAM, "127.0.0.1", static_cast<uint16_t>(icy + 1), 10000) &&
-            runner.Running())
+        if (StartOn(httpPort, icyPort))
             return true;
-        if (attempt > 0 || runner.Running()) {  // not a lost bind: icecast is still there
-            error = runner.error;
+        if (!lostPort_)
             return false;
-        }
     }
     return false;
 }

@@ -1,6 +1,6 @@
 // A real icecast2 for the tests: started from the checked-in template (tests/e2e/peers/
-// icecast.xml.in) on free loopback ports in the test's scratch directory, ready when its HTTP
-// port accepts. Its source password is "sourcepw"; its ICY socket listens on icy + 1 with the
+// icecast.xml.in) on free loopback ports in the test's scratch directory, ready when it listens
+// on all its ports itself. Its source password is "sourcepw"; its ICY socket listens on icy + 1 with the
 // mount "/sc.mp3".
 #pragma once
 
@@ -13,9 +13,12 @@ class IcecastPeer {
 public:
     // templatePath: icecast.xml.in; the log goes to dir's "ice.log".
     IcecastPeer(const ScratchDir& dir, std::string templatePath);
-    // Picks the ports (once more when icecast lost a port to another program), starts icecast
-    // and waits for its HTTP port. false with error set.
+    // Picks the ports (again, up to three times in all, when another program holds one), starts
+    // icecast and waits until it listens on all of them itself. false with error set.
     bool Start();
+    // One start on the given ports (the ICY socket takes icy + 1 as well): true when icecast
+    // runs and listens on all of them itself; false with error set, icecast stopped.
+    bool StartOn(uint16_t httpPort, uint16_t icyPort);
     bool Stop(int timeoutMs = 30000) { return runner.Stop(timeoutMs); }
 
     uint16_t http = 0;
@@ -25,6 +28,7 @@ public:
 
 private:
     bool Prepare();
+    bool lostPort_ = false;  // the last start found a port held by another program
     const ScratchDir& dir_;
     std::string template_;
 };

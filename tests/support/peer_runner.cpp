@@ -4,8 +4,10 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <iostream>
 #include <netinet/in.h>
 #include <poll.h>
+#include <set>
 #include <signal.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -304,7 +307,71 @@ std::string DescribeStatus(int st)
     return "status " + std::to_string(st);
 }
 
+// The inodes of the sockets process pid has open (its /proc/<pid>/fd links "socket:[inode]").
+std::set<unsigned long> SocketInodes(pid_t pid)
+{
+    std::set<unsigned long> inodes;
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr)
+        return inodes;
+    while (const dirent* e = readdir(d)) {
+        char target[64];
+        const ssize_t n = readlinkat(dirfd(d), e->d_name, target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        target[n] = '\0';
+        unsigned long inode = 0;
+        if (std::sscanf(target, "socket:[%lu]", &inode) == 1)
+            inodes.insert(inode);
+    }
+    closedir(d);
+    return inodes;
+}
+
+// The inodes of the IPv4 TCP sockets listening on address:port or on 0.0.0.0:port, as pid's
+// network namespace lists them: "sl local rem st ... inode", addresses in hex of the raw
+// network-order word, the port in hex, state 0A for LISTEN.
+std::set<unsigned long> ListeningInodes(pid_t pid, const std::string& address, uint16_t port)
+{
+    std::set<unsigned long> inodes;
+    in_addr want{};
+    if (inet_pton(AF_INET, address.c_str(), &want) != 1)
+        return inodes;
+    std::ifstream f("/proc/" + std::to_string(pid) + "/net/tcp");
+    std::string line;
+    std::getline(f, line);  // the column names
+    while (std::getline(f, line)) {
+        unsigned localAddress = 0, localPort = 0, state = 0;
+        unsigned long inode = 0;
+        if (std::sscanf(line.c_str(),
+                        " %*u: %X:%X %*X:%*X %X %*X:%*X %*X:%*X %*X %*u %*u %lu",
+                        &localAddress,
+                        &localPort,
+                        &state,
+                        &inode) == 4 &&
+            state == 0x0A && localPort == port &&
+            (localAddress == want.s_addr || localAddress == INADDR_ANY))
+            inodes.insert(inode);
+    }
+    return inodes;
+}
+
 }  // namespace
+
+bool PeerRunner::Listens(const std::string& address, uint16_t port)
+{
+    if (!Running())
+        return false;
+    const std::set<unsigned long> listening = ListeningInodes(pid_, address, port);
+    if (listening.empty())
+        return false;
+    for (unsigned long inode : SocketInodes(pid_)) {
+        if (listening.count(inode) != 0)
+            return true;
+    }
+    return false;
+}
 
 bool PeerRunner::WaitForPort(int type, const std::string& address, uint16_t port, int timeoutMs)
 {

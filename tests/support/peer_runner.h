@@ -100,6 +100,9 @@ public:
     // SOCK_STREAM: a TCP connect to address:port succeeds. SOCK_DGRAM: the UDP port is bound (a
     // bind of our own fails with EADDRINUSE).
     bool WaitForPort(int type, const std::string& address, uint16_t port, int timeoutMs);
+    // The child itself holds a TCP socket listening on address:port (or on any address with that
+    // port). A connect alone cannot tell: another program's socket on the port answers as well.
+    bool Listens(const std::string& address, uint16_t port);
     // The text appears in the log.
     bool WaitForLog(const std::string& text, int timeoutMs);
     // The child exits by itself; its status then is exitStatus(). Returns at the exit itself.
