@@ -172,7 +172,7 @@ void MainWindow::LoadLanguage(int language)
         return QLocale().language() == id ? QLocale() : QLocale(QLocale::Language(id));
     };
     SetShownLocale(localeOf(known ? language : int(QLocale::English)));
-    // 2
+    // English is the language of the sources: there is no catalogue to load.
     if (language == QLocale::English)
         return;
     const QString name =
