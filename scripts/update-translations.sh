@@ -23,7 +23,7 @@ LUPDATE=$(command -v lupdate || true)
 [ -x "$LUPDATE" ] || { echo "update-translations: lupdate not found (install qttools5-dev-tools)" >&2; exit 2; }
 # Every folder with windows; those not in this tree yet are left out.
 dirs=()
-for d in app live settings phonebook audio editor upload; do
+for d in app appcore live settings phonebook audio audiodialog playlist editor upload; do
     [ -d "$d" ] && dirs+=("$d")
 done
 scratch=$(mktemp -d)
