@@ -76,7 +76,12 @@ stage "install dependencies" ./scripts/install-deps.sh || { echo "test: dependen
 stage "format check" ./scripts/format-check.sh
 stage "translations check" ./scripts/update-translations.sh --check
 
+# The dev configure writes CMake's codemodel (the query file asks for it), from which the layer
+# check reads what links what: no circle between the top-level folders, and upload built without
+# live, audio, settings and editor.
+python3 scripts/check_layers.py --query build/dev
 configure dev; dev_ok=$?
+[ $dev_ok -eq 0 ] && stage "dev: layers" python3 scripts/check_layers.py build/dev
 configure asan; asan_ok=$?
 configure tsan; tsan_ok=$?
 
