@@ -210,6 +210,117 @@ function(project_gtest target)
         PROPERTIES LABELS ${_label} TIMEOUT ${A_TIMEOUT} ${A_PROPERTIES})
 endfunction()
 
+# project_test_program(<target> <label> SOURCES <files> [SCRATCH_HOME] [INCLUDES <dirs>]
+# [DEFINITIONS <defs>] [UIC_PATHS <dirs>]): what project_e2e and project_screenshots make alike,
+# an executable built when <label> is run, with tests/support on its include path.
+function(project_test_program target label)
+    cmake_parse_arguments(A "SCRATCH_HOME" "" "SOURCES;INCLUDES;DEFINITIONS;UIC_PATHS" ${ARGN})
+    add_executable(${target} ${A_SOURCES})
+    if(A_SCRATCH_HOME)
+        target_link_libraries(${target} PRIVATE scratch_home)
+    endif()
+    project_test_target(${target} ${label})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support ${A_INCLUDES})
+    if(A_DEFINITIONS)
+        target_compile_definitions(${target} PRIVATE ${A_DEFINITIONS})
+    endif()
+    if(A_UIC_PATHS)
+        set_property(TARGET ${target} PROPERTY AUTOUIC_SEARCH_PATHS ${A_UIC_PATHS})
+    endif()
+endfunction()
+
+# project_e2e(<target> SOURCES <files> LIBS <libs> [options]): one end-to-end GoogleTest
+# executable, built when the e2e label is run, with tests/support on its include path; one ctest
+# case per test, labelled e2e, with a TIMEOUT (default 120) and, where given, ENVIRONMENT,
+# RUN_SERIAL and RESOURCE_LOCK.
+#   QT_MAIN        qt_gtest_main (the QApplication first) and Qt5::Test, else GTest::gtest_main
+#   SCRATCH_HOME   the scratch HOME and XDG folders of tests/support/scratch_home.h
+#   MULTICAST      the cases named *Multicast* hold RESOURCE_LOCK multicast_route: the group
+#                  memberships on lo are one table for the whole machine
+#   NO_PRETTY_VALUES, INCLUDES <dirs>, DEFINITIONS <defs>, UIC_PATHS <dirs> (the forms whose
+#                  ui_*.h the test includes), DEPENDS <targets> (programs the test starts)
+function(project_e2e target)
+    cmake_parse_arguments(A "QT_MAIN;SCRATCH_HOME;MULTICAST;NO_PRETTY_VALUES;RUN_SERIAL"
+                          "TIMEOUT;RESOURCE_LOCK"
+                          "SOURCES;LIBS;INCLUDES;DEFINITIONS;UIC_PATHS;DEPENDS;ENVIRONMENT"
+                          ${ARGN})
+    set(_scratch "")
+    if(A_SCRATCH_HOME)
+        set(_scratch SCRATCH_HOME)
+    endif()
+    project_test_program(${target} e2e ${_scratch} SOURCES ${A_SOURCES} INCLUDES ${A_INCLUDES}
+                         DEFINITIONS ${A_DEFINITIONS} UIC_PATHS ${A_UIC_PATHS})
+    if(A_QT_MAIN)
+        set(_main qt_gtest_main GTest::gtest Qt5::Test)
+    else()
+        set(_main GTest::gtest GTest::gtest_main)
+    endif()
+    target_link_libraries(${target} PRIVATE ${A_LIBS} ${_main} project_warnings)
+    if(A_DEPENDS)
+        add_dependencies(${target} ${A_DEPENDS})
+    endif()
+    if(NOT A_TIMEOUT)
+        set(A_TIMEOUT 120)
+    endif()
+    set(_options DISCOVERY_TIMEOUT 60)
+    if(A_NO_PRETTY_VALUES)
+        list(APPEND _options NO_PRETTY_VALUES)
+    endif()
+    set(_properties LABELS e2e TIMEOUT ${A_TIMEOUT})
+    if(A_RESOURCE_LOCK)
+        list(APPEND _properties RESOURCE_LOCK ${A_RESOURCE_LOCK})
+    endif()
+    set(_serial "")
+    if(A_RUN_SERIAL)
+        set(_serial RUN_SERIAL TRUE)
+    endif()
+    set(_environment "")
+    if(A_ENVIRONMENT)
+        set(_environment ENVIRONMENT "${A_ENVIRONMENT}")
+    endif()
+    if(A_MULTICAST)
+        project_discover_tests(${target} ${_options} TEST_FILTER "-*Multicast*"
+            PROPERTIES ${_properties} ${_serial} ${_environment})
+        project_discover_tests(${target} ${_options} TEST_FILTER "*Multicast*"
+            PROPERTIES ${_properties} RESOURCE_LOCK multicast_route ${_serial} ${_environment})
+    else()
+        project_discover_tests(${target} ${_options}
+            PROPERTIES ${_properties} ${_serial} ${_environment})
+    endif()
+endfunction()
+
+# project_screenshots(<target> TEST <name> SOURCES <files> LIBS <libs> [options]): a program
+# that renders windows under a virtual X server (scripts/peers/with-xvfb.sh, 1280x1024x24, the
+# xcb platform) into <build>/screenshots for a person to look at, and fails when a picture is
+# missing or of a single colour. The test <name> is labelled gui (or LABEL) and the folder's
+# label, TIMEOUT 120. Plain builds only: the X client libraries keep allocations until exit,
+# which the leak checker would report.
+#   ENVIRONMENT <VAR=value...>  further variables for the program
+#   SCRATCH_HOME, DEFINITIONS <defs>, UIC_PATHS <dirs> as for project_e2e
+function(project_screenshots target)
+    cmake_parse_arguments(A "SCRATCH_HOME" "TEST;LABEL"
+                          "SOURCES;LIBS;DEFINITIONS;UIC_PATHS;ENVIRONMENT" ${ARGN})
+    if(SANITIZE)
+        return()
+    endif()
+    if(NOT A_LABEL)
+        set(A_LABEL gui)
+    endif()
+    set(_scratch "")
+    if(A_SCRATCH_HOME)
+        set(_scratch SCRATCH_HOME)
+    endif()
+    project_test_program(${target} ${A_LABEL} ${_scratch} SOURCES ${A_SOURCES}
+                         DEFINITIONS ${A_DEFINITIONS} UIC_PATHS ${A_UIC_PATHS})
+    target_link_libraries(${target} PRIVATE ${A_LIBS} Qt5::Widgets Qt5::Test project_warnings)
+    get_directory_property(_dirlabels LABELS)
+    add_test(NAME ${A_TEST}
+             COMMAND ${PROJECT_SOURCE_DIR}/scripts/peers/with-xvfb.sh -screen 1280x1024x24 --
+                     env QT_QPA_PLATFORM=xcb ${A_ENVIRONMENT}
+                     $<TARGET_FILE:${target}> ${CMAKE_BINARY_DIR}/screenshots)
+    set_tests_properties(${A_TEST} PROPERTIES LABELS "${A_LABEL};${_dirlabels}" TIMEOUT 120)
+endfunction()
+
 # project_stress(<name> COMMAND <cmd...> LABELS <labels>): a bounded real-thread test.
 function(project_stress name)
     cmake_parse_arguments(A "" "TIMEOUT" "COMMAND;LABELS" ${ARGN})
