@@ -61,23 +61,21 @@ constexpr char kProxyQueryUrl[] = "https://www.orvacast.com/";
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
-    // 1
+    // Resources and the palette the theme switch returns to
     InitAppResources();
     StartupPending = true;
     savedPalette = QApplication::palette();
-    // 2
+    // The global window pointer and the live library
     mainWindow = this;
     new CLiveLib(this);  // sets liveLib
-    // 3
     if (QScreen* screen = QGuiApplication::primaryScreen())
         connect(screen,
                 &QScreen::availableGeometryChanged,
                 this,
                 &MainWindow::availableGeometryChanged);
-    // 4
     UserAgentString =
         QStringLiteral("OrvacastVK(_%1_)Linux").arg(QLatin1String(kUserAgentVersion)).toUtf8();
-    // 5
+    // A second instance passes its arguments to this one through a local socket.
     localServer = new QLocalServer(this);
     connect(localServer, &QLocalServer::newConnection, this, &MainWindow::receiveICPMessage);
     ListenForSecondInstance(localServer, IpcServerPath());
@@ -85,28 +83,23 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     translator = nullptr;
     qtTranslator = nullptr;
     setAcceptDrops(true);
-    // 6
     SetUpSettingsStore();
-    // 7
     CheckCommandLine(ArgumentList);
-    // 8
     ui->setupUi(this);
-    // 9: the "Neo Sans" family is served by a system font; no font file is registered.
+    // The "Neo Sans" family is served by a system font; no font file is registered.
     InstallFontSubstitutions();
-    // 10
+    // The application font: Arial at a pixel size that follows the screen's DPI.
     AppFontPixelSize = BaseFontPixelSizeForDpi(logicalDpiY());
     QFont font = QApplication::font();
     font.setFamily(QStringLiteral("Arial"));
     font.setPixelSize(int(AppFontPixelSize));
     QApplication::setFont(font);
-    // 11
     setWindowTitle(QLatin1String(kMainWindowTitle));
-    // 12
     RestoreGeometry();
-    // 13
+    // The system's proxies, as asked for the maker's service.
     SystemProxyList = QNetworkProxyFactory::systemProxyForQuery(
         QNetworkProxyQuery(QUrl(QLatin1String(kProxyQueryUrl))));
-    // 14
+    // The about window
     aboutWindow = new about();
     Wire(QStringLiteral("about window"),
          aboutWindow,
@@ -115,7 +108,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
          this,
          SLOT(ShowLiveWindow()),
          Qt::AutoConnection);
-    // 15. The dialog hands the saved audio choice to CLiveLib as it is made.
+    // The audio I/O dialog hands the saved audio choice to CLiveLib as it is made.
     audioIODialog = new chooseaudioio(this);
     Wire(QStringLiteral("audio I/O dialog"),
          audioIODialog,
@@ -124,12 +117,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
          this,
          SLOT(HideAudioIO()),
          Qt::AutoConnection);
-    // 16
     remoteConfig = new RemoteConfig();
-    // 17
+    // The settings dialog, applied at once
     options = new Options(this);
     ApplyOptions();
-    // 18
+    // Menu entries that follow the settings, and the upload shortcuts
     ui->actionAudio_Editor->setVisible(false);
     ui->menuPresence->menuAction()->setVisible(options->presenceOn);
     SetUploadEntries();
@@ -138,11 +130,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->actionAFT->setShortcut(QKeySequence(QStringLiteral("D")));
     ui->actionDIRA->setShortcut(QKeySequence(QStringLiteral("I")));
     ui->actionFTP->setShortcut(QKeySequence(QStringLiteral("F")));
-    // 19
     RemoveOld32BitInstall();
-    // 20
+    // The phonebook window
     chooseStation = new choosestation(this);
-    // 21
+    // Wire the settings dialog, the phonebook window, CLiveLib and RemoteConfig.
     const QString dialog = QStringLiteral("settings dialog");
     const QString self = QStringLiteral("main window");
     const QString phonebook = QStringLiteral("phonebook window");
@@ -290,11 +281,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
          this,
          SLOT(LiveActive(bool)),
          Qt::AutoConnection);
-    // 22: the stacked widget replaces the form's own central widget.
+    // The stacked widget replaces the form's own central widget.
     stack = new QStackedWidget();
     setCentralWidget(stack);
     CreateLiveWindow(false);
-    // 23
+    // The update dialog
     const QString update = QStringLiteral("update dialog");
     updateDialog = new swupdate(this, options->autoCheckUpdates);
     Wire(update,
@@ -312,7 +303,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
          updateDialog,
          SLOT(CheckForUpdates()),
          Qt::AutoConnection);
-    // 24
+    // The platform notifier's open, dismiss and pick-up
     const QString notifier = QStringLiteral("xplatform");
     xplatform* platform = xplatform::Instance();
     Wire(notifier,
@@ -336,16 +327,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
          this,
          SLOT(Pickup(QString)),
          Qt::QueuedConnection);
-    // 25
+    // Show the window, and apply the settings again now that every window exists.
     stack->show();
     ApplyOptions();
-    // 26
+    // Entries this program does not offer
     ui->actionOpen_file_for_playing->setVisible(false);
     ui->actionChoose_file_for_recording->setVisible(false);
     ui->actionSound_file_Player->setVisible(false);
     ui->actionAnswering_Machine->setVisible(false);
     ui->menuHost->menuAction()->setVisible(false);
-    // 27
     Wire(phonebook,
          chooseStation,
          SIGNAL(NewProfile(StationProfile*, int)),
@@ -353,7 +343,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
          this,
          SLOT(NewProfile(StationProfile*, int)),
          Qt::AutoConnection);
-    // 28
+    // Ask for the microphone a second after start-up.
     QTimer::singleShot(1000, this, [this] {
         if (liveWindow != nullptr)
             liveWindow->RequestAudioAccess();
@@ -501,7 +491,7 @@ void MainWindow::Wire(const QString& sender,
 
 void MainWindow::CreateLiveWindow(bool pushOptions)
 {
-    // 1
+    // Remove an earlier live window and the rows of its connections.
     if (liveWindow != nullptr) {
         stack->removeWidget(liveWindow);
         delete liveWindow;
@@ -511,10 +501,9 @@ void MainWindow::CreateLiveWindow(bool pushOptions)
                                  wiring_.end(),
                                  [](const Wiring& w) { return w.liveWindowRow; }),
                   wiring_.end());
-    // 2
     liveWindow = liveWindowFactory ? liveWindowFactory(this) : new LiveWindow(this);
     LiveWindow* live = liveWindow;
-    // 3
+    // Wire the live window to the application, this window and CLiveLib.
     const QString lw = QStringLiteral("live window");
     const QString self = QStringLiteral("main window");
     const QString host = QStringLiteral("CLiveLib");
@@ -588,7 +577,7 @@ void MainWindow::CreateLiveWindow(bool pushOptions)
          SLOT(RecordFileIncremented(int)),
          a);
     Wire(host, liveLib, SIGNAL(OnAudioError(int)), lw, live, SLOT(OnAudioError(int)), a);
-    // 4: shortcuts of an earlier live window would make the keys ambiguous; they go first.
+    // Shortcuts of an earlier live window would make the keys ambiguous; they go first.
     static const Qt::Key keys[4] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right};
     static const char* const names[4] = {"Up", "Down", "Left", "Right"};
     static const char* const targets[4] = {SLOT(LiveShortcutUp()),
@@ -606,7 +595,7 @@ void MainWindow::CreateLiveWindow(bool pushOptions)
              targets[i],
              a);
     }
-    // 5
+    // Station profiles and the remote configuration
     Wire(phonebook,
          chooseStation,
          SIGNAL(NewProfile(StationProfile*, int)),
@@ -628,7 +617,7 @@ void MainWindow::CreateLiveWindow(bool pushOptions)
          live,
          SLOT(SwitchToPentrelApp(bool)),
          Qt::DirectConnection);
-    // 6
+    // The audio editor's playback
     const QString editor = QStringLiteral("audio editor");
     Wire(editor,
          audioEditor,
@@ -654,7 +643,7 @@ void MainWindow::CreateLiveWindow(bool pushOptions)
          live,
          SLOT(NewPlayName(QString)),
          Qt::QueuedConnection);
-    // 7
+    // The audio I/O dialog's cue test
     Wire(QStringLiteral("audio I/O dialog"),
          audioIODialog,
          SIGNAL(live_cue(bool)),
@@ -662,7 +651,7 @@ void MainWindow::CreateLiveWindow(bool pushOptions)
          live,
          SLOT(on_MicAndCue(bool)),
          Qt::DirectConnection);
-    // 8
+    // The file to upload
     Wire(lw,
          live,
          SIGNAL(UpdateUploadFile(QString)),
@@ -677,7 +666,7 @@ void MainWindow::CreateLiveWindow(bool pushOptions)
          aftUpload,
          SLOT(init(QString)),
          a);
-    // 9: the dialog's Call reaches the live window that exists when it is clicked, through
+    // The dialog's Call reaches the live window that exists when it is clicked, through
     // CallAskedStation; the one connection of AskToCall is made again here, never twice.
     if (askToCall != nullptr) {
         disconnect(askToCall, SIGNAL(Call(bool)), this, SLOT(CallAskedStation(bool)));
@@ -696,14 +685,12 @@ void MainWindow::CreateLiveWindow(bool pushOptions)
          this,
          SLOT(CallAskedStation(bool)),
          a);
-    // 10
     if (pushOptions)
         ApplyLiveWindowOptions();
-    // 11
+    // The phonebook's selection reaches the new window.
     if (chooseStation != nullptr && chooseStation->currentPhonebook >= 0)
         chooseStation->SelectStation(chooseStation->currentPhonebook,
                                      chooseStation->currentStation);
-    // 12
     stack->insertWidget(0, live);
     stack->setCurrentIndex(0);
 }
@@ -714,25 +701,21 @@ void MainWindow::CompleteStartup()
         ActivateMe();
         return;
     }
-    // 1
+    // Load the phonebooks.
     if (chooseStation != nullptr) {
         chooseStation->initPhonebooks(false);
         chooseStation->reloadDefaultUrl();
     }
-    // 2
+    // A station link given at start-up
     OpenStationUri();
-    // 3
     options->UpdateProtocolTabs();
     ApplyOptions();
-    // 4
     ui->menuPresence->menuAction()->setVisible(options->presenceOn);
     SetUploadEntries();
-    // 5
+    // Texts of an about window already shown follow the loaded language.
     if (aboutWindow != nullptr && aboutWindow->isVisible())
         QMetaObject::invokeMethod(aboutWindow, "UpdateTexts");
-    // 6
     ui->actionSelect_video_I_O->setVisible(false);
-    // 7
     StartupPending = false;
     ActivateMe();
 }

@@ -47,26 +47,24 @@ int ShowPlainBox(QWidget* parent,
 
 bool MainWindow::CheckCommandLine(QByteArrayList arguments)
 {
-    // 1
+    // No argument: nothing to handle.
     if (arguments.size() < 2)
         return true;
-    // 2
+    // A station link is kept until the phonebooks are loaded, or opened at once after start-up.
     const QString first = QString::fromLocal8Bit(arguments[1]);
     if (first.startsWith(QLatin1String("orva"), Qt::CaseInsensitive)) {
         pendingStationLink = first;
         if (chooseStation != nullptr && !StartupPending)
             OpenStationUri();
     }
-    // 3
     return false;
 }
 
 void MainWindow::OpenStationUri()
 {
-    // 1
     if (chooseStation == nullptr)
         return;
-    // 2: taken first, so a link that arrives while this one is handled stays pending.
+    // Taken first, so a link that arrives while this one is handled stays pending.
     const QString link = pendingStationLink;
     pendingStationLink.clear();
     if (link.isEmpty())
@@ -207,26 +205,26 @@ void MainWindow::dropEvent(QDropEvent* event)
 
 void MainWindow::openDropFile(QUrl url)
 {
-    // 1: only a file of this machine; folders and remote URLs do nothing.
+    // Only a file of this machine; folders and remote URLs do nothing.
     const QFileInfo file(url.toLocalFile());
     if (url.toLocalFile().isEmpty() || !file.isFile())
         return;
     const QString suffix = file.suffix().toLower();
-    // 2
+    // A sound file or a playlist, when the player is offered
     if (ui->actionOpen_file_for_playing->isVisible() &&
         (suffix == QLatin1String("wav") || suffix == QLatin1String("opl"))) {
         if (liveWindow != nullptr)
             liveWindow->NewPlayName(file.absoluteFilePath());
         return;
     }
-    // 3
+    // A phonebook
     if (suffix == QLatin1String("csv")) {
         if (chooseStation != nullptr)
             chooseStation->AddPhonebookFromFile(file.absoluteFilePath());
         ChooseStations();
         return;
     }
-    // 4
+    // Anything else is refused.
     ShowPlainBox(this,
                  QMessageBox::Warning,
                  tr("Load File"),

@@ -30,33 +30,29 @@ void MainWindow::ApplyOptions()
     if (options == nullptr)
         return;
     const Options& o = *options;
-    // 1
     nightMode(o.themeStyle);
     if (liveLib != nullptr) {
-        // 2
         liveLib->showStatistics = o.showConnectionQuality;
-        // 3
+        // Return-stream recording, with the current file when a folder is set
         if (liveLib->SetRecordMode(o.returnStreamRecording) && !liveLib->recordingFolder.isEmpty())
             liveLib->SetRecordFile(liveLib->recordingFolder,
                                    liveLib->recordName,
                                    liveLib->recordNumber,
                                    liveLib->recordSuffix);
-        // 4
         liveLib->autoLoadRecording = o.autoLoadRecording;
-        // 5
+        // The SIP and service accounts
         liveLib->SetDefaultUser(o.sipUser, o.sipPassword, o.sipDisplayName);
-        // 6
         liveLib->SetServiceAccount(o.orvaUser, o.orvaPassword, o.orvaDisplayName);
-        // 7: UPnP has no use on this platform; only the interface index is passed.
+        // UPnP has no use on this platform; only the interface index is passed.
         liveLib->SetNetworkInterface(o.nic);
-        // 8
         liveLib->SetXTalkCompensation(o.xTalkCompensation);
-        // 9
+        // Call forwarding and do-not-disturb
         liveLib->callForward = o.autoCallForward;
         liveLib->callForwardNumber = o.cfNumber;
         liveLib->callForwardOffNumber = o.cfNumberOff;
         liveLib->doNotDisturb = o.autoDnd;
-        // 10
+        // SIP network settings; with auto-connect at start-up (-1) failed registrations are
+        // not reported.
         liveLib->SetSipNetworkOptions(o.rtpPort,
                                       o.sipServer,
                                       o.enableIpv6,
@@ -65,26 +61,25 @@ void MainWindow::ApplyOptions()
                                       o.sipTransport,
                                       o.extraIdentities,
                                       o.autoConnectAtStartup ? -1 : 3);
-        // 11
+        // Return-stream time-outs, presence and auto-answer
         liveLib->rtpTimeOut = o.rtpTimeOut;
         liveLib->rtpTimeOutAlarm = o.rtpTimeOutAlarm;
         liveLib->presenceOn = o.presenceOn;
         liveLib->autoAnswer = o.autoAnswer;
     }
-    // 12
+    // The phonebook's server and presence
     if (chooseStation != nullptr) {
         chooseStation->setSipServer(o.sipServer, o.sipUser);
         chooseStation->setPresence(o.presenceOn, o.presenceMax);
     }
-    // 13
     ApplyLiveWindowOptions();
-    // 14
+    // The audio editor's default folder and fade
     if (audioEditor != nullptr) {
         QMetaObject::invokeMethod(
             audioEditor, "SetDefaultFolder", Q_ARG(QString, o.recordingFolder));
         QMetaObject::invokeMethod(audioEditor, "SetFadeType", Q_ARG(int, o.fadeType));
     }
-    // 15
+    // A changed language is loaded and every window retranslated.
     if (o.languageSet != currentLanguage) {
         currentLanguage = o.languageSet;
         LoadLanguage(currentLanguage);

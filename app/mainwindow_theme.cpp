@@ -159,7 +159,7 @@ void MainWindow::RemoveTranslators()
 void MainWindow::LoadLanguage(int language)
 {
     InitThemeResources();
-    // 1
+    // Translators of an earlier language go first.
     RemoveTranslators();
     if (language == 0)
         language = QLocale().language();
@@ -177,7 +177,7 @@ void MainWindow::LoadLanguage(int language)
         return;
     const QString name =
         known ? QLocale(QLocale::Language(language), QLocale::AnyCountry).bcp47Name() : QString();
-    // 3
+    // The program's catalogue, or English with a warning when it is missing
     translator = new QTranslator(this);
     if (known && translator->load(QStringLiteral(":/translation_%1.qm").arg(name))) {
         QCoreApplication::installTranslator(translator);
@@ -199,7 +199,6 @@ void MainWindow::LoadLanguage(int language)
         SetShownLocale(localeOf(QLocale::English));
         RemoveTranslators();
     }
-    // 4
     if (!known)
         return;
     // Qt's own texts (the standard buttons). Debian has no plain Portuguese catalogue of them, and

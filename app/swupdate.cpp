@@ -62,13 +62,12 @@ void Store(const char* name, const QVariant& value)
 swupdate::swupdate(QWidget* parent, bool autoCheck)
     : QDialog(parent), appVersion(QLatin1String(kUserAgentVersion)), ui(new Ui::swupdate)
 {
-    // 1
     ui->setupUi(this);
     manager_ = makeManager ? makeManager(this) : new BoundedNetworkManager(this);
     ApplySystemProxy(manager_);
     connect(manager_, &QNetworkAccessManager::finished, this, &swupdate::replyFinished);
     connect(manager_, &QNetworkAccessManager::sslErrors, this, &swupdate::sslErrors);
-    // 2: the day is kept as an ISO date, which toDate() reads back.
+    // The day of the last check, kept as an ISO date, which toDate() reads back, and the last list.
     QDate last;
     if (SettingsStore != nullptr)
         last = SettingsStore->value(Key("last")).toDate();
@@ -81,11 +80,11 @@ swupdate::swupdate(QWidget* parent, bool autoCheck)
     lastHistory = StoredText("lasthistory");
     lastInstructions = StoredText("lastinstructions");
     skipVersion = StoredText("skipversion");
-    // 3
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &swupdate::myTimer);
-    // 4
+    // A newer version already known is offered at once; the server is asked again unless it
+    // was asked today or yesterday.
     if (autoCheck) {
         TestAndShow();
         const qint64 days = last.daysTo(Today());
@@ -124,10 +123,10 @@ QUrl swupdate::UsableDownloadUrl(const QString& text)
 
 void swupdate::CheckForUpdates()
 {
-    // 1: stored before the request, so a failing server is asked again two days later.
+    // Stored before the request, so a failing server is asked again two days later.
     Store("last", Today().toString(Qt::ISODate));
     sinceRequest_.start();
-    // 2
+    // An earlier request still pending is abandoned.
     if (reply_ != nullptr) {
         QNetworkReply* old = reply_;
         reply_ = nullptr;
@@ -135,7 +134,7 @@ void swupdate::CheckForUpdates()
         old->abort();  // its finished() finds it no longer pending
         old->deleteLater();
     }
-    // 3
+    // Only an https server address is asked.
     const QString server =
         SettingsStore != nullptr
             ? SettingsStore->value(Key("server"), QLatin1String(kDefaultUpdateServer)).toString()
@@ -174,13 +173,13 @@ void swupdate::CheckForUpdates()
 
 void swupdate::replyFinished(QNetworkReply* reply)
 {
-    // 5: every reply is deleted; an earlier one that was aborted is no longer pending.
+    // Every reply is deleted; an earlier one that was aborted is no longer pending.
     reply->deleteLater();
     if (reply != reply_)
         return;
     reply_ = nullptr;
     const QString where = reply->url().toString(QUrl::RemoveUserInfo);
-    // 1
+    // A failed request, a status other than 200 or a list too large changes nothing.
     if (reply->error() != QNetworkReply::NoError) {
         qWarning("orvacast-vk: update check: %s: %s",
                  qPrintable(where),
@@ -197,13 +196,11 @@ void swupdate::replyFinished(QNetworkReply* reply)
         qWarning("orvacast-vk: update check: %s: the version list is too large", qPrintable(where));
         return;
     }
-    // 2 to 4
     TakeList(body);
 }
 
 void swupdate::TakeList(const QByteArray& body)
 {
-    // 2
     const UpdateList list = ReadUpdateList(body, appVersion);
     if (list.hasVersion)
         lastVersion = list.version;
@@ -211,12 +208,13 @@ void swupdate::TakeList(const QByteArray& body)
         lastDownload = list.download;
     lastInstructions = list.instructions;
     lastHistory = list.history;
-    // 3
+    // Kept for the next start.
     Store("lastversion", lastVersion);
     Store("lastdownload", lastDownload);
     Store("lasthistory", lastHistory);
     Store("lastinstructions", lastInstructions);
-    // 4: a monotonic interval, so a request just before midnight is no slower than others.
+    // Offered only for an answer that came soon: a monotonic interval, so a request just
+    // before midnight is no slower than others.
     qint64 elapsed = kPromptWithinMs;
     if (elapsedSinceRequestMs)
         elapsed = elapsedSinceRequestMs();
@@ -238,12 +236,11 @@ void swupdate::sslErrors(QNetworkReply* reply, QList<QSslError> errors)
 
 bool swupdate::TestAndShow()
 {
-    // 1, 2
+    // Nothing to offer for the version the user skipped, or one no newer than this program
     if (compareversion(lastVersion, skipVersion) == 0)
         return false;
     if (compareversion(lastVersion, appVersion) <= 0)
         return false;
-    // 3, 4
     ui->label->setText(PromptText());
     ui->historyText->setPlainText(lastHistory);
     prompted_ = true;

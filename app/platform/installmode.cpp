@@ -134,7 +134,7 @@ bool DetectInstallLocation()
     const InstallDecision d = DecideInstallLocation(probe);
     InstallLocation = d.kind;
     LocationKey = d.locationKey;
-    // 4: a copy on a removable drive becomes the handler of station links.
+    // A copy on a removable drive becomes the handler of station links.
     if (d.kind == kInstallUsb)
         RegisterUrlScheme(probe.executablePath);
     return d.kind != kInstallDefault;
