@@ -120,18 +120,18 @@ std::function<AudioDeviceNotifications*()> chooseaudioio::notificationsFactory;
 chooseaudioio::chooseaudioio(QWidget* parent) : QDialog(parent)
 {
     InitAudioDialogResources();
-    // 1. No context-help button.
+    // No context-help button.
     setWindowFlags((windowFlags() & Qt::WindowType_Mask) | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
     form = new Ui::chooseaudioio;
     formBuilt = false;
-    // 2.
+    // The marks of the chosen and the other list entries
     selectedIcon = QIcon(QStringLiteral(":/Selected"));
     QPixmap blank(24, 24);
     blank.fill(QColor(0, 0, 0, 0));
     blankIcon = QIcon(blank);
-    // 3. The reports come from the watcher's thread; queued, so a report during the warning's
+    // The device watcher's reports come from its thread; queued, so a report during the warning's
     // own event loop arrives as a fresh call.
     qRegisterMetaType<wchar_t*>("wchar_t*");
     notifications = notificationsFactory ? notificationsFactory() : new AudioDeviceNotifications();
@@ -154,22 +154,20 @@ chooseaudioio::chooseaudioio(QWidget* parent) : QDialog(parent)
             if (formBuilt && form->checkCue->isChecked())
                 form->checkCue->setChecked(false);
         });
-    // 4.
+    // The saved choice, or none
     driver = QStringLiteral("Off");
     input = OrvaAudioDevice(true);
     output = OrvaAudioDevice(true);
     QSettings* s = SettingsStore;
     if (s != nullptr) {
-        // 5.
         monoInput = ReadInt(s, audiokeys::kMonoInput, 0, 0, 3);
         monoOutput = ReadInt(s, audiokeys::kMonoOutput, 0, 0, 2);
-        // 6.
+        // The driver, under its older key when the newer one is missing
         const QString legacyDriver = s->value(kLegacyAsioDriver, driver).toString();
         driver = s->value(audiokeys::kInterface, legacyDriver).toString();
-        // 7.
         multiChannel = BackendOfDriver(driver) != AudioBackendKind::kQt;
         asioMode = BackendOfDriver(driver) == AudioBackendKind::kAsio;
-        // 8.
+        // The saved device names, except one that holds "Primary"
         using KeyAndDevice = std::pair<const char*, OrvaAudioDevice*>;
         for (auto [key, device] :
              {KeyAndDevice{audiokeys::kInput, &input}, KeyAndDevice{audiokeys::kOutput, &output}}) {
@@ -177,10 +175,9 @@ chooseaudioio::chooseaudioio(QWidget* parent) : QDialog(parent)
             if (!name.contains(QLatin1String("Primary")))
                 device->name = name;
         }
-        // 9.
         useInputsMode = ReadInt(s, audiokeys::kUseInputsMode, 0, 0, 3);
         useOutputsMode = ReadInt(s, audiokeys::kUseOutputsMode, 0, 0, 3);
-        // 10.
+        // ASIO channels saved under the older keys, and the driver they name
         bool legacyInput = false, legacyOutput = false;
         if (asioMode) {
             legacyInput = ReadLegacyChannels(s, QStringLiteral("Input"), &input, &useInputsMode);
@@ -197,17 +194,17 @@ chooseaudioio::chooseaudioio(QWidget* parent) : QDialog(parent)
             }
             driver = S(kAsio);
         }
-        // 11.
+        // The multichannel choice, unless the older keys held it
         if (multiChannel) {
             if (!legacyInput)
                 ReadChannelArray(s, audiokeys::kInputMChns, &input.channels);
             if (!legacyOutput)
                 ReadChannelArray(s, audiokeys::kOutputMChns, &output.channels);
         }
-        // 12. A latency beyond the field's range (or not a number) is the default.
+        // A latency beyond the field's range (or not a number) is the default.
         wasapiLatency = ReadInt(s, audiokeys::kWasapiLatency, -10, -kMaxLatencyMs, kMaxLatencyMs);
     }
-    // 13.
+    // CLiveLib opens the saved choice.
     if (liveLib != nullptr)
         liveLib->NewAudioIO(driver, input, output, monoInput, monoOutput, wasapiLatency);
 }
@@ -266,26 +263,24 @@ void chooseaudioio::showEvent(QShowEvent* event)
 
 void chooseaudioio::ShowSteps()
 {
-    // 1.
+    // The state Cancel returns to
     savedState = {
         driver, input, output, monoInput, monoOutput, wasapiLatency, useInputsMode, useOutputsMode};
-    // 2.
+    // The standard driver shows the devices CLiveLib has open.
     if (driver == QLatin1String(kStandardWindows) && liveLib != nullptr) {
         input = liveLib->input;
         output = liveLib->output;
     }
-    // 3.
     if (!formBuilt)
         BuildForm();
-    // 4.
     FitGeometryToScreen(this, &windowRect);
-    // 5.
+    // The driver list is refilled while disabled.
     form->asio->setEnabled(false);
     form->asio->clear();
     form->UseInputsModes->setCurrentIndex(useInputsMode);
     form->UseOutputsModes->setCurrentIndex(useOutputsMode);
     form->label_asio->setText(tr("Audio driver type"));
-    // 6. The ALSA layer is built in: this platform counts as one that offers WASAPI.
+    // The ALSA layer is built in: this platform counts as one that offers WASAPI.
     form->asio->addItem(tr("Standard Windows"), S(kStandardWindows));
     form->asio->addItem(tr("Wasapi Shared Mode"), S(kWasapiShared));
     form->asio->addItem(tr("Wasapi Exclusive Mode"), S(kWasapiExclusive));
@@ -293,16 +288,16 @@ void chooseaudioio::ShowSteps()
         driver = S(kStandardWindows);
     if (liveLib != nullptr && !liveLib->GetAsioDrivers().isEmpty())
         form->asio->addItem(tr("ASIO"), S(kAsio));
-    // 7.
+    // Select the current driver.
     for (int i = 0; i < form->asio->count(); ++i)
         if (form->asio->itemData(i).toString() == driver)
             form->asio->setCurrentIndex(i);
-    // 8.
+    // The mono and channel choices
     QRadioButton* const inputButtons[] = {form->mono, form->left, form->right, form->mix};
     inputButtons[std::clamp(monoInput, 0, 3)]->setChecked(true);
     QRadioButton* const outputButtons[] = {form->both_out, form->left_out, form->right_out};
     outputButtons[std::clamp(monoOutput, 0, 2)]->setChecked(true);
-    // 9.
+    // List the devices and test the choice.
     form->asio->setEnabled(true);
     updatedevices(3);
     testAll();
@@ -357,15 +352,13 @@ void chooseaudioio::ApplyMatrix(bool inputSide)
 
 void chooseaudioio::Apply()
 {
-    // 1.
     driver = form->asio->currentData().toString();
-    // 2.
     monoInput = form->mono->isChecked()    ? 0
                 : form->left->isChecked()  ? 1
                 : form->right->isChecked() ? 2
                                            : 3;
     monoOutput = form->both_out->isChecked() ? 0 : form->left_out->isChecked() ? 1 : 2;
-    // 3. to 5.
+    // The devices: the marked list entries, or the channel matrices
     if (!multiChannel) {
         for (auto [list, entries, device] :
              {std::tuple{form->AudioInput, &inputEntries, &input},
@@ -384,10 +377,10 @@ void chooseaudioio::Apply()
         if (!form->OutputMatrix->isHidden())
             monoOutput = 0;
     }
-    // 6.
+    // The latency: negative keeps the default period and remembers the typed value.
     const int latency = form->valueLatency->text().toInt();
     wasapiLatency = form->radioButtonDefault->isChecked() ? -latency : latency;
-    // 7. 8.
+    // Saved, and opened by CLiveLib
     SaveSettings();
     if (liveLib != nullptr)
         liveLib->NewAudioIO(driver, input, output, monoInput, monoOutput, wasapiLatency);

@@ -32,7 +32,7 @@ public:
     explicit chooseaudioio(QWidget* parent = nullptr);
     ~chooseaudioio() override;
 
-    // The form's texts again, and the show steps when visible (after a language change).
+    // The form's texts again, and ShowSteps when visible (after a language change).
     Q_INVOKABLE void Retranslate();
     void SaveSettings();
     // Reads the controls into the members, saves them and hands them to CLiveLib.

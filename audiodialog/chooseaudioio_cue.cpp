@@ -64,7 +64,7 @@ void chooseaudioio::RefreshCueTest()
     if (!formBuilt)
         return;
     if (form->checkCue->isChecked() && form->OK->isEnabled()) {
-        // 1.
+        // Restart the test with the choice as it now stands.
         emit live_cue(false);
         CheckMatrixSelection();
         form->Cancel->setEnabled(true);
@@ -77,10 +77,9 @@ void chooseaudioio::RefreshCueTest()
             form->checkCue->setChecked(false);
         }
     } else if (form->checkCue->isChecked()) {
-        // 2. Ends the test through on_checkCue_toggled.
+        // A choice that cannot be applied ends the test, through on_checkCue_toggled.
         form->checkCue->setChecked(false);
     }
-    // 3.
     form->checkCue->setEnabled(form->OK->isEnabled());
 }
 
@@ -88,9 +87,9 @@ void chooseaudioio::RefreshCueTest()
 
 void chooseaudioio::DeviceChanged(wchar_t*, QString name, unsigned int dwNewState)
 {
-    // 1. Never for ASIO; an empty back-end string is Qt audio.
+    // Warned only while the dialog is hidden, and never for ASIO or a device that became
+    // active; an empty back-end string is Qt audio.
     if (!isVisible() && BackendOfDriver(driver) != AudioBackendKind::kAsio && dwNewState != 1) {
-        // 2.
         QString word;
         switch (dwNewState) {
         case 2: word = tr("disabled"); break;
@@ -103,7 +102,7 @@ void chooseaudioio::DeviceChanged(wchar_t*, QString name, unsigned int dwNewStat
             g_deviceChangeBox->setIcon(QMessageBox::Critical);
             g_deviceChangeBox->setWindowTitle(tr("Error"));
         }
-        // 3.
+        // Which of the chosen devices it is; a second change while the box is open names both.
         QString kind;
         QString shown = name;
         if (deviceChangeBoxOpen) {
@@ -114,7 +113,7 @@ void chooseaudioio::DeviceChanged(wchar_t*, QString name, unsigned int dwNewStat
         } else if (name == output.name) {
             kind = tr("output");
         }
-        // 4.
+        // A box already open takes the new text; otherwise it is shown.
         if (!kind.isEmpty()) {
             g_deviceChangeBox->setText(
                 tr("Your currently selected audio %1 is %2:\n%3").arg(kind, word, shown));
@@ -127,7 +126,7 @@ void chooseaudioio::DeviceChanged(wchar_t*, QString name, unsigned int dwNewStat
             }
         }
     }
-    // 5.
+    // An open dialog lists the devices afresh.
     if (isVisible()) {
         updatedevices(3);
         testAll();
@@ -144,10 +143,9 @@ void chooseaudioio::DefaultDeviceChanged(QString, QString)
 
 void chooseaudioio::ShowControllerButtons()
 {
-    // 1.
     form->qor_frame->hide();
     form->tavo_frame->hide();
-    // 2. Candidates: (text, whether the Qor words count).
+    // Candidates: (text, whether the Qor words count).
     QList<QPair<QString, bool>> candidates;
     const auto entryAt = [](QTreeWidget* list, const QList<OrvaAudioDevice>& entries) {
         QTreeWidgetItem* current = list->currentItem();
@@ -167,7 +165,7 @@ void chooseaudioio::ShowControllerButtons()
     candidates.append({entryAt(form->AudioOutput, outputEntries), false});
     if (matrices && form->OutputMatrix->currentItem() != nullptr && !outputEntries.isEmpty())
         candidates.append({EntryWithChannel(outputEntries.first()), false});
-    // 3.
+    // A controller's name in any candidate shows its button.
     for (const auto& [text, qorWords] : candidates) {
         if (qorWords && (text.contains(QStringLiteral("Qør"), Qt::CaseInsensitive) ||
                          text.contains(QLatin1String("Qor"), Qt::CaseInsensitive)))

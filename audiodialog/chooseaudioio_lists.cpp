@@ -18,11 +18,10 @@ void chooseaudioio::updatedevices(int reason)
 {
     if (!formBuilt || liveLib == nullptr)
         return;
-    // 1.
     const QString kind = form->asio->currentData().toString();
     asioMode = kind == QLatin1String(kAsio);
-    // 2. A WASAPI listing enumerates the endpoints afresh first, so that the names follow a
-    // device change.
+    // The device names of the chosen driver. A WASAPI listing enumerates the endpoints afresh
+    // first, so that the names follow a device change.
     if (kind.contains(QLatin1String("Wasapi")))
         liveLib->CreateWasapi(true);
     inputNames.clear();
@@ -31,7 +30,7 @@ void chooseaudioio::updatedevices(int reason)
         inputNames << d.name;
     for (const OrvaAudioDevice& d : liveLib->GetAudioDevices(1, kind, QString()))
         outputNames << d.name;
-    // 3.
+    // ASIO lists its drivers; ASIO and WASAPI take channel matrices.
     if (asioMode) {
         multiChannel = true;
         form->asiodevices->clear();
@@ -46,7 +45,7 @@ void chooseaudioio::updatedevices(int reason)
     } else {
         multiChannel = kind.contains(QLatin1String("Wasapi"));
     }
-    // 4.
+    // Channel matrices or plain lists
     form->asiocontrolpanel->setVisible(asioMode);
     form->asiodevices->setVisible(asioMode);
     if (multiChannel) {
@@ -66,16 +65,15 @@ void chooseaudioio::updatedevices(int reason)
         form->AudioInput->setHeaderLabel(tr("Input"));
         form->AudioOutput->setHeaderLabel(tr("Output"));
     }
-    // 5.
+    // The driver choice only when there is one to make
     form->asioframe->setVisible(form->asio->count() >= 2);
     form->checkCue->setEnabled(false);
-    // 6.
     if (kind.contains(QLatin1String("Wasapi"))) {
         form->frameWasapiLatency->show();
     } else {
         form->frameWasapiLatency->hide();
     }
-    // 7. 8.
+    // The input side, the output side, or both
     if (reason & 1)
         FillDeviceSide(true);
     if (reason & 2)
@@ -167,14 +165,13 @@ void chooseaudioio::DeviceSelectionChanged(bool inputSide)
     matrixSelection* matrix = inputSide ? form->InputMatrix : form->OutputMatrix;
     QList<OrvaAudioDevice>& entries = inputSide ? inputEntries : outputEntries;
     OrvaAudioDevice& chosen = inputSide ? input : output;
-    // 1.
     const QList<QTreeWidgetItem*> selected = devices->selectedItems();
     if (selected.isEmpty())
         return;
-    // 2.
+    // The entries of the selected device, one a channel
     const QString kind = form->asio->currentData().toString();
     entries = liveLib->GetAudioDevices(inputSide ? 0 : 1, kind, DeviceNameOf(selected.first()));
-    // 3.
+    // One matrix row an entry
     QStringList rows;
     for (const OrvaAudioDevice& e : entries) {
         QStringList names;
@@ -183,7 +180,7 @@ void chooseaudioio::DeviceSelectionChanged(bool inputSide)
         rows << names.join(QStringLiteral(", "));
     }
     matrix->setRowCount(int(entries.size()));
-    // 4.
+    // The layout: a one- or two-channel device takes its channels as they are, except under ASIO.
     const int n = int(entries.size());
     if (asioMode) {
         if (n == 2)
@@ -208,11 +205,11 @@ void chooseaudioio::DeviceSelectionChanged(bool inputSide)
         modes->show();
         matrix->show();
     }
-    // 5.
+    // One matrix column a stream channel of the layout
     const QStringList columns = LayoutColumns(modes->currentIndex());
     matrix->setColumnCount(int(columns.size()));
     matrix->setHorizontalHeaderLabels(columns);
-    // 6. 7.
+    // The saved choice marks the matrix.
     matrix->InitAudioIO(rows, chosen, inputSide ? 0 : 1);
     testAll();
 }
@@ -241,7 +238,7 @@ void chooseaudioio::testAll()
 {
     if (!formBuilt)
         return;
-    // 1.
+    // The mono choices where they apply
     if (multiChannel) {
         form->MonoInputframe->setVisible(form->UseInputsModes->currentIndex() == 1);
         form->MonoOutputframe->setVisible(form->OutputMatrix->isHidden());
@@ -249,7 +246,6 @@ void chooseaudioio::testAll()
         form->MonoInputframe->setVisible(form->AudioInput->currentItem() != nullptr);
         form->MonoOutputframe->setVisible(form->AudioOutput->currentItem() != nullptr);
     }
-    // 2. to 5.
     ShowControllerButtons();
     CheckMatrixSelection();
     CheckSampleRates();

@@ -78,16 +78,15 @@ bool matrixSelection::EachColumnMarkedOnce() const
 
 void matrixSelection::InitAudioIO(QStringList AudioChannels, OrvaAudioDevice selected, int IorO)
 {
-    // 1.
     direction = IorO;
     clearContents();
     selectionModel()->clearSelection();  // marks are selections: none may outlive its item
-    // 2.
+    // One row a device channel
     setRowCount(int(AudioChannels.size()));
     setVerticalHeaderLabels(AudioChannels);
     const int rows = rowCount();
     const int columns = columnCount();
-    // 3. 4. The one and the two-channel device take the diagonal, whatever was saved.
+    // The one and the two-channel device take the diagonal, whatever was saved.
     if ((rows == 1 && columns == 1) || (rows == 2 && columns == 2)) {
         for (int i = 0; i < rows; ++i) {
             MakeCell(i, i);
@@ -95,7 +94,7 @@ void matrixSelection::InitAudioIO(QStringList AudioChannels, OrvaAudioDevice sel
         }
         return;
     }
-    // 5.
+    // Otherwise each column marks the row of the channel saved for it.
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
             MakeCell(i, j);
@@ -107,20 +106,18 @@ void matrixSelection::InitAudioIO(QStringList AudioChannels, OrvaAudioDevice sel
 
 void matrixSelection::check(int row, int column)
 {
-    // 1.
     if (item(row, column) == nullptr)
         return;
     if (IsMarked(row, column)) {
-        // 2.
+        // A second click takes the mark away.
         SetMark(row, column, false);
     } else {
-        // 3.
+        // One mark a row and a column
         for (int r = 0; r < rowCount(); ++r)
             SetMark(r, column, r == row);
         for (int c = 0; c < columnCount(); ++c)
             SetMark(row, c, c == column);
     }
-    // 4.
     clearFocus();
     emit newSelectionAccepted();
 }

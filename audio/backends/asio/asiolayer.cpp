@@ -356,31 +356,30 @@ int AsioOpen(const QString& driverName,
 {
     if (g_buffersCreated.load(std::memory_order_relaxed))
         return 2;  // one driver per process: a running one is never replaced under its thread
-    // 1.
+    // The choice and the counters start afresh.
     g_chosenOutputs = int(output.channels.size());
     g_chosenInputs = int(input.channels.size());
     g_bufferFrames = 256;
     g_samplePosition = 0;
     g_rateSets = 0;
-    // 2.
+    // Load the driver and read its channel tables; it needs inputs and outputs.
     long in = 0, out = 0;
     const QByteArray name = driverName.toLatin1();
     if (LoadAndProbe(name.constData(), &in, &out) != 0 || in <= 0 || out <= 0) {
         removeCurrentAsioDriver();
         return 2;
     }
-    // 3.
     const OrvaAudioDevice mappedIn = MapChannels(input, true);
     const OrvaAudioDevice mappedOut = MapChannels(output, false);
-    // 4.
+    // Ask for the wanted rate.
     SettleRate(rate);
-    // 5.
+    // The channel counts and buffer sizes
     if (ASIOGetChannels(&g_state.inputChannels, &g_state.outputChannels) != ASE_OK ||
         ASIOGetBufferSize(
             &g_state.minSize, &g_state.maxSize, &g_state.preferredSize, &g_state.granularity) !=
             ASE_OK)
         return FailAfterInit();
-    // 6.
+    // The rate the driver runs at, or the fallback rate when it reports no usable one
     if (ASIOGetSampleRate(&g_state.sampleRate) != ASE_OK)
         return FailAfterInit();
     if (!RateUsable(g_state.sampleRate)) {
@@ -391,14 +390,12 @@ int AsioOpen(const QString& driverName,
         if (!RateUsable(g_state.sampleRate))
             return FailAfterInit();
     }
-    // 7.
+    // Whether the driver wants to be told when the output is written
     g_state.postOutput = ASIOOutputReady() == ASE_OK;
-    // 8.
     g_callbacks.bufferSwitch = &AsioBufferSwitch;
     g_callbacks.sampleRateDidChange = &SampleRateDidChange;
     g_callbacks.asioMessage = &AsioMessage;
     g_callbacks.bufferSwitchTimeInfo = &AsioBufferSwitchTimeInfo;
-    // 9.
     if (AsioCreateBuffers(mappedIn, mappedOut) != ASE_OK)
         return FailAfterInit();
     g_buffersCreated.store(true, std::memory_order_relaxed);
@@ -407,7 +404,7 @@ int AsioOpen(const QString& driverName,
 
 ASIOError AsioCreateBuffers(const OrvaAudioDevice& input, const OrvaAudioDevice& output)
 {
-    // 1. At most eight buffers a direction: the host's frames carry no more.
+    // At most eight buffers a direction: the host's frames carry no more.
     auto count = [](long driver, int chosen) {
         long n = driver < chosen ? driver : chosen;
         return n < 0 ? 0 : n > kMaxStreamChannels ? long(kMaxStreamChannels) : n;
@@ -426,13 +423,12 @@ ASIOError AsioCreateBuffers(const OrvaAudioDevice& input, const OrvaAudioDevice&
         g_state.bufferInfos[k].isInput = ASIOFalse;
         g_state.bufferInfos[k].channelNum = output.channels.at(int(i)).index;
     }
-    // 2.
+    // The driver's preferred buffer size
     g_bufferFrames = int(g_state.preferredSize);
-    // 3.
     ASIOError e = ASIOCreateBuffers(g_state.bufferInfos, k, g_state.preferredSize, &g_callbacks);
     if (e != ASE_OK)
         return e;
-    // 4.
+    // Each channel's sample type, and the bytes of an output buffer
     for (long i = 0; i < k; ++i) {
         ASIOChannelInfo& c = g_state.channelInfos[i];
         c.channel = g_state.bufferInfos[i].channelNum;
@@ -446,7 +442,6 @@ ASIOError AsioCreateBuffers(const OrvaAudioDevice& input, const OrvaAudioDevice&
         if (!c.isInput && bytes > 0)
             g_outputBufferBytes = g_bufferFrames * bytes;
     }
-    // 5.
     e = ASIOGetLatencies(&g_state.inputLatency, &g_state.outputLatency);
     if (e != ASE_OK)
         ASIODisposeBuffers();

@@ -103,7 +103,7 @@ void LayerWasapi::getDeviceInfo()
         return;
     }
     uint32_t captureCount = 0, renderCount = 0;
-    // 1.
+    // The capture and render collections and their counts
     if (Failed(enumerator->EnumAudioEndpoints(DataFlow::kCapture, &captureCollection)) ||
         captureCollection == nullptr) {
         errorText =
@@ -126,7 +126,7 @@ void LayerWasapi::getDeviceInfo()
             QStringLiteral("Wasapi::getDeviceInfo: Unable to retrieve render device count.");
         return;
     }
-    // 2.
+    // The default devices' names
     std::unique_ptr<Endpoint> defCapture, defRender;
     if (Failed(enumerator->GetDefaultAudioEndpoint(DataFlow::kCapture, &defCapture)) ||
         defCapture == nullptr) {
@@ -148,7 +148,7 @@ void LayerWasapi::getDeviceInfo()
                            "PKEY_Device_FriendlyName.");
         return;
     }
-    // 3. Render endpoints, then capture endpoints.
+    // Render endpoints, then capture endpoints.
     for (int pass = 0; pass < 2; ++pass) {
         const bool capture = pass == 1;
         EndpointCollection* collection = capture ? captureCollection.get() : renderCollection.get();
@@ -338,7 +338,7 @@ bool LayerWasapi::initDevice(bool capture, const QString& name)
     const ShareMode mode = exclusive ? ShareMode::kExclusive : ShareMode::kShared;
     std::unique_ptr<AudioClient>& client = capture ? captureClient : renderClient;
 
-    // 1.
+    // The device of that name, or the default one
     const WasapiDevice* device = nullptr;
     if (name != QLatin1String(kSystemDefault)) {
         for (const WasapiDevice& d : list) {
@@ -360,7 +360,7 @@ bool LayerWasapi::initDevice(bool capture, const QString& name)
         errorText = op + QStringLiteral(": Unable to find device: ") + name;
         return false;
     }
-    // 2.
+    // Its audio client
     std::unique_ptr<Endpoint> endpoint;
     if (collection == nullptr ||
         Failed(collection->Item(static_cast<uint32_t>(device->index), &endpoint)) ||
@@ -378,7 +378,8 @@ bool LayerWasapi::initDevice(bool capture, const QString& name)
         errorText = op + QStringLiteral(": Format unsupported");
         return false;
     }
-    // 3.
+    // The format within what the device offers: the exclusive format bounds rate and sample
+    // size; shared mode takes the mix rate.
     if (exclusive) {
         if (static_cast<int>(device->exclusiveFormat.Format.nSamplesPerSec) < format->sampleRate())
             format->setSampleRate(static_cast<int>(device->exclusiveFormat.Format.nSamplesPerSec));
@@ -389,12 +390,11 @@ bool LayerWasapi::initDevice(bool capture, const QString& name)
     }
     if (format->sampleSize() == 24 && device->exclusiveFormat.Format.wBitsPerSample == 32)
         format->setSampleType(QAudioFormat::UnSignedInt);
-    // 4.
     if (!audioFormatToWaveFormat(format, &wave)) {
         errorText = op + QStringLiteral(": Format unsupported");
         return false;
     }
-    // 5.
+    // The closest format the device offers replaces the asked one.
     WAVEFORMATEXTENSIBLE closest{};
     bool hasClosest = false;
     HRESULT hr = client->IsFormatSupported(mode, wave, &closest, &hasClosest);
@@ -410,16 +410,15 @@ bool LayerWasapi::initDevice(bool capture, const QString& name)
             return false;
         }
     }
-    // 6.
     int64_t defaultPeriod = 0, minimumPeriod = 0;
     if (Failed(client->GetDevicePeriod(&defaultPeriod, &minimumPeriod))) {
         errorText = QStringLiteral("Wasapi::GetDevicePeriod: unable to get timing");
         return false;
     }
-    // 7.
+    // The stream's period from the wanted latency
     const int rate = static_cast<int>(wave.Format.nSamplesPerSec);
     int64_t d = StreamPeriod(latencyMs, defaultPeriod, minimumPeriod, rate);
-    // 8.
+    // Capture is event-driven; render follows it.
     const uint32_t flags = capture ? AUDCLNT_STREAMFLAGS_EVENTCALLBACK : 0;
     hr = client->Initialize(mode, flags, d, exclusive ? d : 0, wave);
     if (Failed(hr) && (static_cast<uint32_t>(hr) & 0xFFFFu) == 0x0019u) {
@@ -445,7 +444,7 @@ bool LayerWasapi::initDevice(bool capture, const QString& name)
         return false;
     }
     (capture ? capturePeriod : renderPeriod) = d;
-    // 9.
+    // The capture or render service, its buffer size, and the capture event
     if (capture) {
         if (Failed(client->GetCaptureService(&captureService)) || captureService == nullptr) {
             errorText = op + QStringLiteral(":Could not acquire capture service.");
@@ -483,10 +482,9 @@ bool LayerWasapi::initDevice(bool capture, const QString& name)
 
 bool LayerWasapi::StartWasapi()
 {
-    // 1.
+    // An earlier failure stands.
     if (!errorText.isEmpty())
         return false;
-    // 2.
     if (captureClient == nullptr || renderClient == nullptr || captureService == nullptr ||
         renderService == nullptr) {
         errorText = QStringLiteral("Wasapi::StartWasapi: Wasapi not initialised");
@@ -494,12 +492,11 @@ bool LayerWasapi::StartWasapi()
     }
     if (thread.joinable())
         return true;
-    // 3.
     if (Failed(captureClient->Start())) {
         errorText = QStringLiteral("Wasapi::initCaptureDevice: Unable to start capture stream.");
         return false;
     }
-    // 4. One buffer of silence first.
+    // One buffer of silence first.
     uint32_t padding = 0;
     if (!Failed(renderClient->GetCurrentPadding(&padding)) && padding == 0 &&
         renderBufferFrames > 0) {
@@ -512,13 +509,12 @@ bool LayerWasapi::StartWasapi()
             renderService->ReleaseBuffer(renderBufferFrames, 0);
         }
     }
-    // 5.
     if (Failed(renderClient->Start())) {
         captureClient->Stop();
         errorText = QStringLiteral("Wasapi::initRenderDevice: Unable to start render stream.");
         return false;
     }
-    // 6. The thread's snapshots: the chosen channels (the stream's own when none are chosen).
+    // The thread's snapshots: the chosen channels (the stream's own when none are chosen).
     auto snapshot = [](const QVector<int>& map, const QAudioFormat* f, std::vector<int>* out) {
         out->assign(map.begin(), map.end());
         if (out->size() > 8)
@@ -734,7 +730,7 @@ void LayerWasapi::run()
     const int silentWaitMs =
         std::max(lostWaitMs, static_cast<int>(std::min<int64_t>(3 * capturePeriod / 10000, 3000)));
     while (running.load(std::memory_order_acquire) && !failed) {
-        // 1.
+        // Wait for captured data; a silent wait restarts the stream once.
         const AudioEvent::WaitResult w =
             captureEvent->Wait(delivered ? silentWaitMs : captureWaitMs);
         if (!running.load(std::memory_order_acquire))
@@ -760,7 +756,7 @@ void LayerWasapi::run()
         } else if (Failed(captureService->GetNextPacketSize(&packet))) {
             packet = 1;  // GetBuffer reports the failure
         }
-        // 2.
+        // Hand every captured packet over, the chosen channels only beyond two.
         while (packet != 0) {
             uint8_t* data = nullptr;
             uint32_t frames = 0, flags = 0;
@@ -818,11 +814,11 @@ void LayerWasapi::run()
             restarted = false;
             delivered = true;
         }
-        // 3. to 7.
+        // Render as many frames as were captured, or a whole buffer when none were.
         if (renderRound(total > 0 ? total : renderBufferFrames) != kNoError)
             break;
     }
-    // 8. A stop clears the error.
+    // A stop clears the error.
     if (!running.load(std::memory_order_acquire))
         threadError.store(kNoError, std::memory_order_release);
     threadAlive.store(false, std::memory_order_release);
