@@ -116,12 +116,12 @@ Edit::Edit(QWidget* parent)
 {
     InitEditorResources();
     ui->setupUi(this);
-    // 2
+    // The stored geometry, or a default
     const QRect fallback(QPoint(0, 20), QPoint(600, 400));
     windowRect = SettingsStore != nullptr
                      ? SettingsStore->value(QLatin1String(kGeometryKey), fallback).toRect()
                      : fallback;
-    // 3
+    // The work folder of the edit commands; a warning when it cannot be made
     workFolder = PrepareWorkFolder(DataRoot, &workError);
     if (!workError.isEmpty())
         qWarning("editor: %s", qPrintable(workError));
@@ -156,20 +156,18 @@ Edit::Edit(QWidget* parent)
     connect(transport, &EnvelopeTransport::EditStop, this, &Edit::EditStop);
     connect(transport, &EnvelopeTransport::PlayingChanged, pane, &EnvelopePane::SetPlaying);
 
-    // 4
     CreateActions();
     CreateToolMenus();
     currentPath = QStringLiteral(".");
-    // 5
     CreateFileView();
-    // 6: no list model, so the list pane stays hidden and unconnected.
+    // No list model, so the list pane stays hidden and unconnected.
     ui->Playlistview->hide();
-    // 7
+    // The envelope's clicks, cursor, length and zoom
     connect(ui->env, &Envelope::Clicked, this, &Edit::Envelope_clicked);
     connect(ui->env, &Envelope::NewTime, this, &Edit::Envelope_NewTime);
     connect(ui->env, &Envelope::NewLength, this, &Edit::Envelope_NewLength);
     connect(ui->env, &Envelope::NewZoomDisplay, this, &Edit::NewZoomDisplay);
-    // 9
+    // The splitter's stored position
     if (SettingsStore != nullptr)
         ui->Csplitter->restoreState(
             SettingsStore->value(QLatin1String(kCSplitterKey)).toByteArray());
@@ -607,22 +605,20 @@ void Edit::newfileselected(QString path, int index)
     FlushSelection();
     if (transport->Playing())
         transport->EditStopped();
-    // 1
     currentIndex = index;
     currentPath = path;
     const QFileInfo info(path);
-    // 2
+    // A file outside the tree's folder moves the tree there.
     if (defaultFolder.isEmpty() ||
         (info.exists() && info.absolutePath() != QDir(defaultFolder).absolutePath()))
         SetDefaultFolder(path);
-    // 3
+    // The envelope lets go of the old items before they are freed.
     pane->SetItems(nullptr, 0, nullptr);
     ui->env->SetItems(nullptr, 0, 0);
     playlist.reset();
     FreeItems();
-    // 4, 5
     const bool loaded = LoadItems(path);
-    // 7
+    // A loaded file is selected in the tree; one that does not load leaves the editor empty.
     if (loaded) {
         SetFileActionsEnabled(true);
         QHeaderView* header = ui->fileView->header();
@@ -641,11 +637,10 @@ void Edit::newfileselected(QString path, int index)
         ui->fileView->setCurrentIndex(QModelIndex());
         focusPane = -1;
     }
-    // 8
+    // The current item stays within the list.
     if (currentIndex >= itemCount)
         currentIndex = itemCount - 1;
     LoadPlaylistPane();
-    // 9
     SelectPlaylistItem();
     CheckKickColor();
 }
@@ -659,7 +654,7 @@ void Edit::SetFileActionsEnabled(bool on)
 
 void Edit::SelectPlaylistItem()
 {
-    // 1
+    // The current item, or the first
     PlaylistItem* current = nullptr;
     if (itemCount > 0 && currentIndex >= 0 && currentIndex < itemCount) {
         current = &items[size_t(currentIndex)];
@@ -676,28 +671,25 @@ void Edit::SelectPlaylistItem()
         UpdateUndoRedoActions();
         return;
     }
-    // 2
     const QString path = ItemPath(*current);
     const bool same = path == currentItemPath;
     currentItemPath = path;
-    // 3
     pane->SetItems(items.data(), itemCount, playlist.get());
     ui->env->SetItems(items.data(), itemCount, currentIndex);
     ui->env->JumpEdge(0);
-    // 4
+    // The same item keeps the stored cursor; another stores its own and becomes the commands' file.
     if (same) {
         ui->env->SetCursorMs(transport->StoredMs());
     } else {
         transport->SetStoredMs(qint64(ui->env->Cursor()) * 20);
         commands->SetCurrentFile(path);
     }
-    // 5
     UpdateUndoRedoActions();
 }
 
 void Edit::SetDefaultFolder(QString path)
 {
-    // 1
+    // No path: the music folder
     if (path.isEmpty())
         path = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     // A playlist awaited in the old folder is no longer opened.
@@ -705,7 +697,7 @@ void Edit::SetDefaultFolder(QString path)
     const QFileInfo info(path);
     // An existing folder is a folder, also when its name holds a dot.
     if (!info.isDir() && !info.suffix().isEmpty()) {
-        // 2: a file names its folder.
+        // A file names its folder.
         defaultFolder = info.absolutePath();
         CreateFileView();
         ui->fileView->setRootIndex(model->index(defaultFolder));
@@ -714,7 +706,7 @@ void Edit::SetDefaultFolder(QString path)
             newfileselected(path, 0);
         return;
     }
-    // 3: a current path outside the folder gives way to the folder.
+    // A current path outside the folder gives way to the folder.
     defaultFolder = path;
     CreateFileView();
     ui->fileView->setRootIndex(model->index(defaultFolder));

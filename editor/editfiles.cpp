@@ -130,7 +130,7 @@ QStringList Edit::RenameInPlaylists(const QString& folder,
 
 void Edit::fileRenamed(QString folder, QString oldName, QString newName)
 {
-    // 1: the editor and the live window follow the file (before the model reports the old row
+    // The editor and the live window follow the file (before the model reports the old row
     // gone, so that no empty file is requested).
     const QString from = QDir::cleanPath(folder + QLatin1Char('/') + oldName);
     const QString to = QDir::cleanPath(folder + QLatin1Char('/') + newName);
@@ -138,7 +138,7 @@ void Edit::fileRenamed(QString folder, QString oldName, QString newName)
         currentPath = to;
         RequestPlayFile(to);
     }
-    // 2: the playlists of the renamed file's own folder follow it; the rest stay as they are.
+    // The playlists of the renamed file's own folder follow it; the rest stay as they are.
     if (IsAudioFile(oldName)) {
         QStringList rewritten;
         const QStringList failed = RenameInPlaylists(folder, from, to, &rewritten);
@@ -158,7 +158,6 @@ void Edit::fileRenamed(QString folder, QString oldName, QString newName)
                             tr("These playlists could not be changed to the new name:\n%1")
                                 .arg(failed.join(QLatin1Char('\n'))));
     }
-    // 3
     ui->fileView->setFocus();
 }
 
@@ -193,7 +192,7 @@ void Edit::DeleteSelectedFiles()
         // A file deleted behind the tree's back: nothing to do.
         if (!Present(path))
             continue;
-        // 1: the playlists of its folder that list it go with it, or it stays.
+        // The playlists of its folder that list it go with it, or it stays.
         if (IsAudioFile(path)) {
             QStringList listing;
             for (const QString& opl : FolderPlaylists(QFileInfo(path).absolutePath())) {
@@ -220,13 +219,12 @@ void Edit::DeleteSelectedFiles()
                 }
             }
         }
-        // 2: the companion video, which the tree does not list.
+        // The companion video, which the tree does not list.
         const QString video = CompanionVideoFile(path);
         if (Present(video) && !QFile::remove(video))
             ShowFileMessage(tr("Delete file"),
                             tr("%1 cannot be deleted.")
                                 .arg(QDir::toNativeSeparators(QFileInfo(video).fileName())));
-        // 3
         DeleteThroughModel(path);
         QCoreApplication::processEvents();
     }
@@ -261,7 +259,7 @@ void Edit::newPlaylistname(QString name, QString /*tag*/)
         return;
     const QString title = tr("Create playlist");
 
-    // 4: the items first: a path that does not fit gives no playlist at all.
+    // The items first: a path that does not fit gives no playlist at all.
     std::vector<PlaylistItem> list;
     for (const QModelIndex& index : ui->fileView->selectionModel()->selectedRows(0)) {
         if (model->isDir(index))
@@ -285,7 +283,7 @@ void Edit::newPlaylistname(QString name, QString /*tag*/)
             FreePlaylistItem(&item);
     };
 
-    // 2: an existing name: the first free "name_i" is offered.
+    // An existing name: the first free "name_i" is offered.
     const QString folder = defaultFolder + QLatin1Char('/');
     QString path = folder + name + QStringLiteral(".opl");
     if (Present(path)) {
@@ -306,7 +304,7 @@ void Edit::newPlaylistname(QString name, QString /*tag*/)
         }
         path = folder + candidate + QStringLiteral(".opl");
     }
-    // 3: created new, so that a file that appeared after the check is never truncated.
+    // Created new, so that a file that appeared after the check is never truncated.
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         freeItems();
@@ -317,7 +315,7 @@ void Edit::newPlaylistname(QString name, QString /*tag*/)
     }
     file.close();
     EditCommands::ProbeItems(list.data(), int(list.size()));
-    // 5
+    // Written; a playlist that cannot be written leaves no empty file behind.
     bool written = false;
     QString why;
     {
