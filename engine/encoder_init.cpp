@@ -161,18 +161,18 @@ int Encoder::Init(EngineConfig* cfg)
 {
     if (cfg == nullptr)
         return kEncoderNoConfig;
-    // 1.
+    // An earlier codec closes; the stream key, when set, keys the scrambler.
     CloseCodec();
     inputFrameSize = 0;
     converterOn = false;
     if (IsSet(cfg->streamKey))
         scrambler.SetKey(reinterpret_cast<const uint8_t*>(cfg->streamKey),
                          strnlen(cfg->streamKey, 4096));
-    // 2.
+    // A fresh RTP state for the new configuration
     config = cfg;
     ResetRtpState();
     compMode = cfg->compMode == 1;
-    // 3.
+    // The stream's protocol and channels, and a new SSRC
     protocol = cfg->protocol;
     channels = cfg->channels;
     inputRate = cfg->inputRate;
@@ -182,7 +182,7 @@ int Encoder::Init(EngineConfig* cfg)
     }
     MakeSsrc();
 
-    // 5. Per codec. A network rate left unset follows the audio rate, or 48000.
+    // Per codec. A network rate left unset follows the audio rate, or 48000.
     int32_t rate = cfg->networkRate > 0 ? cfg->networkRate : cfg->inputRate;
     if (rate <= 0)
         rate = 48000;
@@ -300,7 +300,7 @@ int Encoder::Init(EngineConfig* cfg)
         break;
     }
 
-    // 6.
+    // A frame beyond the largest one held is refused; a differing audio rate is converted.
     if (frame <= 0 || frame > kMaxFrameSamples / channels) {
         EngineTrace(kTraceError, "encoder: frame of %d x %d samples refused", frame, channels);
         return kEncoderFrameTooLarge;
@@ -329,7 +329,7 @@ int Encoder::Init(EngineConfig* cfg)
                            cfg->bitrate,
                            channels);
 
-    // 7.
+    // The frame rate and redundancy follow the frame; the codec opens.
     framesPerSecond = networkRate / frameSize;
     RecomputeRedundancy(redundancyMs.load(std::memory_order_relaxed));
     codec = codecId;

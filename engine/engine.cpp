@@ -441,13 +441,13 @@ int Engine::NewProfile(EngineConfig* cfg)
 {
     if (cfg == nullptr)
         return kEngineNoConfig;
-    // 1.
+    // Start from a reset receive state.
     ResetDecodedAudio();  // waits for an open decode-ahead request before the receiver goes
     config = cfg;
     cfg->state.store(kRxReset, std::memory_order_relaxed);
     aacConfigBuffer[0] = '\0';
     cfg->aacConfigText = aacConfigBuffer;
-    // 2.
+    // The profile's values, with defaults for those left unset
     if (cfg->profile != nullptr)
         CopyProfileIntoConfig(cfg);
     cfg->rxCodec.store(-1, std::memory_order_relaxed);
@@ -465,14 +465,14 @@ int Engine::NewProfile(EngineConfig* cfg)
         return kEngineBadChannels;
     }
     StopEncodeWorker();
-    // 3.
+    // A new receiver
     delete receiver;
     receiver = new (std::nothrow) Receiver(cfg, clock);
     if (receiver == nullptr)
         return kEngineNoMemory;
     receiver->SetNoReceiveTime(kept[kParamNoReceiveTime]);
     receiver->SetDecodedPool(decodedPool);
-    // 4.
+    // The encoder is kept, its codec closed.
     if (encoder != nullptr)
         encoder->CloseCodec();
     else
@@ -480,7 +480,7 @@ int Engine::NewProfile(EngineConfig* cfg)
     if (encoder == nullptr)
         return kEngineNoMemory;
     encoder->SetReceiver(receiver);
-    // 5.
+    // The player, the stream and the SIP session of the old profile go.
     delete player;
     player = nullptr;
     playFlag.store(0, std::memory_order_relaxed);
@@ -491,21 +491,18 @@ int Engine::NewProfile(EngineConfig* cfg)
     encoder->SetStream(nullptr);
     delete sipSession;
     sipSession = nullptr;
-    // 6.
     ApplyEncoderOptions();
     int status = InitEncoder();
     if (status != kEngineOk)
         return status;
-    // 8. (before the worker starts, so it never sees an old assembly buffer)
+    // A new assembly buffer before the worker starts, so it never sees an old one.
     status = ReplaceAssemblyBuffer();
     if (status != kEngineOk)
         return status;
     ClearRings(false);
-    // 9.
     ResetRingPositions();
-    // 10.
     ResetMeters();
-    // 11.
+    // Every gain at unity, the player in its first mode
     monitorGain.store(kUnityQ24, std::memory_order_relaxed);
     for (int i = 0; i < 2; ++i) {
         headphoneGain[i].store(kUnityQ24, std::memory_order_relaxed);
@@ -514,24 +511,23 @@ int Engine::NewProfile(EngineConfig* cfg)
     }
     playerMode.store(1, std::memory_order_relaxed);
     limiterPeakOut = limiterPeakRecord = 0;
-    // 12.
+    // A streaming profile gets a stream.
     if (IsStreamingProtocol(cfg->protocol)) {
         stream = new (std::nothrow) ShoutStream(cfg);
         if (stream == nullptr)
             return kEngineNoMemory;
         encoder->SetStream(stream);
     }
-    // 13.
+    // A SIP profile gets a session.
     if (IsSipProtocol(cfg->protocol)) {
         sipSession = new (std::nothrow) SipSession(cfg);
         if (sipSession == nullptr)
             return kEngineNoMemory;
         ApplySipOptions();
     }
-    // 14.
     encoder->SetSipSession(sipSession);
     receiver->SetSipSession(sipSession);
-    // 7. The worker starts last, once everything it reads is in place.
+    // The worker starts last, once everything it reads is in place.
     StartEncodeWorker();
     cfg->state.store(kRxReset, std::memory_order_relaxed);
     noReceiveCount = 0;

@@ -79,15 +79,14 @@ void ScaleFrames(
 
 const int32_t* Engine::AudioOutputBuffer(int32_t* destination, int32_t count)
 {
-    // 1.
+    // Nothing to mix: the previous output stands.
     if (receiver == nullptr || config == nullptr || destination == nullptr || count <= 0 ||
         count > kRingFrames)
         return outputBuffer;
     const int ch = ClampChannels(config->outputChannels);
-    // 2.
     std::memset(destination, 0, Samples(count, ch) * sizeof(int32_t));
 
-    // 3. Local monitor, once the input path has written the monitor ring.
+    // Local monitor, once the input path has written the monitor ring.
     if (monitorWrite >= 0) {
         const int inCh = ClampChannels(config->channels);
         // This block ends the input path's run of writes.
@@ -146,7 +145,7 @@ const int32_t* Engine::AudioOutputBuffer(int32_t* destination, int32_t count)
         }
     }
 
-    // 4. Monitor gains; 6. decoded audio gains.
+    // The monitor's gains (none while a file plays) and the decoded audio's headphone gains.
     const bool playing = player != nullptr && playFlag.load(std::memory_order_relaxed) != 0;
     const int32_t hp[2] = {headphoneGain[0].load(std::memory_order_relaxed),
                            headphoneGain[1].load(std::memory_order_relaxed)};
@@ -157,12 +156,12 @@ const int32_t* Engine::AudioOutputBuffer(int32_t* destination, int32_t count)
         mon[1] = g < 0 ? hp[1] : g;
     }
 
-    // 5. Pre-buffering has completed: take the first decoded entries. The alarm stays raised
+    // Pre-buffering has completed: take the first decoded entries. The alarm stays raised
     // until a pull brings something (the decode-ahead thread may still be gathering).
     if (receiver->AlarmRaised() && PullDecodedAudio() > 0)
         receiver->ClearAlarm();
 
-    // 7. The decoded list.
+    // The decoded list.
     bool finished = false;
     bool underrun = false;
     bool refilled = false;
@@ -213,7 +212,7 @@ const int32_t* Engine::AudioOutputBuffer(int32_t* destination, int32_t count)
         finished = true;
     }
 
-    // 8. File playback, with the effective gains headphone x player.
+    // File playback, with the effective gains headphone x player.
     if (playing) {
         const int32_t eff[2] = {GainProduct(hp[0], playerGain[0].load(std::memory_order_relaxed)),
                                 GainProduct(playerGain[1].load(std::memory_order_relaxed), hp[1])};
@@ -244,7 +243,7 @@ const int32_t* Engine::AudioOutputBuffer(int32_t* destination, int32_t count)
         }
     }
 
-    // 9. Crosstalk: the left channel inverted (stereo only).
+    // Crosstalk: the left channel inverted (stereo only).
     if (ch == 2 && crosstalk.load(std::memory_order_relaxed) != 0) {
         for (int32_t i = 0; i < count; ++i) {
             const int32_t v = destination[2 * i];
@@ -252,7 +251,7 @@ const int32_t* Engine::AudioOutputBuffer(int32_t* destination, int32_t count)
         }
     }
 
-    // 10. The warning beep: a 480 Hz tone over the programme at half level, into the first two
+    // The warning beep: a 480 Hz tone over the programme at half level, into the first two
     // channels with their headphone gains (Q16, at most 1.0); further channels stay untouched.
     if (beep.remaining > 0) {
         int32_t g[2];
@@ -281,7 +280,7 @@ const int32_t* Engine::AudioOutputBuffer(int32_t* destination, int32_t count)
         }
     }
 
-    // 11. Have the next entries ready. The list also asks again when it ran dry with nothing
+    // Have the next entries ready. The list also asks again when it ran dry with nothing
     // finished, since no finished entry would then ask for it (the decode-ahead thread may have
     // had nothing ready at the last pull).
     if (finished || (underrun && !refilled))
@@ -291,7 +290,6 @@ const int32_t* Engine::AudioOutputBuffer(int32_t* destination, int32_t count)
         receiver->SetState(kRxReset);
         outputUnderruns.fetch_add(1, std::memory_order_relaxed);
     }
-    // 12.
     return outputBuffer;
 }
 

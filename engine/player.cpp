@@ -76,7 +76,7 @@ bool Player::ReserveConverter(Reader* rd, int32_t outputRate)
 
 void Player::InitPlay(const PlayRequest& r, EngineConfig* config)
 {
-    // 1
+    // The request, its counters from the start, and the rates it plays at
     request = r;
     request.partFramesDone = 0;
     request.framesPlayed = 0;
@@ -95,7 +95,7 @@ void Player::InitPlay(const PlayRequest& r, EngineConfig* config)
                 int(inputRate),
                 int(outputRate));
 
-    // 2: the rings empty, both readers at the start.
+    // The rings empty, both readers at the start.
     playState.store(0, std::memory_order_relaxed);
     writeIndex_.store(0, std::memory_order_relaxed);
     for (int i = 0; i < 2; ++i) {
@@ -110,7 +110,7 @@ void Player::InitPlay(const PlayRequest& r, EngineConfig* config)
     rendererEnded_ = false;
     PublishDestroy(&publisher_);
 
-    // 3
+    // The ring, the converters and the render job of the items
     if (request.itemCount <= 0 || request.items == nullptr)
         return;
     if (!Reserve(deliveredChannels_) || !ReserveConverter(&readers_[0], outputRate) ||
@@ -135,7 +135,7 @@ void Player::InitPlay(const PlayRequest& r, EngineConfig* config)
     job_->startPosition = request.startPosition;
     PublishCreate(&publisher_, job_);
 
-    // 4
+    // The length of the start item's first part, or of the whole list
     if (request.startItem < 0 || request.startItem >= request.itemCount) {
         request.startLength = job_->totalFrames;
     } else {
@@ -145,7 +145,7 @@ void Player::InitPlay(const PlayRequest& r, EngineConfig* config)
                                   : item.totalFrames;
     }
 
-    // 5
+    // Render the header and the first blocks ahead.
     if (job_->totalFrames <= 0 || publisher_ == nullptr) {
         PublishDestroy(&publisher_);
         return;
@@ -281,7 +281,7 @@ void Player::Convert(int32_t* buffer, int32_t frames, int32_t ch, Reader* rd, in
 
 void Player::Fetch(int32_t* buffer, int32_t frames, int32_t channels, int32_t reader)
 {
-    // 1
+    // Nothing playing, or a request out of range: the buffer stays as it is.
     if (playState.load(std::memory_order_relaxed) == 0 || buffer == nullptr || frames <= 0 ||
         reader < 0 || reader > 1 || channels < 1 || channels > WavFile::kMaxChannels)
         return;
@@ -296,7 +296,7 @@ void Player::Fetch(int32_t* buffer, int32_t frames, int32_t channels, int32_t re
         rd.readIndex.store(r, std::memory_order_release);
         skips_[reader].fetch_add(1, std::memory_order_relaxed);
     }
-    // 3
+    // Read the blocks the renderer has written, converted when the rates differ.
     if (r != writeIndex_.load(std::memory_order_acquire) && slotMemory_ != nullptr) {
         if (rd.converting)
             Convert(buffer, frames, channels, &rd, reader);

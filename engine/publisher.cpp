@@ -133,7 +133,7 @@ bool Publisher::Construct(RenderJob* job)
     int32_t firstError = kWavOk;
     int32_t maxChannels = 0;
 
-    // 2. Every item from the last down to the start item is read and filled.
+    // Every item from the last down to the start item is read and filled.
     for (int32_t i = itemCount_ - 1; i >= first_; --i) {
         PlaylistItem* it = &items_[i];
         const int32_t error = file_.ParseHeader(it);
@@ -148,7 +148,7 @@ bool Publisher::Construct(RenderJob* job)
         maxChannels = std::max(maxChannels, it->channels);
     }
 
-    // 3. What each played item contributes, in its own frames.
+    // What each played item contributes, in its own frames.
     const int32_t lastPlayed = first_ < itemCount_ ? (playAll_ ? itemCount_ - 1 : first_) : -1;
     if (lastPlayed >= 0 && job->startPosition >= 0) {
         const PlaylistItem& it = items_[first_];
@@ -229,7 +229,7 @@ bool Publisher::Construct(RenderJob* job)
         error = kWavTooLong;
     }
 
-    // 4. Written back.
+    // Written back into the job.
     job->totalFrames = int32_t(total_);
     job->channels = channels_;
     job->rate = outputRate_;
@@ -305,7 +305,7 @@ void Publisher::BuildFadeTable(int32_t** table, int32_t* shift, int64_t n, uint3
 
 bool Publisher::PrepareOutput()
 {
-    // 5. and 6. Fades, in work frames.
+    // Fades, in work frames.
     fadeInLength_ = int64_t(job_.fadeIn & 0xFFFFFFu) * workRate_ / 1000;
     fadeOutLength_ = int64_t(job_.fadeOut & 0xFFFFFFu) * workRate_ / 1000;
     // The coders deliver their audio late (Layer II by its priming frame, AAC-HE by its
@@ -324,7 +324,7 @@ bool Publisher::PrepareOutput()
         (fadeOutLength_ > 0 && fadeOutTable_ == nullptr))
         return false;
 
-    // 8. The encoder, at equal rates when the renderer converts the items itself.
+    // The encoder, at equal rates when the renderer converts the items itself.
     if (codec_ != kCodecRawFrames) {
         encoder_ = new (std::nothrow) Encoder();
         encoderConfig_ = new (std::nothrow) EngineConfig();
@@ -355,7 +355,7 @@ bool Publisher::PrepareOutput()
             return false;
     }
 
-    // 7. and the declared data sizes.
+    // The peak count and the declared data sizes.
     peakCount_ = (codec_ == kCodecL16 ? outputFrames_ : total_) / kPeakGroupFrames;
     if (kind_ == kRenderBwf) {
         BwfShape shape;
