@@ -179,7 +179,7 @@ SipSession::LibraryLock::~LibraryLock()
 
 SipSession::SipSession(EngineConfig* cfg) : config(cfg)
 {
-    // 1. Accounts: the profile's, then one per extra identity text.
+    // Accounts: the profile's, then one per extra identity text.
     int32_t extra = 0;
     if (cfg != nullptr && cfg->identityCount > 0)
         extra = cfg->identityCount < kMaxSipIdentities ? cfg->identityCount : kMaxSipIdentities;
@@ -192,25 +192,26 @@ SipSession::SipSession(EngineConfig* cfg) : config(cfg)
     if (cfg == nullptr)
         return;
     identities = cfg->identities;
-    // 2.
+    // The configured local addresses
     if (HasText(cfg->localAddress4) && std::strcmp(cfg->localAddress4, "0.0.0.0") != 0) {
         CopyBoundedString(configuredAddress4, cfg->localAddress4);
         CopyBoundedString(localAddress, configuredAddress4);
     }
     if (HasText(cfg->localAddress6))
         CopyBoundedString(configuredAddress6, cfg->localAddress6);
-    // 4.
+    // The display name, quoted: the profile's, or the station's
     const char* name = HasText(cfg->displayName)   ? cfg->displayName
                        : HasText(cfg->stationName) ? cfg->stationName
                                                    : nullptr;
     if (name != nullptr)
         FormatBounded(displayName, sizeof(displayName), "\"%s\"", name);
     accounts[0].thirdField = displayName;
-    // 5.
+    // The library context
     library = sipua::eXosip_malloc();
     if (library == nullptr)
         EngineTrace(kTraceError, "sip: no library context");
-    // 10. and 11. (built also without a server: incoming calls carry the user agent too)
+    // The STUN server and the user agent (built also without a server: incoming calls carry
+    // the user agent too)
     CopyBoundedString(stunServerText, cfg->stunServer);
     const char* prefix = "Orvacast/";
     switch (PartnerFamily(cfg->deviceType)) {
@@ -227,7 +228,7 @@ SipSession::SipSession(EngineConfig* cfg) : config(cfg)
     for (char* p = userAgent; *p != '\0'; ++p)
         if (*p == ',')
             *p = '.';
-    // 6.
+    // No server: no account is set up.
     if (!HasText(cfg->server)) {
         EngineTrace(kTraceWarning, "Please setup\nserver first.");
         return;
@@ -237,7 +238,7 @@ SipSession::SipSession(EngineConfig* cfg) : config(cfg)
         SetUpExtraAccount(&accounts[i], cfg->identities[i - 1]);
 }
 
-// Steps 7 and 8 of the construction: the SIP server and the first account.
+// The SIP server and the first account.
 void SipSession::SetUpFirstAccount()
 {
     const EngineConfig* cfg = config;
@@ -245,7 +246,7 @@ void SipSession::SetUpFirstAccount()
     serverUsable = ParseHostPort(AfterAt(cfg->server), &hp) == 0;
     if (!serverUsable)
         EngineTrace(kTraceWarning, "sip: the server text names no usable host");
-    // 7. The registrar text: user "@" host, or the host alone. Its port, when it names one, is
+    // The registrar text: user "@" host, or the host alone. Its port, when it names one, is
     // the server's port (the host is kept bare, so that URIs can add the port once).
     if (HasText(cfg->sipServer)) {
         char host[512];
@@ -266,7 +267,7 @@ void SipSession::SetUpFirstAccount()
     }
     SipAccount& a = accounts[0];
     UriHost(proxyHost, a.domain, sizeof(a.domain));
-    // 8.
+    // The account's user and domain: from the user text, else the registrar's host or the server
     if (HasText(cfg->user)) {
         SplitUser(cfg->user, a.user, sizeof(a.user), a.domain, sizeof(a.domain));
         if (a.domain[0] == '\0' && std::strchr(cfg->user, '@') == nullptr)
@@ -295,11 +296,11 @@ void SipSession::SetUpFirstAccount()
     CopyBoundedString(a.password, cfg->password);
 }
 
-// Step 9 of the construction (and step 1's cutting): one extra identity text, whose five
-// comma-separated fields are: not used, registrar host with an optional port, not used, user
-// with an optional "@" and domain, password. No field holds a ",": a text with more fields has
-// a "," in its user or password, and which of its fields are which cannot be told, so that
-// account does not register rather than register a shifted user and password.
+// One extra account from its identity text, whose five comma-separated fields are: not used,
+// registrar host with an optional port, not used, user with an optional "@" and domain,
+// password. No field holds a ",": a text with more fields has a "," in its user or password,
+// and which of its fields are which cannot be told, so that account does not register rather
+// than register a shifted user and password.
 void SipSession::SetUpExtraAccount(SipAccount* a, const char* text)
 {
     if (!HasText(text)) {

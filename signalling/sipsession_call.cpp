@@ -182,14 +182,13 @@ int SipSession::Invite()
     if (library == nullptr)
         return -1;
     LibraryLock lock(library);
-    // 1.
+    // The called party's names, as plain text (the identity without "sip:")
     CopyPlainText(remoteName, sizeof(remoteName), callTarget);
     CopyPlainText(
         remoteIdentity, sizeof(remoteIdentity), std::strlen(callTarget) >= 4 ? callTarget + 4 : "");
     // A new call: its dialog is the first 2xx's.
     dialogId = -1;
     transactionId = -1;
-    // 2.
     osip_message_t* invite = nullptr;
     int status = eXosip_call_build_initial_invite(
         library, &invite, callTarget, callFrom, nullptr, kCallSubject);
@@ -197,7 +196,7 @@ int SipSession::Invite()
         EngineTrace(kTraceError, "nacip build invite failed,error: %d", status);
         return -1;
     }
-    // 3.
+    // The SDP offer, the session timer and the route
     SetSendPayloadType(-1);
     const int length = BuildSdp(sdp, sizeof(sdp), true);
     if (length < 0) {
@@ -216,7 +215,6 @@ int SipSession::Invite()
     }
     if (accounts != nullptr && accounts[0].route[0] != '\0')
         osip_message_set_route(invite, accounts[0].route);
-    // 4.
     status = eXosip_call_send_initial_invite(library, invite);
     if (status <= 0) {
         EngineTrace(kTraceError, "send invite error: %d", status);
@@ -226,7 +224,6 @@ int SipSession::Invite()
     }
     callId = status;
     eXosip_call_set_reference(library, callId, this);
-    // 5.
     callActive = 1;
     return 0;
 }
@@ -292,7 +289,7 @@ void SipSession::TerminateCall()
     if (initialised == 0 || library == nullptr)
         return;
     const int endedCall = callId;
-    // 1.
+    // End the call in the library.
     {
         LibraryLock lock(library);
         const int status = eXosip_call_terminate(library, callId, dialogId);
@@ -307,7 +304,7 @@ void SipSession::TerminateCall()
             return;
         }
     }
-    // 2.
+    // Wait a little for its answer; other events are held for the next poll.
     dialogId = -1;
     callId = -1;
     transactionId = -1;
@@ -350,12 +347,11 @@ int SipSession::Poll(char* text1, char* text2, char* text3)
 {
     if (text2 != nullptr)
         text2[0] = '\0';
-    // 1.
     if (initialised == 0 || library == nullptr) {
         heldEvents.Clear();
         return -1;
     }
-    // 2. Events the session settles alone (OPTIONS, requests it answers, registration refreshes)
+    // Events the session settles alone (OPTIONS, requests it answers, registration refreshes)
     // and events that turn out to need nothing are all handled in this poll, in their order; the
     // first event that the host must see ends the poll. A burst of requests is thus answered
     // within one poll and never holds back a call behind it by one poll per request.
@@ -375,7 +371,7 @@ int SipSession::Poll(char* text1, char* text2, char* text3)
         if (!alone && r != -1) {
             const bool refused =
                 ev->type == EXOSIP_CALL_INVITE && (r & 0xFFFF) == EXOSIP_CALL_REQUESTFAILURE;
-            // 3.
+            // The event's text, of a refused call only while nothing else has given one
             if (text2 != nullptr && (!refused || refusedCall == -1))
                 CopyPlainText(text2, 256, ev->textinfo);
             if (refused) {
@@ -394,7 +390,7 @@ int SipSession::Poll(char* text1, char* text2, char* text3)
         PublishPresence();
         eXosip_automatic_action(library);
     }
-    // 5.
+    // The peer's name and identity for the host
     if (text1 != nullptr)
         CopyPlainText(text1, 256, remoteName);
     if (text3 != nullptr)
@@ -526,12 +522,12 @@ int SipSession::HandleEvent(eXosip_event_t* ev, int status)
 
 int SipSession::OnIncomingInvite(eXosip_event_t* ev)
 {
-    // 1. One call at a time, ringing or up.
+    // One call at a time, ringing or up.
     if (callActive != 0) {
         AnswerBusy(ev->tid);
         return -1;
     }
-    // 2. The caller's names, as plain text.
+    // The caller's names, as plain text.
     const osip_from_t* from = ev->request != nullptr ? ev->request->from : nullptr;
     const char* display = from != nullptr ? from->displayname : nullptr;
     const char* user = from != nullptr && from->url != nullptr ? from->url->username : nullptr;
@@ -546,7 +542,7 @@ int SipSession::OnIncomingInvite(eXosip_event_t* ev)
     else
         CopyBoundedString(remoteName, "Unknown");
     CopyBoundedString(remoteIdentity, userText);
-    // 3. The offer is read before ringing: a call the station cannot take never rings.
+    // The offer is read before ringing: a call the station cannot take never rings.
     int refusal = 400;
     {
         sdp_message_t* remote = nullptr;

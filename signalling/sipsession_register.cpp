@@ -66,14 +66,14 @@ void SipSession::DetectNat(int32_t addressFamily)
 {
     if (natDone != 0)
         return;
-    // 1.
+    // The host's RTP port is taken once; the media port is the standard one until a port is known.
     const int32_t localPort =
         config != nullptr ? config->sendPort.exchange(-1, std::memory_order_relaxed) : 0;
     const int32_t portSocket = config != nullptr ? config->rtpPortSocket : -1;
     natDone = 1;
     rtpPort = 5004;
     secondPort = config != nullptr ? config->stunLocalPort : 0;
-    // 2.
+    // The local address: the configured one of the family, or the library's guess
     if (configuredAddress4[0] == '\0' && configuredAddress6[0] == '\0')
         localAddress[0] = '\0';
     else if (addressFamily == AF_INET6 && configuredAddress6[0] != '\0')
@@ -86,7 +86,7 @@ void SipSession::DetectNat(int32_t addressFamily)
     // The host's probed port stays for every result without a mapping.
     if (localPort > 0)
         rtpPort = localPort;
-    // 3.
+    // Only IPv4 with a STUN server looks for a NAT and maps the RTP port.
     StunAddress server;
     if (addressFamily != AF_INET || stunServerText[0] == '\0' ||
         !ParseStunServer(stunServerText, &server))
@@ -131,7 +131,7 @@ void SipSession::DetectNat(int32_t addressFamily)
     EngineTrace(kTraceInfo, "mapped.addr is %s,mapped.port=%d", text, int(mapped.port));
     AddressText(changed.address, text, sizeof(text));
     EngineTrace(kTraceInfo, "changed.addr is %s,changed.port=%d", text, int(changed.port));
-    // 5. A second media port gets a mapping of its own (the host never asks for one).
+    // A second media port gets a mapping of its own (the host never asks for one).
     if (secondPort <= 0 || secondPort > 65535)
         return;
     const NatType second = DetectNatTypeFrom(server, StunRandomPort(prng.Next()), interface);
@@ -162,7 +162,7 @@ NatType SipSession::DetectNatTypeFrom(const StunAddress& server, uint16_t port, 
     return type;
 }
 
-// Steps 6 to 9 of Init: callFrom and every account's From, registrar URI, Route and digest user.
+// The call's From (callFrom) and every account's From, registrar URI, Route and digest user.
 // Hosts stand in URIs in brackets when they are IPv6 literals.
 void SipSession::BuildAccountTexts()
 {
@@ -216,7 +216,6 @@ void SipSession::BuildAccountTexts()
 
 int SipSession::Init()
 {
-    // 1.
     callBack = 0;
     callActive = 0;
     if (initialised != 0)
@@ -225,7 +224,7 @@ int SipSession::Init()
         EngineTrace(kTraceError, "Can not initialize exosip");
         return -1;
     }
-    // 2.
+    // No peer yet and no account registered; TLS needs a stream transport.
     remoteName[0] = '\0';
     remoteIdentity[0] = '\0';
     CopyBoundedString(remoteMediaAddress, proxyHost);
@@ -238,13 +237,12 @@ int SipSession::Init()
     int listenStatus = 0;
     {
         LibraryLock lock(library);
-        // 3.
         const int status = eXosip_init(library);
         if (status != 0) {
             EngineTrace(kTraceError, "Can not initialize exosip (%s)", SipuaStatusText(status));
             return -1;
         }
-        // 4. An address literal decides the family; a host name follows the IPv6 option.
+        // An address literal decides the family; a host name follows the IPv6 option.
         const int ipv6Option = ipv6 != 0 ? 2 : 0;
         eXosip_set_option(library, EXOSIP_OPT_ENABLE_IPV6, &ipv6Option);
         family = literalFamily != 0 ? literalFamily : (ipv6 != 0 ? AF_INET6 : AF_INET);
@@ -265,16 +263,15 @@ int SipSession::Init()
             eXosip_set_option(library, EXOSIP_OPT_SET_DEFAULT_CONTACT_DISPLAYNAME, displayName);
         if (sessionTimer != 0)
             eXosip_set_option(library, EXOSIP_OPT_SET_SESSIONTIMERS_FORCE, &one);
-        // 5.
+        // Without a registrar the NAT is looked for now; with one, after the first registration.
         const bool registrar = accounts[0].user[0] != '\0';
         if (!registrar)
             DetectNat(family);
-        // 6. to 9.
         BuildAccountTexts();
         BuildTarget();
-        // 10. Certificates stay verified: a TLS registrar with a certificate the system does not
+        // Certificates stay verified: a TLS registrar with a certificate the system does not
         // trust gives a registration failure, never a silent connection.
-        // 11. Port 0: the system chooses.
+        // Port 0: the system chooses.
         const char* address;
         if (family == AF_INET6)
             address = configuredAddress6[0] != '\0' ? configuredAddress6 : "::";
@@ -401,7 +398,7 @@ int SipSession::ConnectOff()
     EngineTrace(kTraceInfo, "Begin of Connect Off");
     int result = 0;
     bool byeMark = false;
-    // 1.
+    // Hang up a call; without one, un-REGISTER at once.
     {
         LibraryLock lock(library);
         StopAll();
@@ -438,7 +435,7 @@ int SipSession::ConnectOff()
             result = -1;
         byeMark = false;
     };
-    // 2.
+    // Wait for the answers to the BYE and the un-REGISTERs, for a bounded number of rounds.
     bool unregisterMark = anyRegistered();
     for (int round = 0; round < kConnectOffRounds && (byeMark || unregisterMark); ++round) {
         eXosip_event_t* ev = eXosip_event_wait(library, 0, kConnectOffWaitMs);
@@ -482,7 +479,7 @@ int SipSession::ConnectOff()
         }
         unregisterMark = anyRegistered();
     }
-    // 3.
+    // Quit the library.
     eXosip_quit(library);
     initialised = 0;
     registrationState = 0;

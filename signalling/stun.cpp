@@ -613,7 +613,7 @@ NatType DetectNatType(const StunAddress& server,
         *preservesPort = false;
     if (hairpin != nullptr)
         *hairpin = false;
-    // 1.
+    // Two neighbouring local ports, from a random one when none is given
     uint16_t port = localPort;
     if (port == 0) {
         Prng prng;
@@ -646,7 +646,7 @@ NatType DetectNatType(const StunAddress& server,
     bool mappingSame = false;
     StunAddress mapping1{};
     StunAddress otherServer{};  // CHANGED-ADDRESS of test 1; address 0: not known
-    // 2.
+    // Send and resend the tests for at most 5 s, until the answers are in.
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
     int timeouts = 0;
     bool failed = false;
@@ -732,7 +732,6 @@ NatType DetectNatType(const StunAddress& server,
         if (answered1 && !answered11 && mapping1.address != 0)
             SendTest(fd1, mapping1, requests[4]);
     }
-    // 3.
     close(fd1);
     close(fd2);
     if (failed)
@@ -749,7 +748,7 @@ NatType DetectNatType(const StunAddress& server,
         local = true;
         close(probe);
     }
-    // 4.
+    // The type from the tests answered: a mapped address of this machine means no NAT.
     if (local)
         return answered2 ? kNatOpen : kNatSymmetricFirewall;
     if (answered2)
