@@ -60,7 +60,7 @@ void Mp2ModelRun(Mp2Model* m,
                  int32_t perChannelKbps,
                  int32_t sblimit,
                  int32_t* smr);
-// The model's view of one block, for tests: runs steps 1-4 on the channel and returns the
+// The model's view of one block, for tests: computes the channel's spectrum and returns the
 // level of the strongest tonal component found (or kMp2NoSignal).
 int32_t Mp2ModelPeakTonal(Mp2Model* m, int32_t channel, const int16_t* samples);
 

@@ -74,7 +74,7 @@ int32_t Level(uint64_t power)
     return l == kMp2NoSignal ? l : l + kMp2LevelOffset;
 }
 
-// Steps 1 to 4: history, window, transform, line and subband levels.
+// The spectrum: history, window, transform, line and subband levels.
 void Spectrum(Mp2Model* m, int32_t ch, const int16_t* samples)
 {
     int16_t* h = m->history[ch];
@@ -138,7 +138,7 @@ int32_t TonalRange(int32_t k)
     return 12;
 }
 
-// Step 5: tonal components.
+// Tonal components.
 void FindTonal(Mp2Model* m)
 {
     int32_t* x = m->level;
@@ -165,7 +165,7 @@ void FindTonal(Mp2Model* m)
     }
 }
 
-// Step 6: one non-tonal component per critical band, at the band's power centre.
+// One non-tonal component per critical band, at the band's power centre.
 void FindNonTonal(Mp2Model* m)
 {
     for (int32_t b = 0; b + 1 < m->bands; ++b) {
@@ -198,7 +198,7 @@ void FindNonTonal(Mp2Model* m)
     }
 }
 
-// Step 8: one component's threshold at a table row dz hundredths of a Bark away.
+// One component's masking threshold at a table row dz hundredths of a Bark away.
 int32_t Masking(int32_t x, int32_t z, int32_t dz, bool tonal)
 {
     const int32_t av = tonal ? -((z * 9011) >> 15) - 603 : -((z * 5734) >> 15) - 203;
@@ -283,7 +283,8 @@ void Mp2ModelRun(Mp2Model* m,
     for (int32_t i = 0; i <= m->rows; ++i)
         m->quietUsed[i] = m->quiet[i] - lower;
 
-    // Step 7: decimation.
+    // Decimation: components below the threshold in quiet go, and of two within half a Bark
+    // the weaker.
     int32_t n = 0;
     for (int32_t k = 0; k < 512; ++k) {
         if (m->type[k] == 0)
@@ -305,8 +306,8 @@ void Mp2ModelRun(Mp2Model* m,
         ++n;
     }
 
-    // Steps 8 and 9: the global threshold of each table row. Rows and components both rise in
-    // Bark, so the components 8 Bark or more below a row stay below every later row.
+    // The global threshold of each table row. Rows and components both rise in Bark, so the
+    // components 8 Bark or more below a row stay below every later row.
     int32_t first = 0;
     for (int32_t i = 1; i <= m->rows; ++i) {
         int32_t g = m->quietUsed[i];
@@ -323,7 +324,7 @@ void Mp2ModelRun(Mp2Model* m,
         m->global[i] = g;
     }
 
-    // Step 10: the minimum threshold of each subband; step 11: the ratio.
+    // The minimum threshold of each subband, then the signal-to-mask ratio.
     int32_t minimum[32];
     for (int32_t sb = 0; sb < 32; ++sb)
         minimum[sb] = 0x7FFFFFFF;

@@ -50,7 +50,7 @@ struct ChannelCode {
     int32_t code[kUlccBlockFrames] = {};  // codes 1..31 (code[0] unused)
 };
 
-// Steps 1 to 6 for one channel: analysis, emphasis switch, pre-emphasis, start value (which
+// The preparation of one channel: analysis, emphasis switch, pre-emphasis, start value (which
 // takes the error accumulator; the quantiser continues from 0) and step.
 void PrepareChannel(const int32_t* x,
                     int32_t maxStep,
@@ -73,7 +73,7 @@ void PrepareChannel(const int32_t* x,
     out->weight = w;
 }
 
-// Step 7 for the two channels of a stereo block side by side: the two quantisers' serial chains
+// Quantises the two channels of a stereo block side by side: the two quantisers' serial chains
 // are independent, so they run interleaved.
 void QuantiseStereo(ChannelCode* l, ChannelCode* r, int32_t* errorL, int32_t* errorR)
 {
