@@ -106,13 +106,12 @@ void CLiveLib::NewAudioIO(QString driverName,
                           int MonoOutput,
                           int wlatency)
 {
-    // 1. 2.
+    // Keep the choice; an ASIO driver brings a shorter output latency.
     driver = driverName;
     input = Input;
     output = Output;
     asioDriver = AsioDriverOfChoice(driver, input.name);
     outputLatencyMs.store(asioDriver != kOff ? 20 : 120, std::memory_order_relaxed);
-    // 3.
     monoInput = MonoInput;
     monoOutput = MonoOutput;
     wasapiLatency = wlatency;
@@ -120,10 +119,9 @@ void CLiveLib::NewAudioIO(QString driverName,
     // out while it changes, and come back only if they were let in before.
     const bool gateWasOpen = !engineBusy.busy.load();
     EngineGateClose(&engineBusy);
-    // 4. Without a station the profile's rate is 0, which runs the devices at 48 kHz.
+    // Without a station the profile's rate is 0, which runs the devices at 48 kHz.
     config.inputRate = DeviceRate(currentProfile.sampleRate);
     config.outputRate = config.inputRate;
-    // 5.
     SetupAudioFormats();
     if (gateWasOpen)
         EngineGateOpen(&engineBusy);
@@ -134,7 +132,7 @@ void CLiveLib::SetupAudioFormats()
     // A running back-end keeps its formats until it is closed and opened again.
     if (audioRunning.load(std::memory_order_relaxed))
         return;
-    // 1. ASIO drivers take 32-bit samples; their channels are the chosen ones.
+    // ASIO drivers take 32-bit samples; their channels are the chosen ones.
     if (asioDriver != kOff) {
         inputSampleSize = kDeviceSampleBits;
         outputSampleSize = kDeviceSampleBits;
@@ -142,21 +140,21 @@ void CLiveLib::SetupAudioFormats()
         config.outputChannels = ClampChannelCount(output.channels.size());
         return;
     }
-    // 2. A channel list that is empty or longer than a stream can carry is clamped to 1..8.
+    // A channel list that is empty or longer than a stream can carry is clamped to 1..8.
     const bool wasapiChoice = BackendOfDriver(driver) == AudioBackendKind::kWasapi;
     config.outputChannels = ClampChannelCount(output.channels.size());
     inputSampleSize = kDeviceSampleBits;
     outputSampleSize = kDeviceSampleBits;
     inputChannels = wasapiChoice ? ClampChannelCount(input.channels.size()) : 2;
-    // 3.
+    // The formats the choice asks for; the devices may give others.
     inputFormat = MakePcmFormat(inputSampleSize, config.inputRate, inputChannels);
     outputFormat = MakePcmFormat(outputSampleSize, config.outputRate, config.outputChannels);
     if (!wasapiChoice) {
-        // 4.
+        // Qt audio fits them to what its devices give.
         FitQtFormats();
         return;
     }
-    // 5.
+    // WASAPI opens its devices once to learn the formats they give, and lets them go again.
     if (CreateWasapi(false)) {
         wasapi->InitDevices(input.name, output.name, wasapiLatency, IsExclusiveDriver(driver));
         wasapi->releaseClients();
@@ -166,7 +164,7 @@ void CLiveLib::SetupAudioFormats()
 
 void CLiveLib::FitQtFormats()
 {
-    // 4.1
+    // An open Qt stream or test device is closed before its formats change.
     if (audioInput != nullptr || testAudio != nullptr)
         CloseAudioBackend();
     QAudioFormat in, out;
@@ -179,7 +177,7 @@ void CLiveLib::FitQtFormats()
         in = FitFormatToTestDevice(c, inputFormat);
         out = FitFormatToTestDevice(c, outputFormat);
     } else {
-        // 4.2 A device named by a stored choice that Qt no longer lists keeps its name and no
+        // A device named by a stored choice that Qt no longer lists keeps its name and no
         // device: its formats are fitted to Qt's default device, but audio does not start on it
         // (OpenQtAudio), so the user learns that the chosen device is missing instead of hearing
         // another one.
@@ -200,7 +198,7 @@ void CLiveLib::FitQtFormats()
                                                      : output.info,
                                 outputFormat);
     }
-    // 4.3
+    // The input takes the format its device gives; a device of one channel turns mono input on.
     if (in != inputFormat) {
         inputFormat = in;
         inputSampleSize = in.sampleSize();
@@ -211,7 +209,7 @@ void CLiveLib::FitQtFormats()
             config.inputFold = 1;
         }
     }
-    // 4.4
+    // The output takes the format its device gives.
     if (out != outputFormat) {
         outputFormat = out;
         outputSampleSize = out.sampleSize();
@@ -236,13 +234,12 @@ void CLiveLib::ReadBackWasapiFormats()
 
 int CLiveLib::OpenAudioBackend()
 {
-    // 1.
     if (audioRunning.load(std::memory_order_relaxed))
         return 0;
-    // 2. The call-state lamp follows with the call control.
+    // The call-state lamp follows with the call control.
     InstallHandover();
     SetCounterRelay(true);
-    // 3. ASIO.
+    // ASIO.
     if (asioDriver != kOff) {
         const int rate = AsioOpen(asioDriver, input, output, config.inputRate);
         if (rate < 10)
@@ -274,10 +271,10 @@ int CLiveLib::OpenAudioBackend()
         AsioClose();
         return 1;
     }
-    // 4. Qt audio, or the test device in its place.
+    // Qt audio, or the test device in its place.
     if (BackendOfDriver(driver) != AudioBackendKind::kWasapi)
         return TestAudioSelected() ? OpenTestAudio() : OpenQtAudio();
-    // 5. WASAPI.
+    // WASAPI.
     if (!CreateWasapi(false))
         return 1;
     if (!wasapi->InitDevices(input.name, output.name, wasapiLatency, IsExclusiveDriver(driver))) {
@@ -301,7 +298,7 @@ int CLiveLib::OpenAudioBackend()
 
 int CLiveLib::OpenQtAudio()
 {
-    // 4.4 audioRunning is set before the streams start: a failed open, a missing device's
+    // audioRunning is set before the streams start: a failed open, a missing device's
     // included, leaves it set, and the caller closes again.
     audioRunning.store(true, std::memory_order_relaxed);
     // Qt's PulseAudio plug-in waits for ever for a stream on a device the server does not have:
@@ -319,7 +316,7 @@ int CLiveLib::OpenQtAudio()
         StartQtStreams();
     }
     audioStartTime = TimeOfDayMicros();
-    // 4.5 A stream that stopped during its start with any error did not open.
+    // A stream that stopped during its start with any error did not open.
     if (QtStreamFailed(audioInput, QAudio::NoError) || QtStreamFailed(audioOutput, QAudio::NoError))
         return 1;
     // Losses are reported from here on; a start that failed is the caller's to report.
@@ -352,16 +349,14 @@ bool CLiveLib::QtChoicePresent()
 
 void CLiveLib::StartQtStreams()
 {
-    // 4.1 Unbuffered: QIODevice's own read buffer would fetch the output 16 KiB ahead, in
+    // Unbuffered: QIODevice's own read buffer would fetch the output 16 KiB ahead, in
     // bursts the engine's monitor cannot follow; each call goes straight to the hand-over.
     inputInfo = new AudioInfo(inputFormat, this);
     inputInfo->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     outputInfo = new AudioInfo(outputFormat, this);
     outputInfo->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    // 4.2
     audioInput = new QAudioInput(input.info, inputFormat, this);
     audioInput->setBufferSize(QtInputBufferBytes(inputFormat));
-    // 4.3
     audioOutput = new QAudioOutput(output.info, outputFormat, this);
     audioOutput->setBufferSize(QtOutputBufferBytes(outputFormat, config.outputRate));
     audioOutput->start(outputInfo);
@@ -397,12 +392,9 @@ int CLiveLib::OpenTestAudio()
 
 int CLiveLib::CloseAudioBackend()
 {
-    // 1.
     audioRunning.store(false, std::memory_order_relaxed);
-    // 2.
     if (asioDriver != kOff)
         AsioStop();
-    // 3.
     if (wasapi != nullptr) {
         wasapi->stopThread();
         wasapi->releaseClients();
@@ -413,10 +405,9 @@ int CLiveLib::CloseAudioBackend()
         delete testAudio;
         testAudio = nullptr;
     }
-    // 4.
     DropQtStreams();
     SetCounterRelay(false);
-    // 5. The call-state lamp follows with the call control.
+    // The call-state lamp follows with the call control.
     return 0;
 }
 
@@ -445,7 +436,7 @@ void CLiveLib::ResetWasapi()
 
 bool CLiveLib::CreateWasapi(bool forceNew)
 {
-    // 1. A running object stays with its lists, so that opening the audio dialog during a call
+    // A running object stays with its lists, so that opening the audio dialog during a call
     // never stops the call's audio; it is made anew at the next call that finds audio stopped.
     // Its destructor releases its clients.
     if ((forceNew || wasapiRecreate) && wasapi != nullptr) {
@@ -457,7 +448,7 @@ bool CLiveLib::CreateWasapi(bool forceNew)
             wasapiRecreate = false;
         }
     }
-    // 2.
+    // Make the object when there is none: it lists its devices and reports its end here.
     if (wasapi == nullptr) {
         wasapi = CreateWasapiBackend();
         if (wasapi != nullptr) {
@@ -467,7 +458,6 @@ bool CLiveLib::CreateWasapi(bool forceNew)
             wasapi->SetFormats(&inputFormat, &outputFormat);
         }
     }
-    // 3.
     return wasapi != nullptr;
 }
 

@@ -145,7 +145,7 @@ void CLiveLib::RunQueuedCalls()
 QString CLiveLib::ConnectOn()
 {
     std::unique_lock<QRecursiveMutex> lock(*WorkerMutex());
-    // 1., 2.
+    // Forget what the last connection learned and close its sockets.
     peerLearning.store(false, std::memory_order_relaxed);
     socketsWaiting.store(false, std::memory_order_relaxed);
     decodeSeen.store(false, std::memory_order_relaxed);
@@ -153,24 +153,22 @@ QString CLiveLib::ConnectOn()
     UpdateLed(true);
     localAddresses.clear();
     CloseUdpSockets();
-    // 3. Without a station: the default server of the own service.
+    // Without a station: the default server of the own service.
     if (config.profile == nullptr) {
         defaultServerText_ =
             ServiceHost().toLatin1() + ':' + QByteArray::number(kServiceDefaultPort);
         config.server = defaultServerText_.constData();
         config.codec = 0;
     }
-    // 4.
     if (!HasEngine())
         StartEngine(0);
-    // 5.
     if (config.server == nullptr || config.server[0] == '\0')
         return tr("No server address filled in.\nPlease fill in the URL or ip-address at the "
                   "server field.");
     // A SIP station only registers here; its calls start at the microphone.
     if (!IsSipProtocol(config.protocol) && !StationFormatSendable(*this))
         return tr("Unsupported settings.");
-    // 6.
+    // Each protocol connects its own way.
     const int32_t p = config.protocol;
     if (p == kProtocolSrtReceive) {
         QString error;
@@ -437,7 +435,7 @@ QString CLiveLib::MicOn()
 {
     const int32_t p = config.protocol;
     const int32_t state = callState.load(std::memory_order_relaxed);
-    // 1.
+    // A microphone already live stays so; in Comrex compatibility during a call it unmutes.
     if (micLive.load(std::memory_order_relaxed)) {
         if (config.compMode == 3 && state != kStateIdle) {
             micMuted = false;
@@ -447,7 +445,8 @@ QString CLiveLib::MicOn()
         }
         return QString();
     }
-    // 2.
+    // SIP: a station that waits for calls has nothing to start before one rings; a registered
+    // one calls in the station's format.
     if (p == kProtocolSip) {
         notify(0, QString(), 34);
         if (HasEngine()) {
@@ -467,7 +466,7 @@ QString CLiveLib::MicOn()
     // Before anything starts; a ringing call is taken in the caller's format.
     if (state != kStateIncomingRinging && !StationFormatSendable(*this))
         return tr("Unsupported settings.");
-    // 3.
+    // The engine and the audio start.
     {
         // A failed audio start ends the engine: under the worker mutex, like every end of the
         // engine, so that a receive reset the worker runs after its tick never meets it.
@@ -477,13 +476,12 @@ QString CLiveLib::MicOn()
         if (!StartAudioIO(&error))
             return error;
     }
-    // 4.
     micLive.store(true, std::memory_order_relaxed);
-    // 5.
+    // A registered SIP station with no one to call has no destination: it waits for a call.
     if (p == kProtocolSip && state == kStateRegistered && !sipServerText.isEmpty() &&
         (config.user == nullptr || config.user[0] == '\0'))
         return QStringLiteral("MicOff");
-    // 6.
+    // The own service rings or shows its state; SIP takes a ringing call or calls out.
     if (p == kProtocolOrva) {
         emit LiveActive(true);
         if (state < kStateRegistered || cueTestActive) {
@@ -535,7 +533,7 @@ QString CLiveLib::MicOff()
 {
     const int32_t p = config.protocol;
     const int32_t state = callState.load(std::memory_order_relaxed);
-    // 1.
+    // In Comrex compatibility the microphone is only muted while a call runs.
     if (config.compMode == 3 && state != kStateIdle && micLive.load(std::memory_order_relaxed)) {
         micMuted = true;
         if (HasEngine())
@@ -543,7 +541,7 @@ QString CLiveLib::MicOff()
         return QString();
     }
     std::lock_guard<QRecursiveMutex> lock(*WorkerMutex());
-    // 2.
+    // The call the microphone carried ends; the station stays registered.
     if (p == kProtocolOrva) {
         emit LiveActive(false);
         if (state > kStateRegistered) {
@@ -562,7 +560,7 @@ QString CLiveLib::MicOff()
         emit UpdateCall(tr("Mic off"), kCodeIdle);
         notify(0, QString(), 34);
     }
-    // 3.
+    // Whatever nothing else needs stops; a station still connected resets its receive path.
     micLive.store(false, std::memory_order_relaxed);
     StopIfIdle();
     micMuted = false;

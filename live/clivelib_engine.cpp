@@ -76,7 +76,7 @@ void CLiveLib::CreateEngine()
     // The engine copies the profile's protocol into the record only inside LiveLibNewProfile;
     // the account choice below must already follow the selected station.
     const int32_t protocol = config.profile != nullptr ? currentProfile.protocol : config.protocol;
-    // 1. Linux counts as a Windows version after Vista: no 120 ms branch.
+    // The block length. Linux counts as a Windows version after Vista: no 120 ms branch.
     config.blockMs = 80;
     if (asioDriver != QLatin1String("Off")) {
         if (config.outputRate > 0 && asioBufferFrames > 0)
@@ -84,9 +84,9 @@ void CLiveLib::CreateEngine()
     } else if (driver.contains(QLatin1String("Wasapi"))) {
         config.blockMs = 20;
     }
-    // 2.
+    // The input fold follows the mono input choice (1 without one).
     config.inputFold = monoInput != 0 ? monoInput : 1;
-    // 3. The engine points at copies made here, which no setter replaces while it runs.
+    // The engine points at copies made here, which no setter replaces while it runs.
     // An empty user agent is none: the SIP session keeps its own default.
     userAgentCopy_ = UserAgentString;
     config.userAgent = userAgentCopy_.isEmpty() ? nullptr : userAgentCopy_.constData();
@@ -94,7 +94,8 @@ void CLiveLib::CreateEngine()
     config.sendPort.store(localRtpPort, std::memory_order_relaxed);
     config.streamKey = nullptr;
     config.stationName = nullptr;
-    // 4.
+    // Whose texts the engine reads: the SIP account with its server and extra identities, the
+    // own service's account, or the defaults.
     if (IsSipProfile(protocol)) {
         PointField(kDisplayNameField, TextSource::kDefault);
         sipServerCopy_ = sipServerText;
@@ -117,22 +118,22 @@ void CLiveLib::CreateEngine()
         PointField(kUserField, TextSource::kDefault);
         PointField(kPasswordField, TextSource::kDefault);
     }
-    // 5. Bare addresses; whoever joins one with a port brackets an IPv6 literal.
+    // Bare addresses; whoever joins one with a port brackets an IPv6 literal.
     localAddress4Copy_ = localAddress4Text;
     localAddress6Copy_ = localAddress6Text;
     config.localAddress6 =
         enableIpv6 != 0 && !localAddress6Copy_.isEmpty() ? localAddress6Copy_.constData() : nullptr;
     config.localAddress4 = localAddress4Copy_.constData();
-    // 6.
+    // The meters' timing, and the station's redial.
     config.meterAttackMs = 0;
     config.meterReleaseMs = 300;
     redialOnTimeout = currentProfile.redial;
-    // 7.
+    // Start the engine and hand it the record.
     auto* cell = new EngineHandle(nullptr);
     calls_->start(cell);
     engineHandle.store(cell, std::memory_order_relaxed);
     calls_->newProfile(cell, &config);
-    // 8.
+    // The engine's parameters from the options.
     const int32_t p = protocol;
     calls_->setParam(cell, kParamSipIpv6, enableIpv6);
     calls_->setParam(cell, kParamSipOption2, 1);
@@ -149,12 +150,12 @@ void CLiveLib::CreateEngine()
     calls_->setParam(cell, kParamWarningBeep, rtpTimeOutAlarm);
     if (driver.contains(QLatin1String("Wasapi")))
         calls_->setParam(cell, kParamMonitorDelay, 0);
-    // 9. ULCC with several frames per packet needs the receive ring drained more often.
+    // ULCC with several frames per packet needs the receive ring drained more often.
     if (workerThread != nullptr) {
         const int32_t ms = config.codec == kCodecUlcc && config.framesPerPacket > 1 ? 2 : 10;
         workerThread->interval.store(ms, std::memory_order_release);
     }
-    // 10.
+    // The user's filter and gains go in; the screen stays awake while the engine runs.
     ApplyFilter();
     ApplyGains();
     if (HasEngine())
@@ -188,11 +189,12 @@ int CLiveLib::StartEngine(int type)
         return 0;
     }
 
-    // 1.
+    // Status labels and the microphone's mute start afresh.
     statusLabels.clear();
     emit UpdateStatusLabel(statusLabels);
     micMuted = false;
-    // 2.
+    // A running engine stays: its gains are refreshed and, from the RTP protocols on, its audio
+    // restarts.
     if (engine) {
         calls_->setInputGains(Handle(), micGain, micGain);
         gate.SetReopen(true);
@@ -205,11 +207,10 @@ int CLiveLib::StartEngine(int type)
         ApplyGains();
         return 0;
     }
-    // 3.
     CreateEngine();
     gate.SetReopen(HasEngine());
     const int32_t p = config.profile != nullptr ? currentProfile.protocol : config.protocol;
-    // 11.
+    // SIP: with presence on, the engine subscribes to the names the phonebook gives.
     if (p == kProtocolSip) {
         if (!presenceOn) {
             emit LiveActive(true);
@@ -230,7 +231,7 @@ int CLiveLib::StartEngine(int type)
             calls_->setSubscriptions(Handle(), list.data());
         }
     }
-    // 12.
+    // The own service goes live only with the microphone.
     if (p != kProtocolOrva)
         emit LiveActive(true);
     return 0;

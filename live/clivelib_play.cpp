@@ -56,11 +56,10 @@ int OpenPlayFileCall(CLiveLib* lib, const QString& path)
     if (lib->playJob == nullptr)
         lib->playJob = new RenderJob();
     RenderJob* job = lib->playJob;
-    // 1
     job->error = 0;
     PlaylistFile list;
     int loaded = 0;
-    // 2
+    // A new path: a playlist with its entries, or a single WAV or BWF file.
     if (!path.isEmpty()) {
         lib->playItem = 0;
         if (!QFileInfo::exists(path))
@@ -92,7 +91,7 @@ int OpenPlayFileCall(CLiveLib* lib, const QString& path)
             job->startItem = 0;
         }
     } else if (EndsWith(lib->playFilePath, ".opl")) {
-        // 3: the current playlist again, every entry.
+        // The current playlist again, every entry.
         loaded = list.Load(lib->playFilePath, false);
         if (loaded > 0) {
             lib->FreePlaylistItems();
@@ -107,7 +106,7 @@ int OpenPlayFileCall(CLiveLib* lib, const QString& path)
         }
     }
 
-    // 6
+    // A file that is gone plays nothing, and the editor learns it.
     if (lib->playFilePath.isEmpty() || !QFileInfo::exists(lib->playFilePath)) {
         emit lib->NewPlayFileEditor(QStringLiteral("nonextistentfile.wav"), 0);
         lib->playFilePath.clear();
@@ -121,7 +120,7 @@ int OpenPlayFileCall(CLiveLib* lib, const QString& path)
         return 1;
     }
 
-    // 4
+    // The entries take the playlist's paths, names and parts; then the renderer parses them.
     if (loaded > 0) {
         for (int i = 0; i < loaded && i < job->itemCount; ++i) {
             PlaylistItem& to = job->items[i];
@@ -160,7 +159,7 @@ int OpenPlayFileCall(CLiveLib* lib, const QString& path)
         }
     }
 
-    // 5
+    // A parse that found no frames, or failed, leaves nothing to play.
     if (job->totalFrames <= 0 || job->error != 0) {
         const int error = job->error != 0 ? job->error : 1;
         emit lib->NewPlayFileEditor(QStringLiteral("nonexistentfile.wav"), 0);
@@ -206,12 +205,11 @@ void CLiveLib::NewPlaylistStart(int nr)
 
 int StartStopPlayCall(CLiveLib* lib, int position, bool onlyThisEntry)
 {
-    // 1
     const int count = lib->PlayItemCount();
     if (count <= 0)
         return 1;
     const EngineCalls* calls = lib->EngineTable();
-    // 2
+    // Position -2 stops playing.
     if (position == -2) {
         lib->playing.store(false, std::memory_order_relaxed);
         lib->playRun.fetch_add(1, std::memory_order_relaxed);  // a finish still queued is stale
@@ -227,7 +225,7 @@ int StartStopPlayCall(CLiveLib* lib, int position, bool onlyThisEntry)
         emit lib->UpdateCall(lib->PlayFileDisplayName(), kCodePlayingStopped);
         return 0;
     }
-    // 3: a run that plays already is stopped and joined; its finish is stale.
+    // A run that plays already is stopped and joined; its finish is stale.
     if (lib->playing.load(std::memory_order_relaxed))
         emit lib->StartStopTimer(3, 0);
     lib->playRun.fetch_add(1, std::memory_order_relaxed);
@@ -238,7 +236,7 @@ int StartStopPlayCall(CLiveLib* lib, int position, bool onlyThisEntry)
     if (lib->playItem < 0 || lib->playItem >= count)
         lib->playItem = 0;
     const PlaylistItem& entry = lib->playJob->items[lib->playItem];
-    // 4
+    // The engine's player is set up for the entry, from the position asked.
     PlayRequest request;
     request.channels = lib->config.channels > 0 ? lib->config.channels : 1;
     request.fileRate = entry.sampleRate;
@@ -254,7 +252,6 @@ int StartStopPlayCall(CLiveLib* lib, int position, bool onlyThisEntry)
         EngineGateScope closed(&lib->engineBusy, open);
         calls->initPlay(handle, &request);
     }
-    // 5
     if (handle != nullptr && calls->getPlayInfo != nullptr)
         player = calls->getPlayInfo(handle);
     if (player == nullptr) {
@@ -267,7 +264,7 @@ int StartStopPlayCall(CLiveLib* lib, int position, bool onlyThisEntry)
     }
     lib->UpdatePlayPosition(player->request.startLength);
     emit lib->redrawPlay();
-    // 6
+    // The start in frames: the position asked, or the entry's first part.
     const int64_t rate = entry.sampleRate;
     int64_t start = 0;
     if (position >= 0)
@@ -277,7 +274,7 @@ int StartStopPlayCall(CLiveLib* lib, int position, bool onlyThisEntry)
     lib->playPosition.store(start, std::memory_order_relaxed);
     lib->playStart.store(start, std::memory_order_relaxed);
     lib->playingSampleMs.store(-1, std::memory_order_relaxed);
-    // 7
+    // The audio starts, then the play timer and the engine's player.
     QString error;
     if (!lib->StartAudioIO(&error))
         return 1;

@@ -133,9 +133,9 @@ void CLiveLib::ResetConnectionTimer(int ms)
 
 void CLiveLib::PollEngine()
 {
-    // 1.
+    // The receive lamp.
     UpdateLed(false);
-    // 2. The first decoded packet of a stream. Without an engine nothing is decoded, whatever
+    // The first decoded packet of a stream. Without an engine nothing is decoded, whatever
     // the record still says.
     const bool decoded =
         HasEngine() && (config.decodeFlags.load(std::memory_order_relaxed) & 1) != 0;
@@ -146,7 +146,7 @@ void CLiveLib::PollEngine()
         emit UpdateCall(QString(), kCodeReceiveFormatKnown);
     }
     decodeSeen.store(decoded, std::memory_order_relaxed);
-    // 3. The connection time. Added, never stored: the datagram worker zeroes it when it learns
+    // The connection time. Added, never stored: the datagram worker zeroes it when it learns
     // a peer, and that zero must survive this poll.
     const int32_t state = callState.load(std::memory_order_relaxed);
     const bool connected = state == kStateConnected;
@@ -159,10 +159,10 @@ void CLiveLib::PollEngine()
     } else if (micLive.load(std::memory_order_relaxed) || playing.load(std::memory_order_relaxed)) {
         connectionTime.fetch_add(pollInterval, std::memory_order_relaxed);
     }
-    // 4. The decoder's failure lines: the decoding thread only queues them.
+    // The decoder's failure lines: the decoding thread only queues them.
     if (HasEngine())
         AppendDecodeLog(calls_, Handle());
-    // 5. The signalling's events.
+    // The signalling's events.
     const int32_t p = config.protocol;
     if (p == kProtocolSip) {
         PollIncomingCall();
@@ -212,7 +212,7 @@ bool CLiveLib::GetLevels(MeterReadout* in, MeterReadout* out)
 
 void CLiveLib::GetNetworkStats(PeerStatus* peer, ReceiveStatistics* stats)
 {
-    // 1.
+    // No statistics without an engine or with them switched off.
     if (!HasEngine() || !showStatistics) {
         peer->v[0] = -1;
         peer->v[1] = 0;
@@ -220,7 +220,7 @@ void CLiveLib::GetNetworkStats(PeerStatus* peer, ReceiveStatistics* stats)
         stats->v[1] = 0;
         return;
     }
-    // 2.
+    // A SIP station has none before its call is up.
     if (config.protocol == kProtocolSip &&
         callState.load(std::memory_order_relaxed) < kStateConnected) {
         peer->v[0] = -1;
@@ -228,7 +228,7 @@ void CLiveLib::GetNetworkStats(PeerStatus* peer, ReceiveStatistics* stats)
         stats->v[3] = 0;
         return;
     }
-    // 3. The texts are compared before anything is built: nothing is allocated while they stay.
+    // The texts are compared before anything is built: nothing is allocated while they stay.
     readoutCalls_->getStatistics(Handle(), peer, stats);
     const char* send = ChannelMode(config.channels);
     const char* mark = stats->v[3] != 0 ? "SC" : "  ";

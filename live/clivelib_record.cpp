@@ -113,13 +113,13 @@ int StartStopRecordingCall(CLiveLib* lib, bool on)
 {
     const EngineCalls* calls = lib->EngineTable();
     if (on) {
-        // 1
+        // A record file must be set and no recording running.
         RecordFile* file = lib->recordFile.load(std::memory_order_relaxed);
         if (file == nullptr || lib->recording.load(std::memory_order_relaxed))
             return 1;
         if (!lib->EngineExists())
             lib->StartEngine(0);
-        // 2
+        // The format from the options: channels and bits per sample.
         int channels = 0;
         int bits = 16;
         if (SettingsStore != nullptr) {
@@ -139,10 +139,10 @@ int StartStopRecordingCall(CLiveLib* lib, bool on)
             channels = lib->config.channels > 0 ? lib->config.channels : 1;
         channels = std::min(channels, 8);
         const int rate = lib->config.inputRate > 0 ? lib->config.inputRate : 48000;
-        // 3
+        // A disk with five minutes of room or less refuses the start.
         if (lib->DiskSpaceText(lib->recordingFolder, channels, bits, rate, true, false).isEmpty())
             return 1;
-        // 4
+        // Each file gets its header.
         RecordFormat format;
         format.channels = channels;
         format.sampleRate = rate;
@@ -168,7 +168,7 @@ int StartStopRecordingCall(CLiveLib* lib, bool on)
                 delete in;
             }
         }
-        // 5
+        // Recording runs: the counters start afresh, the engine's taps open and the timer writes.
         ClearRecordCounters(lib);
         lib->recordSplits = file->Splits();
         lib->recordDisk = {lib->recordingFolder, channels, bits, rate};
@@ -184,7 +184,7 @@ int StartStopRecordingCall(CLiveLib* lib, bool on)
 
     if (!lib->recording.load(std::memory_order_relaxed))
         return 1;
-    // 1: the taps closed, then the timer stopped and joined.
+    // The taps closed, then the timer stopped and joined.
     if (lib->EngineExists())
         calls->setParam(lib->engineHandle.load(std::memory_order_relaxed), 21, 0);
     lib->recording.store(false, std::memory_order_relaxed);
@@ -192,7 +192,7 @@ int StartStopRecordingCall(CLiveLib* lib, bool on)
     emit lib->StartStopTimer(1, 0);
     lib->StopIfIdle();
     emit lib->UpdateCall(lib->ExpandRecordName(), kCodeRecordingStopped);
-    // 2
+    // The files are finished; parts that could not be written are reported.
     RecordFile* file = lib->recordFile.load(std::memory_order_relaxed);
     RecordFile* in = lib->recordFileIn.load(std::memory_order_relaxed);
     int64_t errors = 0;
@@ -211,7 +211,8 @@ int StartStopRecordingCall(CLiveLib* lib, bool on)
                     CLiveLib::tr("Parts of the recording could not be written to %1 (the disk "
                                  "may be full).")
                         .arg(lib->recordingFolder));
-    // 3
+    // A kept file loads into the player where asked, and the name moves on to the next number;
+    // otherwise the counters clear.
     if (kept == 1 && file != nullptr) {
         if (!lib->playing.load(std::memory_order_relaxed) && lib->autoLoadRecording)
             lib->OpenPlayFile(file->FileName());
@@ -221,7 +222,6 @@ int StartStopRecordingCall(CLiveLib* lib, bool on)
     } else {
         ClearRecordCounters(lib);
     }
-    // 4
     emit lib->RecordFileIncremented(lib->recordNumber);
     return 0;
 }

@@ -70,10 +70,11 @@ void CLiveLib::NewProfile(const StationProfile* p)
     // stay out while it changes, and come back only if they were let in before.
     const bool gateWasOpen = !engineBusy.busy.load();
     EngineGateClose(&engineBusy);
-    // 1. The record is copied whole; its texts are read only through BoundedText, so an array
+    // The record is copied whole; its texts are read only through BoundedText, so an array
     // without a terminator reads as empty.
     std::memcpy(&currentProfile, p, sizeof currentProfile);
-    // 2.
+    // The own service runs a fixed format on its own account; a station that names the default
+    // user takes the default account's texts.
     if (currentProfile.protocol == kProtocolOrva) {
         // The service's own protocol always runs ULCC at 48 kHz, one frame per packet.
         currentProfile.jitterBuffer = (100u << 16) | 100u;
@@ -92,7 +93,7 @@ void CLiveLib::NewProfile(const StationProfile* p)
         config.displayName = nullptr;
         sources_[kDisplayNameField] = TextSource::kFixed;
     }
-    // 3.
+    // The engine's record follows the station's format.
     config.inputRate = DeviceRate(currentProfile.sampleRate);
     config.outputRate = config.inputRate;
     config.codec = currentProfile.codec;
@@ -100,11 +101,10 @@ void CLiveLib::NewProfile(const StationProfile* p)
     config.networkRate = currentProfile.sampleRate;
     config.bitrate = currentProfile.bitrate;
     config.profile = &currentProfile;
-    // 4.
     SetupAudioFormats();
     if (gateWasOpen)
         EngineGateOpen(&engineBusy);
-    // 5.
+    // A running engine takes up the new station.
     if (HasEngine())
         StartEngine(0);
 }

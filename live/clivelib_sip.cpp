@@ -74,11 +74,11 @@ bool IsUsablePeer(const QHostAddress& address, int port)
 
 void CLiveLib::PollIncomingCall()
 {
-    // 1.
+    // Nothing to poll before a connection or without an engine.
     const int32_t state = callState.load(std::memory_order_relaxed);
     if (state == kStateIdle || state == kStateConnecting || !HasEngine())
         return;
-    // 2.
+    // The engine's state: an event in the low half, a status in the high half, and texts.
     char peer[kPollTextBytes] = {}, second[kPollTextBytes] = {}, third[kPollTextBytes] = {};
     const int32_t r = callCalls_->pollState(Handle(), peer, second, third);
     int type = int(uint32_t(r) & 0xFFFFu);
@@ -88,7 +88,7 @@ void CLiveLib::PollIncomingCall()
     const QString peerText = PollText(peer);
     const QString sipServer = QString::fromUtf8(sipServerText);
 
-    // 3. The ringing texts. The engine's texts are empty on a poll without an event: the
+    // The ringing texts. The engine's texts are empty on a poll without an event: the
     // incoming call's text then names the caller kept from the invitation.
     if (state == kStateIncomingRinging || state == kStateOutgoingRinging) {
         if (++ringCounter >= kRingTextPolls) {
@@ -131,7 +131,7 @@ void CLiveLib::PollIncomingCall()
         }
     };
 
-    // 4. The time limits: each acts once, on the poll that crosses 0.
+    // The time limits: each acts once, on the poll that crosses 0.
     if (countdown > 0) {
         countdown -= pollInterval;
         if (state == kStateRegistering && registrationLimit > 0) {
@@ -152,7 +152,7 @@ void CLiveLib::PollIncomingCall()
         }
     }
 
-    // 5.
+    // Act on the event.
     switch (type) {
     case kEventRegistered:
         registrationFailures = 0;

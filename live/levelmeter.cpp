@@ -123,25 +123,25 @@ void LevelMeter::Step(const MeterReadout& sent,
                       int32_t ownJitterPercent)
 {
     const MeterBarGroup outBefore = out_, inBefore = in_;
-    // 2.
+    // A change of channel count lays the bars out again.
     LayoutSegments(received.v[MeterReadout::kMeterChannelCount],
                    sent.v[MeterReadout::kMeterChannelCount]);
-    // 3.
+    // Each side's quality from its jitter.
     out_.quality = QualityStep(peerJitterPerMille, kPerMillePerStep);
     in_.quality = QualityStep(ownJitterPercent, kPercentPerStep);
-    // 4.
+    // The sent levels, peaks and overload marks.
     for (int k = 0; k < out_.channels; ++k) {
         const int32_t peak = sent.v[MeterReadout::kMeterPeaks + k];
         out_.overload[k] = (peak & kOverloadMark) != 0 ? 1 : 0;
         out_.litSegments[k] = SegmentsOfIndex(sent.v[MeterReadout::kMeterLevels + k]);
         out_.peakSegment[k] = SegmentsOfIndex(peak & kPeakIndexMask);
     }
-    // 5.
+    // The received levels and peaks.
     for (int k = 0; k < in_.channels; ++k) {
         in_.litSegments[k] = SegmentsOfIndex(received.v[MeterReadout::kMeterLevels + k]);
         in_.peakSegment[k] = SegmentsOfIndex(received.v[MeterReadout::kMeterPeaks + k]);
     }
-    // 6. Synchronous and without running other events, so that no other slot (a message box of
+    // Synchronous and without running other events, so that no other slot (a message box of
     // the call status, say) runs inside the tick.
     if (relayoutPaints_ != 0) {
         repaint();
@@ -198,10 +198,10 @@ void LevelMeter::paintEvent(QPaintEvent* event)
     QPainter p(this);
     if (!p.isActive())
         return;
-    // 1. and 2.
+    // A resized widget is laid out again.
     if (width() != layoutWidth_ || height() != layoutHeight_)
         ComputeLayout();
-    // 3.
+    // One of the full paints after a re-layout is used up; then find the areas the region touches.
     if (relayoutPaints_ > 0)
         --relayoutPaints_;
     bool scale = false, outArea = false, inArea = false;
@@ -211,19 +211,18 @@ void LevelMeter::paintEvent(QPaintEvent* event)
         outArea = outArea || r.top() < outTop_ + out_.barAreaHeight;
         inArea = inArea || r.bottom() > inTop_;
     }
-    // 4.
     if (scale)
         DrawScale(&p);
-    // 5.
+    // Segments are filled without outlines.
     p.setPen(Qt::NoPen);
-    // 6.
+    // The sent bars, above the scale.
     if (outArea) {
         p.save();
         p.translate(0, outTop_);
         DrawGroup(&p, out_, true);
         p.restore();
     }
-    // 7.
+    // The received bars, below it.
     if (inArea) {
         p.save();
         p.translate(0, inTop_);

@@ -54,18 +54,17 @@ void PutSetting(const QString& key, const QVariant& value)
 LiveBase::LiveBase(QWidget* parent) : QWidget(parent)
 {
     InitLiveImagesResource();
-    // 1.
     mainWindow = parent;
-    // 2.
+    // The microphone pop-up: its mute and cue act as the window's own.
     micPopup = new MicPopup(parent);
     popupGuard_ = micPopup;
     connect(micPopup, &MicPopup::live_mute, this, &LiveBase::on_Mute);
     connect(micPopup, &MicPopup::live_cue, this, &LiveBase::on_Cue);
-    // 3.
+    // The prefixes the button images are named by.
     micImagePrefix = QStringLiteral("MicButton");
     recordImagePrefix = QStringLiteral("RecordButton");
     antennaImagePrefix = QStringLiteral("DisplayAntenna");
-    // 4.
+    // The timers, and the one that hides a shown fader value again.
     InitTimers();
     sliderValueTimer_ = new QTimer(this);
     sliderValueTimer_->setSingleShot(true);
@@ -396,15 +395,15 @@ void LiveBase::RecordFileIncremented(int i)
 
 void LiveBase::NewRecordName(QString name, QString)
 {
-    // 1.
+    // The record-name dialog is done with.
     delete recordNameDialog;
     recordNameDialog = nullptr;
     if (liveLib == nullptr)
         return;
-    // 2.
+    // An unchanged or empty name changes nothing.
     if ((name == liveLib->recordName && recordFolder == liveLib->recordingFolder) || name.isEmpty())
         return;
-    // 3. The template is always "%b_%n".
+    // The template is always "%b_%n".
     if (liveLib->SetRecordFile(recordFolder, name, -1, QStringLiteral("%b_%n")) != 0)
         return;
     SetRecordFileText(liveLib->ExpandRecordName());
@@ -461,7 +460,7 @@ void LiveBase::EndLiveAfterFailure()
 
 void LiveBase::OnAudioError(int inorout)
 {
-    // 1. The device as the audio choice names it.
+    // The device as the audio choice names it.
     QString name;
     if (liveLib != nullptr)
         name = inorout == kAudioLostOutput ? liveLib->output.name : liveLib->input.name;
@@ -474,12 +473,12 @@ void LiveBase::OnAudioError(int inorout)
     case kAudioLostBoth: text = tr("The audio device%1 was lost.").arg(name); break;
     default: return;
     }
-    // 2. Nothing is heard or sent any more: what was live ends before the box shows.
+    // Nothing is heard or sent any more: what was live ends before the box shows.
     if (liveFlags != 0) {
         EndLiveAfterFailure();
         text += QLatin1Char('\n') + tr("The connection has been ended.");
     }
-    // 3. A device name can be a PCM's configured description: plain text.
+    // A device name can be a PCM's configured description: plain text.
     QMessageBox box(
         QMessageBox::Warning, tr("Audio Disconnected"), text, QMessageBox::NoButton, this);
     box.setTextFormat(Qt::PlainText);
@@ -492,12 +491,11 @@ void LiveBase::FitButtonFont(QAbstractButton* b)
 {
     if (b == nullptr || b->text().isEmpty() || b->isHidden())
         return;
-    // 1.
+    // A size set by an earlier fit goes, so the text is measured in the button's own font.
     if (!b->styleSheet().isEmpty())
         b->setStyleSheet(QStringLiteral("color:#202020;"));
-    // 2.
     const int64_t a = b->fontMetrics().horizontalAdvance(b->text());
-    // 3.
+    // A text that fits keeps its font; a longer one shrinks to fit, to kMinButtonFontPx at least.
     if (a <= 0 || b->width() >= a)
         return;
     int s = b->font().pixelSize();
@@ -522,18 +520,19 @@ void LiveBase::ShowSliderValue(QSlider* s, QLabel* l, double db)
 {
     if (s == nullptr || l == nullptr)
         return;
-    // 1.
+    // Whole values without a decimal, others with one.
     l->setText(QStringLiteral("%1dB").arg(db, 0, 'f', db == std::trunc(db) ? 0 : 1));
-    // 2.
+    // Centred on the fader, moved up or down with the knob.
     const int lw = l->width(), lh = l->height();
     const int max = s->maximum() > 0 ? s->maximum() : 1;
     QPoint p = s->mapToGlobal(QPoint(0, 0)) + QPoint((s->width() - lw) / 2, (s->height() - lh) / 2);
     p.ry() -= (s->value() - max / 2) * kSliderTravelPx / max;
-    // 3.
+    // A font of half the label's height.
     QString style =
         QStringLiteral("color: black; font-size: %1px; background-color:none; border: none; ")
             .arg(lh / 2);
-    // 4.
+    // From the marker value up (the label's line width carries it) the label shows below that
+    // point with the downward image; below the marker, above it with the upward one.
     const int marker = l->lineWidth();
     if (marker != 0 && s->value() >= marker) {
         p.ry() += int(lh * 1.5);
@@ -545,12 +544,12 @@ void LiveBase::ShowSliderValue(QSlider* s, QLabel* l, double db)
         style += QLatin1String("border-image: url(:/sliderValueUp) stretch;");
     }
     l->setStyleSheet(style);
-    // 5.
+    // A label that would leave the screen at the top stays at the top, left of the fader.
     if (p.y() < 0) {
         p.setY(0);
         p.rx() -= lw;
     }
-    // 6.
+    // Shown for a while: the timer hides it again.
     l->move(l->parentWidget() != nullptr ? l->parentWidget()->mapFromGlobal(p) : p);
     if (isVisible()) {
         l->raise();

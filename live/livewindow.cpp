@@ -33,9 +33,8 @@ int StoredPosition(const char* key)
 
 LiveWindow::LiveWindow(QWidget* parent) : LiveBase(parent), ui(new Ui::LiveWindow)
 {
-    // 1.
     ui->setupUi(this);
-    // 2.
+    // The buttons' images, and the timer that lets the headphones back in after talking.
     ui->MicButton->setStyleSheet(
         QStringLiteral("QPushButton{border-image: url(:/%1Off);}").arg(micImagePrefix));
     ui->RecordButton->setStyleSheet(
@@ -44,11 +43,12 @@ LiveWindow::LiveWindow(QWidget* parent) : LiveBase(parent), ui(new Ui::LiveWindo
     unTalkTimer_->setSingleShot(true);
     unTalkTimer_->setInterval(300);
     connect(unTalkTimer_, &QTimer::timeout, this, &LiveWindow::unTalkDelayed);
-    // 3.
+    // A context-menu request on the cue button counts as its long press.
     ui->CueButton->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(
         ui->CueButton, &QWidget::customContextMenuRequested, this, &LiveBase::on_micContextMenu);
-    // 4.
+    // Hidden until used: the presence lamp, the clock's labels and the fader values, whose
+    // labels are sized to the application's font.
     ui->stationPresence->hide();
     ui->labelMh->hide();
     ui->labelMm->hide();
@@ -59,14 +59,13 @@ LiveWindow::LiveWindow(QWidget* parent) : LiveBase(parent), ui(new Ui::LiveWindo
         l->setFixedWidth(h * 16 / 9);
         l->setTextInteractionFlags(Qt::NoTextInteraction);
     }
-    // 5.
     connect(ui->PlayFile, &QAbstractButton::clicked, this, &LiveBase::PlayFileClicked);
     connect(ui->RecordFile, &QAbstractButton::clicked, this, &LiveBase::RecordFileClicked);
     connect(ui->CueButton, &QAbstractButton::toggled, this, &LiveBase::CueButtonToggled);
     // Space switches the microphone wherever the focus is.
     for (QAbstractButton* b : findChildren<QAbstractButton*>())
         b->installEventFilter(this);
-    // 6.
+    // Restore the stored levels.
     RestoreLevels();
 }
 
@@ -87,7 +86,7 @@ void LiveWindow::StoreLevels()
 
 void LiveWindow::RestoreLevels()
 {
-    // 1.
+    // The microphone button draws again; controls this window does not use stay hidden.
     ui->MicButton->setUpdatesEnabled(true);
     for (QWidget* w : std::initializer_list<QWidget*>{ui->RecordButton,
                                                       ui->RecordFile,
@@ -101,22 +100,19 @@ void LiveWindow::RestoreLevels()
                                                       ui->DirButton,
                                                       ui->pushMuteBell})
         w->hide();
-    // 2.
     ui->playcounter->setText(QStringLiteral("0:00"));
     ui->recordcounter->setText(QStringLiteral("0:00"));
-    // 3.
     ApplyMicFaderMode();
-    // 4. The fader clamps what the file holds; a value that is no number keeps the default.
+    // The fader clamps what the file holds; a value that is no number keeps the default.
     ui->MicLevel->setValue(StoredPosition("Buttons/MicLevel"));
-    // 5.
     ui->HeadPhoneLevel->setValue(StoredPosition("Buttons/HPLevel"));
     on_HeadPhoneLevel_valueChanged(ui->HeadPhoneLevel->value());
-    // 6.
+    // The headphone button shows CLiveLib's mute without acting on it.
     {
         const QSignalBlocker block(ui->HeadPhoneButton);
         ui->HeadPhoneButton->setChecked(liveLib != nullptr && liveLib->headphoneMuted);
     }
-    // 7.
+    // No push-to-talk until a station offers it.
     pushToTalkStation = false;
     ui->PushToTalk->hide();
     ui->pushPhoneUI->hide();

@@ -585,9 +585,8 @@ void LiveWindow::UpdateDisplayIndicators()
     const bool recording = (liveFlags & kLiveRecording) != 0;
     const bool connected = (liveFlags & kLiveConnected) != 0;
     const bool transmitting = (liveFlags & kLiveTransmitting) != 0;
-    // 1.
     ui->connectTime->setVisible(connected);
-    // 2. A playlist of several entries shows the list image.
+    // A playlist of several entries shows the list image.
     const bool playlist = liveLib != nullptr && liveLib->PlayItemCount() > 1;
     if (playlist)
         ui->DisplayPlay->setStyleSheet(
@@ -597,23 +596,24 @@ void LiveWindow::UpdateDisplayIndicators()
         ui->DisplayPlay->setStyleSheet(
             playing ? QStringLiteral("QPushButton{border-image: url(:/DisplayPlay);}")
                     : QStringLiteral("QPushButton{border-image: url(:/DisplayPlayOff);}"));
-    // 3.
+    // The record image lights while recording and sending.
     ui->DisplayRecord->setStyleSheet(
         recording && transmitting
             ? QStringLiteral("QPushButton{border-image: url(:/DisplayRecord);}")
             : QStringLiteral("QPushButton{border-image: url(:/DisplayRecordOff);}"));
-    // 4.
+    // The antenna is full while connected and sending or playing.
     ui->DisplayAntenna->setStyleSheet(
         (connected && (playing || transmitting)
              ? QStringLiteral("QPushButton{border-image: url(:/%1-Full);}")
              : QStringLiteral("QPushButton{border-image: url(:/%1-Off);}"))
             .arg(antennaImagePrefix));
-    // 5.
+    // About (and the menu) only while nothing goes out; the own service may stay connected.
     const bool aboutEnabled =
         ownProtocol ? !playing && !transmitting : !playing && !connected && !transmitting;
     ui->About->setEnabled(aboutEnabled);
     emit EnableMenu(aboutEnabled);
-    // 6.
+    // Push-to-talk shows only while a station that offers it is connected and sending; it
+    // starts muted.
     if (!(connected && transmitting)) {
         setPushToTalk(false, false);
     } else if (pushToTalkStation) {
@@ -625,7 +625,6 @@ void LiveWindow::UpdateDisplayIndicators()
         ui->PushToTalk->setStyleSheet(QStringLiteral("border-image: url(:/TalkBackOff);"));
         ui->PushToTalk->show();
     }
-    // 7.
     UpdateCueMuteStyle();
 }
 
@@ -635,17 +634,17 @@ bool LiveWindow::on_MicAndCue(bool on)
 {
     if (liveLib == nullptr || CallRunning())
         return false;
-    // 1. A successful start must not connect.
+    // A successful start must not connect.
     {
         const QSignalBlocker blockConnect(ui->ConnectButton);
         if (on && ownProtocol)
             liveLib->cueTestActive = true;
-        // 2. The headphones are muted while the microphone switches.
+        // The headphones are muted while the microphone switches.
         ui->HeadPhoneButton->setChecked(true);
         QThread::msleep(50);
         ui->MicButton->setChecked(on);
     }
-    // 3.
+    // The cue follows the microphone: on only while sending.
     if (on) {
         if ((liveFlags & kLiveTransmitting) != 0)
             on_Cue(true);
@@ -654,8 +653,8 @@ bool LiveWindow::on_MicAndCue(bool on)
             liveLib->cueTestActive = false;
         on_Cue(false);
     }
-    // 4.
+    // The headphones come back.
     ui->HeadPhoneButton->setChecked(false);
-    // 5.
+    // Success when the cue ended up as asked.
     return on == liveLib->IsCueOn();
 }

@@ -48,10 +48,10 @@ void SetChecked(QAbstractButton* b, bool on)
 
 void LiveWindow::UpdateCall(QString callername, int state)
 {
-    // 1. Buttons unchecked here never ask the guard's question.
+    // Buttons unchecked here never ask the guard's question.
     const GuardOffScope guardOff(buttonGuard);
 
-    // 2. Texts with a caller's or registrar's name come from the network: shown as plain text,
+    // Texts with a caller's or registrar's name come from the network: shown as plain text,
     // so that markup in a display name is never rendered.
     QMessageBox box(
         QMessageBox::Critical, tr("Connect error"), QString(), QMessageBox::NoButton, this);
@@ -70,7 +70,6 @@ void LiveWindow::UpdateCall(QString callername, int state)
         showBox(QMessageBox::Warning, text, Qt::PlainText);
     };
 
-    // 3.
     switch (state) {
     case kCodeIdle:
     case kCodeCallClosed:

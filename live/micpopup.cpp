@@ -17,18 +17,17 @@ constexpr int kCueLevelMax = 0;
 
 MicPopup::MicPopup(QWidget* parent) : QDialog(parent), ui(new Ui::MicPopup)
 {
-    // 1.
+    // A pop-up that does not block the window under it.
     ui->setupUi(this);
     setWindowFlags(Qt::Popup);
     setModal(false);
-    // 2.
+    // Spacing and fonts at three quarters of the application's font.
     const int f = int(AppFontPixelSize * 0.75f);
     ui->verticalLayoutDef->setSpacing(f);
     // The switches' check boxes carry no text: no room is kept for one.
     setStyleSheet(QStringLiteral("QWidget { font: %1px; } QCheckBox { spacing: 0; }").arg(f));
-    // 3.
     ui->dialMonitor->setRange(kCueLevelMin, kCueLevelMax);
-    // 4. Bools as bools; the level clamped to the dial's range before CLiveLib takes it, so a
+    // Bools as bools; the level clamped to the dial's range before CLiveLib takes it, so a
     // damaged file cannot turn the cue up beyond 0 dB.
     bool loCut = false, fixedCue = false;
     int cueLevel = 0;
@@ -51,7 +50,7 @@ MicPopup::MicPopup(QWidget* parent) : QDialog(parent), ui(new Ui::MicPopup)
         liveLib->SetFixedCue(fixedCue);
         liveLib->SetCueLevel(cueLevel);
     }
-    // 5.
+    // Show the fixed-cue controls and CLiveLib's present state.
     presetChanged();
 }
 

@@ -182,7 +182,7 @@ int SetRecordFileCall(CLiveLib* lib,
                       int number,
                       const QString& nameTemplate)
 {
-    // 1, 2
+    // The counters start afresh; where both signals record, the first file holds the sent one.
     ClearRecordCounters(lib);
     const bool twoFiles = lib->recordMode == 5;
     RecordFile* file = new RecordFile(
@@ -192,12 +192,11 @@ int SetRecordFileCall(CLiveLib* lib,
         emit lib->DefaultRecordingFolderError(folder);
         return 1;
     }
-    // 3
     lib->recordingFolder = folder;
     lib->recordName = name;
     lib->recordSuffix = nameTemplate;
     lib->recordNumber = file->Number();
-    // 5: the received signal; without it only the first file records.
+    // The received signal; without it only the first file records.
     RecordFile* fileIn = nullptr;
     if (twoFiles) {
         fileIn = new RecordFile(folder, name, number, nameTemplate + QStringLiteral(".in"));
@@ -206,7 +205,7 @@ int SetRecordFileCall(CLiveLib* lib,
             fileIn = nullptr;
         }
     }
-    // 4: the taps are kept out while the files change hands, and let in again as they were.
+    // The taps are kept out while the files change hands, and let in again as they were.
     RecordFile* oldFile = nullptr;
     RecordFile* oldFileIn = nullptr;
     {
@@ -218,7 +217,6 @@ int SetRecordFileCall(CLiveLib* lib,
     }
     delete oldFile;
     delete oldFileIn;
-    // 6
     ClearRecordCounters(lib);
     return 0;
 }
