@@ -44,7 +44,7 @@ template <size_t N> QString TextOf(const char (&text)[N])
 
 addstation::addstation(QWidget* parent) : KeyReleasePassOn<QDialog>(parent), ui(new Ui::addstation)
 {
-    // 1
+    // The stored geometry, and a new station's defaults.
     ui->setupUi(this);
     windowRect = frameGeometry();
     if (SettingsStore != nullptr) {
@@ -63,11 +63,11 @@ addstation::addstation(QWidget* parent) : KeyReleasePassOn<QDialog>(parent), ui(
     profile.sampleRate = 48000;
     profile.bitrate = 64000;
     profile.jitterBuffer = 100;
-    // 2
     ui->AnswerFormat->addItem(tr("Force format"));
     ui->AnswerFormat->addItem(tr("Follow caller"));
     ui->AnswerFormat->setCurrentIndex(0);
-    // 3: the handler would take the first name as the station's codec.
+    // Signals stay blocked while the codec list fills: the handler would take the first name as
+    // the station's codec.
     QStringList names;
     for (int32_t id = 0; id < kCodecCount; ++id) {
         const CodecDescriptor* d = GetCodecDescriptor(id, kDeviceTypeDefault);
@@ -79,10 +79,9 @@ addstation::addstation(QWidget* parent) : KeyReleasePassOn<QDialog>(parent), ui(
         const QSignalBlocker block(ui->Format);
         ui->Format->addItems(names);
     }
-    // 4
     FillSamplerates();
     FillBitrates();
-    // 5
+    // Controls this build does not offer stay hidden.
     for (QWidget* w : {static_cast<QWidget*>(ui->autorecord),
                        static_cast<QWidget*>(ui->checkVideoOn),
                        static_cast<QWidget*>(ui->Redial)})
@@ -196,7 +195,7 @@ void addstation::hideEvent(QHideEvent* event)
 
 void addstation::LoadForm()
 {
-    // 1: codecs past the catalogue (255 marks an unknown one) open as G722.
+    // Codecs past the catalogue (255 marks an unknown one) open as G722.
     const CodecDescriptor* d = GetCodecDescriptor(profile.codec, kDeviceTypeDefault);
     if (profile.codec >= 128 || d == nullptr) {
         profile.codec = kCodecG722;
@@ -213,7 +212,6 @@ void addstation::LoadForm()
         if (row >= 0)
             ui->Format->setCurrentIndex(row);
     }
-    // 2
     ui->StreamCloning->setChecked(profile.streamCloning != 0);
     ui->Name->setText(TextOf(profile.name));
     ui->Server->setText(TextOf(profile.server));
@@ -223,16 +221,15 @@ void addstation::LoadForm()
     ui->Mount->setText(TextOf(profile.mount));
     ui->Password->setText(TextOf(profile.password));
     ui->User->setText(TextOf(profile.user));
-    // 3
     ui->AnswerFormat->setCurrentIndex(profile.answerMode != 0 ? 1 : 0);
-    // 4
+    // A station whose user is the default user's name uses the default account.
     defaultUser =
         TextOf(profile.user).compare(QLatin1String(kDefaultUser), Qt::CaseInsensitive) == 0;
     ui->UseDefaultUser->setChecked(defaultUser);
-    // 5
+    // The jitter field holds two halves: the fixed buffer low, the dynamic one high.
     ui->Jitterbuffer->setText(QString::number(profile.jitterBuffer & 0xFFFFu));
     ui->dynjitterbuffer->setText(QString::number(int16_t(uint16_t(profile.jitterBuffer >> 16))));
-    // 6
+    // The protocols this build offers, the station's selected.
     {
         const QSignalBlocker block(ui->Protocol);
         ui->Protocol->clear();
@@ -245,9 +242,8 @@ void addstation::LoadForm()
                 ui->Protocol->setCurrentIndex(ui->Protocol->count() - 1);
         }
     }
-    // 7
     ui->pushtotalk->setChecked(profile.pushToTalk != 0);
-    // 8
+    // The fields follow the codec and the protocol.
     UpdatePacketInfo();
     UpdateFieldsForProtocol();
     // A protocol that fixes the codec (or replaces "No encoding") leaves the lists of the stored
@@ -299,9 +295,8 @@ QString addstation::OverlongField() const
 
 void addstation::on_OK_clicked()
 {
-    // 1
     ui->label_protocol->setFocus();
-    // 2
+    // Without a name or a server there is nothing to store.
     if (ui->Name->text().isEmpty() || ui->Server->text().isEmpty()) {
         emit hideme();
         return;
@@ -320,7 +315,7 @@ void addstation::on_OK_clicked()
         ExecMessageBox(&box);
         return;
     }
-    // 3
+    // The form goes back into the record.
     CopyBoundedString(profile.name, ui->Name->text().toUtf8().constData());
     CopyBoundedString(profile.server, ui->Server->text().toUtf8().constData());
     CopyBoundedString(profile.stunServer, ui->Stun->text().toUtf8().constData());
@@ -347,7 +342,7 @@ void addstation::on_OK_clicked()
     profile.autoRecord = ui->autorecord->isChecked();
     profile.frames = uint8_t(ui->frames->currentIndex() + 1);
     profile.pushToTalk = !ui->pushtotalk->isHidden() && ui->pushtotalk->isChecked();
-    // 4
+    // A new station is added, an edited one replaces its old record.
     emit AddLocalStation(profile, phonebookIndex, editMode == 1 ? stationIndex : -1);
     emit hideme();
 }

@@ -85,10 +85,11 @@ void addstation::UpdateFieldsForProtocol()
         SetShown(framesRow, true);
     };
 
-    // 1
+    // The user field editable again; video, stream cloning and clear mode hidden unless a
+    // protocol shows them.
     u->User->setEnabled(true);
     SetShown({u->checkVideoOn, u->StreamCloning, u->ClearMode}, false);
-    // 2
+    // Each protocol shows its own fields.
     switch (profile.protocol) {
     case kProtocolIcecast:
     case kProtocolShoutcast:
@@ -173,7 +174,7 @@ void addstation::UpdateFieldsForProtocol()
         break;
     default: break;
     }
-    // 3
+    // With the default user the user field is fixed and no password is asked.
     if (!u->User->isHidden() && defaultUser) {
         u->User->setEnabled(false);
         SetShown(password, false);
@@ -315,12 +316,11 @@ void addstation::UpdateCodecFields(const CodecDescriptor* descriptor)
 void addstation::FillSamplerates()
 {
     ++filling_;
-    // 1
     refilling = true;
     const int remembered = profile.sampleRate;
     ui->Samplerate->clear();
     listedCodec_ = profile.codec;
-    // 2: L16 over plain RTP is sent at 44.1 kHz only
+    // L16 over plain RTP is sent at 44.1 kHz only.
     if (profile.codec == kCodecL16 && IsRtpFamilyProtocol(profile.protocol)) {
         ui->Samplerate->addItem(QStringLiteral("44100"));
         refilling = false;
@@ -328,7 +328,7 @@ void addstation::FillSamplerates()
         --filling_;
         return;
     }
-    // 3
+    // The codec's rates; the station's rate stays selected, or else the middle one.
     bool matched = false;
     if (const CodecDescriptor* d = GetCodecDescriptor(profile.codec, kDeviceTypeDefault)) {
         UpdateCodecFields(d);
@@ -350,11 +350,11 @@ void addstation::FillSamplerates()
 void addstation::FillBitrates()
 {
     ++filling_;
-    // 1
+    // The bitrates depend on the rate now selected.
     const int remembered = profile.bitrate;
     ui->Bitrate->clear();
     profile.sampleRate = ui->Samplerate->currentText().toInt();
-    // 2
+    // The codec's bitrates for that rate, the station's selected.
     const CodecBitrates rates =
         GetCodecBitrates(profile.codec, profile.channels, profile.sampleRate);
     bool matched = false;
@@ -365,7 +365,7 @@ void addstation::FillBitrates()
             matched = true;
         }
     }
-    // 3
+    // Without it, the middle one.
     if (!matched && ui->Bitrate->count() > 0)
         ui->Bitrate->setCurrentIndex(ui->Bitrate->count() / 2);
     --filling_;
@@ -373,19 +373,20 @@ void addstation::FillBitrates()
 
 void addstation::UpdatePacketInfo()
 {
-    // 1
+    // The own service sends one frame per packet: there is no choice.
     if (profile.protocol == kProtocolOrva) {
         SetShown({ui->label_frames, ui->frames}, false);
         return;
     }
-    // 2
+    // One row per count of frames per packet: the bitrate with packet overhead, and packets per
+    // second.
     const int b = ui->Bitrate->currentText().toInt();
     const int r = profile.sampleRate;
     const uint8_t frames = profile.frames;  // the frames handler rewrites it while refilling
     ui->frames->clear();
     const QString row = QStringLiteral("%1 Rb=%2 p/s=%3");
     if (profile.codec == kCodecUlcc) {
-        // 3: blocks of 32 samples; packets of 16, 6, 3 or 2 blocks.
+        // Blocks of 32 samples; packets of 16, 6, 3 or 2 blocks.
         const int f = r / 32;
         SetShown({ui->label_frames, ui->frames}, true);
         ui->frames->addItem(row.arg(1).arg(b + 24 * f).arg(f / 16));
@@ -393,7 +394,7 @@ void addstation::UpdatePacketInfo()
         ui->frames->addItem(row.arg(3).arg(b + 128 * f).arg(f / 3));
         ui->frames->addItem(row.arg(4).arg(b + 192 * f).arg(f / 2));
     } else {
-        // 4: d frames per second.
+        // d is the codec's frames per second.
         int d = 10;
         bool shown = true;
         if (profile.codec == kCodecMp2)
@@ -411,6 +412,6 @@ void addstation::UpdatePacketInfo()
             ui->frames->addItem(row.arg(n).arg(b + kPacketOverheadBits * d / n).arg(d / n));
     }
     FitToItems(ui->frames);
-    // 5
+    // The station's choice survives the refill.
     profile.frames = frames;
 }

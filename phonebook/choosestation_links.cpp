@@ -59,18 +59,17 @@ QString NormaliseLink(const QString& uri)
 
 bool choosestation::AddStationFromURI(QString uri)
 {
-    // 1, 4
+    // Only "orva:" links are taken.
     if (!uri.startsWith(QLatin1String("orva:"), Qt::CaseInsensitive))
         return false;
-    // 2
     const QUrl url(NormaliseLink(uri), QUrl::TolerantMode);
     if (!url.isValid())
         return false;
     const QUrlQuery query(url);
-    // 3
+    // "Connect=1" connects at once; otherwise the user is asked.
     const bool result = QueryValue(query, "Connect") == QLatin1String("1") ||
                         QueryValue(query, "connect") == QLatin1String("1");
-    // 5
+    // The link's defaults: RTP, AAC-HE mono at 48 kHz.
     StationProfile record;
     std::memset(&record, 0, sizeof record);
     record.protocol = kProtocolRtp;
@@ -80,7 +79,7 @@ bool choosestation::AddStationFromURI(QString uri)
     record.bitrate = 32000;
     record.jitterBuffer = 100;
     record.locked = 0;
-    // 6: an IPv6 address keeps its brackets, which the call control reads.
+    // An IPv6 address keeps its brackets, which the call control reads.
     QString server = url.host(QUrl::FullyDecoded);
     if (server.contains(QLatin1Char(':')))
         server = QLatin1Char('[') + server + QLatin1Char(']');
@@ -90,17 +89,16 @@ bool choosestation::AddStationFromURI(QString uri)
     if (!host.isEmpty())
         server = host;
     CopyBoundedString(record.server, kLinkServerLimit, server.toUtf8().constData());
-    // 7
     if (record.server[0] == '\0')
         return false;
-    // 8
+    // The protocol; SIP stations default to G.722.
     const QString protocol = QueryValue(query, "Protocol");
     if (!protocol.isEmpty())
         record.protocol = int32_t(DecimalIn(
             protocol, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     if (record.protocol == kProtocolSip || record.protocol == kProtocolAvSip)
         record.codec = kCodecG722;
-    // 9
+    // The account and the format: the query's fields win over the URL's.
     QString user = url.userName(QUrl::FullyDecoded);
     QString password = url.password(QUrl::FullyDecoded);
     if (!QueryValue(query, "Username").isEmpty())
@@ -127,11 +125,10 @@ bool choosestation::AddStationFromURI(QString uri)
     const QString jitter = QueryValue(query, "Jitterbuffer");
     if (!jitter.isEmpty())
         record.jitterBuffer = uint32_t(DecimalIn(jitter, 0, std::numeric_limits<uint32_t>::max()));
-    // 10
     QString name = server;
     if (!QueryValue(query, "Name").isEmpty())
         name = QueryValue(query, "Name");
-    // 11: a text of 256 bytes or more is stored empty.
+    // A text of 256 bytes or more is stored empty.
     CopyBoundedString(record.user, user.toUtf8().constData());
     CopyBoundedString(record.password, password.toUtf8().constData());
     CopyBoundedString(record.name, name.toUtf8().constData());
@@ -139,13 +136,12 @@ bool choosestation::AddStationFromURI(QString uri)
     // A nameless station would be replaced by the next nameless one: nothing is added.
     if (record.name[0] == '\0')
         return false;
-    // 12
+    // Link stations go to the phonebook at index 1; without it nothing is added.
     if (phonebookCount < 2)
         return false;
-    // 13
+    // A station stored under the same name is replaced, any other is appended.
     const QString stored = StationNameText(record);
     AddStation(1, record, phonebooks[1]->IndexOf(stored));
-    // 14
     if (!result)
         emit AskToCall(stored);
     return result;
@@ -157,7 +153,7 @@ void choosestation::ParseVeskoJson(QByteArray data, QString name, bool whole)
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
         name == QLatin1String(".") || name == QLatin1String(".."))
         return;
-    // 1
+    // The phonebook of that name (emptied for a whole list), or a new one.
     int room = -1;
     for (int pb = phonebookCount - 1; pb >= 1 && room < 0; --pb)
         if (phonebooks[pb]->fileName == name)
@@ -171,18 +167,17 @@ void choosestation::ParseVeskoJson(QByteArray data, QString name, bool whole)
             return;
     }
     Phonebook* book = phonebooks[room];
-    // 2
     const QJsonDocument doc = ParseJsonText(data);
     if (!doc.isObject())
         return;
-    // 3
+    // Each room with a name becomes a station.
     const QJsonArray rooms = doc.object().value(QLatin1String("vesko")).toArray();
     const QDateTime now = lastUsedClock().toUTC();
     for (const QJsonValue& element : rooms) {
         const QJsonObject o = element.toObject();
         if (!o.contains(QLatin1String("name")))
             continue;
-        // 3.1
+        // A room's defaults: ULCC mono at 48 kHz, locked.
         StationProfile r;
         std::memset(&r, 0, sizeof r);
         r.protocol = kProtocolScRtp;
@@ -195,7 +190,7 @@ void choosestation::ParseVeskoJson(QByteArray data, QString name, bool whole)
         r.qos = 0x80;
         r.frames = 1;
         r.locked = 1;
-        // 3.2
+        // The room's own fields.
         const QString roomName = o.value(QLatin1String("name")).toString();
         const auto text = [&o](const char* key) {
             return o.value(QLatin1String(key)).toString().toUtf8();
@@ -220,7 +215,7 @@ void choosestation::ParseVeskoJson(QByteArray data, QString name, bool whole)
             r.jitterBuffer = jitter.isDouble() ? uint32_t(qMax(0, jitter.toInt())) : 150u;
         const QJsonValue hidden = o.value(QLatin1String("hidden"));
         r.hidden = hidden.isString() && hidden.toString() != QLatin1String("no") ? 1 : 0;
-        // 3.3
+        // The schedule: the entry running now, or else the last, gives start, duration and channels.
         if (o.contains(QLatin1String("timezone")) && o.contains(QLatin1String("scheduled"))) {
             const QString zone = o.value(QLatin1String("timezone")).toString();
             for (const QJsonValue& entry : o.value(QLatin1String("scheduled")).toArray()) {
@@ -248,14 +243,14 @@ void choosestation::ParseVeskoJson(QByteArray data, QString name, bool whole)
                     break;
             }
         }
-        // 3.4: rooms are found again by the name they are stored under, so a refresh replaces.
+        // Rooms are found again by the name they are stored under, so a refresh replaces.
         const int index = book->IndexOf(StationNameText(r));
-        // 3.5
+        // A new room, or any room of a whole list, is appended.
         if (index < 0 || whole) {
             book->Append(&r);
             continue;
         }
-        // 3.6
+        // A known room is replaced in place; the selected station takes the new record at once.
         book->ReplaceAt(index, r);
         StationProfile* station = book->stations[index];
         if (station->hostCode[0] != '\0' && station->hidden != 0)
@@ -273,7 +268,7 @@ void choosestation::ParseVeskoJson(QByteArray data, QString name, bool whole)
             emit NewProfile(&currentProfile, book->presenceState[index]);
         }
     }
-    // 4
+    // A phonebook with rooms is saved and shown, and its source remembered.
     if (book->count > 0) {
         SavePhonebook(room);
         FillStationList(true);
