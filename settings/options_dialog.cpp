@@ -49,16 +49,16 @@ void Options::SetRowsVisible(std::initializer_list<QWidget*> rows, bool visible)
 
 void Options::on_OK_clicked()
 {
-    // 1
+    // Whether update checks were on before this confirmation.
     const bool checkedUpdatesBefore = autoCheckUpdates;
-    // 2
+    // Extra identities and presence.
     extraIdsOn = ui->extra_id_on->isChecked() ? 1 : 0;
     presenceOn = ui->presence->isChecked();
     presenceMax = ui->presencemax->currentIndex() == 0 ? 5 : 0;
-    // 3
+    // The server and identity lists are saved as edited.
     SaveFtpServers();
     SaveExtraIdentities();
-    // 4
+    // The upload and account fields.
     ftpCountry = ui->FTP_country->text();
     ftpOrganisation = ui->FTP_organisation->text();
     ftpReporter = ui->FTP_reporter->text();
@@ -82,13 +82,12 @@ void Options::on_OK_clicked()
     orvaDisplayName = ui->orva_name->text();
     aftUser = ui->uploadUser->text();
     aftPassword = ui->uploadPassword->text();
-    // 5
+    // A new phonebook address forgets the last phonebook loaded.
     if (ui->pbURL->text() != pbUrl)
         SettingsStore->remove(QStringLiteral("Last phonebook URL"));
     pbUrl = ui->pbURL->text();
     pbPassword = ui->pbpassword->text();
     pbUser = ui->pbuser->text();
-    // 6
     pbAutoLoad = ui->AutoLoadPhonebook->isChecked();
     autoConnectAtStartup = ui->AutoConnectAtStartup->isChecked();
     micMuteNotCue = ui->MicMuteNotCue->isChecked();
@@ -109,16 +108,16 @@ void Options::on_OK_clicked()
     autoCallForward = ui->AutoCallForward->isChecked();
     cfNumber = ui->number->text();
     cfNumberOff = ui->numberoff->text();
-    // 7: no other range check here; CLiveLib takes 5004 for a port outside 1 to 65535.
+    // No other range check here; CLiveLib takes 5004 for a port outside 1 to 65535.
     rtpPort = ui->rtpportedit->text().toInt(nullptr, 10);
     if (rtpPort == 0)
         rtpPort = kDefaultRtpPort;
-    // 8
     enableIpv6 = ui->ipv6->isChecked() ? 1 : 0;
     autoAnswer = ui->autoanswer->isChecked();
     loggingLevel = ui->LoggingLevel->currentIndex();
     loggingDays = ui->LoggingDays->currentIndex();
-    // 9
+    // The Ember name (the settings file's name when empty) and port; a port out of range keeps
+    // the old one.
     emberName = ui->embername->text();
     if (emberName.isEmpty())
         emberName = QFileInfo(SettingsStore->fileName()).completeBaseName();
@@ -128,22 +127,19 @@ void Options::on_OK_clicked()
     const int port = ui->emberport->text().toInt(&portOk, 10);
     if (portOk && port >= 1 && port <= 65535)
         emberPort = port;
-    // 10
     nic = ui->nic_combo->currentIndex() >= 0 ? ui->nic_combo->currentData().toInt() : -1;
     showStatusLight = ui->statuslight->isChecked();
     autoPlayFile = ui->autoplayfile->isChecked();
-    // 11: a negative count is no grid either.
+    // A negative count is no grid either.
     autoGrid = ui->poscolumns->text().toInt(nullptr, 10);
     if (autoGrid > kMaxAutoGrid || autoGrid < 0 || !ui->checkAutoGrid->isChecked())
         autoGrid = 0;
-    // 12
     if (ui->radioLightTheme->isChecked())
         themeStyle = 0;
     else if (ui->radioDarkTheme->isChecked())
         themeStyle = 1;
     else
         themeStyle = -1;
-    // 13
     languageSet = ui->LanguageSet->currentData().toInt();
     fadeType = ui->editFadeType->currentIndex();
     autoRecordOn = ui->autoRecord->isChecked();
@@ -151,17 +147,16 @@ void Options::on_OK_clicked()
     recordNrChannels = ui->checkAsStation->isChecked() ? 0 : ui->checkMono->isChecked() ? 1 : 2;
     enablePhoneUi = ui->phoneUI->isChecked();
     tavoIntegration = ui->TavoDIntergration->isChecked();
-    // 14
     if (ui->recordinglocation->text() != recordingFolder)
         recordingFolder = ui->recordinglocation->text();
-    // 15: the story upload needs its password.
+    // The story upload needs its password.
     ftOn = ui->FT->isChecked() && !ftPassword.isEmpty();
     SettingsStore->setValue(QStringLiteral("Options/FT"), ftOn);
-    // 16
+    // The story upload's contact details.
     SettingsStore->setValue(QStringLiteral("Upload/FT/FamilyName"), ui->FTsurname->text());
     SettingsStore->setValue(QStringLiteral("Upload/FT/GivenName"), ui->FTgivenname->text());
     SettingsStore->setValue(QStringLiteral("Upload/FT/TelephoneNumber"), ui->FTtelphone->text());
-    // 17
+    // Everything confirmed goes to the settings file, credentials scrambled; the file is private.
     for (const ConfirmedSetting& setting : ConfirmedKeys()) {
         if (setting.scrambled)
             WriteCredential(SettingsStore, setting.key, setting.value.toString());
@@ -169,10 +164,9 @@ void Options::on_OK_clicked()
             SettingsStore->setValue(setting.key, setting.value);
     }
     RestrictSettingsFile(SettingsStore);
-    // 18
+    // Update checks just switched on run at once.
     if (autoCheckUpdates && !checkedUpdatesBefore)
         emit CheckForUpdates();
-    // 19
     raise();
     emit NewOptions();
     emit hideme();

@@ -76,19 +76,19 @@ bool IdentityNeedsMending(const QString& entry)
 
 void Options::FillFtpServers()
 {
-    // 1
+    // The list fills without signals; "Default" is always the first entry.
     ui->servers->blockSignals(true);
     ui->servers->clear();
     ui->servers->addItem(tr("Default"));
     if (ServersFixed()) {
-        // 2: the signals stay blocked while the list is fixed.
+        // A fixed list is hidden, its signals blocked for as long as it is fixed.
         for (QWidget* w : {static_cast<QWidget*>(ui->servers),
                            static_cast<QWidget*>(ui->newServer),
                            static_cast<QWidget*>(ui->removeServer),
                            static_cast<QWidget*>(ui->STORY_FTP_dest)})
             w->hide();
     } else {
-        // 3
+        // The stored servers, each under its name.
         const int count = ReadCount(kServerCountKey);
         for (int i = 0; i < count; ++i) {
             const QString entry =
@@ -97,14 +97,14 @@ void Options::FillFtpServers()
         }
         ui->servers->blockSignals(false);
     }
-    // 4
+    // The default server is shown.
     shownServer = -1;
     on_servers_currentIndexChanged(0);
 }
 
 void Options::on_servers_currentIndexChanged(int index)
 {
-    // 1: fold back the shown entry (not one removed meanwhile).
+    // Fold back the shown entry (not one removed meanwhile).
     if (shownServer > 0 && shownServer < ui->servers->count()) {
         const QString entry = JoinEntry(ui->FTPservername->text(),
                                         ui->FTP_uploadURL->text(),
@@ -119,10 +119,9 @@ void Options::on_servers_currentIndexChanged(int index)
         ftpUser = ui->FTP_uploadUser->text();
         ftpPassword = ui->FTP_uploadPassword->text();
     }
-    // 2
     if (index != shownServer)
         ShowServer(index);
-    // 3
+    // The default server cannot be removed.
     ui->removeServer->setEnabled(shownServer != 0);
     FillStoryFtpServers();
 }
@@ -188,15 +187,15 @@ void Options::on_FTPservername_editingFinished()
 
 void Options::SaveFtpServers()
 {
-    // 1
+    // The shown entry is folded back first.
     on_servers_currentIndexChanged(shownServer);
-    // 2
+    // The default server.
     // Through WriteCredential: the file is private before the first secret goes in.
     WriteCredential(SettingsStore, QStringLiteral("Upload/FTP/Password"), ftpPassword);
     WriteCredential(SettingsStore, QStringLiteral("Upload/FTP/User"), ftpUser);
     SettingsStore->setValue(QStringLiteral("Upload/FTP/Directory"), ftpDirectory);
     SettingsStore->setValue(QStringLiteral("Upload/FTP/URL"), ftpUrl);
-    // 3: a list never loaded (the dialog not yet shown) leaves the stored one as it is.
+    // A list never loaded (the dialog not yet shown) leaves the stored one as it is.
     if (!ServersFixed() && ui->servers->count() > 0) {
         SettingsStore->setValue(QLatin1String(kServerCountKey), 0);
         const int count = ui->servers->count() - 1;
@@ -219,7 +218,7 @@ void Options::SaveFtpServers()
                 SettingsStore->remove(QStringLiteral("Upload/FTP/") + key);
         }
     }
-    // 4
+    // The story upload's server choice.
     SettingsStore->setValue(QStringLiteral("Upload/STORY/FTPServer"),
                             ui->STORY_FTP_dest->currentData().toString());
 }
@@ -246,17 +245,16 @@ void Options::FillStoryFtpServers()
 
 void Options::LoadExtraIdentities()
 {
-    // 1
     shownIdentity = -1;
     ui->extra_ids->clear();
     extraIdentities.clear();
-    // 2
+    // Without stored identities the list starts with a new one.
     const int count = ReadCount(kIdentityCountKey);
     if (count == 0) {
         on_add_id_clicked();
         return;
     }
-    // 3: the first identity that needs mending is the one shown.
+    // The first identity that needs mending is the one shown.
     int shown = -1;
     for (int i = 0; i < count; ++i) {
         const QString entry =
@@ -268,7 +266,6 @@ void Options::LoadExtraIdentities()
         if (mend && shown < 0)
             shown = i;
     }
-    // 4
     if (shown > 0)
         ui->extra_ids->setCurrentIndex(shown);
     on_extra_ids_currentIndexChanged(shown > 0 ? shown : 0);
@@ -276,7 +273,7 @@ void Options::LoadExtraIdentities()
 
 void Options::on_extra_ids_currentIndexChanged(int newindex)
 {
-    // 1
+    // Fold back the shown identity.
     if (shownIdentity >= 0 && shownIdentity < ui->extra_ids->count()) {
         const QString entry = JoinEntry(ui->extra_id_name->text(),
                                         ui->extra_id_server->text(),
@@ -286,7 +283,7 @@ void Options::on_extra_ids_currentIndexChanged(int newindex)
         ui->extra_ids->setItemText(shownIdentity, ui->extra_id_name->text());
         ui->extra_ids->setItemData(shownIdentity, entry);
     }
-    // 2
+    // No identity to show: the fields are cleared.
     if (newindex < 0 || newindex >= ui->extra_ids->count()) {
         for (QLineEdit* edit : {ui->extra_id_name,
                                 ui->extra_id_server,
@@ -296,7 +293,7 @@ void Options::on_extra_ids_currentIndexChanged(int newindex)
             edit->clear();
         return;
     }
-    // 3: an identity read in the older form is not re-scrambled here.
+    // An identity read in the older form is not re-scrambled here.
     shownIdentity = newindex;
     const QStringList fields = EntryFields(ui->extra_ids->itemData(newindex).toString());
     ui->extra_id_name->setText(fields[0]);
@@ -333,12 +330,12 @@ void Options::on_extra_id_on_clicked(bool checked)
 
 void Options::SaveExtraIdentities()
 {
-    // 1
+    // Fold back the shown identity.
     on_extra_ids_currentIndexChanged(-1);
-    // 2: the whole group goes, "Options/SIP/ExtraIDOn" too (written again afterwards).
+    // The whole group goes, "Options/SIP/ExtraIDOn" too (written again afterwards).
     extraIdentities.clear();
     SettingsStore->remove(QStringLiteral("Options/SIP"));
-    // 3: only identities with a SIP server, and none that needs mending, reach CLiveLib.
+    // Only identities with a SIP server, and none that needs mending, reach CLiveLib.
     const int count = ui->extra_ids->count();
     for (int i = 0; i < count; ++i) {
         const QString entry = ui->extra_ids->itemData(i).toString();
@@ -346,7 +343,7 @@ void Options::SaveExtraIdentities()
             extraIdentities.append(UnscrambleListEntry(entry).toLatin1());
         SettingsStore->setValue(QStringLiteral("Options/SIP/Server%1").arg(i), entry);
     }
-    // 4
+    // The count; without identities the extra identities are off.
     SettingsStore->setValue(QLatin1String(kIdentityCountKey), count);
     if (count == 0)
         extraIdsOn = 0;

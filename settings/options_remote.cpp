@@ -112,10 +112,9 @@ void Options::ApplyRecordingFolderText(const QString& text)
 
 void Options::updateWithJSON(QJsonObject json)
 {
-    // 1
     if (ReportedEmpty(json))
         return;
-    // 2: the switch is read but stays off, as every upload does in this build.
+    // The upload account; its switch is read but stays off, as every upload does in this build.
     TakeText(json, "aft_url", &aftUrl);
     TakeText(json, "aft_user", &aftUser);
     TakeText(json, "aft_pw", &aftPassword);
@@ -134,16 +133,16 @@ void Options::updateWithJSON(QJsonObject json)
     Put("Options/AFT", aftOn);
     Put("Options/Reporter", reporter);
     Put("Options/Organisation", organisation);
-    // 3
+    // The story upload stays off and forgets its password.
     ftOn = false;
     ftPassword.clear();
     ui->FT->setChecked(false);
-    // 4: "sip_autoanswer" is ignored; every incoming call is announced.
+    // The SIP account. "sip_autoanswer" is ignored; every incoming call is announced.
     ApplySipAccount(json);
     autoAnswer = false;
     ui->autoanswer->setChecked(autoAnswer);
     Put("Options/AutoAnswer", autoAnswer);
-    // 5
+    // The phonebook account.
     TakeText(json, "pb_url", &pbUrl);
     TakeText(json, "pb_user", &pbUser);
     TakeText(json, "pb_pw", &pbPassword);
@@ -153,19 +152,19 @@ void Options::updateWithJSON(QJsonObject json)
     Put("Options/pbURL", pbUrl);
     PutCredential("Options/epbUser", pbUser);
     PutCredential("Options/epbPassword", pbPassword);
-    // 6: a portable copy keeps its recordings beside itself.
+    // The recording folder; a portable copy keeps its recordings beside itself.
     if (InstallLocation != kInstallPortable && Present(json, "opt_rec_location"))
         ApplyRecordingFolderText(remoteconfig::Text(json.value(QLatin1String("opt_rec_location"))));
-    // 7
+    // The connection-quality display.
     TakeSwitch(json, "opt_disp_jitter", &showConnectionQuality);
     ui->connectionquality->setChecked(showConnectionQuality);
     Put("Options/ShowConnectionQuality", showConnectionQuality);
-    // 8: a mode no item carries (or a combo never filled) shows no selection; the number is
-    // stored as given.
+    // The return-stream recording. A mode no item carries (or a combo never filled) shows no
+    // selection; the number is stored as given.
     TakeNumber(json, "opt_rec_returnstream", &returnStreamRecording);
     ui->comboRecord->setCurrentIndex(ui->comboRecord->findData(returnStreamRecording));
     Put("Options/ReturnStreamRecording", returnStreamRecording);
-    // 9
+    // Call forwarding; the number "0" switches it off.
     TakeSwitch(json, "opt_fwd_auto", &autoCallForward);
     TakeText(json, "opt_fwd_on", &cfNumber);
     TakeText(json, "opt_fwd_off", &cfNumberOff);
@@ -180,7 +179,7 @@ void Options::updateWithJSON(QJsonObject json)
     Put("Options/AutoCallForward", autoCallForward);
     Put("Options/CFNumber", cfNumber);
     Put("Options/CFNumberOff", cfNumberOff);
-    // 10
+    // Where uploads go: table, input format, language and source.
     static const struct {
         const char* field;
         const char* key;
@@ -191,18 +190,15 @@ void Options::updateWithJSON(QJsonObject json)
     for (const auto& d : destination)
         if (Present(json, d.field))
             Put(d.key, remoteconfig::Text(json.value(QLatin1String(d.field))));
-    // 11
     StampConfigLoaded();
-    // 12
     FinishDocument();
 }
 
 void Options::updateWithJSON_GlobalData(QJsonObject json)
 {
-    // 1
     if (json.isEmpty())
         return;
-    // 2
+    // The SIP account's server and user.
     const QJsonValue sip = json.value(QLatin1String("SIP"));
     if (sip.isObject() && !sip.toObject().isEmpty()) {
         const QJsonObject account = sip.toObject();
@@ -213,8 +209,8 @@ void Options::updateWithJSON_GlobalData(QJsonObject json)
     }
     PutCredential("Options/eDefaultUser", sipUser);
     Put("Options/DefaultSipServer", sipServer);
-    // 3: a later element overrides an earlier one field by field; an element that is no object
-    // has no fields.
+    // The FTP account. A later element overrides an earlier one field by field; an element
+    // that is no object has no fields.
     const QJsonValue ftp = json.value(QLatin1String("FTP"));
     if (ftp.isArray()) {
         for (const QJsonValue element : ftp.toArray()) {
@@ -227,26 +223,23 @@ void Options::updateWithJSON_GlobalData(QJsonObject json)
     PutCredential("Upload/FTP/User", ftpUser);
     Put("Upload/FTP/Directory", ftpDirectory);
     Put("Upload/FTP/URL", ftpUrl);
-    // 4: nothing reads it.
+    // The record length; nothing reads it.
     const QJsonValue length = json.value(QLatin1String("recordLength"));
     Put("Options/recordLength", length.isDouble() ? remoteconfig::Number(length) : 20);
-    // 5
     ReloadListsIfVisible();
-    // 6
     FinishDocument();
 }
 
 void Options::updateWithJSON_TQ(QJsonObject json)
 {
-    // 1
     if (ReportedEmpty(json))
         return;
-    // 2
+    // The SIP account and its display name.
     ApplySipAccount(json);
     TakeText(json, "sip_displayname", &sipDisplayName);
     ui->sipdisplayname->setText(sipDisplayName);
     Put("Options/SipDisplayname", sipDisplayName);
-    // 3: the phonebook uses the SIP account.
+    // The phonebook uses the SIP account.
     TakeText(json, "pb_url", &pbUrl);
     pbUser = sipUser;
     pbPassword = sipPassword;
@@ -256,7 +249,8 @@ void Options::updateWithJSON_TQ(QJsonObject json)
     Put("Options/pbURL", pbUrl);
     PutCredential("Options/epbUser", pbUser);
     PutCredential("Options/epbPassword", pbPassword);
-    // 4: a loaded recording is never also played into the return stream at auto answer.
+    // Connection quality and recording autoload. A loaded recording is never also played into
+    // the return stream at auto answer.
     TakeSwitch(json, "opt_disp_jitter", &showConnectionQuality);
     ui->connectionquality->setChecked(showConnectionQuality);
     Put("Options/ShowConnectionQuality", showConnectionQuality);
@@ -264,8 +258,8 @@ void Options::updateWithJSON_TQ(QJsonObject json)
     if (autoLoadRecording)
         autoPlayFile = false;
     Put("Options/AutoLoadRecording", autoLoadRecording);
-    // 5: stored as given; "Options/SipDscp" and "Options/RtpDscp" are checked where they are
-    // used.
+    // SIP and RTP network options, stored as given; "Options/SipDscp" and "Options/RtpDscp" are
+    // checked where they are used.
     TakeNumber(json, "sip_dscp", &sipDscp);
     TakeNumber(json, "rtp_dscp", &rtpDscp);
     TakeNumber(json, "rtp_time_out", &rtpTimeOut);
@@ -276,7 +270,7 @@ void Options::updateWithJSON_TQ(QJsonObject json)
     Put("Options/RtpTimeOut", rtpTimeOut);
     Put("Options/SipTransport", sipTransport);
     Put("Options/SipSessiontimer", sipSessionTimer);
-    // 6
+    // The upload departments and the reporter.
     TakeText(json, "TQ_departments", &ftpDepartments);
     TakeText(json, "TQ_defdep", &ftpDepartment);
     TakeText(json, "TQ_userid", &ftpReporter);
@@ -284,11 +278,11 @@ void Options::updateWithJSON_TQ(QJsonObject json)
     Put("Upload/FTP/Department", ftpDepartment);
     Put("Upload/FTP/Reporter", ftpReporter);
     ui->FTP_reporter->setText(ftpReporter);
-    // 7
+    // The FTP account.
     TakeText(json, "TQ_FTP_URL", &ftpUrl);
     TakeText(json, "TQ_FTP_user", &ftpUser);
     TakeText(json, "TQ_FTP_pw", &ftpPassword);
-    // 8: the fixed server list. An entry joins its fields with ",", so an element whose name or
+    // The fixed server list. An entry joins its fields with ",", so an element whose name or
     // address holds one is skipped; the entries written are numbered without gaps, and no more
     // are read than a stored list may hold.
     const QJsonArray servers = json.value(QLatin1String("TQ_FTP")).toArray();
@@ -310,14 +304,12 @@ void Options::updateWithJSON_TQ(QJsonObject json)
         Put("Upload/FTP/NrServers", written);
         Put("Upload/FTP/ServersFixed", true);
     }
-    // 9: the list holds scrambled credentials too, so the file is made private here as well.
+    // The list holds scrambled credentials too, so the file is made private here as well.
     PutCredential("Upload/FTP/User", ftpUser);
     PutCredential("Upload/FTP/Password", ftpPassword);
     Put("Upload/FTP/Directory", ftpDirectory);
     Put("Upload/FTP/URL", ftpUrl);
-    // 10
     ReloadListsIfVisible();
-    // 11
     StampConfigLoaded();
     FinishDocument();
 }
