@@ -345,7 +345,7 @@ void MainWindow::SetAskToCallText()
     // The station just added and selected: a format it cannot send is said at once.
     const StationProfile* station =
         chooseStation != nullptr ? &chooseStation->currentProfile : nullptr;
-    askToCall->SetText(tr("Added to station list:\n") + askedStation,
+    askToCall->SetText(tr("Added to station list:\n%1").arg(askedStation),
                        station == nullptr ||
                            CanSendStationFormat(station->protocol, station->codec));
 }

@@ -167,7 +167,7 @@ void MainWindow::onReceiveIntentInfo(QString info)
         if (ShowPlainBox(this,
                          QMessageBox::Question,
                          QString(),
-                         tr("Load as Phonebook: ") + info,
+                         tr("Load as Phonebook: %1").arg(info),
                          QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
             ChooseStations();
             if (chooseStation != nullptr)

@@ -143,8 +143,9 @@ bool SettingsBackup::Backup(const QString& archivePath)
     }
 
     if (!AddFolder(dataFolder, zip))
-        error += Tr(QT_TRANSLATE_NOOP("SettingsBackup", "Cannot backup settings to %1"))
-                     .arg(archivePath);
+        error = Tr(QT_TRANSLATE_NOOP("SettingsBackup",
+                                     "Archive error %1, Cannot backup settings to %2"))
+                    .arg(QString::number(zipResult), archivePath);
 
     QTemporaryDir copyDir;  // mode 0700, removed with its file
     const QString copyFile = copyDir.filePath(QLatin1String(kSettingsEntry));
@@ -156,7 +157,8 @@ bool SettingsBackup::Backup(const QString& archivePath)
     if (!copied)
         error = Tr(QT_TRANSLATE_NOOP("SettingsBackup", "Cannot create settings %1")).arg(copyFile);
     else if (!AddFile(copyFile, QLatin1String(kSettingsEntry), zip))
-        error += Tr(QT_TRANSLATE_NOOP("SettingsBackup", "Cannot backup %1")).arg(copyFile);
+        error = Tr(QT_TRANSLATE_NOOP("SettingsBackup", "Archive error %1, Cannot backup %2"))
+                    .arg(QString::number(zipResult), copyFile);
     QFile::remove(copyFile);
 
     const uint32_t closed = ZipIsReader(zip) ? ZipCloseReader(zip) : ZipCloseWriter(zip);
@@ -200,10 +202,8 @@ bool SettingsBackup::AddFile(const QString& source, const QString& name, ZipHand
         result = ZipWriterAdd(zip, NativePath(name).constData(), in, 0, kZipStream);
         std::fclose(in);
     }
-    if (result == kZipOk)
-        return true;
-    error = Tr(QT_TRANSLATE_NOOP("SettingsBackup", "Archive error %1, ")).arg(result);
-    return false;
+    zipResult = result;
+    return result == kZipOk;
 }
 
 bool SettingsBackup::CopySettings(QSettings* source, QSettings* target)

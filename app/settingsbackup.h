@@ -17,6 +17,7 @@
 // A plain object: created for one operation, configured, run once. GUI thread only.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 
@@ -64,6 +65,7 @@ public:
 
 private:
     bool AddFolder(const QString& folder, ZipHandle* zip);
+    // Both return false at the first file the archive refuses (zipResult then says why).
     bool AddFile(const QString& source, const QString& name, ZipHandle* zip);
     bool CopySettings(QSettings* source, QSettings* target);
     static QString JoinPath(const QString& text, QChar c);
@@ -81,7 +83,8 @@ private:
     bool CopyStagedFiles(const QString& staging);
 
     QString error;
-    QString refusal;  // why Stage refused the archive; empty when it is damaged
+    uint32_t zipResult = 0;  // the archive writer's answer to the last file AddFile refused
+    QString refusal;         // why Stage refused the archive; empty when it is damaged
     QString dataFolder;
     QStringList nameFilters;
     QSettings* settings = nullptr;

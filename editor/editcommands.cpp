@@ -498,7 +498,7 @@ void EditCommands::newRendername(QString name, QString /*tag*/)
             }
             QMessageBox box(QMessageBox::Question,
                             tr("File exists"),
-                            tr("Use ") + candidate + ext + tr(" instead ?"),
+                            tr("Use %1 instead ?").arg(candidate + ext),
                             QMessageBox::Ok | QMessageBox::Cancel,
                             owner->BoxParent());
             if (ExecMessageBox(&box) != QMessageBox::Ok) {

@@ -209,7 +209,7 @@ QString CLiveLib::ConnectOwnService()
     // Resolved without the worker mutex: the lookup runs events.
     const QList<QHostAddress> list = ResolveServer(ServiceHost(), nullptr);
     if (list.isEmpty())
-        return tr("Can not find server: ") + ProfileName();
+        return tr("Can not find server: %1").arg(ProfileName());
     std::lock_guard<QRecursiveMutex> lock(*WorkerMutex());
     peerAddress = list.first();
     peerPort = kServiceRendezvousPort;
@@ -241,7 +241,7 @@ QString CLiveLib::ConnectRtp()
         const int bound = number && port >= 1 && port <= 65535 ? OpenListeningSockets(port) : 0;
         PublishSendTable();
         if (bound == 0)
-            return tr("Can not open port ") + portText + tr(" for listening");
+            return tr("Can not open port %1 for listening").arg(portText);
         QString error;
         if (!StartAudioIO(&error))
             return error;
@@ -260,7 +260,7 @@ QString CLiveLib::ConnectRtp()
     probePort = port;
     peerPort = port;
     if (list.isEmpty())
-        return tr("Can not find server: ") + ProfileName();
+        return tr("Can not find server: %1").arg(ProfileName());
 
     if (p == kProtocolMulticastReceiver) {
         const QHostAddress group = PickAddress(list);
@@ -681,23 +681,23 @@ QString CLiveLib::ConnectErrorText(int code, const QString& text)
     if (p == kProtocolIcecast || p == kProtocolShoutcast) {
         switch (code) {
         case kStreamAnswerTooLarge:
-            return tr("The server's answer is too large: ") + text + tr("\nError nr:") + number;
+            return tr("The server's answer is too large: %1\nError nr:%2").arg(text, number);
         case -19: return tr("Unsupported settings.");
         case -16: return tr("Error in metadata.");
         case -15: return tr("Not enough memory.");
         case -14:
-        case -13: return tr("Can not logon to: ") + text + tr("\nError nr:") + number;
+        case -13: return tr("Can not logon to: %1\nError nr:%2").arg(text, number);
         case -11: return tr("Wrong parameter in server settings.");
-        default: return tr("Connect error: ") + number;
+        default: return tr("Connect error: %1").arg(number);
         }
     }
     switch (code) {
     case -8: return tr("Codec busy.");
     case -7: return tr("Codec refused.");
-    case -6: return tr("No response from server: ") + text;
+    case -6: return tr("No response from server: %1").arg(text);
     case -5: return tr("Can not Register to SIP server.\nUsername or password wrong ?");
     case -4: return tr("No answer.");
-    default: return tr("Connect error: ") + number;
+    default: return tr("Connect error: %1").arg(number);
     }
 }
 

@@ -70,12 +70,10 @@ QString CLiveLib::DiskSpaceText(
     const int64_t minutes = seconds / 60;
     const int64_t hours = seconds / 3600;
     const QString text =
-        QStringLiteral("<html><head/><body><p><span style=\" color:%4;\">%1: %2h:%3m</span></p>"
+        QStringLiteral("<html><head/><body><p><span style=\" color:%1;\">%2</span></p>"
                        "</body></html>")
-            .arg(tr("Remaining"))
-            .arg(hours)
-            .arg(minutes - hours * 60)
-            .arg(minutes > 15 ? QStringLiteral("#00b000") : QStringLiteral("red"));
+            .arg(minutes > 15 ? QStringLiteral("#00b000") : QStringLiteral("red"),
+                 tr("Remaining: %1h:%2m").arg(hours).arg(minutes - hours * 60));
     if (minutes <= 5) {
         if (warn) {
             CriticalBox(tr("Stop"), tr("Disk space reached lower limit of %1m").arg(minutes));
@@ -87,7 +85,7 @@ QString CLiveLib::DiskSpaceText(
         return fromTimer ? QString() : text;
     }
     if (minutes <= 15 && warn)
-        CriticalBox(tr("Warning"), tr("Disk space only %1m %2").arg(minutes).arg(tr("remains")));
+        CriticalBox(tr("Warning"), tr("Disk space only %1m remains").arg(minutes));
     return text;
 }
 

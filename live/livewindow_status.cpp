@@ -61,9 +61,10 @@ void LiveWindow::UpdateCall(QString callername, int state)
         box.setText(text);
         ExecMessageBox(&box);
     };
-    auto triedToCall = [&](const QString& reason) {
+    // text: the whole sentence, "%1" the callee.
+    auto triedToCall = [&](const QString& text) {
         SetChecked(ui->MicButton, false);
-        showBox(QMessageBox::Warning, tr("Tried to call ") + callername + reason, Qt::PlainText);
+        showBox(QMessageBox::Warning, text.arg(callername), Qt::PlainText);
     };
     auto warn = [&](QAbstractButton* button, const QString& text) {
         SetChecked(button, false);
@@ -82,7 +83,7 @@ void LiveWindow::UpdateCall(QString callername, int state)
             incomingCallReports = 0;
             SetStationText(callername);
         } else {
-            SetStationText(tr("Incoming call from: ") + callername);
+            SetStationText(tr("Incoming call from: %1").arg(callername));
         }
         break;
     case kCodeConnected:
@@ -120,15 +121,20 @@ void LiveWindow::UpdateCall(QString callername, int state)
     case kCodeCannotConnect:
         SetChecked(ui->ConnectButton, false);
         box.activateWindow();
-        showBox(QMessageBox::Critical, tr("Can not connect to:\n") + callername, Qt::PlainText);
+        showBox(
+            QMessageBox::Critical, tr("Can not connect to:\n%1").arg(callername), Qt::PlainText);
         break;
-    case kCodeNotOnline: triedToCall(tr("\nBut that user is not online.")); break;
-    case kCodeCallRefused: triedToCall(tr("\nBut that user cancelled the call.")); break;
-    case kCodeBusy: triedToCall(tr("\nBut that user is busy.")); break;
+    case kCodeNotOnline: triedToCall(tr("Tried to call %1\nBut that user is not online.")); break;
+    case kCodeCallRefused:
+        triedToCall(tr("Tried to call %1\nBut that user cancelled the call."));
+        break;
+    case kCodeBusy: triedToCall(tr("Tried to call %1\nBut that user is busy.")); break;
     case kCodeFormatRefused:
-        triedToCall(tr("\nBut that user refused the requested format."));
+        triedToCall(tr("Tried to call %1\nBut that user refused the requested format."));
         break;
-    case kCodeUnknownUser: triedToCall(tr("\nBut that user does not seem to exist.")); break;
+    case kCodeUnknownUser:
+        triedToCall(tr("Tried to call %1\nBut that user does not seem to exist."));
+        break;
     case kCodeConnectButtonOn: SetChecked(ui->ConnectButton, true); break;
     case kCodeSipRefused:
         warn(ui->MicButton, tr("Call refused by SIP server.\nMaybe you're not registered ?"));

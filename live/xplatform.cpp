@@ -78,12 +78,12 @@ void xplatform::Notify(int kind, const QString& text, int protocol)
             callWindow->setAttribute(Qt::WA_QuitOnClose, false);
             connect(callWindow, &callwarning::cwbutton, this, &xplatform::notificationselected);
             connect(callWindow, &callwarning::languageChanged, this, [this] {
-                callWindow->SetText(tr("Incoming call from:\n") + caller_);
+                callWindow->SetText(tr("Incoming call from:\n%1").arg(caller_));
             });
         }
         caller_ = text;
         callWindow->setWindowTitle(QStringLiteral("ORVACAST VK"));
-        callWindow->SetText(tr("Incoming call from:\n") + text);
+        callWindow->SetText(tr("Incoming call from:\n%1").arg(text));
         // Protocol 37 offers no way to decline a call.
         if (protocol == 37)
             callWindow->HideButton(QStringLiteral("reject"));

@@ -192,8 +192,9 @@ bool choosestation::LoadPhonebook(QString path)
         const QFileInfo info(path);
         QFile file(path);
         if (!info.isFile() || info.size() > kMaxDownloadBytes || !file.open(QIODevice::ReadOnly)) {
-            QMessageBox box(
-                QMessageBox::Critical, tr("Open error"), tr("Can not load phonebook\n") + path);
+            QMessageBox box(QMessageBox::Critical,
+                            tr("Open error"),
+                            tr("Can not load phonebook\n%1").arg(path));
             PrepareMessageBox(&box);
             runMessageBox(&box);
             return true;
@@ -347,12 +348,12 @@ void choosestation::replyFinished(QNetworkReply* reply)
                                    : tr("The download of %1 was ended. %2")
                                          .arg(reply->url().toString(QUrl::RemoveUserInfo), reason);
         if (reply->error() == QNetworkReply::SslHandshakeFailedError)
-            failure += QLatin1Char('\n') + sslErrorText + QLatin1Char('\n') + tr("Check SSL libs") +
-                       QLatin1Char('\n') + tr("Support SSL:  ") +
-                       (QSslSocket::supportsSsl() ? tr("true") : tr("false")) + QLatin1Char('\n') +
-                       tr("Lib Version: ") + QSslSocket::sslLibraryVersionString() +
-                       QLatin1Char('\n') + tr("Lib Build Version: ") +
-                       QSslSocket::sslLibraryBuildVersionString();
+            failure +=
+                QLatin1Char('\n') + sslErrorText + QLatin1Char('\n') +
+                tr("Check SSL libs\nSupport SSL:  %1\nLib Version: %2\nLib Build Version: %3")
+                    .arg(QSslSocket::supportsSsl() ? tr("true") : tr("false"),
+                         QSslSocket::sslLibraryVersionString(),
+                         QSslSocket::sslLibraryBuildVersionString());
     } else {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status >= 300 && status <= 399) {

@@ -381,9 +381,10 @@ void Options::SetCodeTexts()
         mark->setToolTip(tr("This identity is not registered while its user name or password "
                             "holds a \",\". Remove the \",\" to use it."));
     // The stored marker of a configuration never loaded is shown in the window's language.
-    ui->config_lastloaded->setText(
-        tr("Last loaded: ") +
-        (configLoaded == QLatin1String("Not yet loaded") ? tr("Not yet loaded") : configLoaded));
+    ui->config_lastloaded->setText(tr("Last loaded: %1")
+                                       .arg(configLoaded == QLatin1String("Not yet loaded")
+                                                ? tr("Not yet loaded")
+                                                : configLoaded));
 }
 
 void Options::keyReleaseEvent(QKeyEvent* event)

@@ -81,7 +81,7 @@ void Options::FinishDocument()
 void Options::StampConfigLoaded()
 {
     configLoaded = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
-    ui->config_lastloaded->setText(tr("Last loaded: ") + configLoaded);
+    ui->config_lastloaded->setText(tr("Last loaded: %1").arg(configLoaded));
     Put("Options/ConfigLoaded", configLoaded);
 }
 

@@ -229,7 +229,7 @@ TEST_F(Language, WindowsMadeOnFirstUseFollowTheLanguage)
         return QStringLiteral("(no %1)").arg(QLatin1String(name));
     };
     // Each text: the window, the widget (none: the title), its context and source, and the
-    // name from outside that follows it.
+    // name from outside that fills its "%1".
     const struct {
         QWidget* window;
         const char* widget;
@@ -239,9 +239,9 @@ TEST_F(Language, WindowsMadeOnFirstUseFollowTheLanguage)
     } texts[] = {
         {w->stationEditor, nullptr, "addstation", "Add a station", ""},
         {w->stationEditor, "Cancel", "addstation", "Cancel", ""},
-        {w->askToCall, "label", "MainWindow", "Added to station list:\n", "Studio Helsinki"},
+        {w->askToCall, "label", "MainWindow", "Added to station list:\n%1", "Studio Helsinki"},
         {w->askToCall, "call", "asktocall", "Call", ""},
-        {call, "label", "xplatform", "Incoming call from:\n", "studio-helsinki"},
+        {call, "label", "xplatform", "Incoming call from:\n%1", "studio-helsinki"},
         {call, "pickup", "callwarning", "Pickup call", ""},
         // The settings dialog's own entries, made before the stored language was loaded.
         {w->options, "presencemax#0", "Options", "Last 5 Connected", ""},
@@ -251,9 +251,11 @@ TEST_F(Language, WindowsMadeOnFirstUseFollowTheLanguage)
         Apply(language);
         QCoreApplication::processEvents();
         for (const auto& t : texts) {
-            const QString source = QString::fromUtf8(t.source) + QLatin1String(t.name);
-            const QString translated =
-                QCoreApplication::translate(t.context, t.source) + QLatin1String(t.name);
+            const auto filled = [&t](const QString& text) {
+                return *t.name == '\0' ? text : text.arg(QLatin1String(t.name));
+            };
+            const QString source = filled(QString::fromUtf8(t.source));
+            const QString translated = filled(QCoreApplication::translate(t.context, t.source));
             const QString shown = text(t.window, t.widget);
             EXPECT_EQ(shown.toStdString(), translated.toStdString());
             if (language == QLocale::German) {

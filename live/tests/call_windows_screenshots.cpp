@@ -35,12 +35,12 @@ int main(int argc, char** argv)
         mainWindow.setGeometry(100, 50, 800, 600);
         asktocall ask(&mainWindow);
         ask.setWindowTitle(QStringLiteral("ORVACAST VK"));
-        ask.SetText(QApplication::translate("MainWindow", "Added to station list:\n") +
-                    QStringLiteral("Studio Berlin"));
+        ask.SetText(QApplication::translate("MainWindow", "Added to station list:\n%1")
+                        .arg(QStringLiteral("Studio Berlin")));
         ask.show();
         files << SaveWindowShot(&ask, folder + QStringLiteral("/asktocall.png"));
-        ask.SetText(QApplication::translate("MainWindow", "Added to station list:\n") +
-                        QStringLiteral("Studio Berlin"),
+        ask.SetText(QApplication::translate("MainWindow", "Added to station list:\n%1")
+                        .arg(QStringLiteral("Studio Berlin")),
                     false);
         files << SaveWindowShot(&ask, folder + QStringLiteral("/asktocall-unsendable.png"));
     }

@@ -43,18 +43,6 @@ Please fill in the URL or ip-address at the server field.</source>
 Bitte URL oder IP-Adresse im Feld Server eintragen.</translation>
     </message>
     <message>
-        <source>Can not find server: </source>
-        <translation>Server nicht gefunden: </translation>
-    </message>
-    <message>
-        <source>Can not open port </source>
-        <translation>Port </translation>
-    </message>
-    <message>
-        <source> for listening</source>
-        <translation> kann nicht zum Empfang geöffnet werden</translation>
-    </message>
-    <message>
         <source>Can not find any free server
 Please try again later?</source>
         <translation>Kein freier Server gefunden
@@ -95,22 +83,8 @@ Es steht auf &quot;Wie Anrufer&quot;</translation>
         <translation>Nicht genug Speicher.</translation>
     </message>
     <message>
-        <source>Can not logon to: </source>
-        <translation>Anmeldung nicht möglich bei: </translation>
-    </message>
-    <message>
-        <source>
-Error nr:</source>
-        <translation>
-Fehler-Nr.:</translation>
-    </message>
-    <message>
         <source>Wrong parameter in server settings.</source>
         <translation>Falscher Parameter in den Servereinstellungen.</translation>
-    </message>
-    <message>
-        <source>Connect error: </source>
-        <translation>Verbindungsfehler: </translation>
     </message>
     <message>
         <source>Codec busy.</source>
@@ -119,10 +93,6 @@ Fehler-Nr.:</translation>
     <message>
         <source>Codec refused.</source>
         <translation>Codec hat abgelehnt.</translation>
-    </message>
-    <message>
-        <source>No response from server: </source>
-        <translation>Keine Antwort vom Server: </translation>
     </message>
     <message>
         <source>Can not Register to SIP server.
@@ -173,10 +143,6 @@ Fehler-Nr.:%3</translation>
         <translation>Stereo</translation>
     </message>
     <message>
-        <source>Remaining</source>
-        <translation>Restzeit</translation>
-    </message>
-    <message>
         <source>Stop</source>
         <translation>Stopp</translation>
     </message>
@@ -187,14 +153,6 @@ Fehler-Nr.:%3</translation>
     <message>
         <source>Warning</source>
         <translation>Warnung</translation>
-    </message>
-    <message>
-        <source>Disk space only %1m %2</source>
-        <translation>Speicherplatz nur noch %1 min %2</translation>
-    </message>
-    <message>
-        <source>remains</source>
-        <translation>verbleibend</translation>
     </message>
     <message>
         <source>Recording</source>
@@ -217,10 +175,6 @@ Fehler-Nr.:%3</translation>
         <translation>Teile der Aufnahme konnten nicht nach %1 geschrieben werden (der Datenträger ist evtl. voll).</translation>
     </message>
     <message>
-        <source>The server&apos;s answer is too large: </source>
-        <translation>Die Antwort des Servers ist zu groß: </translation>
-    </message>
-    <message>
         <source>unsupported recording format</source>
         <translation>nicht unterstütztes Aufnahmeformat</translation>
     </message>
@@ -239,6 +193,42 @@ Fehler-Nr.:%3</translation>
     <message>
         <source>Another program holds port %1, which the call&apos;s audio needs: the call was ended.</source>
         <translation>Ein anderes Programm belegt Port %1, den der Ton des Anrufs braucht: Der Anruf wurde beendet.</translation>
+    </message>
+    <message>
+        <source>Can not find server: %1</source>
+        <translation>Server nicht gefunden: %1</translation>
+    </message>
+    <message>
+        <source>Can not open port %1 for listening</source>
+        <translation>Port %1 kann nicht zum Empfang geöffnet werden</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is too large: %1
+Error nr:%2</source>
+        <translation>Die Antwort des Servers ist zu groß: %1
+Fehler-Nr.:%2</translation>
+    </message>
+    <message>
+        <source>Can not logon to: %1
+Error nr:%2</source>
+        <translation>Anmeldung nicht möglich bei: %1
+Fehler-Nr.:%2</translation>
+    </message>
+    <message>
+        <source>Connect error: %1</source>
+        <translation>Verbindungsfehler: %1</translation>
+    </message>
+    <message>
+        <source>No response from server: %1</source>
+        <translation>Keine Antwort vom Server: %1</translation>
+    </message>
+    <message>
+        <source>Remaining: %1h:%2m</source>
+        <translation>Restzeit: %1h:%2m</translation>
+    </message>
+    <message>
+        <source>Disk space only %1m remains</source>
+        <translation>Speicherplatz reicht nur noch für %1 min</translation>
     </message>
 </context>
 <context>
@@ -665,14 +655,6 @@ Alle Dateien löschen ?</translation>
         <translation>Datei existiert</translation>
     </message>
     <message>
-        <source>Use </source>
-        <translation>Stattdessen </translation>
-    </message>
-    <message>
-        <source> instead ?</source>
-        <translation> verwenden?</translation>
-    </message>
-    <message>
         <source>the file could not be read or its chunks are damaged</source>
         <translation>die Datei konnte nicht gelesen werden oder ihre Chunks sind beschädigt</translation>
     </message>
@@ -711,6 +693,10 @@ Alle Dateien löschen ?</translation>
     <message>
         <source>unsupported audio format</source>
         <translation>nicht unterstütztes Audioformat</translation>
+    </message>
+    <message>
+        <source>Use %1 instead ?</source>
+        <translation>Stattdessen %1 verwenden?</translation>
     </message>
 </context>
 <context>
@@ -1085,56 +1071,12 @@ Warte auf einen Anruf...</translation>
         <translation>Wählen Sie einen Namen für Ihre neuen Aufnahmen.</translation>
     </message>
     <message>
-        <source>Tried to call </source>
-        <translation>Anrufversuch bei </translation>
-    </message>
-    <message>
-        <source>Incoming call from: </source>
-        <translation>Anruf von: </translation>
-    </message>
-    <message>
         <source>Wrong user name or password.</source>
         <translation>Falscher Benutzername oder falsches Passwort.</translation>
     </message>
     <message>
         <source>No answer</source>
         <translation>Keine Antwort</translation>
-    </message>
-    <message>
-        <source>Can not connect to:
-</source>
-        <translation>Verbindung nicht möglich mit:
-</translation>
-    </message>
-    <message>
-        <source>
-But that user is not online.</source>
-        <translation>
-Dieser Teilnehmer ist aber nicht online.</translation>
-    </message>
-    <message>
-        <source>
-But that user cancelled the call.</source>
-        <translation>
-Dieser Teilnehmer hat den Anruf aber abgebrochen.</translation>
-    </message>
-    <message>
-        <source>
-But that user is busy.</source>
-        <translation>
-Dieser Teilnehmer ist aber besetzt.</translation>
-    </message>
-    <message>
-        <source>
-But that user refused the requested format.</source>
-        <translation>
-Dieser Teilnehmer hat das angeforderte Format aber abgelehnt.</translation>
-    </message>
-    <message>
-        <source>
-But that user does not seem to exist.</source>
-        <translation>
-Diesen Teilnehmer scheint es aber nicht zu geben.</translation>
     </message>
     <message>
         <source>Call refused by SIP server.
@@ -1173,6 +1115,46 @@ Kein Eingangsstream mehr.</translation>
 Maybe username or password wrong ?</source>
         <translation>Registrierung nicht möglich.
 Benutzername oder Passwort falsch?</translation>
+    </message>
+    <message>
+        <source>Incoming call from: %1</source>
+        <translation>Anruf von: %1</translation>
+    </message>
+    <message>
+        <source>Can not connect to:
+%1</source>
+        <translation>Verbindung nicht möglich mit:
+%1</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user is not online.</source>
+        <translation>Anrufversuch bei %1
+Dieser Teilnehmer ist aber nicht online.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user cancelled the call.</source>
+        <translation>Anrufversuch bei %1
+Dieser Teilnehmer hat den Anruf aber abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user is busy.</source>
+        <translation>Anrufversuch bei %1
+Dieser Teilnehmer ist aber besetzt.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user refused the requested format.</source>
+        <translation>Anrufversuch bei %1
+Dieser Teilnehmer hat das angeforderte Format aber abgelehnt.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user does not seem to exist.</source>
+        <translation>Anrufversuch bei %1
+Diesen Teilnehmer scheint es aber nicht zu geben.</translation>
     </message>
 </context>
 <context>
@@ -1386,12 +1368,6 @@ Benutzername oder Passwort falsch?</translation>
         <translation>PelkMailbox</translation>
     </message>
     <message>
-        <source>Added to station list:
-</source>
-        <translation>Zur Liste der Gegenstellen hinzugefügt:
-</translation>
-    </message>
-    <message>
         <source>Add phonebook from a file</source>
         <translation>Telefonbuch aus einer Datei hinzufügen</translation>
     </message>
@@ -1456,10 +1432,6 @@ Application needs to restart</source>
 Das Programm muss neu starten</translation>
     </message>
     <message>
-        <source>Load as Phonebook: </source>
-        <translation>Als Telefonbuch laden: </translation>
-    </message>
-    <message>
         <source>Load File</source>
         <translation>Datei laden</translation>
     </message>
@@ -1474,6 +1446,16 @@ Das Programm muss neu starten</translation>
     <message>
         <source>Cannot find %1 Translation Resource</source>
         <translation>Übersetzung für %1 nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Added to station list:
+%1</source>
+        <translation>Zur Liste der Gegenstellen hinzugefügt:
+%1</translation>
+    </message>
+    <message>
+        <source>Load as Phonebook: %1</source>
+        <translation>Als Telefonbuch laden: %1</translation>
     </message>
 </context>
 <context>
@@ -2194,10 +2176,6 @@ Das Programm muss neu starten</translation>
         <translation>Mikrofon und Rückweg als getrennte Dateien</translation>
     </message>
     <message>
-        <source>Last loaded: </source>
-        <translation>Zuletzt geladen: </translation>
-    </message>
-    <message>
         <source>Loading...</source>
         <translation>Wird geladen...</translation>
     </message>
@@ -2248,6 +2226,10 @@ Das Programm muss neu starten</translation>
     <message>
         <source>System Locale</source>
         <translation>Systemsprache</translation>
+    </message>
+    <message>
+        <source>Last loaded: %1</source>
+        <translation>Zuletzt geladen: %1</translation>
     </message>
 </context>
 <context>
@@ -2308,24 +2290,12 @@ Das Programm muss neu starten</translation>
         <translation>Archiv %1 kann nicht erstellt werden</translation>
     </message>
     <message>
-        <source>Cannot backup settings to %1</source>
-        <translation>Einstellungen können nicht in %1 gesichert werden</translation>
-    </message>
-    <message>
         <source>Cannot create settings %1</source>
         <translation>Einstellungen %1 können nicht erstellt werden</translation>
     </message>
     <message>
-        <source>Cannot backup %1</source>
-        <translation>%1 kann nicht gesichert werden</translation>
-    </message>
-    <message>
         <source>Cannot close the archive</source>
         <translation>Das Archiv kann nicht geschlossen werden</translation>
-    </message>
-    <message>
-        <source>Archive error %1, </source>
-        <translation>Archivfehler %1, </translation>
     </message>
     <message>
         <source>SET inisettings datapath actpath FIRST</source>
@@ -2374,6 +2344,14 @@ Das Programm muss neu starten</translation>
     <message>
         <source>The archive holds an entry whose name is too long for the file system: %1. Nothing was restored.</source>
         <translation>Das Archiv enthält einen Eintrag, dessen Name für das Dateisystem zu lang ist: %1. Es wurde nichts wiederhergestellt.</translation>
+    </message>
+    <message>
+        <source>Archive error %1, Cannot backup settings to %2</source>
+        <translation>Archivfehler %1, Einstellungen können nicht in %2 gesichert werden</translation>
+    </message>
+    <message>
+        <source>Archive error %1, Cannot backup %2</source>
+        <translation>Archivfehler %1, %2 kann nicht gesichert werden</translation>
     </message>
 </context>
 <context>
@@ -3115,12 +3093,6 @@ Systemsteuerung</translation>
         <translation>Fehler beim Öffnen</translation>
     </message>
     <message>
-        <source>Can not load phonebook
-</source>
-        <translation>Telefonbuch kann nicht geladen werden
-</translation>
-    </message>
-    <message>
         <source>Phonebook URL</source>
         <translation>Telefonbuch-URL</translation>
     </message>
@@ -3225,28 +3197,12 @@ Are you sure ?</source>
 Sind Sie sicher?</translation>
     </message>
     <message>
-        <source>Check SSL libs</source>
-        <translation>SSL-Bibliotheken prüfen</translation>
-    </message>
-    <message>
-        <source>Support SSL:  </source>
-        <translation>SSL unterstützt:  </translation>
-    </message>
-    <message>
         <source>true</source>
         <translation>ja</translation>
     </message>
     <message>
         <source>false</source>
         <translation>nein</translation>
-    </message>
-    <message>
-        <source>Lib Version: </source>
-        <translation>Bibliotheksversion: </translation>
-    </message>
-    <message>
-        <source>Lib Build Version: </source>
-        <translation>Bibliotheksversion beim Bau: </translation>
     </message>
     <message>
         <source>not a file</source>
@@ -3267,6 +3223,22 @@ Sind Sie sicher?</translation>
     <message>
         <source>the scrambler refused the text</source>
         <translation>die Verschlüsselung hat den Text abgelehnt</translation>
+    </message>
+    <message>
+        <source>Can not load phonebook
+%1</source>
+        <translation>Telefonbuch kann nicht geladen werden
+%1</translation>
+    </message>
+    <message>
+        <source>Check SSL libs
+Support SSL:  %1
+Lib Version: %2
+Lib Build Version: %3</source>
+        <translation>SSL-Bibliotheken prüfen
+SSL unterstützt:  %1
+Bibliotheksversion: %2
+Bibliotheksversion beim Bau: %3</translation>
     </message>
 </context>
 <context>
@@ -3937,9 +3909,9 @@ Bitte öffnen Sie sie selbst.</translation>
     <name>xplatform</name>
     <message>
         <source>Incoming call from:
-</source>
+%1</source>
         <translation>Anruf von:
-</translation>
+%1</translation>
     </message>
 </context>
 </TS>

@@ -43,18 +43,6 @@ Please fill in the URL or ip-address at the server field.</source>
 Introduzca la URL o la dirección IP en el campo del servidor.</translation>
     </message>
     <message>
-        <source>Can not find server: </source>
-        <translation>No se encuentra el servidor: </translation>
-    </message>
-    <message>
-        <source>Can not open port </source>
-        <translation>No se puede abrir el puerto </translation>
-    </message>
-    <message>
-        <source> for listening</source>
-        <translation> para escuchar</translation>
-    </message>
-    <message>
         <source>Can not find any free server
 Please try again later?</source>
         <translation>No se encuentra ningún servidor libre
@@ -95,22 +83,8 @@ Está en &quot;Seguir al llamante&quot;</translation>
         <translation>Memoria insuficiente.</translation>
     </message>
     <message>
-        <source>Can not logon to: </source>
-        <translation>No se puede iniciar sesión en: </translation>
-    </message>
-    <message>
-        <source>
-Error nr:</source>
-        <translation>
-Error n.º:</translation>
-    </message>
-    <message>
         <source>Wrong parameter in server settings.</source>
         <translation>Parámetro incorrecto en los ajustes del servidor.</translation>
-    </message>
-    <message>
-        <source>Connect error: </source>
-        <translation>Error de conexión: </translation>
     </message>
     <message>
         <source>Codec busy.</source>
@@ -119,10 +93,6 @@ Error n.º:</translation>
     <message>
         <source>Codec refused.</source>
         <translation>Códec rechazado.</translation>
-    </message>
-    <message>
-        <source>No response from server: </source>
-        <translation>Sin respuesta del servidor: </translation>
     </message>
     <message>
         <source>Can not Register to SIP server.
@@ -173,10 +143,6 @@ Error n.º:%3</translation>
         <translation>Estéreo</translation>
     </message>
     <message>
-        <source>Remaining</source>
-        <translation>Restante</translation>
-    </message>
-    <message>
         <source>Stop</source>
         <translation>Detener</translation>
     </message>
@@ -187,14 +153,6 @@ Error n.º:%3</translation>
     <message>
         <source>Warning</source>
         <translation>Aviso</translation>
-    </message>
-    <message>
-        <source>Disk space only %1m %2</source>
-        <translation>Espacio en disco: solo %1m %2</translation>
-    </message>
-    <message>
-        <source>remains</source>
-        <translation>restantes</translation>
     </message>
     <message>
         <source>Recording</source>
@@ -217,10 +175,6 @@ Error n.º:%3</translation>
         <translation>Partes de la grabación no se pudieron escribir en %1 (puede que el disco esté lleno).</translation>
     </message>
     <message>
-        <source>The server&apos;s answer is too large: </source>
-        <translation>La respuesta del servidor es demasiado grande: </translation>
-    </message>
-    <message>
         <source>unsupported recording format</source>
         <translation>formato de grabación no admitido</translation>
     </message>
@@ -239,6 +193,42 @@ Error n.º:%3</translation>
     <message>
         <source>Another program holds port %1, which the call&apos;s audio needs: the call was ended.</source>
         <translation>Otro programa ocupa el puerto %1, que necesita el audio de la llamada: la llamada ha terminado.</translation>
+    </message>
+    <message>
+        <source>Can not find server: %1</source>
+        <translation>No se encuentra el servidor: %1</translation>
+    </message>
+    <message>
+        <source>Can not open port %1 for listening</source>
+        <translation>No se puede abrir el puerto %1 para escuchar</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is too large: %1
+Error nr:%2</source>
+        <translation>La respuesta del servidor es demasiado grande: %1
+Error n.º:%2</translation>
+    </message>
+    <message>
+        <source>Can not logon to: %1
+Error nr:%2</source>
+        <translation>No se puede iniciar sesión en: %1
+Error n.º:%2</translation>
+    </message>
+    <message>
+        <source>Connect error: %1</source>
+        <translation>Error de conexión: %1</translation>
+    </message>
+    <message>
+        <source>No response from server: %1</source>
+        <translation>Sin respuesta del servidor: %1</translation>
+    </message>
+    <message>
+        <source>Remaining: %1h:%2m</source>
+        <translation>Restante: %1h:%2m</translation>
+    </message>
+    <message>
+        <source>Disk space only %1m remains</source>
+        <translation>Espacio en disco: solo %1m restantes</translation>
     </message>
 </context>
 <context>
@@ -665,14 +655,6 @@ Delete all files ?</source>
         <translation>El archivo existe</translation>
     </message>
     <message>
-        <source>Use </source>
-        <translation>¿Usar </translation>
-    </message>
-    <message>
-        <source> instead ?</source>
-        <translation> en su lugar?</translation>
-    </message>
-    <message>
         <source>the file could not be read or its chunks are damaged</source>
         <translation>no se pudo leer el archivo o sus bloques están dañados</translation>
     </message>
@@ -711,6 +693,10 @@ Delete all files ?</source>
     <message>
         <source>unsupported audio format</source>
         <translation>formato de audio no admitido</translation>
+    </message>
+    <message>
+        <source>Use %1 instead ?</source>
+        <translation>¿Usar %1 en su lugar?</translation>
     </message>
 </context>
 <context>
@@ -1085,56 +1071,12 @@ Esperando una llamada...</translation>
         <translation>Elija un nombre para sus nuevas grabaciones.</translation>
     </message>
     <message>
-        <source>Tried to call </source>
-        <translation>Se intentó llamar a </translation>
-    </message>
-    <message>
-        <source>Incoming call from: </source>
-        <translation>Llamada entrante de: </translation>
-    </message>
-    <message>
         <source>Wrong user name or password.</source>
         <translation>Usuario o contraseña incorrectos.</translation>
     </message>
     <message>
         <source>No answer</source>
         <translation>Sin respuesta</translation>
-    </message>
-    <message>
-        <source>Can not connect to:
-</source>
-        <translation>No se puede conectar con:
-</translation>
-    </message>
-    <message>
-        <source>
-But that user is not online.</source>
-        <translation>
-Pero ese usuario no está conectado.</translation>
-    </message>
-    <message>
-        <source>
-But that user cancelled the call.</source>
-        <translation>
-Pero ese usuario canceló la llamada.</translation>
-    </message>
-    <message>
-        <source>
-But that user is busy.</source>
-        <translation>
-Pero ese usuario está ocupado.</translation>
-    </message>
-    <message>
-        <source>
-But that user refused the requested format.</source>
-        <translation>
-Pero ese usuario rechazó el formato solicitado.</translation>
-    </message>
-    <message>
-        <source>
-But that user does not seem to exist.</source>
-        <translation>
-Pero ese usuario no parece existir.</translation>
     </message>
     <message>
         <source>Call refused by SIP server.
@@ -1173,6 +1115,46 @@ Ya no hay flujo de entrada.</translation>
 Maybe username or password wrong ?</source>
         <translation>No se puede registrar.
 ¿Usuario o contraseña incorrectos?</translation>
+    </message>
+    <message>
+        <source>Incoming call from: %1</source>
+        <translation>Llamada entrante de: %1</translation>
+    </message>
+    <message>
+        <source>Can not connect to:
+%1</source>
+        <translation>No se puede conectar con:
+%1</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user is not online.</source>
+        <translation>Se intentó llamar a %1
+Pero ese usuario no está conectado.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user cancelled the call.</source>
+        <translation>Se intentó llamar a %1
+Pero ese usuario canceló la llamada.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user is busy.</source>
+        <translation>Se intentó llamar a %1
+Pero ese usuario está ocupado.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user refused the requested format.</source>
+        <translation>Se intentó llamar a %1
+Pero ese usuario rechazó el formato solicitado.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user does not seem to exist.</source>
+        <translation>Se intentó llamar a %1
+Pero ese usuario no parece existir.</translation>
     </message>
 </context>
 <context>
@@ -1386,12 +1368,6 @@ Maybe username or password wrong ?</source>
         <translation>PelkMailbox</translation>
     </message>
     <message>
-        <source>Added to station list:
-</source>
-        <translation>Añadido a la lista de estaciones:
-</translation>
-    </message>
-    <message>
         <source>Add phonebook from a file</source>
         <translation>Añadir agenda desde un archivo</translation>
     </message>
@@ -1456,10 +1432,6 @@ Application needs to restart</source>
 El programa debe reiniciarse</translation>
     </message>
     <message>
-        <source>Load as Phonebook: </source>
-        <translation>Cargar como agenda: </translation>
-    </message>
-    <message>
         <source>Load File</source>
         <translation>Cargar archivo</translation>
     </message>
@@ -1474,6 +1446,16 @@ El programa debe reiniciarse</translation>
     <message>
         <source>Cannot find %1 Translation Resource</source>
         <translation>No se encuentra la traducción al %1</translation>
+    </message>
+    <message>
+        <source>Added to station list:
+%1</source>
+        <translation>Añadido a la lista de estaciones:
+%1</translation>
+    </message>
+    <message>
+        <source>Load as Phonebook: %1</source>
+        <translation>Cargar como agenda: %1</translation>
     </message>
 </context>
 <context>
@@ -2194,10 +2176,6 @@ El programa debe reiniciarse</translation>
         <translation>Micrófono y flujo de retorno en archivos separados</translation>
     </message>
     <message>
-        <source>Last loaded: </source>
-        <translation>Última carga: </translation>
-    </message>
-    <message>
         <source>Loading...</source>
         <translation>Cargando...</translation>
     </message>
@@ -2248,6 +2226,10 @@ El programa debe reiniciarse</translation>
     <message>
         <source>System Locale</source>
         <translation>Idioma del sistema</translation>
+    </message>
+    <message>
+        <source>Last loaded: %1</source>
+        <translation>Última carga: %1</translation>
     </message>
 </context>
 <context>
@@ -2308,24 +2290,12 @@ El programa debe reiniciarse</translation>
         <translation>No se puede crear el archivo %1</translation>
     </message>
     <message>
-        <source>Cannot backup settings to %1</source>
-        <translation>No se pueden guardar los ajustes en %1</translation>
-    </message>
-    <message>
         <source>Cannot create settings %1</source>
         <translation>No se pueden crear los ajustes %1</translation>
     </message>
     <message>
-        <source>Cannot backup %1</source>
-        <translation>No se puede guardar %1</translation>
-    </message>
-    <message>
         <source>Cannot close the archive</source>
         <translation>No se puede cerrar el archivo</translation>
-    </message>
-    <message>
-        <source>Archive error %1, </source>
-        <translation>Error de archivo %1, </translation>
     </message>
     <message>
         <source>SET inisettings datapath actpath FIRST</source>
@@ -2374,6 +2344,14 @@ El programa debe reiniciarse</translation>
     <message>
         <source>The archive holds an entry whose name is too long for the file system: %1. Nothing was restored.</source>
         <translation>El archivo contiene una entrada cuyo nombre es demasiado largo para el sistema de archivos: %1. No se ha restaurado nada.</translation>
+    </message>
+    <message>
+        <source>Archive error %1, Cannot backup settings to %2</source>
+        <translation>Error de archivo %1, no se pueden guardar los ajustes en %2</translation>
+    </message>
+    <message>
+        <source>Archive error %1, Cannot backup %2</source>
+        <translation>Error de archivo %1, no se puede guardar %2</translation>
     </message>
 </context>
 <context>
@@ -3115,12 +3093,6 @@ control ASIO</translation>
         <translation>Error al abrir</translation>
     </message>
     <message>
-        <source>Can not load phonebook
-</source>
-        <translation>No se puede cargar la agenda
-</translation>
-    </message>
-    <message>
         <source>Phonebook URL</source>
         <translation>URL de la agenda</translation>
     </message>
@@ -3225,28 +3197,12 @@ Are you sure ?</source>
 ¿Está seguro?</translation>
     </message>
     <message>
-        <source>Check SSL libs</source>
-        <translation>Compruebe las bibliotecas SSL</translation>
-    </message>
-    <message>
-        <source>Support SSL:  </source>
-        <translation>SSL admitido:  </translation>
-    </message>
-    <message>
         <source>true</source>
         <translation>sí</translation>
     </message>
     <message>
         <source>false</source>
         <translation>no</translation>
-    </message>
-    <message>
-        <source>Lib Version: </source>
-        <translation>Versión de la biblioteca: </translation>
-    </message>
-    <message>
-        <source>Lib Build Version: </source>
-        <translation>Versión de compilación: </translation>
     </message>
     <message>
         <source>not a file</source>
@@ -3267,6 +3223,22 @@ Are you sure ?</source>
     <message>
         <source>the scrambler refused the text</source>
         <translation>el codificador rechazó el texto</translation>
+    </message>
+    <message>
+        <source>Can not load phonebook
+%1</source>
+        <translation>No se puede cargar la agenda
+%1</translation>
+    </message>
+    <message>
+        <source>Check SSL libs
+Support SSL:  %1
+Lib Version: %2
+Lib Build Version: %3</source>
+        <translation>Compruebe las bibliotecas SSL
+SSL admitido:  %1
+Versión de la biblioteca: %2
+Versión de compilación: %3</translation>
     </message>
 </context>
 <context>
@@ -3937,9 +3909,9 @@ Please open it yourself.</source>
     <name>xplatform</name>
     <message>
         <source>Incoming call from:
-</source>
+%1</source>
         <translation>Llamada entrante de:
-</translation>
+%1</translation>
     </message>
 </context>
 </TS>

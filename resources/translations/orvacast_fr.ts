@@ -43,18 +43,6 @@ Please fill in the URL or ip-address at the server field.</source>
 Veuillez saisir l&apos;URL ou l&apos;adresse IP dans le champ serveur.</translation>
     </message>
     <message>
-        <source>Can not find server: </source>
-        <translation>Serveur introuvable : </translation>
-    </message>
-    <message>
-        <source>Can not open port </source>
-        <translation>Impossible d&apos;ouvrir le port </translation>
-    </message>
-    <message>
-        <source> for listening</source>
-        <translation> en écoute</translation>
-    </message>
-    <message>
         <source>Can not find any free server
 Please try again later?</source>
         <translation>Aucun serveur libre trouvé
@@ -95,22 +83,8 @@ Il est réglé sur « Suivre l&apos;appelant »</translation>
         <translation>Mémoire insuffisante.</translation>
     </message>
     <message>
-        <source>Can not logon to: </source>
-        <translation>Connexion impossible à : </translation>
-    </message>
-    <message>
-        <source>
-Error nr:</source>
-        <translation>
-Erreur n° :</translation>
-    </message>
-    <message>
         <source>Wrong parameter in server settings.</source>
         <translation>Paramètre erroné dans les réglages du serveur.</translation>
-    </message>
-    <message>
-        <source>Connect error: </source>
-        <translation>Erreur de connexion : </translation>
     </message>
     <message>
         <source>Codec busy.</source>
@@ -119,10 +93,6 @@ Erreur n° :</translation>
     <message>
         <source>Codec refused.</source>
         <translation>Codec refusé.</translation>
-    </message>
-    <message>
-        <source>No response from server: </source>
-        <translation>Pas de réponse du serveur : </translation>
     </message>
     <message>
         <source>Can not Register to SIP server.
@@ -173,10 +143,6 @@ Erreur n° :%3</translation>
         <translation>Stéréo</translation>
     </message>
     <message>
-        <source>Remaining</source>
-        <translation>Restant</translation>
-    </message>
-    <message>
         <source>Stop</source>
         <translation>Arrêter</translation>
     </message>
@@ -187,14 +153,6 @@ Erreur n° :%3</translation>
     <message>
         <source>Warning</source>
         <translation>Avertissement</translation>
-    </message>
-    <message>
-        <source>Disk space only %1m %2</source>
-        <translation>Espace disque : seulement %1m %2</translation>
-    </message>
-    <message>
-        <source>remains</source>
-        <translation>restantes</translation>
     </message>
     <message>
         <source>Recording</source>
@@ -217,10 +175,6 @@ Erreur n° :%3</translation>
         <translation>Des parties de l&apos;enregistrement n&apos;ont pas pu être écrites dans %1 (le disque est peut-être plein).</translation>
     </message>
     <message>
-        <source>The server&apos;s answer is too large: </source>
-        <translation>La réponse du serveur est trop volumineuse : </translation>
-    </message>
-    <message>
         <source>unsupported recording format</source>
         <translation>format d&apos;enregistrement non pris en charge</translation>
     </message>
@@ -239,6 +193,42 @@ Erreur n° :%3</translation>
     <message>
         <source>Another program holds port %1, which the call&apos;s audio needs: the call was ended.</source>
         <translation>Un autre programme occupe le port %1, dont l&apos;audio de l&apos;appel a besoin : l&apos;appel a été terminé.</translation>
+    </message>
+    <message>
+        <source>Can not find server: %1</source>
+        <translation>Serveur introuvable : %1</translation>
+    </message>
+    <message>
+        <source>Can not open port %1 for listening</source>
+        <translation>Impossible d&apos;ouvrir le port %1 en écoute</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is too large: %1
+Error nr:%2</source>
+        <translation>La réponse du serveur est trop volumineuse : %1
+Erreur n° :%2</translation>
+    </message>
+    <message>
+        <source>Can not logon to: %1
+Error nr:%2</source>
+        <translation>Connexion impossible à : %1
+Erreur n° :%2</translation>
+    </message>
+    <message>
+        <source>Connect error: %1</source>
+        <translation>Erreur de connexion : %1</translation>
+    </message>
+    <message>
+        <source>No response from server: %1</source>
+        <translation>Pas de réponse du serveur : %1</translation>
+    </message>
+    <message>
+        <source>Remaining: %1h:%2m</source>
+        <translation>Restant: %1h:%2m</translation>
+    </message>
+    <message>
+        <source>Disk space only %1m remains</source>
+        <translation>Espace disque : seulement %1m restantes</translation>
     </message>
 </context>
 <context>
@@ -665,14 +655,6 @@ Supprimer tous les fichiers ?</translation>
         <translation>Le fichier existe</translation>
     </message>
     <message>
-        <source>Use </source>
-        <translation>Utiliser </translation>
-    </message>
-    <message>
-        <source> instead ?</source>
-        <translation> à la place ?</translation>
-    </message>
-    <message>
         <source>the file could not be read or its chunks are damaged</source>
         <translation>le fichier n&apos;a pas pu être lu ou ses blocs sont endommagés</translation>
     </message>
@@ -711,6 +693,10 @@ Supprimer tous les fichiers ?</translation>
     <message>
         <source>unsupported audio format</source>
         <translation>format audio non pris en charge</translation>
+    </message>
+    <message>
+        <source>Use %1 instead ?</source>
+        <translation>Utiliser %1 à la place ?</translation>
     </message>
 </context>
 <context>
@@ -1085,56 +1071,12 @@ En attente d&apos;un appel...</translation>
         <translation>Choisissez un nom pour vos nouveaux enregistrements.</translation>
     </message>
     <message>
-        <source>Tried to call </source>
-        <translation>Tentative d&apos;appel vers </translation>
-    </message>
-    <message>
-        <source>Incoming call from: </source>
-        <translation>Appel entrant de : </translation>
-    </message>
-    <message>
         <source>Wrong user name or password.</source>
         <translation>Nom d&apos;utilisateur ou mot de passe erroné.</translation>
     </message>
     <message>
         <source>No answer</source>
         <translation>Pas de réponse</translation>
-    </message>
-    <message>
-        <source>Can not connect to:
-</source>
-        <translation>Connexion impossible à :
-</translation>
-    </message>
-    <message>
-        <source>
-But that user is not online.</source>
-        <translation>
-Mais cet utilisateur n&apos;est pas en ligne.</translation>
-    </message>
-    <message>
-        <source>
-But that user cancelled the call.</source>
-        <translation>
-Mais cet utilisateur a annulé l&apos;appel.</translation>
-    </message>
-    <message>
-        <source>
-But that user is busy.</source>
-        <translation>
-Mais cet utilisateur est occupé.</translation>
-    </message>
-    <message>
-        <source>
-But that user refused the requested format.</source>
-        <translation>
-Mais cet utilisateur a refusé le format demandé.</translation>
-    </message>
-    <message>
-        <source>
-But that user does not seem to exist.</source>
-        <translation>
-Mais cet utilisateur ne semble pas exister.</translation>
     </message>
     <message>
         <source>Call refused by SIP server.
@@ -1173,6 +1115,46 @@ Plus de flux entrant.</translation>
 Maybe username or password wrong ?</source>
         <translation>Enregistrement SIP impossible.
 Nom d&apos;utilisateur ou mot de passe erroné ?</translation>
+    </message>
+    <message>
+        <source>Incoming call from: %1</source>
+        <translation>Appel entrant de : %1</translation>
+    </message>
+    <message>
+        <source>Can not connect to:
+%1</source>
+        <translation>Connexion impossible à :
+%1</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user is not online.</source>
+        <translation>Tentative d&apos;appel vers %1
+Mais cet utilisateur n&apos;est pas en ligne.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user cancelled the call.</source>
+        <translation>Tentative d&apos;appel vers %1
+Mais cet utilisateur a annulé l&apos;appel.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user is busy.</source>
+        <translation>Tentative d&apos;appel vers %1
+Mais cet utilisateur est occupé.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user refused the requested format.</source>
+        <translation>Tentative d&apos;appel vers %1
+Mais cet utilisateur a refusé le format demandé.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user does not seem to exist.</source>
+        <translation>Tentative d&apos;appel vers %1
+Mais cet utilisateur ne semble pas exister.</translation>
     </message>
 </context>
 <context>
@@ -1386,12 +1368,6 @@ Nom d&apos;utilisateur ou mot de passe erroné ?</translation>
         <translation>PelkMailbox</translation>
     </message>
     <message>
-        <source>Added to station list:
-</source>
-        <translation>Ajouté à la liste des stations :
-</translation>
-    </message>
-    <message>
         <source>Add phonebook from a file</source>
         <translation>Ajouter un annuaire à partir d&apos;un fichier</translation>
     </message>
@@ -1456,10 +1432,6 @@ Application needs to restart</source>
 Le programme doit redémarrer</translation>
     </message>
     <message>
-        <source>Load as Phonebook: </source>
-        <translation>Charger comme annuaire : </translation>
-    </message>
-    <message>
         <source>Load File</source>
         <translation>Charger le fichier</translation>
     </message>
@@ -1474,6 +1446,16 @@ Le programme doit redémarrer</translation>
     <message>
         <source>Cannot find %1 Translation Resource</source>
         <translation>Traduction %1 introuvable</translation>
+    </message>
+    <message>
+        <source>Added to station list:
+%1</source>
+        <translation>Ajouté à la liste des stations :
+%1</translation>
+    </message>
+    <message>
+        <source>Load as Phonebook: %1</source>
+        <translation>Charger comme annuaire : %1</translation>
     </message>
 </context>
 <context>
@@ -2194,10 +2176,6 @@ Le programme doit redémarrer</translation>
         <translation>Micro et flux de retour dans des fichiers séparés</translation>
     </message>
     <message>
-        <source>Last loaded: </source>
-        <translation>Dernier chargement : </translation>
-    </message>
-    <message>
         <source>Loading...</source>
         <translation>Chargement...</translation>
     </message>
@@ -2248,6 +2226,10 @@ Le programme doit redémarrer</translation>
     <message>
         <source>System Locale</source>
         <translation>Langue du système</translation>
+    </message>
+    <message>
+        <source>Last loaded: %1</source>
+        <translation>Dernier chargement : %1</translation>
     </message>
 </context>
 <context>
@@ -2308,24 +2290,12 @@ Le programme doit redémarrer</translation>
         <translation>Impossible de créer l&apos;archive %1</translation>
     </message>
     <message>
-        <source>Cannot backup settings to %1</source>
-        <translation>Impossible de sauvegarder les réglages dans %1</translation>
-    </message>
-    <message>
         <source>Cannot create settings %1</source>
         <translation>Impossible de créer les réglages %1</translation>
     </message>
     <message>
-        <source>Cannot backup %1</source>
-        <translation>Impossible de sauvegarder %1</translation>
-    </message>
-    <message>
         <source>Cannot close the archive</source>
         <translation>Impossible de fermer l&apos;archive</translation>
-    </message>
-    <message>
-        <source>Archive error %1, </source>
-        <translation>Erreur d&apos;archive %1, </translation>
     </message>
     <message>
         <source>SET inisettings datapath actpath FIRST</source>
@@ -2374,6 +2344,14 @@ Le programme doit redémarrer</translation>
     <message>
         <source>The archive holds an entry whose name is too long for the file system: %1. Nothing was restored.</source>
         <translation>L&apos;archive contient une entrée dont le nom est trop long pour le système de fichiers : %1. Rien n&apos;a été restauré.</translation>
+    </message>
+    <message>
+        <source>Archive error %1, Cannot backup settings to %2</source>
+        <translation>Erreur d&apos;archive %1, impossible de sauvegarder les réglages dans %2</translation>
+    </message>
+    <message>
+        <source>Archive error %1, Cannot backup %2</source>
+        <translation>Erreur d&apos;archive %1, impossible de sauvegarder %2</translation>
     </message>
 </context>
 <context>
@@ -3115,12 +3093,6 @@ config. ASIO</translation>
         <translation>Erreur d&apos;ouverture</translation>
     </message>
     <message>
-        <source>Can not load phonebook
-</source>
-        <translation>Impossible de charger l&apos;annuaire
-</translation>
-    </message>
-    <message>
         <source>Phonebook URL</source>
         <translation>URL de l&apos;annuaire</translation>
     </message>
@@ -3225,28 +3197,12 @@ Are you sure ?</source>
 Êtes-vous sûr ?</translation>
     </message>
     <message>
-        <source>Check SSL libs</source>
-        <translation>Vérifiez les bibliothèques SSL</translation>
-    </message>
-    <message>
-        <source>Support SSL:  </source>
-        <translation>SSL pris en charge :  </translation>
-    </message>
-    <message>
         <source>true</source>
         <translation>oui</translation>
     </message>
     <message>
         <source>false</source>
         <translation>non</translation>
-    </message>
-    <message>
-        <source>Lib Version: </source>
-        <translation>Version de la bibliothèque : </translation>
-    </message>
-    <message>
-        <source>Lib Build Version: </source>
-        <translation>Version de compilation : </translation>
     </message>
     <message>
         <source>not a file</source>
@@ -3267,6 +3223,22 @@ Are you sure ?</source>
     <message>
         <source>the scrambler refused the text</source>
         <translation>le brouilleur a refusé le texte</translation>
+    </message>
+    <message>
+        <source>Can not load phonebook
+%1</source>
+        <translation>Impossible de charger l&apos;annuaire
+%1</translation>
+    </message>
+    <message>
+        <source>Check SSL libs
+Support SSL:  %1
+Lib Version: %2
+Lib Build Version: %3</source>
+        <translation>Vérifiez les bibliothèques SSL
+SSL pris en charge :  %1
+Version de la bibliothèque : %2
+Version de compilation : %3</translation>
     </message>
 </context>
 <context>
@@ -3937,9 +3909,9 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     <name>xplatform</name>
     <message>
         <source>Incoming call from:
-</source>
+%1</source>
         <translation>Appel entrant de :
-</translation>
+%1</translation>
     </message>
 </context>
 </TS>

@@ -43,18 +43,6 @@ Please fill in the URL or ip-address at the server field.</source>
 Inserire l&apos;URL o l&apos;indirizzo IP nel campo server.</translation>
     </message>
     <message>
-        <source>Can not find server: </source>
-        <translation>Server non trovato: </translation>
-    </message>
-    <message>
-        <source>Can not open port </source>
-        <translation>Impossibile aprire la porta </translation>
-    </message>
-    <message>
-        <source> for listening</source>
-        <translation> in ascolto</translation>
-    </message>
-    <message>
         <source>Can not find any free server
 Please try again later?</source>
         <translation>Nessun server libero trovato
@@ -95,22 +83,8 @@ It&apos;s set at &quot;Follow Caller&quot;</source>
         <translation>Memoria insufficiente.</translation>
     </message>
     <message>
-        <source>Can not logon to: </source>
-        <translation>Accesso impossibile a: </translation>
-    </message>
-    <message>
-        <source>
-Error nr:</source>
-        <translation>
-Errore n.:</translation>
-    </message>
-    <message>
         <source>Wrong parameter in server settings.</source>
         <translation>Parametro errato nelle impostazioni del server.</translation>
-    </message>
-    <message>
-        <source>Connect error: </source>
-        <translation>Errore di connessione: </translation>
     </message>
     <message>
         <source>Codec busy.</source>
@@ -119,10 +93,6 @@ Errore n.:</translation>
     <message>
         <source>Codec refused.</source>
         <translation>Rifiutato dal codec.</translation>
-    </message>
-    <message>
-        <source>No response from server: </source>
-        <translation>Nessuna risposta dal server: </translation>
     </message>
     <message>
         <source>Can not Register to SIP server.
@@ -173,10 +143,6 @@ Errore n.:%3</translation>
         <translation>Stereo</translation>
     </message>
     <message>
-        <source>Remaining</source>
-        <translation>Rimanente</translation>
-    </message>
-    <message>
         <source>Stop</source>
         <translation>Ferma</translation>
     </message>
@@ -187,14 +153,6 @@ Errore n.:%3</translation>
     <message>
         <source>Warning</source>
         <translation>Attenzione</translation>
-    </message>
-    <message>
-        <source>Disk space only %1m %2</source>
-        <translation>Spazio su disco: solo %1m %2</translation>
-    </message>
-    <message>
-        <source>remains</source>
-        <translation>rimanenti</translation>
     </message>
     <message>
         <source>Recording</source>
@@ -217,10 +175,6 @@ Errore n.:%3</translation>
         <translation>Non è stato possibile scrivere parti della registrazione in %1 (il disco potrebbe essere pieno).</translation>
     </message>
     <message>
-        <source>The server&apos;s answer is too large: </source>
-        <translation>La risposta del server è troppo grande: </translation>
-    </message>
-    <message>
         <source>unsupported recording format</source>
         <translation>formato di registrazione non supportato</translation>
     </message>
@@ -239,6 +193,42 @@ Errore n.:%3</translation>
     <message>
         <source>Another program holds port %1, which the call&apos;s audio needs: the call was ended.</source>
         <translation>Un altro programma occupa la porta %1, necessaria all&apos;audio della chiamata: la chiamata è stata chiusa.</translation>
+    </message>
+    <message>
+        <source>Can not find server: %1</source>
+        <translation>Server non trovato: %1</translation>
+    </message>
+    <message>
+        <source>Can not open port %1 for listening</source>
+        <translation>Impossibile aprire la porta %1 in ascolto</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is too large: %1
+Error nr:%2</source>
+        <translation>La risposta del server è troppo grande: %1
+Errore n.:%2</translation>
+    </message>
+    <message>
+        <source>Can not logon to: %1
+Error nr:%2</source>
+        <translation>Accesso impossibile a: %1
+Errore n.:%2</translation>
+    </message>
+    <message>
+        <source>Connect error: %1</source>
+        <translation>Errore di connessione: %1</translation>
+    </message>
+    <message>
+        <source>No response from server: %1</source>
+        <translation>Nessuna risposta dal server: %1</translation>
+    </message>
+    <message>
+        <source>Remaining: %1h:%2m</source>
+        <translation>Rimanente: %1h:%2m</translation>
+    </message>
+    <message>
+        <source>Disk space only %1m remains</source>
+        <translation>Spazio su disco: solo %1m rimanenti</translation>
     </message>
 </context>
 <context>
@@ -665,14 +655,6 @@ Eliminare tutti i file ?</translation>
         <translation>Il file esiste</translation>
     </message>
     <message>
-        <source>Use </source>
-        <translation>Usare </translation>
-    </message>
-    <message>
-        <source> instead ?</source>
-        <translation> invece?</translation>
-    </message>
-    <message>
         <source>the file could not be read or its chunks are damaged</source>
         <translation>impossibile leggere il file o i suoi blocchi sono danneggiati</translation>
     </message>
@@ -711,6 +693,10 @@ Eliminare tutti i file ?</translation>
     <message>
         <source>unsupported audio format</source>
         <translation>formato audio non supportato</translation>
+    </message>
+    <message>
+        <source>Use %1 instead ?</source>
+        <translation>Usare %1 invece?</translation>
     </message>
 </context>
 <context>
@@ -1085,56 +1071,12 @@ In attesa di una chiamata...</translation>
         <translation>Scegliere un nome per le nuove registrazioni.</translation>
     </message>
     <message>
-        <source>Tried to call </source>
-        <translation>Chiamata tentata a </translation>
-    </message>
-    <message>
-        <source>Incoming call from: </source>
-        <translation>Chiamata in arrivo da: </translation>
-    </message>
-    <message>
         <source>Wrong user name or password.</source>
         <translation>Nome utente o password errati.</translation>
     </message>
     <message>
         <source>No answer</source>
         <translation>Nessuna risposta</translation>
-    </message>
-    <message>
-        <source>Can not connect to:
-</source>
-        <translation>Impossibile connettersi a:
-</translation>
-    </message>
-    <message>
-        <source>
-But that user is not online.</source>
-        <translation>
-Ma l&apos;utente non è in linea.</translation>
-    </message>
-    <message>
-        <source>
-But that user cancelled the call.</source>
-        <translation>
-Ma l&apos;utente ha annullato la chiamata.</translation>
-    </message>
-    <message>
-        <source>
-But that user is busy.</source>
-        <translation>
-Ma l&apos;utente è occupato.</translation>
-    </message>
-    <message>
-        <source>
-But that user refused the requested format.</source>
-        <translation>
-Ma l&apos;utente ha rifiutato il formato richiesto.</translation>
-    </message>
-    <message>
-        <source>
-But that user does not seem to exist.</source>
-        <translation>
-Ma l&apos;utente sembra non esistere.</translation>
     </message>
     <message>
         <source>Call refused by SIP server.
@@ -1173,6 +1115,46 @@ Nessun flusso in ingresso.</translation>
 Maybe username or password wrong ?</source>
         <translation>Impossibile registrarsi.
 Nome utente o password errati?</translation>
+    </message>
+    <message>
+        <source>Incoming call from: %1</source>
+        <translation>Chiamata in arrivo da: %1</translation>
+    </message>
+    <message>
+        <source>Can not connect to:
+%1</source>
+        <translation>Impossibile connettersi a:
+%1</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user is not online.</source>
+        <translation>Chiamata tentata a %1
+Ma l&apos;utente non è in linea.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user cancelled the call.</source>
+        <translation>Chiamata tentata a %1
+Ma l&apos;utente ha annullato la chiamata.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user is busy.</source>
+        <translation>Chiamata tentata a %1
+Ma l&apos;utente è occupato.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user refused the requested format.</source>
+        <translation>Chiamata tentata a %1
+Ma l&apos;utente ha rifiutato il formato richiesto.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user does not seem to exist.</source>
+        <translation>Chiamata tentata a %1
+Ma l&apos;utente sembra non esistere.</translation>
     </message>
 </context>
 <context>
@@ -1386,12 +1368,6 @@ Nome utente o password errati?</translation>
         <translation>PelkMailbox</translation>
     </message>
     <message>
-        <source>Added to station list:
-</source>
-        <translation>Aggiunto all&apos;elenco stazioni:
-</translation>
-    </message>
-    <message>
         <source>Add phonebook from a file</source>
         <translation>Aggiungi rubrica da un file</translation>
     </message>
@@ -1456,10 +1432,6 @@ Application needs to restart</source>
 L&apos;applicazione deve essere riavviata</translation>
     </message>
     <message>
-        <source>Load as Phonebook: </source>
-        <translation>Carica come rubrica: </translation>
-    </message>
-    <message>
         <source>Load File</source>
         <translation>Carica file</translation>
     </message>
@@ -1474,6 +1446,16 @@ L&apos;applicazione deve essere riavviata</translation>
     <message>
         <source>Cannot find %1 Translation Resource</source>
         <translation>Traduzione %1 non trovata</translation>
+    </message>
+    <message>
+        <source>Added to station list:
+%1</source>
+        <translation>Aggiunto all&apos;elenco stazioni:
+%1</translation>
+    </message>
+    <message>
+        <source>Load as Phonebook: %1</source>
+        <translation>Carica come rubrica: %1</translation>
     </message>
 </context>
 <context>
@@ -2194,10 +2176,6 @@ L&apos;applicazione deve essere riavviata</translation>
         <translation>Microfono e flusso di ritorno in file separati</translation>
     </message>
     <message>
-        <source>Last loaded: </source>
-        <translation>Ultimo caricamento: </translation>
-    </message>
-    <message>
         <source>Loading...</source>
         <translation>Caricamento...</translation>
     </message>
@@ -2248,6 +2226,10 @@ L&apos;applicazione deve essere riavviata</translation>
     <message>
         <source>System Locale</source>
         <translation>Lingua di sistema</translation>
+    </message>
+    <message>
+        <source>Last loaded: %1</source>
+        <translation>Ultimo caricamento: %1</translation>
     </message>
 </context>
 <context>
@@ -2308,24 +2290,12 @@ L&apos;applicazione deve essere riavviata</translation>
         <translation>Impossibile creare l&apos;archivio %1</translation>
     </message>
     <message>
-        <source>Cannot backup settings to %1</source>
-        <translation>Impossibile salvare le impostazioni in %1</translation>
-    </message>
-    <message>
         <source>Cannot create settings %1</source>
         <translation>Impossibile creare le impostazioni %1</translation>
     </message>
     <message>
-        <source>Cannot backup %1</source>
-        <translation>Impossibile salvare %1</translation>
-    </message>
-    <message>
         <source>Cannot close the archive</source>
         <translation>Impossibile chiudere l&apos;archivio</translation>
-    </message>
-    <message>
-        <source>Archive error %1, </source>
-        <translation>Errore di archivio %1, </translation>
     </message>
     <message>
         <source>SET inisettings datapath actpath FIRST</source>
@@ -2374,6 +2344,14 @@ L&apos;applicazione deve essere riavviata</translation>
     <message>
         <source>The archive holds an entry whose name is too long for the file system: %1. Nothing was restored.</source>
         <translation>L&apos;archivio contiene una voce il cui nome è troppo lungo per il file system: %1. Non è stato ripristinato nulla.</translation>
+    </message>
+    <message>
+        <source>Archive error %1, Cannot backup settings to %2</source>
+        <translation>Errore di archivio %1, impossibile salvare le impostazioni in %2</translation>
+    </message>
+    <message>
+        <source>Archive error %1, Cannot backup %2</source>
+        <translation>Errore di archivio %1, impossibile salvare %2</translation>
     </message>
 </context>
 <context>
@@ -3115,12 +3093,6 @@ controllo ASIO</translation>
         <translation>Errore di apertura</translation>
     </message>
     <message>
-        <source>Can not load phonebook
-</source>
-        <translation>Impossibile caricare la rubrica
-</translation>
-    </message>
-    <message>
         <source>Phonebook URL</source>
         <translation>URL della rubrica</translation>
     </message>
@@ -3225,28 +3197,12 @@ Are you sure ?</source>
 Confermare?</translation>
     </message>
     <message>
-        <source>Check SSL libs</source>
-        <translation>Verificare le librerie SSL</translation>
-    </message>
-    <message>
-        <source>Support SSL:  </source>
-        <translation>SSL supportato:  </translation>
-    </message>
-    <message>
         <source>true</source>
         <translation>sì</translation>
     </message>
     <message>
         <source>false</source>
         <translation>no</translation>
-    </message>
-    <message>
-        <source>Lib Version: </source>
-        <translation>Versione della libreria: </translation>
-    </message>
-    <message>
-        <source>Lib Build Version: </source>
-        <translation>Versione di compilazione: </translation>
     </message>
     <message>
         <source>not a file</source>
@@ -3267,6 +3223,22 @@ Confermare?</translation>
     <message>
         <source>the scrambler refused the text</source>
         <translation>il codificatore ha rifiutato il testo</translation>
+    </message>
+    <message>
+        <source>Can not load phonebook
+%1</source>
+        <translation>Impossibile caricare la rubrica
+%1</translation>
+    </message>
+    <message>
+        <source>Check SSL libs
+Support SSL:  %1
+Lib Version: %2
+Lib Build Version: %3</source>
+        <translation>Verificare le librerie SSL
+SSL supportato:  %1
+Versione della libreria: %2
+Versione di compilazione: %3</translation>
     </message>
 </context>
 <context>
@@ -3937,9 +3909,9 @@ Aprirlo manualmente.</translation>
     <name>xplatform</name>
     <message>
         <source>Incoming call from:
-</source>
+%1</source>
         <translation>Chiamata in arrivo da:
-</translation>
+%1</translation>
     </message>
 </context>
 </TS>

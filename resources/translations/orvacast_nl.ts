@@ -43,18 +43,6 @@ Please fill in the URL or ip-address at the server field.</source>
 Vul de URL of het IP-adres in bij het serverveld.</translation>
     </message>
     <message>
-        <source>Can not find server: </source>
-        <translation>Kan server niet vinden: </translation>
-    </message>
-    <message>
-        <source>Can not open port </source>
-        <translation>Kan poort </translation>
-    </message>
-    <message>
-        <source> for listening</source>
-        <translation> niet openen om te luisteren</translation>
-    </message>
-    <message>
         <source>Can not find any free server
 Please try again later?</source>
         <translation>Geen vrije server gevonden
@@ -95,22 +83,8 @@ Het staat op &quot;Volg beller&quot;</translation>
         <translation>Onvoldoende geheugen.</translation>
     </message>
     <message>
-        <source>Can not logon to: </source>
-        <translation>Kan niet aanmelden bij: </translation>
-    </message>
-    <message>
-        <source>
-Error nr:</source>
-        <translation>
-Foutnr.:</translation>
-    </message>
-    <message>
         <source>Wrong parameter in server settings.</source>
         <translation>Verkeerde parameter in de serverinstellingen.</translation>
-    </message>
-    <message>
-        <source>Connect error: </source>
-        <translation>Verbindingsfout: </translation>
     </message>
     <message>
         <source>Codec busy.</source>
@@ -119,10 +93,6 @@ Foutnr.:</translation>
     <message>
         <source>Codec refused.</source>
         <translation>Codec geweigerd.</translation>
-    </message>
-    <message>
-        <source>No response from server: </source>
-        <translation>Geen reactie van server: </translation>
     </message>
     <message>
         <source>Can not Register to SIP server.
@@ -173,10 +143,6 @@ Foutnr.:%3</translation>
         <translation>Stereo</translation>
     </message>
     <message>
-        <source>Remaining</source>
-        <translation>Resterend</translation>
-    </message>
-    <message>
         <source>Stop</source>
         <translation>Stoppen</translation>
     </message>
@@ -187,14 +153,6 @@ Foutnr.:%3</translation>
     <message>
         <source>Warning</source>
         <translation>Waarschuwing</translation>
-    </message>
-    <message>
-        <source>Disk space only %1m %2</source>
-        <translation>Schijfruimte nog maar %1 min %2</translation>
-    </message>
-    <message>
-        <source>remains</source>
-        <translation>resterend</translation>
     </message>
     <message>
         <source>Recording</source>
@@ -217,10 +175,6 @@ Foutnr.:%3</translation>
         <translation>Delen van de opname konden niet naar %1 worden geschreven (de schijf is mogelijk vol).</translation>
     </message>
     <message>
-        <source>The server&apos;s answer is too large: </source>
-        <translation>Het antwoord van de server is te groot: </translation>
-    </message>
-    <message>
         <source>unsupported recording format</source>
         <translation>niet-ondersteund opnameformaat</translation>
     </message>
@@ -239,6 +193,42 @@ Foutnr.:%3</translation>
     <message>
         <source>Another program holds port %1, which the call&apos;s audio needs: the call was ended.</source>
         <translation>Een ander programma bezet poort %1, die de audio van de oproep nodig heeft: de oproep is beëindigd.</translation>
+    </message>
+    <message>
+        <source>Can not find server: %1</source>
+        <translation>Kan server niet vinden: %1</translation>
+    </message>
+    <message>
+        <source>Can not open port %1 for listening</source>
+        <translation>Kan poort %1 niet openen om te luisteren</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is too large: %1
+Error nr:%2</source>
+        <translation>Het antwoord van de server is te groot: %1
+Foutnr.:%2</translation>
+    </message>
+    <message>
+        <source>Can not logon to: %1
+Error nr:%2</source>
+        <translation>Kan niet aanmelden bij: %1
+Foutnr.:%2</translation>
+    </message>
+    <message>
+        <source>Connect error: %1</source>
+        <translation>Verbindingsfout: %1</translation>
+    </message>
+    <message>
+        <source>No response from server: %1</source>
+        <translation>Geen reactie van server: %1</translation>
+    </message>
+    <message>
+        <source>Remaining: %1h:%2m</source>
+        <translation>Resterend: %1h:%2m</translation>
+    </message>
+    <message>
+        <source>Disk space only %1m remains</source>
+        <translation>Schijfruimte nog maar %1 min resterend</translation>
     </message>
 </context>
 <context>
@@ -665,14 +655,6 @@ Alle bestanden verwijderen ?</translation>
         <translation>Bestand bestaat</translation>
     </message>
     <message>
-        <source>Use </source>
-        <translation>In plaats daarvan </translation>
-    </message>
-    <message>
-        <source> instead ?</source>
-        <translation> gebruiken?</translation>
-    </message>
-    <message>
         <source>the file could not be read or its chunks are damaged</source>
         <translation>het bestand kon niet worden gelezen of de chunks zijn beschadigd</translation>
     </message>
@@ -711,6 +693,10 @@ Alle bestanden verwijderen ?</translation>
     <message>
         <source>unsupported audio format</source>
         <translation>niet-ondersteund audioformaat</translation>
+    </message>
+    <message>
+        <source>Use %1 instead ?</source>
+        <translation>In plaats daarvan %1 gebruiken?</translation>
     </message>
 </context>
 <context>
@@ -1085,56 +1071,12 @@ Wachten op een oproep...</translation>
         <translation>Kies een naam voor uw nieuwe opnamen.</translation>
     </message>
     <message>
-        <source>Tried to call </source>
-        <translation>Geprobeerd te bellen naar </translation>
-    </message>
-    <message>
-        <source>Incoming call from: </source>
-        <translation>Inkomende oproep van: </translation>
-    </message>
-    <message>
         <source>Wrong user name or password.</source>
         <translation>Verkeerde gebruikersnaam of wachtwoord.</translation>
     </message>
     <message>
         <source>No answer</source>
         <translation>Geen antwoord</translation>
-    </message>
-    <message>
-        <source>Can not connect to:
-</source>
-        <translation>Kan niet verbinden met:
-</translation>
-    </message>
-    <message>
-        <source>
-But that user is not online.</source>
-        <translation>
-Maar die gebruiker is niet online.</translation>
-    </message>
-    <message>
-        <source>
-But that user cancelled the call.</source>
-        <translation>
-Maar die gebruiker heeft de oproep geannuleerd.</translation>
-    </message>
-    <message>
-        <source>
-But that user is busy.</source>
-        <translation>
-Maar die gebruiker is in gesprek.</translation>
-    </message>
-    <message>
-        <source>
-But that user refused the requested format.</source>
-        <translation>
-Maar die gebruiker heeft het gevraagde formaat geweigerd.</translation>
-    </message>
-    <message>
-        <source>
-But that user does not seem to exist.</source>
-        <translation>
-Maar die gebruiker lijkt niet te bestaan.</translation>
     </message>
     <message>
         <source>Call refused by SIP server.
@@ -1173,6 +1115,46 @@ Geen ingangsstream meer.</translation>
 Maybe username or password wrong ?</source>
         <translation>Kan niet registreren.
 Gebruikersnaam of wachtwoord onjuist?</translation>
+    </message>
+    <message>
+        <source>Incoming call from: %1</source>
+        <translation>Inkomende oproep van: %1</translation>
+    </message>
+    <message>
+        <source>Can not connect to:
+%1</source>
+        <translation>Kan niet verbinden met:
+%1</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user is not online.</source>
+        <translation>Geprobeerd te bellen naar %1
+Maar die gebruiker is niet online.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user cancelled the call.</source>
+        <translation>Geprobeerd te bellen naar %1
+Maar die gebruiker heeft de oproep geannuleerd.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user is busy.</source>
+        <translation>Geprobeerd te bellen naar %1
+Maar die gebruiker is in gesprek.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user refused the requested format.</source>
+        <translation>Geprobeerd te bellen naar %1
+Maar die gebruiker heeft het gevraagde formaat geweigerd.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user does not seem to exist.</source>
+        <translation>Geprobeerd te bellen naar %1
+Maar die gebruiker lijkt niet te bestaan.</translation>
     </message>
 </context>
 <context>
@@ -1386,12 +1368,6 @@ Gebruikersnaam of wachtwoord onjuist?</translation>
         <translation>PelkMailbox</translation>
     </message>
     <message>
-        <source>Added to station list:
-</source>
-        <translation>Toegevoegd aan de stationslijst:
-</translation>
-    </message>
-    <message>
         <source>Add phonebook from a file</source>
         <translation>Telefoonboek uit een bestand toevoegen</translation>
     </message>
@@ -1456,10 +1432,6 @@ Application needs to restart</source>
 Het programma moet opnieuw starten</translation>
     </message>
     <message>
-        <source>Load as Phonebook: </source>
-        <translation>Laden als telefoonboek: </translation>
-    </message>
-    <message>
         <source>Load File</source>
         <translation>Bestand laden</translation>
     </message>
@@ -1474,6 +1446,16 @@ Het programma moet opnieuw starten</translation>
     <message>
         <source>Cannot find %1 Translation Resource</source>
         <translation>Vertaling voor %1 niet gevonden</translation>
+    </message>
+    <message>
+        <source>Added to station list:
+%1</source>
+        <translation>Toegevoegd aan de stationslijst:
+%1</translation>
+    </message>
+    <message>
+        <source>Load as Phonebook: %1</source>
+        <translation>Laden als telefoonboek: %1</translation>
     </message>
 </context>
 <context>
@@ -2194,10 +2176,6 @@ Het programma moet opnieuw starten</translation>
         <translation>Microfoon en retourstream als aparte bestanden</translation>
     </message>
     <message>
-        <source>Last loaded: </source>
-        <translation>Laatst geladen: </translation>
-    </message>
-    <message>
         <source>Loading...</source>
         <translation>Laden...</translation>
     </message>
@@ -2248,6 +2226,10 @@ Het programma moet opnieuw starten</translation>
     <message>
         <source>System Locale</source>
         <translation>Systeemtaal</translation>
+    </message>
+    <message>
+        <source>Last loaded: %1</source>
+        <translation>Laatst geladen: %1</translation>
     </message>
 </context>
 <context>
@@ -2308,24 +2290,12 @@ Het programma moet opnieuw starten</translation>
         <translation>Kan archief %1 niet maken</translation>
     </message>
     <message>
-        <source>Cannot backup settings to %1</source>
-        <translation>Kan instellingen niet opslaan in %1</translation>
-    </message>
-    <message>
         <source>Cannot create settings %1</source>
         <translation>Kan instellingen %1 niet maken</translation>
     </message>
     <message>
-        <source>Cannot backup %1</source>
-        <translation>Kan %1 niet opslaan</translation>
-    </message>
-    <message>
         <source>Cannot close the archive</source>
         <translation>Kan het archief niet sluiten</translation>
-    </message>
-    <message>
-        <source>Archive error %1, </source>
-        <translation>Archieffout %1, </translation>
     </message>
     <message>
         <source>SET inisettings datapath actpath FIRST</source>
@@ -2374,6 +2344,14 @@ Het programma moet opnieuw starten</translation>
     <message>
         <source>The archive holds an entry whose name is too long for the file system: %1. Nothing was restored.</source>
         <translation>Het archief bevat een item waarvan de naam te lang is voor het bestandssysteem: %1. Er is niets hersteld.</translation>
+    </message>
+    <message>
+        <source>Archive error %1, Cannot backup settings to %2</source>
+        <translation>Archieffout %1, kan instellingen niet opslaan in %2</translation>
+    </message>
+    <message>
+        <source>Archive error %1, Cannot backup %2</source>
+        <translation>Archieffout %1, kan %2 niet opslaan</translation>
     </message>
 </context>
 <context>
@@ -3115,12 +3093,6 @@ configuratiescherm</translation>
         <translation>Fout bij openen</translation>
     </message>
     <message>
-        <source>Can not load phonebook
-</source>
-        <translation>Kan telefoonboek niet laden
-</translation>
-    </message>
-    <message>
         <source>Phonebook URL</source>
         <translation>Telefoonboek-URL</translation>
     </message>
@@ -3225,28 +3197,12 @@ Are you sure ?</source>
 Weet u het zeker?</translation>
     </message>
     <message>
-        <source>Check SSL libs</source>
-        <translation>Controleer de SSL-bibliotheken</translation>
-    </message>
-    <message>
-        <source>Support SSL:  </source>
-        <translation>SSL ondersteund:  </translation>
-    </message>
-    <message>
         <source>true</source>
         <translation>ja</translation>
     </message>
     <message>
         <source>false</source>
         <translation>nee</translation>
-    </message>
-    <message>
-        <source>Lib Version: </source>
-        <translation>Bibliotheekversie: </translation>
-    </message>
-    <message>
-        <source>Lib Build Version: </source>
-        <translation>Bouwversie bibliotheek: </translation>
     </message>
     <message>
         <source>not a file</source>
@@ -3267,6 +3223,22 @@ Weet u het zeker?</translation>
     <message>
         <source>the scrambler refused the text</source>
         <translation>de versleuteling weigerde de tekst</translation>
+    </message>
+    <message>
+        <source>Can not load phonebook
+%1</source>
+        <translation>Kan telefoonboek niet laden
+%1</translation>
+    </message>
+    <message>
+        <source>Check SSL libs
+Support SSL:  %1
+Lib Version: %2
+Lib Build Version: %3</source>
+        <translation>Controleer de SSL-bibliotheken
+SSL ondersteund:  %1
+Bibliotheekversie: %2
+Bouwversie bibliotheek: %3</translation>
     </message>
 </context>
 <context>
@@ -3937,9 +3909,9 @@ Open het zelf.</translation>
     <name>xplatform</name>
     <message>
         <source>Incoming call from:
-</source>
+%1</source>
         <translation>Inkomende oproep van:
-</translation>
+%1</translation>
     </message>
 </context>
 </TS>

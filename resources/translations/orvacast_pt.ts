@@ -43,18 +43,6 @@ Please fill in the URL or ip-address at the server field.</source>
 Indique o URL ou o endereço IP no campo do servidor.</translation>
     </message>
     <message>
-        <source>Can not find server: </source>
-        <translation>Servidor não encontrado: </translation>
-    </message>
-    <message>
-        <source>Can not open port </source>
-        <translation>Não é possível abrir a porta </translation>
-    </message>
-    <message>
-        <source> for listening</source>
-        <translation> para escuta</translation>
-    </message>
-    <message>
         <source>Can not find any free server
 Please try again later?</source>
         <translation>Nenhum servidor livre encontrado
@@ -95,22 +83,8 @@ Está definido como &quot;Seguir chamador&quot;</translation>
         <translation>Memória insuficiente.</translation>
     </message>
     <message>
-        <source>Can not logon to: </source>
-        <translation>Não é possível iniciar sessão em: </translation>
-    </message>
-    <message>
-        <source>
-Error nr:</source>
-        <translation>
-Erro n.º:</translation>
-    </message>
-    <message>
         <source>Wrong parameter in server settings.</source>
         <translation>Parâmetro errado nas definições do servidor.</translation>
-    </message>
-    <message>
-        <source>Connect error: </source>
-        <translation>Erro de ligação: </translation>
     </message>
     <message>
         <source>Codec busy.</source>
@@ -119,10 +93,6 @@ Erro n.º:</translation>
     <message>
         <source>Codec refused.</source>
         <translation>Recusado pelo codec.</translation>
-    </message>
-    <message>
-        <source>No response from server: </source>
-        <translation>Sem resposta do servidor: </translation>
     </message>
     <message>
         <source>Can not Register to SIP server.
@@ -173,10 +143,6 @@ Erro n.º:%3</translation>
         <translation>Estéreo</translation>
     </message>
     <message>
-        <source>Remaining</source>
-        <translation>Restante</translation>
-    </message>
-    <message>
         <source>Stop</source>
         <translation>Parar</translation>
     </message>
@@ -187,14 +153,6 @@ Erro n.º:%3</translation>
     <message>
         <source>Warning</source>
         <translation>Aviso</translation>
-    </message>
-    <message>
-        <source>Disk space only %1m %2</source>
-        <translation>Espaço em disco: só %1m %2</translation>
-    </message>
-    <message>
-        <source>remains</source>
-        <translation>restantes</translation>
     </message>
     <message>
         <source>Recording</source>
@@ -217,10 +175,6 @@ Erro n.º:%3</translation>
         <translation>Não foi possível escrever partes da gravação em %1 (o disco pode estar cheio).</translation>
     </message>
     <message>
-        <source>The server&apos;s answer is too large: </source>
-        <translation>A resposta do servidor é demasiado grande: </translation>
-    </message>
-    <message>
         <source>unsupported recording format</source>
         <translation>formato de gravação não suportado</translation>
     </message>
@@ -239,6 +193,42 @@ Erro n.º:%3</translation>
     <message>
         <source>Another program holds port %1, which the call&apos;s audio needs: the call was ended.</source>
         <translation>Outro programa ocupa a porta %1, de que o áudio da chamada precisa: a chamada foi terminada.</translation>
+    </message>
+    <message>
+        <source>Can not find server: %1</source>
+        <translation>Servidor não encontrado: %1</translation>
+    </message>
+    <message>
+        <source>Can not open port %1 for listening</source>
+        <translation>Não é possível abrir a porta %1 para escuta</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is too large: %1
+Error nr:%2</source>
+        <translation>A resposta do servidor é demasiado grande: %1
+Erro n.º:%2</translation>
+    </message>
+    <message>
+        <source>Can not logon to: %1
+Error nr:%2</source>
+        <translation>Não é possível iniciar sessão em: %1
+Erro n.º:%2</translation>
+    </message>
+    <message>
+        <source>Connect error: %1</source>
+        <translation>Erro de ligação: %1</translation>
+    </message>
+    <message>
+        <source>No response from server: %1</source>
+        <translation>Sem resposta do servidor: %1</translation>
+    </message>
+    <message>
+        <source>Remaining: %1h:%2m</source>
+        <translation>Restante: %1h:%2m</translation>
+    </message>
+    <message>
+        <source>Disk space only %1m remains</source>
+        <translation>Espaço em disco: só %1m restantes</translation>
     </message>
 </context>
 <context>
@@ -665,14 +655,6 @@ Eliminar todos os ficheiros ?</translation>
         <translation>O ficheiro existe</translation>
     </message>
     <message>
-        <source>Use </source>
-        <translation>Usar </translation>
-    </message>
-    <message>
-        <source> instead ?</source>
-        <translation> em vez disso?</translation>
-    </message>
-    <message>
         <source>the file could not be read or its chunks are damaged</source>
         <translation>não foi possível ler o ficheiro ou os seus blocos estão danificados</translation>
     </message>
@@ -711,6 +693,10 @@ Eliminar todos os ficheiros ?</translation>
     <message>
         <source>unsupported audio format</source>
         <translation>formato de áudio não suportado</translation>
+    </message>
+    <message>
+        <source>Use %1 instead ?</source>
+        <translation>Usar %1 em vez disso?</translation>
     </message>
 </context>
 <context>
@@ -1085,56 +1071,12 @@ Waiting for a call...</source>
         <translation>Escolha um nome para as novas gravações.</translation>
     </message>
     <message>
-        <source>Tried to call </source>
-        <translation>Tentativa de chamada para </translation>
-    </message>
-    <message>
-        <source>Incoming call from: </source>
-        <translation>Chamada recebida de: </translation>
-    </message>
-    <message>
         <source>Wrong user name or password.</source>
         <translation>Nome de utilizador ou palavra-passe errados.</translation>
     </message>
     <message>
         <source>No answer</source>
         <translation>Sem resposta</translation>
-    </message>
-    <message>
-        <source>Can not connect to:
-</source>
-        <translation>Não é possível ligar a:
-</translation>
-    </message>
-    <message>
-        <source>
-But that user is not online.</source>
-        <translation>
-Mas esse utilizador não está em linha.</translation>
-    </message>
-    <message>
-        <source>
-But that user cancelled the call.</source>
-        <translation>
-Mas esse utilizador cancelou a chamada.</translation>
-    </message>
-    <message>
-        <source>
-But that user is busy.</source>
-        <translation>
-Mas esse utilizador está ocupado.</translation>
-    </message>
-    <message>
-        <source>
-But that user refused the requested format.</source>
-        <translation>
-Mas esse utilizador recusou o formato pedido.</translation>
-    </message>
-    <message>
-        <source>
-But that user does not seem to exist.</source>
-        <translation>
-Mas esse utilizador parece não existir.</translation>
     </message>
     <message>
         <source>Call refused by SIP server.
@@ -1173,6 +1115,46 @@ Já não há fluxo de entrada.</translation>
 Maybe username or password wrong ?</source>
         <translation>Não é possível registar.
 Nome de utilizador ou palavra-passe errados?</translation>
+    </message>
+    <message>
+        <source>Incoming call from: %1</source>
+        <translation>Chamada recebida de: %1</translation>
+    </message>
+    <message>
+        <source>Can not connect to:
+%1</source>
+        <translation>Não é possível ligar a:
+%1</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user is not online.</source>
+        <translation>Tentativa de chamada para %1
+Mas esse utilizador não está em linha.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user cancelled the call.</source>
+        <translation>Tentativa de chamada para %1
+Mas esse utilizador cancelou a chamada.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user is busy.</source>
+        <translation>Tentativa de chamada para %1
+Mas esse utilizador está ocupado.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user refused the requested format.</source>
+        <translation>Tentativa de chamada para %1
+Mas esse utilizador recusou o formato pedido.</translation>
+    </message>
+    <message>
+        <source>Tried to call %1
+But that user does not seem to exist.</source>
+        <translation>Tentativa de chamada para %1
+Mas esse utilizador parece não existir.</translation>
     </message>
 </context>
 <context>
@@ -1386,12 +1368,6 @@ Nome de utilizador ou palavra-passe errados?</translation>
         <translation>PelkMailbox</translation>
     </message>
     <message>
-        <source>Added to station list:
-</source>
-        <translation>Adicionado à lista de estações:
-</translation>
-    </message>
-    <message>
         <source>Add phonebook from a file</source>
         <translation>Adicionar lista telefónica a partir de um ficheiro</translation>
     </message>
@@ -1456,10 +1432,6 @@ Application needs to restart</source>
 A aplicação tem de ser reiniciada</translation>
     </message>
     <message>
-        <source>Load as Phonebook: </source>
-        <translation>Carregar como lista telefónica: </translation>
-    </message>
-    <message>
         <source>Load File</source>
         <translation>Carregar ficheiro</translation>
     </message>
@@ -1474,6 +1446,16 @@ A aplicação tem de ser reiniciada</translation>
     <message>
         <source>Cannot find %1 Translation Resource</source>
         <translation>Não foi encontrada a tradução para %1</translation>
+    </message>
+    <message>
+        <source>Added to station list:
+%1</source>
+        <translation>Adicionado à lista de estações:
+%1</translation>
+    </message>
+    <message>
+        <source>Load as Phonebook: %1</source>
+        <translation>Carregar como lista telefónica: %1</translation>
     </message>
 </context>
 <context>
@@ -2194,10 +2176,6 @@ A aplicação tem de ser reiniciada</translation>
         <translation>Microfone e fluxo de retorno em ficheiros separados</translation>
     </message>
     <message>
-        <source>Last loaded: </source>
-        <translation>Último carregamento: </translation>
-    </message>
-    <message>
         <source>Loading...</source>
         <translation>A carregar...</translation>
     </message>
@@ -2248,6 +2226,10 @@ A aplicação tem de ser reiniciada</translation>
     <message>
         <source>System Locale</source>
         <translation>Idioma do sistema</translation>
+    </message>
+    <message>
+        <source>Last loaded: %1</source>
+        <translation>Último carregamento: %1</translation>
     </message>
 </context>
 <context>
@@ -2308,24 +2290,12 @@ A aplicação tem de ser reiniciada</translation>
         <translation>Não é possível criar o arquivo %1</translation>
     </message>
     <message>
-        <source>Cannot backup settings to %1</source>
-        <translation>Não é possível guardar as definições em %1</translation>
-    </message>
-    <message>
         <source>Cannot create settings %1</source>
         <translation>Não é possível criar as definições %1</translation>
     </message>
     <message>
-        <source>Cannot backup %1</source>
-        <translation>Não é possível guardar %1</translation>
-    </message>
-    <message>
         <source>Cannot close the archive</source>
         <translation>Não é possível fechar o arquivo</translation>
-    </message>
-    <message>
-        <source>Archive error %1, </source>
-        <translation>Erro de arquivo %1, </translation>
     </message>
     <message>
         <source>SET inisettings datapath actpath FIRST</source>
@@ -2374,6 +2344,14 @@ A aplicação tem de ser reiniciada</translation>
     <message>
         <source>The archive holds an entry whose name is too long for the file system: %1. Nothing was restored.</source>
         <translation>O arquivo contém uma entrada cujo nome é demasiado longo para o sistema de ficheiros: %1. Nada foi restaurado.</translation>
+    </message>
+    <message>
+        <source>Archive error %1, Cannot backup settings to %2</source>
+        <translation>Erro de arquivo %1, não é possível guardar as definições em %2</translation>
+    </message>
+    <message>
+        <source>Archive error %1, Cannot backup %2</source>
+        <translation>Erro de arquivo %1, não é possível guardar %2</translation>
     </message>
 </context>
 <context>
@@ -3115,12 +3093,6 @@ controlo ASIO</translation>
         <translation>Erro ao abrir</translation>
     </message>
     <message>
-        <source>Can not load phonebook
-</source>
-        <translation>Não é possível carregar a lista telefónica
-</translation>
-    </message>
-    <message>
         <source>Phonebook URL</source>
         <translation>URL da lista telefónica</translation>
     </message>
@@ -3225,28 +3197,12 @@ Are you sure ?</source>
 Tem a certeza?</translation>
     </message>
     <message>
-        <source>Check SSL libs</source>
-        <translation>Verifique as bibliotecas SSL</translation>
-    </message>
-    <message>
-        <source>Support SSL:  </source>
-        <translation>SSL suportado:  </translation>
-    </message>
-    <message>
         <source>true</source>
         <translation>sim</translation>
     </message>
     <message>
         <source>false</source>
         <translation>não</translation>
-    </message>
-    <message>
-        <source>Lib Version: </source>
-        <translation>Versão da biblioteca: </translation>
-    </message>
-    <message>
-        <source>Lib Build Version: </source>
-        <translation>Versão de compilação: </translation>
     </message>
     <message>
         <source>not a file</source>
@@ -3267,6 +3223,22 @@ Tem a certeza?</translation>
     <message>
         <source>the scrambler refused the text</source>
         <translation>o codificador recusou o texto</translation>
+    </message>
+    <message>
+        <source>Can not load phonebook
+%1</source>
+        <translation>Não é possível carregar a lista telefónica
+%1</translation>
+    </message>
+    <message>
+        <source>Check SSL libs
+Support SSL:  %1
+Lib Version: %2
+Lib Build Version: %3</source>
+        <translation>Verifique as bibliotecas SSL
+SSL suportado:  %1
+Versão da biblioteca: %2
+Versão de compilação: %3</translation>
     </message>
 </context>
 <context>
@@ -3937,9 +3909,9 @@ Abra-o manualmente.</translation>
     <name>xplatform</name>
     <message>
         <source>Incoming call from:
-</source>
+%1</source>
         <translation>Chamada recebida de:
-</translation>
+%1</translation>
     </message>
 </context>
 </TS>
