@@ -705,7 +705,8 @@ QString CLiveLib::StreamFailureText(int code, const QString& station)
 {
     const QString reason = code == kStreamStalled ? tr("the server stopped taking the stream")
                                                   : tr("the server closed the connection");
-    return tr("The stream to %1 ended: %2.\nError nr:%3").arg(station, reason).arg(code);
+    return tr("The stream to %1 ended: %2.\nError nr:%3")
+        .arg(station, reason, QString::number(code));
 }
 
 // --- the receiver LED ---

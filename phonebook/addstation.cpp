@@ -308,8 +308,7 @@ void addstation::on_OK_clicked()
         QMessageBox box(QMessageBox::Warning,
                         windowTitle(),
                         tr("The %1 is too long: at most %2 bytes can be stored. Please shorten it.")
-                            .arg(overlong)
-                            .arg(kMaxTextBytes),
+                            .arg(overlong, QString::number(kMaxTextBytes)),
                         QMessageBox::NoButton,
                         this);
         ExecMessageBox(&box);

@@ -329,6 +329,17 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorTextCase{"Other", 32, -19, "Connect error: -19"}),
     [](const testing::TestParamInfo<ErrorTextCase>& i) { return std::string(i.param.name); });
 
+// A name holding "%1" or "%2" is shown as it is: every placeholder is filled in one pass.
+TEST_F(CallTest, NamesWithPercentSignsStayAsTheyAre)
+{
+    lib_->Config()->protocol = kProtocolIcecast;
+    EXPECT_EQ(QStringLiteral("Can not logon to: S %1 %2\nError nr:-13"),
+              lib_->ConnectErrorText(-13, "S %1 %2"));
+    EXPECT_EQ(QStringLiteral("The stream to S %1 ended: the server closed the connection.\n"
+                             "Error nr:-14"),
+              lib_->StreamFailureText(-14, "S %1"));
+}
+
 TEST_F(CallTest, SipWaitForCallInCapitalsIsSilentOff)
 {
     Select(kProtocolSip, "WaitForCall");
