@@ -13,9 +13,11 @@
 #include "encoder.h"
 #include "engine_trace.h"
 #include "player.h"
+#include "poll_word.h"
 #include "receiver.h"
 #include "shoutstream.h"
 #include "sipsession.h"
+#include "sipua.h"
 
 namespace {
 
@@ -730,8 +732,8 @@ int Engine::PollState(char* text1, char* text2, char* text3)
     if (config == nullptr || !IsSipProtocol(config->protocol) || sipSession == nullptr)
         return -1;
     const int r = sipSession->Poll(text1, text2, text3);
-    const int type = r & 0xFFFF;
-    if (r != -1 && (type == 3 || type == 7)) {
+    const int event = UnpackPollWord(r).event;
+    if (r != -1 && (event == sipua::EXOSIP_CALL_REINVITE || event == sipua::EXOSIP_CALL_ANSWERED)) {
         config->sendAddress = sipSession->RemoteMediaAddress();
         config->sendPort.store(sipSession->RemoteMediaPort(), std::memory_order_relaxed);
     }

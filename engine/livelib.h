@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "engine_config.h"
+#include "poll_word.h"
 
 class Engine;
 class Player;
@@ -31,6 +32,9 @@ int32_t LiveLibNewProfile(EngineHandle* handle, EngineConfig* config);
 int32_t LiveLibConnectOn(EngineHandle* handle);
 void LiveLibConnectOff(EngineHandle* handle);
 // Each text output is 256 bytes and is cleared first. -1 = nothing (also for non-SIP profiles).
+// Else a packed word: the event's SIP status in the high 16 bits (signed; -1 without a
+// response), its event type in the low 16 bits (kPollNoEvent: none). UnpackPollWord
+// (poll_word.h) takes it apart.
 int32_t LiveLibPollState(EngineHandle* handle, char* text1, char* text2, char* text3);
 int32_t LiveLibTakeCall(EngineHandle* handle);
 void LiveLibCallDismiss(EngineHandle* handle);

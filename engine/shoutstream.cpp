@@ -64,6 +64,14 @@
 
 #include "engine_trace.h"
 
+// The named codes that come from libshout are its codes - 10.
+static_assert(SHOUTERR_INSANE - 10 == kStreamBadServer);
+static_assert(SHOUTERR_NOLOGIN - 10 == kStreamLoginRefused);
+static_assert(SHOUTERR_SOCKET - 10 == kStreamSocketError);
+static_assert(SHOUTERR_MALLOC - 10 == kStreamNoMemory);
+static_assert(SHOUTERR_METADATA - 10 == kStreamMetadataError);
+static_assert(SHOUTERR_UNSUPPORTED - 10 == kStreamUnsupported);
+
 namespace {
 
 constexpr int kConnectPolls = 40;
@@ -531,7 +539,7 @@ int ShoutStream::Connect()
 
     ShoutIo* io = new (std::nothrow) ShoutIo;
     if (io == nullptr)
-        return -15;
+        return kStreamNoMemory;
     io_ = io;
     std::memcpy(io->host, host, sizeof host);
     std::memcpy(io->user, user_, sizeof user_);
@@ -551,7 +559,7 @@ int ShoutStream::Connect()
     io->ring.reset(new (std::nothrow) uint8_t[bytes]);
     if (io->ring == nullptr) {
         DropIo();
-        return -15;
+        return kStreamNoMemory;
     }
     io->ringBytes = bytes;
 

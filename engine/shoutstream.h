@@ -29,6 +29,11 @@ constexpr int32_t kStreamNoConnect = -3;        // nothing listening
 constexpr int32_t kStreamBadServer = -11;       // malformed server text or port
 constexpr int32_t kStreamUnsupported = -19;     // a codec or protocol no listener could decode
 constexpr int32_t kStreamAnswerTooLarge = -21;  // the server sent more than a source answer's bound
+// libshout's codes - 10 that the program tells apart (kStreamBadServer, kStreamSocketError and
+// kStreamUnsupported are libshout's codes for those cases as well).
+constexpr int32_t kStreamLoginRefused = -13;   // the server refused the user, password or mount
+constexpr int32_t kStreamNoMemory = -15;       // memory for the stream could not be allocated
+constexpr int32_t kStreamMetadataError = -16;  // the server refused the stream's metadata
 
 // What a server may send on one connection before the stream is on air (its answers' headers and
 // short bodies); a server that sends more is refused with kStreamAnswerTooLarge.

@@ -385,7 +385,7 @@ QString CLiveLib::HangUp()
         if (p == kProtocolOrva) {
             if (state >= kStateRegistered) {
                 callState.store(kStateIdle, std::memory_order_relaxed);
-                notify(0, QString(), 34);
+                notify(kNotifyCallEnded, QString(), kProtocolSip);
                 off();
             }
         } else if (p == kProtocolSrtSend || p == kProtocolSrtReceive) {
@@ -400,7 +400,7 @@ QString CLiveLib::HangUp()
                 off();  // ends the call and un-registers
             }
             callState.store(kStateIdle, std::memory_order_relaxed);
-            notify(0, QString(), 34);
+            notify(kNotifyCallEnded, QString(), kProtocolSip);
         } else {
             callState.store(kStateIdle, std::memory_order_relaxed);
             off();
@@ -448,7 +448,7 @@ QString CLiveLib::MicOn()
     // SIP: a station that waits for calls has nothing to start before one rings; a registered
     // one calls in the station's format.
     if (p == kProtocolSip) {
-        notify(0, QString(), 34);
+        notify(kNotifyCallEnded, QString(), kProtocolSip);
         if (HasEngine()) {
             const QString server = QString::fromUtf8(config.server != nullptr ? config.server : "");
             if (state < kStateIncomingRinging &&
@@ -488,7 +488,7 @@ QString CLiveLib::MicOn()
             emit UpdateCall(QString(), kCodeShowText);
         } else if (state == kStateIncomingRinging) {
             SetServerAddress();
-            notify(0, QString(), 34);
+            notify(kNotifyCallEnded, QString(), kProtocolSip);
             emit UpdateCall(QString(), kCodeShowText);
         } else {
             config.sendAddress = nullptr;
@@ -507,7 +507,7 @@ QString CLiveLib::MicOn()
                     callCalls_->callRefuse(Handle(), kMediaPortTakenStatus);
                 callState.store(kStateRegistered, std::memory_order_relaxed);
                 currentCallee.clear();
-                notify(0, QString(), kProtocolSip);
+                notify(kNotifyCallEnded, QString(), kProtocolSip);
                 return MediaPortTakenText();
             }
             r = HasEngine() ? callCalls_->takeCall(Handle()) : -1;
@@ -546,7 +546,7 @@ QString CLiveLib::MicOff()
         emit LiveActive(false);
         if (state > kStateRegistered) {
             callState.store(kStateRegistered, std::memory_order_relaxed);
-            notify(0, QString(), 34);
+            notify(kNotifyCallEnded, QString(), kProtocolSip);
             if (HasEngine())
                 callCalls_->callTerminate(Handle());
         }
@@ -558,7 +558,7 @@ QString CLiveLib::MicOff()
         CloseUdpSockets();
         emit UpdateCall(QString(), kCodeSocketsClosed);
         emit UpdateCall(tr("Mic off"), kCodeIdle);
-        notify(0, QString(), 34);
+        notify(kNotifyCallEnded, QString(), kProtocolSip);
     }
     // Whatever nothing else needs stops; a station still connected resets its receive path.
     micLive.store(false, std::memory_order_relaxed);
@@ -580,7 +580,7 @@ void CLiveLib::CallDismiss()
         callCalls_->callDismiss(Handle());
     callState.store(kStateRegistered, std::memory_order_relaxed);
     emit UpdateCall(QString(), kCodeIdle);
-    notify(0, QString(), 34);
+    notify(kNotifyCallEnded, QString(), kProtocolSip);
 }
 
 void CLiveLib::RedialTimeout()
@@ -658,7 +658,7 @@ bool CLiveLib::SetServerAddress(int upCode, const QString& upText)
             callState.store(kStateRegistered, std::memory_order_relaxed);
             currentCallee.clear();
             emit UpdateCall(MediaPortTakenText(), kCodeMediaPortTaken);
-            notify(0, QString(), kProtocolSip);
+            notify(kNotifyCallEnded, QString(), kProtocolSip);
             return false;
         }
     }
@@ -682,12 +682,12 @@ QString CLiveLib::ConnectErrorText(int code, const QString& text)
         switch (code) {
         case kStreamAnswerTooLarge:
             return tr("The server's answer is too large: %1\nError nr:%2").arg(text, number);
-        case -19: return tr("Unsupported settings.");
-        case -16: return tr("Error in metadata.");
-        case -15: return tr("Not enough memory.");
-        case -14:
-        case -13: return tr("Can not logon to: %1\nError nr:%2").arg(text, number);
-        case -11: return tr("Wrong parameter in server settings.");
+        case kStreamUnsupported: return tr("Unsupported settings.");
+        case kStreamMetadataError: return tr("Error in metadata.");
+        case kStreamNoMemory: return tr("Not enough memory.");
+        case kStreamSocketError:
+        case kStreamLoginRefused: return tr("Can not logon to: %1\nError nr:%2").arg(text, number);
+        case kStreamBadServer: return tr("Wrong parameter in server settings.");
         default: return tr("Connect error: %1").arg(number);
         }
     }

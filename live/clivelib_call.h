@@ -97,9 +97,13 @@ struct CallControlCalls {
 
 const CallControlCalls* RealCallControlCalls();
 
-// The desktop notification of calls (kind 0 closes the incoming-call window and stops the ring,
-// 1 announces a call, 2 nothing); protocol is the profile's protocol id. PlatformNotify hands it
-// to the process-wide xplatform (nothing while there is none); NoNotify drops it.
+// The desktop notification of calls; protocol is the profile's protocol id. PlatformNotify hands
+// it to the process-wide xplatform (nothing while there is none); NoNotify drops it.
+enum NotifyKind : int {
+    kNotifyCallEnded = 0,     // closes the incoming-call window and stops the ring
+    kNotifyIncomingCall = 1,  // announces a call
+    kNotifyStillRinging = 2,  // the incoming call still rings: nothing changes
+};
 using NotifyFunction = void (*)(int kind, const QString& text, int protocol);
 void PlatformNotify(int kind, const QString& text, int protocol);
 void NoNotify(int kind, const QString& text, int protocol);

@@ -8,6 +8,7 @@
 
 #include "appcore.h"
 #include "clivelib.h"
+#include "poll_word.h"
 #include "sipua.h"
 
 namespace {
@@ -81,10 +82,9 @@ void CLiveLib::PollIncomingCall()
     // The engine's state: an event in the low half, a status in the high half, and texts.
     char peer[kPollTextBytes] = {}, second[kPollTextBytes] = {}, third[kPollTextBytes] = {};
     const int32_t r = callCalls_->pollState(Handle(), peer, second, third);
-    int type = int(uint32_t(r) & 0xFFFFu);
-    if (type == 0xFFFF)
-        type = kEventNone;
-    const int status = int(int16_t(uint16_t(uint32_t(r) >> 16)));
+    const PollEvent polled = UnpackPollWord(r);
+    const int type = polled.event == kPollNoEvent ? kEventNone : polled.event;
+    const int status = polled.status;
     const QString peerText = PollText(peer);
     const QString sipServer = QString::fromUtf8(sipServerText);
 
@@ -96,7 +96,7 @@ void CLiveLib::PollIncomingCall()
             if (state == kStateIncomingRinging) {
                 const QString caller = peerText.isEmpty() ? currentCallee : peerText;
                 emit UpdateCall(caller, kCodeIncomingCall);
-                notify(2, caller, kProtocolSip);
+                notify(kNotifyStillRinging, caller, kProtocolSip);
             } else {
                 emit UpdateCall(peerText, kCodeOutgoingRinging);
             }
@@ -189,7 +189,7 @@ void CLiveLib::PollIncomingCall()
         if (autoAnswer) {
             emit UpdateCall(peerText, kCodePeerFound);
         } else {
-            notify(1, peerText, kProtocolSip);
+            notify(kNotifyIncomingCall, peerText, kProtocolSip);
             emit UpdateCall(peerText, kCodeIncomingCall);
             emit UpdateCall(peerText, kCodeIncomingAnnounced);
         }
@@ -229,7 +229,7 @@ void CLiveLib::PollIncomingCall()
         callState.store(kStateRegistered, std::memory_order_relaxed);
         currentCallee.clear();
         emit UpdateCall(peerText, kCodeIdle);
-        notify(0, peerText, kProtocolSip);
+        notify(kNotifyCallEnded, peerText, kProtocolSip);
         config.rxCodec.store(-1, std::memory_order_relaxed);
         break;
     case kEventReleased:
@@ -244,7 +244,7 @@ void CLiveLib::PollIncomingCall()
     case kEventClosed:
         callState.store(kStateRegistered, std::memory_order_relaxed);
         emit UpdateCall(peerText, kCodeCallClosed);
-        notify(0, peerText, kProtocolSip);
+        notify(kNotifyCallEnded, peerText, kProtocolSip);
         config.rxCodec.store(-1, std::memory_order_relaxed);
         break;
     case kEventPresence:

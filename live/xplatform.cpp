@@ -17,6 +17,7 @@
 
 #include "appcore.h"
 #include "callwarning.h"
+#include "clivelib_call.h"
 
 // The ring tone is compiled into this library. A static library's resource object is only
 // linked when something names it, and this does: once per process, outside any namespace as
@@ -67,9 +68,9 @@ int xplatform::RingState()
 
 void xplatform::Notify(int kind, const QString& text, int protocol)
 {
-    if (kind == 2)
+    if (kind == kNotifyStillRinging)
         return;
-    if (kind == 1 && g_ringState == 0) {
+    if (kind == kNotifyIncomingCall && g_ringState == 0) {
         g_ringState = 1;
         if (!callWindow) {
             callWindow = new callwarning();
@@ -95,7 +96,7 @@ void xplatform::Notify(int kind, const QString& text, int protocol)
         PlaySound(QString::fromLatin1(kRingTone), true);
         return;
     }
-    // kind 0, any unknown kind, and a second kind 1 while ringing.
+    // kNotifyCallEnded, any unknown kind, and a second kNotifyIncomingCall while ringing.
     g_ringState = 0;
     if (callWindow)
         callWindow->close();

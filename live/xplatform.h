@@ -23,9 +23,10 @@ public:
     // The process-wide object; null before it is made and after it is gone.
     static xplatform* Instance();
 
-    // The incoming-call notification: kind 1 raises the call window for the caller text with
-    // the looping ring tone, kind 2 is a reminder with no effect here, kind 0 (and every other
-    // kind, and kind 1 while ringing) withdraws it. protocol is the profile's protocol id.
+    // The incoming-call notification (kind: a NotifyKind of clivelib_call.h): kNotifyIncomingCall
+    // raises the call window for the caller text with the looping ring tone, kNotifyStillRinging
+    // is a reminder with no effect here, kNotifyCallEnded (and every other kind, and
+    // kNotifyIncomingCall while ringing) withdraws it. protocol is the profile's protocol id.
     void Notify(int kind, const QString& text, int protocol);
 
     // 1 while the notification is up (from kind 1 until the next withdrawal, also after a

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine_trace.h"
+#include "poll_word.h"
 #include "sipsession.h"
 #include "sipsession_internal.h"
 #include "sipua.h"
@@ -24,14 +25,6 @@ constexpr char kSdpType[] = "application/sdp";
 // A hang-up waits at most 40 x 50 ms for the answer to its BYE.
 constexpr int kTerminateRounds = 40;
 constexpr int kTerminateWaitMs = 50;
-
-// The poll result: the status in the high 16 bits (-1 gives 0xFFFF), the event type in the low.
-int PollResult(int status, int type)
-{
-    const uint32_t word =
-        (static_cast<uint32_t>(status) << 16) | (static_cast<uint32_t>(type) & 0xFFFFu);
-    return static_cast<int>(word);
-}
 
 int StatusOf(const eXosip_event_t* ev)
 {
@@ -369,8 +362,8 @@ int SipSession::Poll(char* text1, char* text2, char* text3)
         const bool alone = SettlesAlone(ev);
         const int r = HandleEvent(ev, StatusOf(ev));
         if (!alone && r != -1) {
-            const bool refused =
-                ev->type == EXOSIP_CALL_INVITE && (r & 0xFFFF) == EXOSIP_CALL_REQUESTFAILURE;
+            const bool refused = ev->type == EXOSIP_CALL_INVITE &&
+                                 UnpackPollWord(r).event == EXOSIP_CALL_REQUESTFAILURE;
             // The event's text, of a refused call only while nothing else has given one
             if (text2 != nullptr && (!refused || refusedCall == -1))
                 CopyPlainText(text2, 256, ev->textinfo);
@@ -517,7 +510,7 @@ int SipSession::HandleEvent(eXosip_event_t* ev, int status)
     case EXOSIP_MESSAGE_NEW: OnRequestOutsideCalls(ev); break;
     default: break;
     }
-    return PollResult(status, type);
+    return PackPollWord(status, type);
 }
 
 int SipSession::OnIncomingInvite(eXosip_event_t* ev)
@@ -565,7 +558,7 @@ int SipSession::OnIncomingInvite(eXosip_event_t* ev)
         }
         dialogId = -1;
         transactionId = -1;
-        return PollResult(refusal, EXOSIP_CALL_REQUESTFAILURE);
+        return PackPollWord(refusal, EXOSIP_CALL_REQUESTFAILURE);
     }
     transactionId = ev->tid;
     dialogId = ev->did;
@@ -576,7 +569,7 @@ int SipSession::OnIncomingInvite(eXosip_event_t* ev)
     }
     // Ringing protects the call: a second caller is answered busy.
     callActive = 1;
-    return PollResult(-1, EXOSIP_CALL_INVITE);
+    return PackPollWord(-1, EXOSIP_CALL_INVITE);
 }
 
 int SipSession::OnAnswered(eXosip_event_t* ev, int status)
@@ -595,7 +588,7 @@ int SipSession::OnAnswered(eXosip_event_t* ev, int status)
         return -1;
     }
     if (dialogId > 0)
-        return PollResult(status, EXOSIP_CALL_ANSWERED);  // a repeated 2xx of the own dialog
+        return PackPollWord(status, EXOSIP_CALL_ANSWERED);  // a repeated 2xx of the own dialog
     dialogId = ev->did;
     transactionId = ev->tid;
     int read = 400;
@@ -609,9 +602,9 @@ int SipSession::OnAnswered(eXosip_event_t* ev, int status)
         EngineTrace(kTraceWarning, "sip: the answer has no usable SDP");
         eXosip_call_terminate(library, ev->cid, ev->did);
         EndCurrentCall();
-        return PollResult(400, EXOSIP_CALL_REQUESTFAILURE);
+        return PackPollWord(400, EXOSIP_CALL_REQUESTFAILURE);
     }
-    return PollResult(status, EXOSIP_CALL_ANSWERED);
+    return PackPollWord(status, EXOSIP_CALL_ANSWERED);
 }
 
 int SipSession::OnReinvite(eXosip_event_t* ev)
@@ -648,7 +641,7 @@ int SipSession::OnReinvite(eXosip_event_t* ev)
     if (sessionTimer != 0)
         SetHeader(answer, "Supported", "timer");
     eXosip_call_send_answer(library, ev->tid, 200, answer);
-    return PollResult(-1, EXOSIP_CALL_REINVITE);
+    return PackPollWord(-1, EXOSIP_CALL_REINVITE);
 }
 
 void SipSession::OnRequestInCall(eXosip_event_t* ev)

@@ -12,6 +12,7 @@
 #include "engine_trace.h"
 #include "livelib.h"
 #include "player.h"
+#include "poll_word.h"
 #include "receiver.h"
 #include "shoutstream.h"
 #include "sipsession.h"
@@ -63,6 +64,37 @@ protected:
     EngineConfig config;
     char sipServerText[64];
 };
+
+// ---- the SIP poll's word
+
+// A signed status and the event type go through one int32 and come back as they were; the
+// layout is the one the host's fakes of the poll build by hand.
+TEST(PollWord, StatusAndEventSurvivePacking)
+{
+    const struct {
+        int status;
+        int event;
+    } cases[] = {
+        {200, 7},
+        {486, 9},
+        {-1, 2},
+        {-1, kPollNoEvent},
+        {0, kPollNoEvent},
+        {-32768, 37},
+        {32767, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.status << "/" << c.event);
+        const PollEvent e = UnpackPollWord(PackPollWord(c.status, c.event));
+        EXPECT_EQ(c.status, e.status);
+        EXPECT_EQ(c.event, e.event);
+    }
+    EXPECT_EQ((486 << 16) | 9, PackPollWord(486, 9));
+    // A poll without any event: -1, every bit set.
+    EXPECT_EQ(-1, PackPollWord(-1, kPollNoEvent));
+    EXPECT_EQ(-1, UnpackPollWord(-1).status);
+    EXPECT_EQ(kPollNoEvent, UnpackPollWord(-1).event);
+}
 
 // ---- profile start and defaults
 
