@@ -352,8 +352,11 @@ void SetShoutOpenHookForTest(void (*hook)(void*), void* user)
 }
 
 // One connection's state: everything its I/O thread touches. The stream and the thread each hold
-// a reference, so a thread that Stop leaves behind never sees it freed. (Counted by hand: the
-// engine builds without exceptions and RTTI, which std::shared_ptr's control block wants.)
+// a reference, so a thread that Stop leaves behind never sees it freed. (Counted by hand:
+// std::shared_ptr works without exceptions and RTTI, but it allocates its control block with a
+// throwing new, and a std::bad_alloc ends this build's program where the nothrow new lets
+// Connect return kStreamNoMemory; and the thread's reference would have to pass through
+// pthread_create's void* as a shared_ptr allocated on its own. Two holders need no more.)
 struct ShoutIo {
     ShoutIo() = default;
     ShoutIo(const ShoutIo&) = delete;
