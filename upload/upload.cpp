@@ -497,11 +497,7 @@ void Upload::finished()
 
 void Upload::RemoveTransferFile()
 {
-    if (transferFile_.isOpen())
-        transferFile_.close();
-    if (!transferFile_.fileName().isEmpty())
-        transferFile_.remove();
-    transferFile_.setFileName(QString());
+    ::RemoveTransferFile(&transferFile_);
 }
 
 void Upload::on_Stop_clicked()

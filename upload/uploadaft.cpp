@@ -2,34 +2,19 @@
 // chunks and the registration. GUI thread only.
 #include "uploadaft.h"
 
-#include <climits>
-
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSettings>
-#include <QShowEvent>
-#include <QThread>
 #include <QTreeWidgetItem>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include "boundedhttp.h"
-#include "codec_catalogue.h"
 #include "newsroomnet.h"
 #include "ui_uploadaft.h"
-#include "windowhelpers.h"
 
 namespace {
 
 constexpr qint64 kChunkBytes = 16384;
-
-int AftCodecIndex(int codec)
-{
-    return codec == 3 ? 0 : codec == 0 ? 1 : 2;
-}
 
 // The combo whose entry text equals value (exact) is selected, else entry 0.
 void SelectText(QComboBox* combo, const QString& value)
@@ -45,33 +30,20 @@ uploadAFT::uploadAFT(const QString& baseUrl,
                      QObject* credentials,
                      QSettings* settings,
                      QWidget* parent)
-    : QDialog(parent), ui(new Ui::uploadAFT), folder_(folder), settings_(settings),
-      baseUrl_(NewsroomBaseUrl(baseUrl))
+    : NewsroomDialog(baseUrl, folder, settings, parent), ui(new Ui::uploadAFT)
 {
     ui->setupUi(this);
-    ui->version->setText(QString());
-    ui->codec->addItems({QStringLiteral("AAC-HE"), QStringLiteral("MP2"), QStringLiteral("WAVE")});
-    ui->Stop->setEnabled(false);
-    // The column keeps the width of its entries, which the tree's own width follows.
-    ui->targets->header()->setStretchLastSection(false);
-    manager_ = new BoundedNetworkManager(this);
-    ApplySystemProxy(manager_);
-    connect(manager_, &QNetworkAccessManager::finished, this, &uploadAFT::replyFinished);
+    SetUpForm(ui->version, ui->codec, ui->Stop, ui->targets);
     connect(manager_, &QNetworkAccessManager::sslErrors, this, &uploadAFT::sslErrors);
-    if (credentials != nullptr)
-        connect(this,
-                SIGNAL(GetUploadCredentials(QString*, QString*)),
-                credentials,
-                SLOT(GetUploadCredentials(QString*, QString*)),
-                Qt::DirectConnection);
+    ConnectCredentials(credentials, SLOT(GetUploadCredentials(QString*, QString*)));
     // The values SaveSettings writes.
+    RestoreFormat(QStringLiteral("Upload/"));
     replicationTargets_ = Stored("Upload/replicatortargets", QString()).toString();
     language_ = Stored("Upload/language", QString()).toString();
     priority_ = Stored("Upload/priority", QString()).toString();
     department_ = Stored("Upload/department", QString()).toString();
     editor_ = Stored("Upload/editor", QString()).toString();
     owner_ = Stored("Upload/owner", QString()).toString();
-    fileName_ = Stored("Upload/filename", QString()).toString();
     table_ = Stored("Upload/table", QString()).toString();
     type_ = Stored("Upload/type", QString()).toString();
     theme_ = Stored("Upload/theme", QString()).toString();
@@ -79,16 +51,9 @@ uploadAFT::uploadAFT(const QString& baseUrl,
     source_ = Stored("Upload/source", QString()).toString();
     informat_ = Stored("Upload/informat", QString()).toString();
     comment_ = Stored("Upload/description", QString()).toString();
-    bwf_ = Stored("Upload/BWF", false).toBool();
-    codec_ = Stored("Upload/codec", 3).toInt();
-    if (codec_ != 3 && codec_ != 0)
-        codec_ = 10;
-    bitrate_ = Stored("Upload/bitrate", 64000).toInt();
-    title_ = Stored("Upload/title", QString()).toString();
     vsat_ = Stored("Upload/vsat", false).toBool();
     // The form shows the restored values at once (the show handling shows them again).
-    ui->filename->setText(fileName_);
-    ui->title->setText(title_);
+    ShowFormat(ui);
     ui->source->setText(source_);
     ui->city->setText(city_);
     ui->informat->setText(informat_);
@@ -96,7 +61,6 @@ uploadAFT::uploadAFT(const QString& baseUrl,
     ui->owner->setText(owner_);
     ui->comment->setPlainText(comment_);
     ui->vsat->setChecked(vsat_);
-    ui->codec->setCurrentIndex(AftCodecIndex(codec_));
     const bool bwf = bwf_;
     bwf_ = !bwf;
     on_bwf_toggled(bwf);
@@ -107,23 +71,7 @@ uploadAFT::uploadAFT(const QString& baseUrl,
 
 uploadAFT::~uploadAFT()
 {
-    // The replies go with the manager (a child); their finished signals must not reach us.
-    disconnect(manager_, nullptr, this, nullptr);
-    for (QNetworkReply* reply : manager_->findChildren<QNetworkReply*>())
-        reply->abort();
-    RemoveTransferFile();
     delete ui;
-}
-
-QVariant uploadAFT::Stored(const char* key, const QVariant& fallback) const
-{
-    return settings_ != nullptr ? settings_->value(QLatin1String(key), fallback) : fallback;
-}
-
-void uploadAFT::Store(const char* key, const QVariant& value)
-{
-    if (settings_ != nullptr)
-        settings_->setValue(QLatin1String(key), value);
 }
 
 void uploadAFT::Retranslate()
@@ -141,15 +89,9 @@ void uploadAFT::UpdateSend()
 
 // ---- Showing, log-in, pick lists
 
-void uploadAFT::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    ShowHandling();
-}
-
 void uploadAFT::ShowHandling()
 {
-    if (state_ == 0) {
+    if (phase_ == 0) {
         ui->filename->setText(fileName_);
         ui->informat->setText(informat_);
         ui->source->setText(source_);
@@ -166,14 +108,12 @@ void uploadAFT::LogIn()
 {
     if (loginReply_ != nullptr)
         return;
-    QString user;
-    QString password;
-    emit GetUploadCredentials(&user, &password);
+    const QString credentials = AskCredentials();
     // Only this log-in's TLS errors are shown when it fails.
     sslErrorText_.clear();
     setCursor(Qt::WaitCursor);
     QNetworkRequest request = NewsroomRequest(baseUrl_, QStringLiteral("Login"));
-    request.setRawHeader("Authorization", BasicAuthorization(user + QLatin1Char(':') + password));
+    request.setRawHeader("Authorization", BasicAuthorization(credentials));
     loginReply_ = manager_->get(request);
     LimitAnswerSize(loginReply_);
 }
@@ -275,19 +215,12 @@ void uploadAFT::FillTargets(const QStringList& entries)
         auto* row = new QTreeWidgetItem(ui->targets, {entry});
         row->setSelected(stored.contains(entry, Qt::CaseSensitive));
     }
-    ui->targets->resizeColumnToContents(0);
-    ui->targets->setFixedWidth(ui->targets->columnWidth(0) + 20);
+    FitListWidth(ui->targets);
 }
 
 QString uploadAFT::SelectedTargets() const
 {
-    QString text;
-    for (int i = 0; i < ui->targets->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = ui->targets->topLevelItem(i);
-        if (row->isSelected())
-            text += row->text(0) + QLatin1Char(';');
-    }
-    return text;
+    return SelectedRows(ui->targets);
 }
 
 void uploadAFT::RequestHistory()
@@ -298,14 +231,6 @@ void uploadAFT::RequestHistory()
         historyReply_ = Get(QStringLiteral("History/") + UrlPart(session_));
     else
         unsetCursor();
-}
-
-void uploadAFT::on_tabWidget_currentChanged(int index)
-{
-    if (index != 1)
-        return;
-    setCursor(Qt::WaitCursor);
-    RequestHistory();
 }
 
 void uploadAFT::sslErrors(QNetworkReply*, const QList<QSslError>& errors)
@@ -319,20 +244,14 @@ void uploadAFT::sslErrors(QNetworkReply*, const QList<QSslError>& errors)
 
 void uploadAFT::init(QString path)
 {
-    if (state_ != 0 || path.isEmpty())
+    if (phase_ != 0 || path.isEmpty())
         return;
-    // 1 to 3
-    material_.Clear();
-    material_.TakePath(path);
-    // 4
-    const QFileInfo info(path);
-    fileName_ = info.baseName();
+    // 1 to 4
+    const QFileInfo info = TakeMaterial(path);
     ui->filename->setText(fileName_);
     UpdateSend();
     // 5
-    dateOfRecording_ = info.birthTime().isValid()
-                           ? info.birthTime().toString(QStringLiteral("yyyy-MM-dd HH:mm.ss"))
-                           : info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm.ss"));
+    dateOfRecording_ = RecordingTime(info).toString(QStringLiteral("yyyy-MM-dd HH:mm.ss"));
     // 6
     const int rate = material_.itemCount() > 0 ? material_.items()[0].sampleRate : 0;
     duration_ = QString::number(rate > 0 ? qint64(material_.totalFrames()) * 1000 / rate : 0);
@@ -360,15 +279,7 @@ void uploadAFT::on_codec_activated(int index)
     ui->bwf->setChecked(bwf_);
     ui->bwf->setVisible(codec_ == 0);
     // 4
-    ui->bitrate->clear();
-    const CodecBitrates rates = GetCodecBitrates(codec_, material_.channels(), 48000);
-    int selected = 0;
-    for (int i = 0; i < rates.Count(); ++i) {
-        ui->bitrate->addItem(QString::asprintf("%d", rates.values[i]));
-        if (rates.values[i] == bitrate_)
-            selected = i;
-    }
-    ui->bitrate->setCurrentIndex(rates.Count() > 0 ? selected : -1);
+    FillBitrates(ui->bitrate);
 }
 
 void uploadAFT::on_bwf_toggled(bool checked)
@@ -383,11 +294,6 @@ void uploadAFT::on_bwf_toggled(bool checked)
 void uploadAFT::on_bitrate_activated(const QString& text)
 {
     bitrate_ = text.toInt();
-}
-
-void uploadAFT::on_Exit_clicked()
-{
-    emit hideme();
 }
 
 void uploadAFT::on_filename_clicked()
@@ -471,13 +377,13 @@ void uploadAFT::SaveSettings()
     if (ui->targets->topLevelItemCount() > 0)
         replicationTargets_ = SelectedTargets();
     // 6
+    StoreFormat(QStringLiteral("Upload/"));
     Store("Upload/replicatortargets", replicationTargets_);
     Store("Upload/language", language_);
     Store("Upload/priority", priority_);
     Store("Upload/department", department_);
     Store("Upload/editor", editor_);
     Store("Upload/owner", owner_);
-    Store("Upload/filename", fileName_);
     Store("Upload/table", table_);
     Store("Upload/type", type_);
     Store("Upload/theme", theme_);
@@ -485,10 +391,6 @@ void uploadAFT::SaveSettings()
     Store("Upload/source", source_);
     Store("Upload/informat", informat_);
     Store("Upload/description", comment_);
-    Store("Upload/BWF", bwf_);
-    Store("Upload/codec", codec_);
-    Store("Upload/bitrate", bitrate_);
-    Store("Upload/title", title_);
     Store("Upload/vsat", vsat_);
 }
 
@@ -496,42 +398,28 @@ void uploadAFT::SaveSettings()
 
 void uploadAFT::on_Send_clicked()
 {
-    if (state_ != 0)
-        return;
     // 1
-    state_ = 1;
+    if (!BeginSend())
+        return;
     ui->progressBar->setValue(0);
     ui->Stop->setEnabled(true);
     UpdateSend();
-    QThread::msleep(40);
-    QCoreApplication::processEvents();
+    PaintPending();
     SaveSettings();
     // 2
     country_ = Stored("Options/Country", QString()).toString();
     reporter_ = Stored("Options/Reporter", QString()).toString();
     organisation_ = Stored("Options/Organisation", QString()).toString();
     // 3 to 5
-    UploadFormat format;
-    format.codec = codec_;
-    format.bitrate = bitrate_;
-    format.bwf = bwf_ && codec_ == 0;
-    format.originator = reporter_;
-    format.description = comment_;
-    format.countryCode = country_;
-    format.organisation = organisation_;
     UploadRenderHooks hooks;
     hooks.started = [this](const QString& extension) {
         remoteFileName_ = fileName_ + extension;
         ui->status->setText(tr("Creating the file: ") + remoteFileName_);
     };
-    hooks.stopRequested = [this] { return state_ != 1; };
-    hooks.progress = [this](int64_t done, int64_t total) {
-        ui->progressBar->setRange(0, int(qBound<int64_t>(0, total, INT_MAX)));
-        ui->progressBar->setValue(int(qBound<int64_t>(0, done, INT_MAX)));
-    };
+    hooks.stopRequested = [this] { return phase_ != 1; };
     QString path;
     const int status =
-        RenderTransferFile(&material_, format, folder_, fileName_, hooks, &path, nullptr);
+        Render(hooks, reporter_, comment_, country_, organisation_, ui->progressBar, &path);
     // 6
     if (status == kUploadRenderStopped) {
         EndWithStatus(tr("Stopped"), false);
@@ -548,9 +436,8 @@ void uploadAFT::on_Send_clicked()
 
 void uploadAFT::SendPreparedFile(const QString& path)
 {
-    if (state_ != 0)
+    if (!BeginSend())
         return;
-    state_ = 1;
     ui->Stop->setEnabled(true);
     UpdateSend();
     SaveSettings();
@@ -574,33 +461,23 @@ void uploadAFT::EndWithStatus(const QString& status, bool removeFile)
     ui->status->setText(status);
     ui->Stop->setEnabled(false);
     UpdateSend();
-    state_ = 0;
+    phase_ = 0;
     if (removeFile)
         RemoveTransferFile();
-}
-
-void uploadAFT::RemoveTransferFile()
-{
-    if (transferFile_.isOpen())
-        transferFile_.close();
-    if (!transferFile_.fileName().isEmpty())
-        transferFile_.remove();
-    transferFile_.setFileName(QString());
 }
 
 void uploadAFT::SendFirstChunk()
 {
     if (!transferFile_.open(QIODevice::ReadOnly)) {
         UpdateSend();
-        state_ = 0;
+        phase_ = 0;
         return;
     }
-    state_ = 2;
+    phase_ = 2;
     ui->Stop->setEnabled(true);
     UpdateSend();
-    QThread::msleep(40);
-    QCoreApplication::processEvents();
-    if (state_ != 2)
+    PaintPending();
+    if (phase_ != 2)
         return;  // stopped meanwhile
     ui->status->setText(tr("Connecting"));
     ui->progressBar->setRange(0, int(transferFile_.size() >> ProgressShift(transferFile_.size())));
@@ -626,8 +503,8 @@ void uploadAFT::PostChunk()
 
 void uploadAFT::on_Stop_clicked()
 {
-    if (state_ == 1)
-        state_ = 0;
+    if (phase_ == 1)
+        phase_ = 0;
     if (chunkReply_ != nullptr)
         chunkReply_->abort();
     if (registrationReply_ != nullptr)
@@ -684,7 +561,7 @@ QByteArray uploadAFT::UploadDataDocument()
 
 void uploadAFT::UploadDataXml()
 {
-    state_ = 3;
+    phase_ = 3;
     registrationBody_ = UploadDataDocument();
     registrationBuffer_.close();
     registrationBuffer_.setData(registrationBody_);
@@ -769,7 +646,7 @@ void uploadAFT::replyFinished(QNetworkReply* reply)
         }
     } else if (reply == transactionReply_) {
         transactionReply_ = nullptr;
-        if (state_ != 1) {
+        if (phase_ != 1) {
             // Stopped while the answer was on its way: nothing is sent.
             EndWithStatus(tr("Stopped"), true);
         } else {
@@ -779,7 +656,7 @@ void uploadAFT::replyFinished(QNetworkReply* reply)
                 transaction_ = id;
                 SendFirstChunk();
             }
-            if (state_ != 2)
+            if (phase_ != 2)
                 EndWithStatus(tr("Can not get transaction ID"), true);
         }
     } else if (reply == chunkReply_) {

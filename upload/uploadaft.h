@@ -15,25 +15,18 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QDialog>
-#include <QFile>
 #include <QJsonObject>
 #include <QList>
-#include <QNetworkRequest>
 #include <QSslError>
 #include <QString>
 
-#include "uploadmaterial.h"
-
-class QNetworkAccessManager;
-class QNetworkReply;
-class QSettings;
+#include "newsroomdialog.h"
 
 namespace Ui {
 class uploadAFT;
 }
 
-class uploadAFT : public QDialog {
+class uploadAFT : public NewsroomDialog {
     Q_OBJECT
 
 public:
@@ -49,7 +42,7 @@ public:
     ~uploadAFT() override;
 
     void RequestDefinitions(const QString& field, const QString& selector);
-    void RequestHistory();
+    void RequestHistory() override;
     void SaveSettings();
     void SendFirstChunk();
     // The file name's editing ended: Send as after every form change. (The name is a button
@@ -66,38 +59,30 @@ public:
     void SendPreparedFile(const QString& path);
 
     // Read-outs for the owner and the tests.
-    int state() const { return state_; }
-    const QString& session() const { return session_; }
-    const QString& baseUrl() const { return baseUrl_; }
+    int state() const { return phase_; }
     QString transferPath() const { return transferFile_.fileName(); }
     const QString& remoteFileName() const { return remoteFileName_; }
-    int codecId() const { return codec_; }
-    int bitrateBps() const { return bitrate_; }
 
 signals:
-    void GetUploadCredentials(QString* user, QString* pw);
     void ChooseNewFile();
-    void hideme();
 
 public slots:
     void on_bwf_toggled(bool checked);
     void on_bitrate_activated(const QString& text);
     void on_codec_activated(int index);
-    void on_Exit_clicked();
     void on_Send_clicked();
     void on_Stop_clicked();
     void updateWithJSON(QJsonObject object);
     void reLogIn();
     void init(QString path);
     void sslErrors(QNetworkReply* reply, const QList<QSslError>& errors);
-    void replyFinished(QNetworkReply* reply);
+    void replyFinished(QNetworkReply* reply) override;
     void on_tables_activated(int);
     void on_types_activated(int);
     void on_themes_activated(int);
     void on_department_activated(int);
     void on_language_activated(int);
     void on_priority_activated(int);
-    void on_tabWidget_currentChanged(int index);
     void on_title_editingFinished();
     void on_source_editingFinished();
     void on_city_editingFinished();
@@ -106,39 +91,24 @@ public slots:
     // Called by name after a language change.
     void Retranslate();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     // The show handling: the form from the members, and a log-in when none is valid.
-    void ShowHandling();
+    void ShowHandling() override;
     void LogIn();
     void UpdateSend();
     void StartTransaction();
     void PostChunk();
     void EndWithStatus(const QString& status, bool removeFile);
-    void RemoveTransferFile();
     void FillPickList(const QString& field, const QStringList& entries);
     void FillTargets(const QStringList& entries);
     QString SelectedTargets() const;
-    QVariant Stored(const char* key, const QVariant& fallback) const;
-    void Store(const char* key, const QVariant& value);
     QNetworkReply* Get(const QString& path);
 
     Ui::uploadAFT* ui;
-    QNetworkAccessManager* manager_ = nullptr;
-    QNetworkReply* versionReply_ = nullptr;
-    QNetworkReply* loginReply_ = nullptr;
-    QNetworkReply* historyReply_ = nullptr;
     QNetworkReply* transactionReply_ = nullptr;
-    QNetworkReply* chunkReply_ = nullptr;
     QNetworkReply* registrationReply_ = nullptr;
     QNetworkReply* pickListReply_ = nullptr;
     QString pendingPickList_;
-    UploadTransferFolder* folder_;
-    QSettings* settings_;
-    UploadMaterial material_;
-    QString fileName_;
     QString country_, organisation_, reporter_;
     QString comment_;
     QString table_, type_, theme_;
@@ -149,20 +119,10 @@ private:
     QString duration_;
     QString replicator_;
     QString replicationTargets_;
-    QString baseUrl_;
     bool vsat_ = false;
-    QString title_;
-    int codec_ = 3;
-    int bitrate_ = 64000;
-    bool bwf_ = false;
-    int state_ = 0;
-    QString validUntil_;
-    QString session_;
     QString transaction_;
-    QFile transferFile_;
     QString remoteFileName_;
     QBuffer registrationBuffer_;
     QByteArray registrationBody_;
-    QNetworkRequest chunkRequest_;
     QString sslErrorText_;
 };

@@ -2,35 +2,20 @@
 // file announcement, the chunks and the finish. GUI thread only.
 #include "uploaddira.h"
 
-#include <climits>
-
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSettings>
-#include <QShowEvent>
-#include <QThread>
 #include <QTreeWidgetItem>
 
-#include "boundedhttp.h"
-#include "codec_catalogue.h"
 #include "jsontext.h"
 #include "newsroomnet.h"
 #include "ui_uploaddira.h"
-#include "windowhelpers.h"
 
 namespace {
 
 constexpr qint64 kDiraChunkBytes = 1048576;
-
-int DiraCodecIndex(int codec)
-{
-    return codec == 3 ? 0 : codec == 0 ? 1 : 2;
-}
 
 QString NetworkFailure(const QString& text, QNetworkReply* reply)
 {
@@ -51,66 +36,30 @@ uploadDIRA::uploadDIRA(const QString& baseUrl,
                        QObject* credentials,
                        QSettings* settings,
                        QWidget* parent)
-    : QDialog(parent), ui(new Ui::uploadDIRA), folder_(folder), settings_(settings),
-      baseUrl_(NewsroomBaseUrl(baseUrl))
+    : NewsroomDialog(baseUrl, folder, settings, parent), ui(new Ui::uploadDIRA)
 {
     ui->setupUi(this);
-    ui->version->setText(QString());
-    ui->codec->addItems({QStringLiteral("AAC-HE"), QStringLiteral("MP2"), QStringLiteral("WAVE")});
-    ui->Stop->setEnabled(false);
-    // The column keeps the width of its entries, which the tree's own width follows.
-    ui->destinations->header()->setStretchLastSection(false);
-    manager_ = new BoundedNetworkManager(this);
-    ApplySystemProxy(manager_);
-    connect(manager_, &QNetworkAccessManager::finished, this, &uploadDIRA::replyFinished);
-    if (credentials != nullptr)
-        connect(this,
-                SIGNAL(GetUploadCredentials(QString*, QString*)),
-                credentials,
-                SLOT(GetDIRAUploadCredentials(QString*, QString*)),
-                Qt::DirectConnection);
+    SetUpForm(ui->version, ui->codec, ui->Stop, ui->destinations);
+    ConnectCredentials(credentials, SLOT(GetDIRAUploadCredentials(QString*, QString*)));
     progressTimer_.setInterval(200);
     connect(&progressTimer_, &QTimer::timeout, this, &uploadDIRA::progressCallback);
     // The values SaveSettings writes.
+    RestoreFormat(QStringLiteral("Upload/DIRA/"));
     destinations_ = Stored("Upload/DIRA/destinations", QString()).toString();
-    fileName_ = Stored("Upload/DIRA/filename", QString()).toString();
     box_ = Stored("Upload/DIRA/box", QString()).toString();
     description_ = Stored("Upload/DIRA/description", QString()).toString();
     remark_ = Stored("Upload/DIRA/remarks", QString()).toString();
-    bwf_ = Stored("Upload/DIRA/BWF", false).toBool();
-    codec_ = Stored("Upload/DIRA/codec", 3).toInt();
-    if (codec_ != 3 && codec_ != 0)
-        codec_ = 10;
-    bitrate_ = Stored("Upload/DIRA/bitrate", 64000).toInt();
-    title_ = Stored("Upload/DIRA/title", QString()).toString();
-    ui->filename->setText(fileName_);
+    ShowFormat(ui);
     ui->description->setPlainText(description_);
     ui->remarks->setText(remark_);
-    ui->title->setText(title_);
     ui->bwf->setChecked(bwf_);
-    ui->codec->setCurrentIndex(DiraCodecIndex(codec_));
     on_codec_activated(-1);
     ui->Send->setEnabled(!fileName_.isEmpty());
 }
 
 uploadDIRA::~uploadDIRA()
 {
-    disconnect(manager_, nullptr, this, nullptr);
-    for (QNetworkReply* reply : manager_->findChildren<QNetworkReply*>())
-        reply->abort();
-    RemoveTransferFile();
     delete ui;
-}
-
-QVariant uploadDIRA::Stored(const char* key, const QVariant& fallback) const
-{
-    return settings_ != nullptr ? settings_->value(QLatin1String(key), fallback) : fallback;
-}
-
-void uploadDIRA::Store(const char* key, const QVariant& value)
-{
-    if (settings_ != nullptr)
-        settings_->setValue(QLatin1String(key), value);
 }
 
 void uploadDIRA::Retranslate()
@@ -133,16 +82,10 @@ uploadDIRA::Request(const QString& path, const char* contentType, bool authorise
 
 // ---- Showing, log-in, lists
 
-void uploadDIRA::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    ShowHandling();
-}
-
 void uploadDIRA::ShowHandling()
 {
     const QDateTime valid = QDateTime::fromString(validUntil_, Qt::ISODate);
-    if (busy_ == 0 &&
+    if (phase_ == 0 &&
         (session_.isEmpty() || (valid.isValid() && valid < QDateTime::currentDateTime())))
         LogIn();
 }
@@ -151,10 +94,7 @@ void uploadDIRA::LogIn()
 {
     if (loginReply_ != nullptr)
         return;
-    QString user;
-    QString password;
-    emit GetUploadCredentials(&user, &password);
-    credentials_ = user + QLatin1Char(':') + password;
+    credentials_ = AskCredentials();
     loginReply_ = manager_->get(Request(QStringLiteral("Login"), "application/xml", true));
     LimitAnswerSize(loginReply_);
 }
@@ -165,14 +105,6 @@ void uploadDIRA::RequestHistory()
     new QTreeWidgetItem(ui->history, {tr("Getting history...")});
     historyReply_ = manager_->get(Request(QStringLiteral("boxes/"), "application/json", true));
     LimitAnswerSize(historyReply_);
-}
-
-void uploadDIRA::on_tabWidget_currentChanged(int index)
-{
-    if (index != 1)
-        return;
-    setCursor(Qt::WaitCursor);
-    RequestHistory();
 }
 
 void uploadDIRA::FillDestinations(const QJsonDocument& answer)
@@ -196,15 +128,14 @@ void uploadDIRA::FillDestinations(const QJsonDocument& answer)
     }
     if (answer.isArray())
         ui->status->clear();
-    ui->destinations->resizeColumnToContents(0);
-    ui->destinations->setFixedWidth(ui->destinations->columnWidth(0) + 20);
+    FitListWidth(ui->destinations);
 }
 
 // ---- Material, codec, form
 
 void uploadDIRA::init(QString path)
 {
-    if (busy_ != 0)
+    if (phase_ != 0)
         return;
     // 1
     if (path.isEmpty()) {
@@ -212,18 +143,14 @@ void uploadDIRA::init(QString path)
         ui->Send->setEnabled(false);
         return;
     }
-    // 2 to 4
-    material_.Clear();
-    material_.TakePath(path);
+    // 2 to 4, 6
+    const QFileInfo info = TakeMaterial(path);
     // 5
     inputRate_ = material_.itemCount() > 0 ? material_.items()[0].sampleRate : 48000;
-    // 6
-    const QFileInfo info(path);
-    fileName_ = info.baseName();
     ui->filename->setText(fileName_);
     ui->Send->setEnabled(!fileName_.isEmpty());
     // 7
-    creationTime_ = UtcStamp(info.birthTime().isValid() ? info.birthTime() : info.lastModified());
+    creationTime_ = UtcStamp(RecordingTime(info));
     // 8
     on_codec_activated(-1);
 }
@@ -248,15 +175,7 @@ void uploadDIRA::on_codec_activated(int index)
     ui->bitrate->setVisible(codec_ != 10);
     ui->bitrate_label->setVisible(codec_ != 10);
     // 3
-    ui->bitrate->clear();
-    const CodecBitrates rates = GetCodecBitrates(codec_, material_.channels(), 48000);
-    int selected = 0;
-    for (int i = 0; i < rates.Count(); ++i) {
-        ui->bitrate->addItem(QString::asprintf("%d", rates.values[i]));
-        if (rates.values[i] == bitrate_)
-            selected = i;
-    }
-    ui->bitrate->setCurrentIndex(rates.Count() > 0 ? selected : -1);
+    FillBitrates(ui->bitrate);
     // 4
     setFocus(Qt::OtherFocusReason);
     raise();
@@ -274,11 +193,6 @@ void uploadDIRA::on_bitrate_activated(const QString& text)
     raise();
 }
 
-void uploadDIRA::on_Exit_clicked()
-{
-    emit hideme();
-}
-
 void uploadDIRA::SaveSettings()
 {
     // 1
@@ -294,53 +208,46 @@ void uploadDIRA::SaveSettings()
     box_ = ui->box->currentText();
     title_ = ui->title->text();
     // 4: rows not yet listed keep the stored choice.
-    if (ui->destinations->topLevelItemCount() > 0) {
-        destinations_.clear();
-        for (int i = 0; i < ui->destinations->topLevelItemCount(); ++i)
-            if (ui->destinations->topLevelItem(i)->isSelected())
-                destinations_ += ui->destinations->topLevelItem(i)->text(0) + QLatin1Char(';');
-    }
+    if (ui->destinations->topLevelItemCount() > 0)
+        destinations_ = SelectedRows(ui->destinations);
     // 5
     Store("Upload/DIRA/destinations", destinations_);
-    Store("Upload/DIRA/filename", fileName_);
     Store("Upload/DIRA/box", box_);
     Store("Upload/DIRA/description", description_);
     Store("Upload/DIRA/remarks", remark_);
-    Store("Upload/DIRA/BWF", bwf_);
-    Store("Upload/DIRA/codec", codec_);
-    Store("Upload/DIRA/bitrate", bitrate_);
-    Store("Upload/DIRA/title", title_);
+    StoreFormat(QStringLiteral("Upload/DIRA/"));
 }
 
 // ---- Sending
 
+void uploadDIRA::SendPreparedFile(const QString& path)
+{
+    if (!BeginSend())
+        return;
+    ui->Send->setEnabled(false);
+    SaveSettings();
+    author_ = Stored("Upload/DIRA/author", QString()).toString();
+    transferPath_ = path;
+    transferFile_.setFileName(path);
+    CreateBox();
+}
+
 void uploadDIRA::on_Send_clicked()
 {
-    if (busy_ != 0)
-        return;
     // 1
-    busy_ = 1;
+    if (!BeginSend())
+        return;
     ui->progressBar->setValue(0);
     ui->Send->setEnabled(false);
     ui->Send->repaint();
-    QThread::msleep(40);
-    QCoreApplication::processEvents();
+    PaintPending();
     SaveSettings();
     // 2
     author_ = Stored("Upload/DIRA/author", QString()).toString();
     organisation_ = Stored("Upload/DIRA/organisation", QString()).toString();
     // 3
-    UploadFormat format;
-    format.codec = codec_;
-    format.bitrate = bitrate_;
-    format.bwf = bwf_ && codec_ == 0;
-    format.originator = author_;
-    format.description = description_;
-    format.countryCode = country_;
-    format.organisation = organisation_;
-    // 4
     if (fileName_.isEmpty()) {
-        busy_ = 0;
+        phase_ = 0;
         return;
     }
     // 5 to 8: Stop stays disabled until the chunks.
@@ -348,35 +255,18 @@ void uploadDIRA::on_Send_clicked()
     hooks.started = [this](const QString& extension) {
         ui->status->setText(tr("Creating the file: ") + fileName_ + extension);
     };
-    hooks.progress = [this](int64_t done, int64_t total) {
-        ui->progressBar->setRange(0, int(qBound<int64_t>(0, total, INT_MAX)));
-        ui->progressBar->setValue(int(qBound<int64_t>(0, done, INT_MAX)));
-    };
     QString path;
     const int status =
-        RenderTransferFile(&material_, format, folder_, fileName_, hooks, &path, nullptr);
+        Render(hooks, author_, description_, country_, organisation_, ui->progressBar, &path);
     if (status != kUploadRenderDone) {
         ui->status->setText(tr("Can not create the file to transfer"));
         ui->Send->setEnabled(true);
-        busy_ = 0;
+        phase_ = 0;
         return;
     }
     transferPath_ = path;
     transferFile_.setFileName(path);
     // 9
-    CreateBox();
-}
-
-void uploadDIRA::SendPreparedFile(const QString& path)
-{
-    if (busy_ != 0)
-        return;
-    busy_ = 1;
-    ui->Send->setEnabled(false);
-    SaveSettings();
-    author_ = Stored("Upload/DIRA/author", QString()).toString();
-    transferPath_ = path;
-    transferFile_.setFileName(path);
     CreateBox();
 }
 
@@ -436,14 +326,13 @@ void uploadDIRA::SendNextChunk()
     // 1
     if (!transferFile_.open(QIODevice::ReadOnly)) {
         ui->Send->setEnabled(true);
-        busy_ = 0;
+        phase_ = 0;
         return;
     }
     // 2
-    busy_ = 2;
+    phase_ = 2;
     ui->Stop->setEnabled(true);
-    QThread::msleep(40);
-    QCoreApplication::processEvents();
+    PaintPending();
     // 3
     ui->status->setText(tr("Connecting"));
     const qint64 size = transferFile_.size();
@@ -495,15 +384,6 @@ void uploadDIRA::on_Stop_clicked()
         fileReply_->abort();
 }
 
-void uploadDIRA::RemoveTransferFile()
-{
-    if (transferFile_.isOpen())
-        transferFile_.close();
-    if (!transferFile_.fileName().isEmpty())
-        transferFile_.remove();
-    transferFile_.setFileName(QString());
-}
-
 void uploadDIRA::EndBeforeChunks(QNetworkReply* reply, const QString& text)
 {
     // An answer cut off for its size is a failed answer, not a network failure.
@@ -514,7 +394,7 @@ void uploadDIRA::EndBeforeChunks(QNetworkReply* reply, const QString& text)
     jsonBuffer_.close();
     ui->Stop->setEnabled(false);
     ui->Send->setEnabled(true);
-    busy_ = 0;
+    phase_ = 0;
 }
 
 // ---- Answers
@@ -537,7 +417,7 @@ void uploadDIRA::replyFinished(QNetworkReply* reply)
         } else {
             session_ = session;
             validUntil_ = XmlElementText(body, QStringLiteral("ValidUntil"));
-            ui->Send->setEnabled(busy_ == 0 && !ui->filename->text().isEmpty());
+            ui->Send->setEnabled(phase_ == 0 && !ui->filename->text().isEmpty());
             boxListReply_ = manager_->get(Request(
                 QStringLiteral("Definitions/") + UrlPart(session_) + QStringLiteral("/?field=box"),
                 "application/xml",
@@ -632,7 +512,7 @@ void uploadDIRA::replyFinished(QNetworkReply* reply)
             FinishBox();
         }
         progressTimer_.stop();
-        busy_ = 0;
+        phase_ = 0;
         RemoveTransferFile();
         if (failed) {
             ui->Stop->setEnabled(false);

@@ -11,24 +11,18 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QDialog>
-#include <QFile>
 #include <QJsonObject>
 #include <QNetworkRequest>
 #include <QString>
 #include <QTimer>
 
-#include "uploadmaterial.h"
-
-class QNetworkAccessManager;
-class QNetworkReply;
-class QSettings;
+#include "newsroomdialog.h"
 
 namespace Ui {
 class uploadDIRA;
 }
 
-class uploadDIRA : public QDialog {
+class uploadDIRA : public NewsroomDialog {
     Q_OBJECT
 
 public:
@@ -44,7 +38,7 @@ public:
     ~uploadDIRA() override;
 
     void SaveSettings();
-    void RequestHistory();
+    void RequestHistory() override;
     void PostFileMetadata();
     void SendNextChunk();
     void FinishBox();
@@ -54,86 +48,52 @@ public:
     void SendPreparedFile(const QString& path);
 
     // Read-outs for the owner and the tests.
-    int busy() const { return busy_; }
-    const QString& session() const { return session_; }
-    const QString& baseUrl() const { return baseUrl_; }
+    int busy() const { return phase_; }
     QString transferPath() const { return transferPath_; }
-    int codecId() const { return codec_; }
-    int bitrateBps() const { return bitrate_; }
-
-signals:
-    void hideme();
-    void GetUploadCredentials(QString* user, QString* pw);
 
 public slots:
-    void on_bwf_toggled(bool checked);
-    void on_bitrate_activated(const QString& text);
+    void init(QString path);
     void on_codec_activated(int index);
-    void on_Exit_clicked();
+    void on_bitrate_activated(const QString& text);
+    void on_bwf_toggled(bool checked);
     void on_Send_clicked();
     void on_Stop_clicked();
-    void init(QString path);
-    void replyFinished(QNetworkReply* reply);
-    void on_tabWidget_currentChanged(int index);
+    void replyFinished(QNetworkReply* reply) override;
     void progressCallback();
     // Called by name after a language change.
     void Retranslate();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void ShowHandling();
+    void ShowHandling() override;
     void LogIn();
     void CreateBox();
     void PostChunk();
     void PostJson(QNetworkReply** reply, const QString& path, const QJsonObject& body, bool put);
     // Ends the upload after a failed box or file answer.
     void EndBeforeChunks(QNetworkReply* reply, const QString& text);
-    void RemoveTransferFile();
     QNetworkRequest Request(const QString& path, const char* contentType, bool authorise) const;
-    QVariant Stored(const char* key, const QVariant& fallback) const;
-    void Store(const char* key, const QVariant& value);
     void FillDestinations(const QJsonDocument& answer);
 
     Ui::uploadDIRA* ui;
-    QNetworkAccessManager* manager_ = nullptr;
-    QNetworkReply* versionReply_ = nullptr;
-    QNetworkReply* loginReply_ = nullptr;
-    QNetworkReply* historyReply_ = nullptr;
     QNetworkReply* boxReply_ = nullptr;
-    QNetworkReply* chunkReply_ = nullptr;
     QNetworkReply* fileReply_ = nullptr;
     QNetworkReply* boxListReply_ = nullptr;
     QNetworkReply* destinationsReply_ = nullptr;
     QNetworkReply* finishReply_ = nullptr;
-    UploadTransferFolder* folder_;
-    QSettings* settings_;
-    UploadMaterial material_;
-    QString fileName_;
     QString creationTime_;
     QString remark_;
     QString country_;
     QString organisation_, author_;
     QString description_;
     QString box_;
-    QString title_;
     QString credentials_;
-    QString baseUrl_;
     QString destinations_;
-    int codec_ = 3;
-    int bitrate_ = 64000;
     int inputRate_ = 48000;
-    bool bwf_ = false;
-    int busy_ = 0;
     int chunkCount_ = 0;
     int chunkNumber_ = 0;
-    QString validUntil_, session_;
     QString boxId_, fileId_;
-    QFile transferFile_;
     QString transferPath_;
     QBuffer jsonBuffer_;
     QByteArray jsonBody_;
-    QNetworkRequest chunkRequest_;
     QTimer progressTimer_;
 };

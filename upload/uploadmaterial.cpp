@@ -155,6 +155,15 @@ bool CreatePrivateFile(const QString& path, QFile* file)
 
 }  // namespace
 
+void RemoveTransferFile(QFile* file)
+{
+    if (file->isOpen())
+        file->close();
+    if (!file->fileName().isEmpty())
+        file->remove();
+    file->setFileName(QString());
+}
+
 int RenderTransferFile(UploadMaterial* material,
                        const UploadFormat& format,
                        UploadTransferFolder* folder,

@@ -125,6 +125,9 @@ int RenderTransferFile(UploadMaterial* material,
                        QString* filePath,
                        QString* extension);
 
+// Closes the transfer file, removes it when it has a name and forgets the name.
+void RemoveTransferFile(QFile* file);
+
 // The put URL of a transfer: "/" between the server URL, the directory and the
 // remote name exactly once, no empty segment for an empty directory, and the remote name
 // percent-encoded (a "#" or "?" would cut it). A URL beginning with "ftp:", "sftp:" or "https:"
