@@ -5,7 +5,6 @@
 // the metadata file in python's json. The test drives the story as the dialog does, with a
 // progress bar and a status label attached. No case measures time.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <QCryptographicHash>
@@ -26,11 +25,10 @@
 
 #include "appcore.h"
 #include "clivelib.h"
-#include "free_port.h"
 #include "ftransfer.h"
-#include "peer_runner.h"
 #include "playlistfile.h"
 #include "scratch_home.h"
+#include "story_server.h"
 #include "test_ca.h"
 #include "test_ca_files.h"
 #include "tone.h"
@@ -82,27 +80,13 @@ protected:
         out_ = QString::fromStdString(t_.File("out"));
         ASSERT_TRUE(QDir().mkpath(out_));
         UserAgentString = "OrvacastVK(_test_)Linux";
-        const std::string script = E2E_PEERS_DIR "/story_transfer_stub.py";
-        ASSERT_TRUE(RetryWhilePortTaken(
-            [&] {
-                port_ = PickFreePort(SOCK_STREAM);
-                if (port_ == 0)
-                    return false;
-                stub_.Stop();
-                return stub_.Start({FindPython3().toStdString(),
-                                    script,
-                                    std::to_string(port_),
-                                    t_.File(kTestCertFile),
-                                    t_.File(kTestKeyFile),
-                                    out_.toStdString(),
-                                    kPassword,
-                                    UserAgentString.toStdString()}) &&
-                       stub_.WaitForLog("listening", 30000);
-            },
-            [&] { return stub_.Log(); }))
-            << stub_.error << stub_.Log();
+        ASSERT_TRUE(stub_.Start(FindPython3().toStdString(),
+                                out_.toStdString(),
+                                kPassword,
+                                UserAgentString.toStdString()))
+            << stub_.error;
         SettingsStore->setValue(QLatin1String(kFtHostSetting),
-                                QStringLiteral("127.0.0.1:%1").arg(port_));
+                                QStringLiteral("127.0.0.1:%1").arg(stub_.port));
         FTransfer::attachNetwork(&manager_, &bar_, &label_);
         FTransfer::SetPassword(QString::fromUtf8(kPassword));
         FTransfer::SetDeviceIdentifier(CLiveLib::DeviceIdentifier());
@@ -113,7 +97,7 @@ protected:
     void TearDown() override
     {
         FTransfer::attachNetwork(nullptr, nullptr, nullptr);
-        EXPECT_TRUE(stub_.Stop(10000)) << stub_.error;
+        EXPECT_TRUE(stub_.runner.Stop(10000)) << stub_.runner.error;
     }
 
     QString UserFile(const QString& name, const QByteArray& bytes)
@@ -164,7 +148,7 @@ protected:
     QStringList Post(const char* path, const QByteArray& body)
     {
         QNetworkRequest request(
-            QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(QLatin1String(path))));
+            QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(stub_.port).arg(QLatin1String(path))));
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArray("application/x-www-form-urlencoded"));
         QNetworkReply* reply = manager_.post(request, body);
@@ -235,8 +219,7 @@ protected:
 
     ScopedSettingsStore settings_;
     ScratchDir t_;
-    PeerRunner stub_{"story stub", t_.File("stub.log")};
-    uint16_t port_ = 0;
+    StoryServer stub_{t_};
     QString out_;
     QString folder_;
     QString user_;
@@ -282,7 +265,7 @@ TEST_F(StoryE2e, FullSendDeliversIdenticalFilesAndCleanMetadata)
     const QString storyFile = story.storyFilePath;
 
     QMap<QString, int> ranges;
-    ASSERT_TRUE(Send(&story, false, &ranges)) << stub_.Log();
+    ASSERT_TRUE(Send(&story, false, &ranges)) << stub_.runner.Log();
     EXPECT_EQ(3, ranges.value(id + QStringLiteral("_001_a.bin")));
     EXPECT_EQ(3, ranges.value(id + QStringLiteral("_002_b.bin")));  // one too large, as kept
 
@@ -418,7 +401,7 @@ TEST_F(StoryE2e, ResumedSendOverHttpDeliversIdenticalFiles)
     ASSERT_TRUE(story.restore(folder_)) << story.LastError().toStdString();
     ASSERT_EQ(id, story.storyId);
     EXPECT_FALSE(story.token.isEmpty());
-    ASSERT_TRUE(Send(&story, true)) << stub_.Log();
+    ASSERT_TRUE(Send(&story, true)) << stub_.runner.Log();
 
     const std::vector<QJsonObject> requests = Requests();
     QStringList devices;

@@ -6,7 +6,6 @@
 // token. The countdown's step is 1 ms, so no case waits for the 60 s. No case measures time.
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -26,12 +25,11 @@
 #include <QTreeWidget>
 
 #include "appcore.h"
-#include "free_port.h"
 #include "ftransfer.h"
-#include "peer_runner.h"
 #include "playlistfile.h"
 #include "progress_watchdog.h"
 #include "scratch_home.h"
+#include "story_server.h"
 #include "test_ca.h"
 #include "test_ca_files.h"
 #include "tone.h"
@@ -75,27 +73,13 @@ protected:
         user_ = QString::fromStdString(t_.File("user"));
         ASSERT_TRUE(QDir().mkpath(out_) && QDir().mkpath(user_));
         UserAgentString = "OrvacastVK(_test_)Linux";
-        const std::string script = E2E_PEERS_DIR "/story_transfer_stub.py";
-        ASSERT_TRUE(RetryWhilePortTaken(
-            [&] {
-                port_ = PickFreePort(SOCK_STREAM);
-                if (port_ == 0)
-                    return false;
-                stub_.Stop();
-                return stub_.Start({FindPython3().toStdString(),
-                                    script,
-                                    std::to_string(port_),
-                                    t_.File(kTestCertFile),
-                                    t_.File(kTestKeyFile),
-                                    out_.toStdString(),
-                                    kPassword,
-                                    UserAgentString.toStdString()}) &&
-                       stub_.WaitForLog("listening", 30000);
-            },
-            [&] { return stub_.Log(); }))
-            << stub_.error << stub_.Log();
+        ASSERT_TRUE(stub_.Start(FindPython3().toStdString(),
+                                out_.toStdString(),
+                                kPassword,
+                                UserAgentString.toStdString()))
+            << stub_.error;
         SettingsStore->setValue(QLatin1String(kFtHostSetting),
-                                QStringLiteral("127.0.0.1:%1").arg(port_));
+                                QStringLiteral("127.0.0.1:%1").arg(stub_.port));
         SettingsStore->setValue("Upload/FT/GivenName", QStringLiteral("Ann"));
         SettingsStore->setValue("Upload/FT/FamilyName", QStringLiteral("Lee"));
         SettingsStore->setValue("Upload/FT/TelephoneNumber", QStringLiteral("+47 1"));
@@ -104,7 +88,7 @@ protected:
     void TearDown() override
     {
         dialog_.reset();
-        EXPECT_TRUE(stub_.Stop(10000)) << stub_.error;
+        EXPECT_TRUE(stub_.runner.Stop(10000)) << stub_.runner.error;
     }
 
     void Build()
@@ -129,7 +113,7 @@ protected:
     void Post(const char* path, const QByteArray& body)
     {
         QNetworkRequest request(
-            QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(QLatin1String(path))));
+            QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(stub_.port).arg(QLatin1String(path))));
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArray("application/x-www-form-urlencoded"));
         QNetworkReply* reply = control_.post(request, body);
@@ -188,8 +172,7 @@ protected:
 
     ScratchDir t_;
     ScopedSettingsStore store_;
-    PeerRunner stub_{"story stub", t_.File("stub.log")};
-    uint16_t port_ = 0;
+    StoryServer stub_{t_};
     QString out_, user_;
     Holder holder_;
     QNetworkAccessManager control_;
@@ -199,7 +182,7 @@ protected:
 TEST_F(StoryDialogE2e, AStoryArrivesWithRecipientsFromTheAccountList)
 {
     SettingsStore->setValue(kFtAccountListSetting,
-                            QStringLiteral("https://127.0.0.1:%1/accounts").arg(port_));
+                            QStringLiteral("https://127.0.0.1:%1/accounts").arg(stub_.port));
     Build();
     QTreeWidget* targets = Child<QTreeWidget>("replicators");
     dialog_->show();
@@ -330,7 +313,7 @@ TEST_F(StoryDialogE2e, ACertificateForAnotherNameIsNeverIgnored)
 {
     // The test certificate names 127.0.0.1 only.
     SettingsStore->setValue(kFtAccountListSetting,
-                            QStringLiteral("https://localhost:%1/accounts").arg(port_));
+                            QStringLiteral("https://localhost:%1/accounts").arg(stub_.port));
     Build();
     dialog_->show();
     WaitFor([&] { return !Status().isEmpty(); });
