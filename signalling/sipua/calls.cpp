@@ -952,23 +952,16 @@ int eXosip_call_build_answer(eXosip_t* ctx, int tid, int status, osip_message_t*
 
 int eXosip_call_send_answer(eXosip_t* ctx, int tid, int status, osip_message_t* answer)
 {
-    if (ctx == nullptr) {
-        if (answer != nullptr)
-            osip_message_free(answer);
-        return kSipuaBadParameter;
-    }
-    Lock lock(ctx->mutex);
-    Txn* t = FindTxn(ctx, tid);
-    if (t == nullptr || t->tr == nullptr || (t->kind != IST && t->kind != NIST)) {
-        if (answer != nullptr)
-            osip_message_free(answer);
-        return kSipuaNotFound;
-    }
-    if (answer == nullptr) {
-        const int rc = eXosip_call_build_answer(ctx, tid, status, &answer);
-        if (rc != kSipuaOk)
-            return rc;
-    }
+    const AnswerToSend send = PrepareAnswer(
+        ctx,
+        tid,
+        status,
+        &answer,
+        [](const Txn& t) { return t.kind == IST || t.kind == NIST; },
+        eXosip_call_build_answer);
+    Txn* t = send.t;
+    if (t == nullptr)
+        return send.rc;
     const int code = answer->status_code;
     Call* c = FindCall(ctx, t->cid);
     if (t->kind == IST && code >= 200) {

@@ -33,24 +33,14 @@ int eXosip_message_build_answer(eXosip_t* ctx, int tid, int status, osip_message
 
 int eXosip_message_send_answer(eXosip_t* ctx, int tid, int status, osip_message_t* answer)
 {
-    if (ctx == nullptr) {
-        if (answer != nullptr)
-            osip_message_free(answer);
-        return kSipuaBadParameter;
-    }
-    Lock lock(ctx->mutex);
-    Txn* t = FindTxn(ctx, tid);
-    if (t == nullptr || t->kind != NIST || t->tr == nullptr) {
-        if (answer != nullptr)
-            osip_message_free(answer);
-        return kSipuaNotFound;
-    }
-    if (answer == nullptr) {
-        const int rc = eXosip_call_build_answer(ctx, tid, status, &answer);
-        if (rc != kSipuaOk)
-            return rc;
-    }
-    return SendResponseTxn(ctx, t, answer);
+    const AnswerToSend send = PrepareAnswer(
+        ctx,
+        tid,
+        status,
+        &answer,
+        [](const Txn& t) { return t.kind == NIST; },
+        eXosip_call_build_answer);
+    return send.t != nullptr ? SendResponseTxn(ctx, send.t, answer) : send.rc;
 }
 
 int eXosip_options_build_request(

@@ -517,6 +517,23 @@ void GlueRelease(eXosip_t* ctx);
 Txn* StartClientTxn(eXosip_t* ctx, osip_message_t* request);
 // Sends a response through server transaction t (response owned by the library from here).
 int SendResponseTxn(eXosip_t* ctx, Txn* t, osip_message_t* response);
+// What a send_answer call works on: the context's lock, held while this lives, and the server
+// transaction it answers. t is null after a failure, with rc saying why.
+struct AnswerToSend {
+    std::unique_lock<std::recursive_mutex> lock;
+    Txn* t = nullptr;
+    int rc = kSipuaOk;
+};
+// The start of every send_answer call: the lock, the transaction tid names when it still has its
+// library transaction and fits (else kSipuaNotFound), and the answer: the caller's *answer, or
+// one build makes with status when there is none. A null ctx is kSipuaBadParameter. On a
+// failure the caller's answer is freed (*answer becomes null) and build's code is passed on.
+AnswerToSend PrepareAnswer(eXosip_t* ctx,
+                           int tid,
+                           int status,
+                           osip_message_t** answer,
+                           bool (*fits)(const Txn& t),
+                           int (*build)(eXosip_t*, int, int, osip_message_t**));
 // Builds and sends a response with status (no body).
 int RespondTxn(eXosip_t* ctx, Txn* t, int status);
 // 503 with Retry-After: a cap is reached.

@@ -463,23 +463,16 @@ int eXosip_insubscription_build_answer(eXosip_t* ctx, int tid, int status, osip_
 
 int eXosip_insubscription_send_answer(eXosip_t* ctx, int tid, int status, osip_message_t* answer)
 {
-    if (ctx == nullptr) {
-        if (answer != nullptr)
-            osip_message_free(answer);
-        return kSipuaBadParameter;
-    }
-    Lock lock(ctx->mutex);
-    Txn* t = FindTxn(ctx, tid);
-    if (t == nullptr || t->nid == 0 || t->tr == nullptr) {
-        if (answer != nullptr)
-            osip_message_free(answer);
-        return kSipuaNotFound;
-    }
-    if (answer == nullptr) {
-        const int rc = eXosip_insubscription_build_answer(ctx, tid, status, &answer);
-        if (rc != kSipuaOk)
-            return rc;
-    }
+    const AnswerToSend send = PrepareAnswer(
+        ctx,
+        tid,
+        status,
+        &answer,
+        [](const Txn& t) { return t.nid != 0; },
+        eXosip_insubscription_build_answer);
+    Txn* t = send.t;
+    if (t == nullptr)
+        return send.rc;
     Dialog* d = FindDialog(ctx, t->did);
     if (d != nullptr && answer->status_code >= 200 && answer->status_code < 300) {
         d->confirmed = true;

@@ -457,6 +457,36 @@ Txn* StartClientTxn(eXosip_t* ctx, osip_message_t* request)
     return t;
 }
 
+AnswerToSend PrepareAnswer(eXosip_t* ctx,
+                           int tid,
+                           int status,
+                           osip_message_t** answer,
+                           bool (*fits)(const Txn& t),
+                           int (*build)(eXosip_t*, int, int, osip_message_t**))
+{
+    AnswerToSend send;
+    const auto refuse = [&](int rc) {
+        if (*answer != nullptr)
+            osip_message_free(*answer);
+        *answer = nullptr;
+        send.rc = rc;
+        return std::move(send);
+    };
+    if (ctx == nullptr)
+        return refuse(kSipuaBadParameter);
+    send.lock = std::unique_lock<std::recursive_mutex>(ctx->mutex);
+    Txn* t = FindTxn(ctx, tid);
+    if (t == nullptr || t->tr == nullptr || !fits(*t))
+        return refuse(kSipuaNotFound);
+    if (*answer == nullptr) {
+        send.rc = build(ctx, tid, status, answer);
+        if (send.rc != kSipuaOk)
+            return send;
+    }
+    send.t = t;
+    return send;
+}
+
 int SendResponseTxn(eXosip_t* ctx, Txn* t, osip_message_t* response)
 {
     if (t == nullptr || t->tr == nullptr || (t->kind != IST && t->kind != NIST)) {
