@@ -57,25 +57,23 @@ QStringList EntryFields(const QString& entry)
 
 Upload::Upload(QWidget* parent) : QDialog(parent), ui(new Ui::Upload)
 {
-    // 1
     ui->setupUi(this);
-    // 2: the transfer folder is made inside the temporary location on the first render.
+    // The transfer folder is made on the first render, not here.
     savedGeometry_ = Stored("Geometry/FTP", frameGeometry()).toRect();
-    // 3
+    // The values SaveSettings writes.
     fileName_ = Stored("Upload/FTP/filename", QString()).toString();
     serverUrl_ = Stored("Upload/FTP/URL", QString()).toString();
     description_ = Stored("Upload/FTP/description", QString()).toString();
     bwf_ = Stored("Upload/FTP/BWF", false).toBool();
     codec_ = Stored("Upload/FTP/codec", 3).toInt();
     bitrate_ = Stored("Upload/FTP/bitrate", 64000).toInt();
-    // 4
     ui->progressBar->setValue(0);
     transferState_ = 0;
     manager_ = new QNetworkAccessManager();
     stallTimer_ = new QTimer(this);
     stallTimer_->setSingleShot(true);
     connect(stallTimer_, &QTimer::timeout, this, &Upload::PutStalled);
-    // 5
+    // The BWF fields other than the description stay hidden here.
     ui->Stop->setEnabled(false);
     setWindowTitle(QStringLiteral("FTP"));
     ui->codec->addItems({QStringLiteral("AAC-HE"), QStringLiteral("MP2"), QStringLiteral("WAVE")});
@@ -112,22 +110,22 @@ Upload::~Upload()
 void Upload::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // 1
+    // A stored geometry is fitted to the screens there are now.
     if (savedGeometry_.width() >= 0)
         FitGeometryToScreen(this, &savedGeometry_);
-    // 2
+    // The form keeps what is typed while a put runs.
     if (transferState_ != 0)
         return;
-    // 3
+    // The form from the members.
     ui->filename->setText(fileName_);
     ui->description->setPlainText(description_);
     ui->bwf->setChecked(bwf_);
     ui->codec->setCurrentIndex(IndexOfCodec(codec_));
-    // 4
+    // The BWF texts of the settings.
     ui->country->setText(Stored("Upload/FTP/Country", QString()).toString());
     ui->reporter->setText(Stored("Upload/FTP/Reporter", QString()).toString());
     ui->organisation->setText(Stored("Upload/FTP/Organisation", QString()).toString());
-    // 5
+    // The server list: the default server of the settings, then the stored entries.
     int index = ui->server->currentIndex();
     ui->server->clear();
     const QString fallback = QStringLiteral("Default,%1,%2,%3,%4")
@@ -144,17 +142,15 @@ void Upload::showEvent(QShowEvent* event)
                 : QString();
         ui->server->addItem(EntryFields(entry).at(0), entry);
     }
-    // 6
+    // The list shows only when there is a choice.
     ui->server_label->setVisible(servers != 0);
     ui->server->setVisible(servers != 0);
-    // 7: an index beyond a shorter list falls back to the default entry too.
+    // An index beyond a shorter list falls back to the default entry too.
     if (index < 0 || index >= ui->server->count())
         index = 0;
     ui->server->setCurrentIndex(index);
     serverUrl_ = CurrentServerFields().at(1);
-    // 8
     UpdateSend();
-    // 9
     on_codec_activated(-1);
 }
 
@@ -182,7 +178,7 @@ void Upload::init(QString path)
 {
     if (transferState_ != 0)
         return;
-    // 1, 2
+    // No path: the material and the file name are cleared, nothing to send.
     material_.Clear();
     if (path.isEmpty()) {
         fileName_.clear();
@@ -190,9 +186,8 @@ void Upload::init(QString path)
         ui->Send->setEnabled(false);
         return;
     }
-    // 3 to 5
     material_.TakePath(path);
-    // 6
+    // Its base name is the file name.
     fileName_ = QFileInfo(path).baseName();
     on_codec_activated(-1);
     ui->filename->setText(fileName_);
@@ -218,29 +213,28 @@ void Upload::on_server_activated(int)
 
 void Upload::on_codec_activated(int index)
 {
-    // 1
+    // The chosen codec; index -1 (no choice) keeps the current one.
     if (index >= 0)
         codec_ = CodecOfIndex(index);
-    // 2
+    // BWF only with Layer II.
     if (codec_ != 0) {
         ui->bwf->setChecked(false);
         ui->bwf->setEnabled(false);
     } else {
         ui->bwf->setEnabled(true);
     }
-    // 3
+    // The codec's bitrates, the current one selected (else the first).
     ui->bitrate->clear();
     const CodecBitrates rates = GetCodecBitrates(codec_, material_.channels(), 48000);
     const int count = rates.Count();
     int selected = 0;
     for (int i = 0; i < count; ++i) {
         ui->bitrate->addItem(QString::asprintf("%d", rates.values[i]));
-        // 4
         if (rates.values[i] == bitrate_)
             selected = i;
     }
     ui->bitrate->setCurrentIndex(count > 0 ? selected : -1);
-    // 5
+    // The dialog stays in front after a choice.
     setFocus(Qt::OtherFocusReason);
     raise();
 }
@@ -263,7 +257,7 @@ void Upload::on_bwf_toggled(bool checked)
 
 void Upload::SaveSettings()
 {
-    // 1 to 5
+    // The form into the members.
     fileName_ = ui->filename->text();
     description_ = ui->description->toPlainText();
     bwf_ = ui->bwf->isChecked();
@@ -273,7 +267,6 @@ void Upload::SaveSettings()
     reporter_ = ui->reporter->text();
     organisation_ = ui->organisation->text();
     department_ = ui->department->currentText();
-    // 6
     Store("Upload/FTP/filename", fileName_);
     Store("Upload/FTP/description", description_);
     Store("Upload/FTP/BWF", bwf_);
@@ -289,11 +282,9 @@ void Upload::SaveSettings()
 
 bool Upload::CreateTransferFile(int codec)
 {
-    // 1
     progressShift_ = 0;
     ui->progressBar->setValue(0);
     transferState_ = 1;
-    // 2, 3
     UploadFormat format;
     format.codec = codec;
     format.bitrate = bitrate_;
@@ -314,7 +305,7 @@ bool Upload::CreateTransferFile(int codec)
         ui->progressBar->setValue(int(qBound<int64_t>(0, done, INT_MAX)));
     };
     QString path;
-    // 4 to 10
+    // The render into the transfer folder; Stop ends it.
     const int status =
         RenderTransferFile(&material_, format, &folder_, fileName_, hooks, &path, nullptr);
     if (status == kUploadRenderStopped)
@@ -334,16 +325,16 @@ void Upload::on_Send_clicked()
 {
     if (reply_ != nullptr || transferState_ != 0)
         return;  // one put at a time: a second render would overwrite the file being sent
-    // 1
+    // The selected server's user and password.
     const QStringList fields = CurrentServerFields();
     QString user = fields.at(3);
     QString password = fields.at(4);
-    // 2
+    // The form shows the put before the render blocks.
     ui->Send->setEnabled(false);
     ui->Stop->setEnabled(true);
     ui->Send->repaint();
     QCoreApplication::processEvents();
-    // 3, 4
+    // The settings dialog unscrambles the entry's credentials, or gives its own for empty ones.
     SaveSettings();
     emit GetUploadCredentials(&user, &password);
     const auto giveUp = [this] {
@@ -351,12 +342,11 @@ void Upload::on_Send_clicked()
         transferState_ = 0;
         UpdateSend();
     };
-    // 5
     if (!CreateTransferFile(codec_)) {
         giveUp();
         return;
     }
-    // 6
+    // Stopped during the render.
     if (transferState_ == 0) {
         ui->statustext->setText(tr("Stopped"));
         ui->progressBar->setValue(0);
@@ -364,26 +354,24 @@ void Upload::on_Send_clicked()
         giveUp();
         return;
     }
-    // 7: a file that cannot be read is not left behind.
+    // A file that cannot be read is not left behind.
     if (!transferFile_.open(QIODevice::ReadOnly)) {
         ui->statustext->setText(tr("Can not create the file to transfer"));
         RemoveTransferFile();
         giveUp();
         return;
     }
-    // 8
     transferState_ = 2;
     QCoreApplication::processEvents();
     ui->statustext->setText(tr("Connecting..."));
     ui->progressBar->setValue(0);
     transferState_ = 0;
-    // 9, 10
     putUrl_ = BuildPutUrl(fields.at(1), fields.at(2), remoteFileName_, user, password);
-    // 11
     putBytes_ = transferFile_.size();
     sentBytes_ = 0;
     SetProgressRange(putBytes_);
-    // 12, 13
+    // Where the credentials must be tried first (PutNeedsCredentialProbe), a HEAD goes before
+    // the put; the stall timer watches either.
     stalled_ = false;
     probing_ = PutNeedsCredentialProbe(putUrl_);
     if (probing_) {
@@ -393,7 +381,6 @@ void Upload::on_Send_clicked()
     } else {
         StartPut();
     }
-    // 14
     ui->statustext->setText(tr("Uploading: ") + remoteFileName_);
     ui->Exit->setText(tr("Hide"));
     UpdateSend();
@@ -463,7 +450,7 @@ void Upload::finished()
             return;
         }
     }
-    // 1
+    // The status: a stall, an error, a short put or success.
     if (reply->error() != QNetworkReply::NoError && stalled_) {
         ui->statustext->setText(tr("FTP error: ") + tr("The server stopped answering"));
         ui->progressBar->setValue(0);
@@ -480,17 +467,14 @@ void Upload::finished()
         ui->statustext->setText(tr("Upload ready: ") + remoteFileName_);
         ui->progressBar->setValue(ui->progressBar->maximum());
     }
-    // 2
     disconnect(reply, nullptr, this, nullptr);
     reply->deleteLater();
     reply_ = nullptr;
     transferState_ = 0;
     // The password stays only as long as the put.
     putUrl_.setPassword(QString());
-    // 3
     ui->Exit->setText(tr("Done"));
     ui->Stop->setEnabled(false);
-    // 4
     RemoveTransferFile();
     UpdateSend();
 }

@@ -135,7 +135,7 @@ void uploadAFT::updateWithJSON(QJsonObject object)
 {
     if (object.isEmpty())
         return;
-    // 1
+    // The fields the remote configuration hands over, where the object has them.
     const auto take = [&object](const char* key, QString* member) {
         const auto it = object.constFind(QLatin1String(key));
         if (it != object.constEnd())
@@ -146,18 +146,16 @@ void uploadAFT::updateWithJSON(QJsonObject object)
     take("aft_lang", &language_);
     take("aft_src", &source_);
     take("aft_dst_rpl", &replicationTargets_);
-    // 2
     ui->informat->setText(informat_);
     ui->source->setText(source_);
     SelectText(ui->language, language_);
     SelectText(ui->tables, table_);
-    // 3
     Store("Upload/language", language_);
     Store("Upload/table", table_);
     Store("Upload/source", source_);
     Store("Upload/informat", informat_);
     Store("Upload/replicatortargets", replicationTargets_);
-    // 4, 5
+    // Send follows the form; the cleared validity makes the show handling log in again.
     UpdateSend();
     validUntil_.clear();
     ShowHandling();
@@ -246,16 +244,14 @@ void uploadAFT::init(QString path)
 {
     if (phase_ != 0 || path.isEmpty())
         return;
-    // 1 to 4
+    // The material, and its base name as the file name.
     const QFileInfo info = TakeMaterial(path);
     ui->filename->setText(fileName_);
     UpdateSend();
-    // 5
     dateOfRecording_ = RecordingTime(info).toString(QStringLiteral("yyyy-MM-dd HH:mm.ss"));
-    // 6
+    // [ms] the length of the material at its first item's rate.
     const int rate = material_.itemCount() > 0 ? material_.items()[0].sampleRate : 0;
     duration_ = QString::number(rate > 0 ? qint64(material_.totalFrames()) * 1000 / rate : 0);
-    // 7
     on_codec_activated(-1);
     ui->status->setText(tr("File loaded"));
     ui->progressBar->setRange(0, 100);
@@ -264,7 +260,8 @@ void uploadAFT::init(QString path)
 
 void uploadAFT::on_codec_activated(int index)
 {
-    // 1, 2
+    // The chosen codec; index -1 (no choice) keeps a stored AAC-HE or Layer II and makes
+    // anything else linear PCM.
     if (index == 0)
         codec_ = 3;
     else if (index == 2)
@@ -273,12 +270,11 @@ void uploadAFT::on_codec_activated(int index)
         codec_ = 0;
     else if (codec_ != 3 && codec_ != 0)
         codec_ = 10;
-    // 3: BWF is Layer II in a Broadcast Wave file; the renderer makes no PCM one.
+    // BWF is Layer II in a Broadcast Wave file; the renderer makes no PCM one.
     if (codec_ != 0)
         on_bwf_toggled(false);
     ui->bwf->setChecked(bwf_);
     ui->bwf->setVisible(codec_ == 0);
-    // 4
     FillBitrates(ui->bitrate);
 }
 
@@ -348,15 +344,13 @@ void uploadAFT::on_filename_editingFinished()
 
 void uploadAFT::SaveSettings()
 {
-    // 1
+    // The form into the members, the codec by its entry text.
     fileName_ = ui->filename->text();
     comment_ = ui->comment->toPlainText();
     bwf_ = ui->bwf->isChecked();
-    // 2
     const QString codec = ui->codec->currentText();
     codec_ = codec == QLatin1String("AAC-HE") ? 3 : codec == QLatin1String("MP2") ? 0 : 10;
     bitrate_ = ui->bitrate->currentText().toInt();
-    // 3
     table_ = ui->tables->currentText();
     type_ = ui->types->currentText();
     theme_ = ui->themes->currentText();
@@ -370,13 +364,12 @@ void uploadAFT::SaveSettings()
     department_ = ui->department->currentText();
     editor_ = ui->editor->text();
     owner_ = ui->owner->text();
-    // 4
+    // The BWF texts of the program's options.
     reporter_ = Stored("Options/Reporter", QString()).toString();
     organisation_ = Stored("Options/Organisation", QString()).toString();
-    // 5: rows not yet listed keep the stored choice.
+    // Rows not yet listed keep the stored choice.
     if (ui->targets->topLevelItemCount() > 0)
         replicationTargets_ = SelectedTargets();
-    // 6
     StoreFormat(QStringLiteral("Upload/"));
     Store("Upload/replicatortargets", replicationTargets_);
     Store("Upload/language", language_);
@@ -398,7 +391,8 @@ void uploadAFT::SaveSettings()
 
 void uploadAFT::on_Send_clicked()
 {
-    // 1
+    // The form shows the send (Stop enabled) before the settings are written and the render
+    // blocks.
     if (!BeginSend())
         return;
     ui->progressBar->setValue(0);
@@ -406,11 +400,11 @@ void uploadAFT::on_Send_clicked()
     UpdateSend();
     PaintPending();
     SaveSettings();
-    // 2
+    // The BWF texts of the program's options.
     country_ = Stored("Options/Country", QString()).toString();
     reporter_ = Stored("Options/Reporter", QString()).toString();
     organisation_ = Stored("Options/Organisation", QString()).toString();
-    // 3 to 5
+    // The render into the transfer folder; Stop ends it.
     UploadRenderHooks hooks;
     hooks.started = [this](const QString& extension) {
         remoteFileName_ = fileName_ + extension;
@@ -420,7 +414,6 @@ void uploadAFT::on_Send_clicked()
     QString path;
     const int status =
         Render(hooks, reporter_, comment_, country_, organisation_, ui->progressBar, &path);
-    // 6
     if (status == kUploadRenderStopped) {
         EndWithStatus(tr("Stopped"), false);
         return;
@@ -429,7 +422,6 @@ void uploadAFT::on_Send_clicked()
         EndWithStatus(tr("Can not create the file to transfer"), false);
         return;
     }
-    // 7
     transferFile_.setFileName(path);
     StartTransaction();
 }

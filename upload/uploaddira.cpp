@@ -137,34 +137,31 @@ void uploadDIRA::init(QString path)
 {
     if (phase_ != 0)
         return;
-    // 1
+    // No path: nothing to send.
     if (path.isEmpty()) {
         ui->filename->clear();
         ui->Send->setEnabled(false);
         return;
     }
-    // 2 to 4, 6
+    // The material, and its base name as the file name.
     const QFileInfo info = TakeMaterial(path);
-    // 5
     inputRate_ = material_.itemCount() > 0 ? material_.items()[0].sampleRate : 48000;
     ui->filename->setText(fileName_);
     ui->Send->setEnabled(!fileName_.isEmpty());
-    // 7
     creationTime_ = UtcStamp(RecordingTime(info));
-    // 8
     on_codec_activated(-1);
 }
 
 void uploadDIRA::on_codec_activated(int index)
 {
-    // 1
+    // The chosen codec; index -1 (no choice) keeps the current one.
     if (index == 0)
         codec_ = 3;
     else if (index == 1)
         codec_ = 0;
     else if (index == 2)
         codec_ = 10;
-    // 2
+    // BWF only with Layer II, a bitrate except for linear PCM.
     const bool layer2 = codec_ == 0;
     if (!layer2) {
         bwf_ = false;
@@ -174,9 +171,8 @@ void uploadDIRA::on_codec_activated(int index)
     ui->bwf_label->setVisible(layer2);
     ui->bitrate->setVisible(codec_ != 10);
     ui->bitrate_label->setVisible(codec_ != 10);
-    // 3
     FillBitrates(ui->bitrate);
-    // 4
+    // The dialog stays in front after a choice.
     setFocus(Qt::OtherFocusReason);
     raise();
 }
@@ -195,22 +191,19 @@ void uploadDIRA::on_bitrate_activated(const QString& text)
 
 void uploadDIRA::SaveSettings()
 {
-    // 1
+    // The form into the members.
     fileName_ = ui->filename->text();
     remark_ = ui->remarks->text();
     description_ = ui->description->toPlainText();
     bwf_ = ui->bwf->isChecked();
-    // 2
     const int index = ui->codec->currentIndex();
     codec_ = index == 0 ? 3 : index == 1 ? 0 : 10;
     bitrate_ = ui->bitrate->currentText().toInt();
-    // 3
     box_ = ui->box->currentText();
     title_ = ui->title->text();
-    // 4: rows not yet listed keep the stored choice.
+    // Rows not yet listed keep the stored choice.
     if (ui->destinations->topLevelItemCount() > 0)
         destinations_ = SelectedRows(ui->destinations);
-    // 5
     Store("Upload/DIRA/destinations", destinations_);
     Store("Upload/DIRA/box", box_);
     Store("Upload/DIRA/description", description_);
@@ -234,7 +227,8 @@ void uploadDIRA::SendPreparedFile(const QString& path)
 
 void uploadDIRA::on_Send_clicked()
 {
-    // 1
+    // The form shows the send (Send disabled) before the settings are written and the render
+    // blocks.
     if (!BeginSend())
         return;
     ui->progressBar->setValue(0);
@@ -242,15 +236,14 @@ void uploadDIRA::on_Send_clicked()
     ui->Send->repaint();
     PaintPending();
     SaveSettings();
-    // 2
+    // The BWF texts.
     author_ = Stored("Upload/DIRA/author", QString()).toString();
     organisation_ = Stored("Upload/DIRA/organisation", QString()).toString();
-    // 3
     if (fileName_.isEmpty()) {
         phase_ = 0;
         return;
     }
-    // 5 to 8: Stop stays disabled until the chunks.
+    // The render into the transfer folder; Stop stays disabled until the chunks.
     UploadRenderHooks hooks;
     hooks.started = [this](const QString& extension) {
         ui->status->setText(tr("Creating the file: ") + fileName_ + extension);
@@ -266,7 +259,6 @@ void uploadDIRA::on_Send_clicked()
     }
     transferPath_ = path;
     transferFile_.setFileName(path);
-    // 9
     CreateBox();
 }
 
@@ -323,24 +315,20 @@ void uploadDIRA::PostFileMetadata()
 
 void uploadDIRA::SendNextChunk()
 {
-    // 1
     if (!transferFile_.open(QIODevice::ReadOnly)) {
         ui->Send->setEnabled(true);
         phase_ = 0;
         return;
     }
-    // 2
     phase_ = 2;
     ui->Stop->setEnabled(true);
     PaintPending();
-    // 3
     ui->status->setText(tr("Connecting"));
     const qint64 size = transferFile_.size();
     ui->progressBar->setRange(0, int(size >> ProgressShift(size)));
-    // 4
+    // A "Content-Range" numbers the chunks only when there is more than one.
     chunkNumber_ = 0;
     chunkCount_ = size > kDiraChunkBytes ? int((size + kDiraChunkBytes - 1) / kDiraChunkBytes) : 0;
-    // 5
     PostChunk();
     ui->status->setText(tr("Uploading"));
     progressTimer_.start();
