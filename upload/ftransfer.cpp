@@ -319,7 +319,7 @@ bool FTransfer::AddFile(const QString& path, const QString& type)
     auto entry = std::make_unique<FtFileEntry>();
     const int number = nextFileNumber++;
     if (!entry->SetFile(path, type, storyId, number))
-        errorText = tr("Error: ") + entry->errorText;
+        errorText = tr("Error: %1").arg(entry->errorText);
     files.push_back(std::move(entry));
     const QString kept = errorText;
     backup();

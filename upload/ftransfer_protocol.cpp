@@ -260,7 +260,7 @@ QNetworkReply* FTransfer::RequestToken()
         if (entry->PrepareFile(conversionCodec)) {
             backup();
         } else if (!entry->errorText.isEmpty()) {
-            errorText = tr("Error: ") + entry->errorText;
+            errorText = tr("Error: %1").arg(entry->errorText);
             return nullptr;
         }
     }
@@ -310,7 +310,7 @@ QNetworkReply* FTransfer::SendNext(bool useHttp)
             return true;
         }
         if (!entry->finished) {
-            errorText = tr("Error: ") + entry->errorText;
+            errorText = tr("Error: %1").arg(entry->errorText);
             return true;
         }
         chunks += qint64(entry->lastChunkId) + 1;
@@ -330,7 +330,7 @@ QNetworkReply* FTransfer::SendNext(bool useHttp)
             return nullptr;
         auto entry = std::make_unique<FtFileEntry>();
         if (!entry->SetFile(FrozenCopyPath(), QStringLiteral("application/json"), storyId, 0)) {
-            errorText = tr("Error: ") + entry->errorText;
+            errorText = tr("Error: %1").arg(entry->errorText);
             return nullptr;
         }
         metadata = std::move(entry);

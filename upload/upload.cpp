@@ -452,16 +452,16 @@ void Upload::finished()
     }
     // The status: a stall, an error, a short put or success.
     if (reply->error() != QNetworkReply::NoError && stalled_) {
-        ui->statustext->setText(tr("FTP error: ") + tr("The server stopped answering"));
+        ui->statustext->setText(tr("FTP error: The server stopped answering"));
         ui->progressBar->setValue(0);
     } else if (reply->error() != QNetworkReply::NoError) {
-        ui->statustext->setText(tr("FTP error: ") +
-                                WithoutUserInfo(reply->errorString(), putUrl_.password()));
+        ui->statustext->setText(
+            tr("FTP error: %1").arg(WithoutUserInfo(reply->errorString(), putUrl_.password())));
         ui->progressBar->setValue(0);
     } else if (sentBytes_ < putBytes_) {
         // Qt's FTP code ends a put as done without sending the file when the server refuses
         // its HELP command.
-        ui->statustext->setText(tr("FTP error: ") + tr("The server did not take the whole file"));
+        ui->statustext->setText(tr("FTP error: The server did not take the whole file"));
         ui->progressBar->setValue(0);
     } else {
         ui->statustext->setText(tr("Upload ready: ") + remoteFileName_);

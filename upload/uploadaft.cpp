@@ -576,7 +576,7 @@ void uploadAFT::replyFinished(QNetworkReply* reply)
         loginReply_ = nullptr;
         unsetCursor();
         if (reply->error() == QNetworkReply::SslHandshakeFailedError) {
-            ui->status->setText(tr("SSL certificate error:\n") + sslErrorText_);
+            ui->status->setText(tr("SSL certificate error:\n%1").arg(sslErrorText_));
         } else if (!ok || XmlElementText(body, QStringLiteral("Id")).isEmpty()) {
             ui->status->setText(tr("Can not log in"));
         } else {

@@ -702,10 +702,6 @@ Alle Dateien löschen ?</translation>
 <context>
     <name>FTransfer</name>
     <message>
-        <source>Error: </source>
-        <translation>Fehler: </translation>
-    </message>
-    <message>
         <source>File was not in List</source>
         <translation>Datei war nicht in der Liste</translation>
     </message>
@@ -768,6 +764,10 @@ Alle Dateien löschen ?</translation>
     <message>
         <source>Ready, Files Send Successfully</source>
         <translation>Fertig, Dateien erfolgreich gesendet</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>Fehler: %1</translation>
     </message>
 </context>
 <context>
@@ -2437,20 +2437,20 @@ Das Programm muss neu starten</translation>
         <translation>Wird hochgeladen: </translation>
     </message>
     <message>
-        <source>FTP error: </source>
-        <translation>FTP-Fehler: </translation>
-    </message>
-    <message>
-        <source>The server stopped answering</source>
-        <translation>Der Server antwortet nicht mehr</translation>
-    </message>
-    <message>
-        <source>The server did not take the whole file</source>
-        <translation>Der Server hat nicht die ganze Datei angenommen</translation>
-    </message>
-    <message>
         <source>Upload ready: </source>
         <translation>Upload fertig: </translation>
+    </message>
+    <message>
+        <source>FTP error: The server stopped answering</source>
+        <translation>FTP-Fehler: Der Server antwortet nicht mehr</translation>
+    </message>
+    <message>
+        <source>FTP error: %1</source>
+        <translation>FTP-Fehler: %1</translation>
+    </message>
+    <message>
+        <source>FTP error: The server did not take the whole file</source>
+        <translation>FTP-Fehler: Der Server hat nicht die ganze Datei angenommen</translation>
     </message>
 </context>
 <context>
@@ -3481,12 +3481,6 @@ Bitte öffnen Sie sie selbst.</translation>
         <translation>Wird hochgeladen</translation>
     </message>
     <message>
-        <source>SSL certificate error:
-</source>
-        <translation>SSL-Zertifikatsfehler:
-</translation>
-    </message>
-    <message>
         <source>Logged in</source>
         <translation>Angemeldet</translation>
     </message>
@@ -3509,6 +3503,12 @@ Bitte öffnen Sie sie selbst.</translation>
     <message>
         <source>Ready !</source>
         <translation>Fertig !</translation>
+    </message>
+    <message>
+        <source>SSL certificate error:
+%1</source>
+        <translation>SSL-Zertifikatsfehler:
+%1</translation>
     </message>
 </context>
 <context>

@@ -702,10 +702,6 @@ Delete all files ?</source>
 <context>
     <name>FTransfer</name>
     <message>
-        <source>Error: </source>
-        <translation>Error: </translation>
-    </message>
-    <message>
         <source>File was not in List</source>
         <translation>El archivo no estaba en la lista</translation>
     </message>
@@ -768,6 +764,10 @@ Delete all files ?</source>
     <message>
         <source>Ready, Files Send Successfully</source>
         <translation>Listo, archivos enviados correctamente</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>Error: %1</translation>
     </message>
 </context>
 <context>
@@ -2437,20 +2437,20 @@ El programa debe reiniciarse</translation>
         <translation>Subiendo: </translation>
     </message>
     <message>
-        <source>FTP error: </source>
-        <translation>Error de FTP: </translation>
-    </message>
-    <message>
-        <source>The server stopped answering</source>
-        <translation>El servidor ha dejado de responder</translation>
-    </message>
-    <message>
-        <source>The server did not take the whole file</source>
-        <translation>El servidor no ha recibido todo el archivo</translation>
-    </message>
-    <message>
         <source>Upload ready: </source>
         <translation>Subida terminada: </translation>
+    </message>
+    <message>
+        <source>FTP error: The server stopped answering</source>
+        <translation>Error de FTP: El servidor ha dejado de responder</translation>
+    </message>
+    <message>
+        <source>FTP error: %1</source>
+        <translation>Error de FTP: %1</translation>
+    </message>
+    <message>
+        <source>FTP error: The server did not take the whole file</source>
+        <translation>Error de FTP: El servidor no ha recibido todo el archivo</translation>
     </message>
 </context>
 <context>
@@ -3481,12 +3481,6 @@ Please open it yourself.</source>
         <translation>Subiendo</translation>
     </message>
     <message>
-        <source>SSL certificate error:
-</source>
-        <translation>Error de certificado SSL:
-</translation>
-    </message>
-    <message>
         <source>Logged in</source>
         <translation>Sesión iniciada</translation>
     </message>
@@ -3509,6 +3503,12 @@ Please open it yourself.</source>
     <message>
         <source>Ready !</source>
         <translation>¡Listo!</translation>
+    </message>
+    <message>
+        <source>SSL certificate error:
+%1</source>
+        <translation>Error de certificado SSL:
+%1</translation>
     </message>
 </context>
 <context>

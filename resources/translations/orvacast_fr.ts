@@ -702,10 +702,6 @@ Supprimer tous les fichiers ?</translation>
 <context>
     <name>FTransfer</name>
     <message>
-        <source>Error: </source>
-        <translation>Erreur : </translation>
-    </message>
-    <message>
         <source>File was not in List</source>
         <translation>Le fichier n&apos;était pas dans la liste</translation>
     </message>
@@ -768,6 +764,10 @@ Supprimer tous les fichiers ?</translation>
     <message>
         <source>Ready, Files Send Successfully</source>
         <translation>Terminé, fichiers envoyés avec succès</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>Erreur : %1</translation>
     </message>
 </context>
 <context>
@@ -2437,20 +2437,20 @@ Le programme doit redémarrer</translation>
         <translation>Envoi en cours : </translation>
     </message>
     <message>
-        <source>FTP error: </source>
-        <translation>Erreur FTP : </translation>
-    </message>
-    <message>
-        <source>The server stopped answering</source>
-        <translation>Le serveur ne répond plus</translation>
-    </message>
-    <message>
-        <source>The server did not take the whole file</source>
-        <translation>Le serveur n&apos;a pas reçu tout le fichier</translation>
-    </message>
-    <message>
         <source>Upload ready: </source>
         <translation>Envoi terminé : </translation>
+    </message>
+    <message>
+        <source>FTP error: The server stopped answering</source>
+        <translation>Erreur FTP : Le serveur ne répond plus</translation>
+    </message>
+    <message>
+        <source>FTP error: %1</source>
+        <translation>Erreur FTP : %1</translation>
+    </message>
+    <message>
+        <source>FTP error: The server did not take the whole file</source>
+        <translation>Erreur FTP : Le serveur n&apos;a pas reçu tout le fichier</translation>
     </message>
 </context>
 <context>
@@ -3481,12 +3481,6 @@ Veuillez l&apos;ouvrir vous-même.</translation>
         <translation>Envoi en cours</translation>
     </message>
     <message>
-        <source>SSL certificate error:
-</source>
-        <translation>Erreur de certificat SSL :
-</translation>
-    </message>
-    <message>
         <source>Logged in</source>
         <translation>Connecté</translation>
     </message>
@@ -3509,6 +3503,12 @@ Veuillez l&apos;ouvrir vous-même.</translation>
     <message>
         <source>Ready !</source>
         <translation>Terminé !</translation>
+    </message>
+    <message>
+        <source>SSL certificate error:
+%1</source>
+        <translation>Erreur de certificat SSL :
+%1</translation>
     </message>
 </context>
 <context>

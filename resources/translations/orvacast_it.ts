@@ -702,10 +702,6 @@ Eliminare tutti i file ?</translation>
 <context>
     <name>FTransfer</name>
     <message>
-        <source>Error: </source>
-        <translation>Errore: </translation>
-    </message>
-    <message>
         <source>File was not in List</source>
         <translation>Il file non era nell&apos;elenco</translation>
     </message>
@@ -768,6 +764,10 @@ Eliminare tutti i file ?</translation>
     <message>
         <source>Ready, Files Send Successfully</source>
         <translation>Pronto, file inviati correttamente</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>Errore: %1</translation>
     </message>
 </context>
 <context>
@@ -2437,20 +2437,20 @@ L&apos;applicazione deve essere riavviata</translation>
         <translation>Caricamento in corso: </translation>
     </message>
     <message>
-        <source>FTP error: </source>
-        <translation>Errore FTP: </translation>
-    </message>
-    <message>
-        <source>The server stopped answering</source>
-        <translation>Il server non risponde più</translation>
-    </message>
-    <message>
-        <source>The server did not take the whole file</source>
-        <translation>Il server non ha ricevuto tutto il file</translation>
-    </message>
-    <message>
         <source>Upload ready: </source>
         <translation>Caricamento completato: </translation>
+    </message>
+    <message>
+        <source>FTP error: The server stopped answering</source>
+        <translation>Errore FTP: Il server non risponde più</translation>
+    </message>
+    <message>
+        <source>FTP error: %1</source>
+        <translation>Errore FTP: %1</translation>
+    </message>
+    <message>
+        <source>FTP error: The server did not take the whole file</source>
+        <translation>Errore FTP: Il server non ha ricevuto tutto il file</translation>
     </message>
 </context>
 <context>
@@ -3481,12 +3481,6 @@ Aprirlo manualmente.</translation>
         <translation>Caricamento</translation>
     </message>
     <message>
-        <source>SSL certificate error:
-</source>
-        <translation>Errore del certificato SSL:
-</translation>
-    </message>
-    <message>
         <source>Logged in</source>
         <translation>Accesso eseguito</translation>
     </message>
@@ -3509,6 +3503,12 @@ Aprirlo manualmente.</translation>
     <message>
         <source>Ready !</source>
         <translation>Pronto !</translation>
+    </message>
+    <message>
+        <source>SSL certificate error:
+%1</source>
+        <translation>Errore del certificato SSL:
+%1</translation>
     </message>
 </context>
 <context>

@@ -702,10 +702,6 @@ Alle bestanden verwijderen ?</translation>
 <context>
     <name>FTransfer</name>
     <message>
-        <source>Error: </source>
-        <translation>Fout: </translation>
-    </message>
-    <message>
         <source>File was not in List</source>
         <translation>Bestand stond niet in de lijst</translation>
     </message>
@@ -768,6 +764,10 @@ Alle bestanden verwijderen ?</translation>
     <message>
         <source>Ready, Files Send Successfully</source>
         <translation>Klaar, bestanden verzonden</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>Fout: %1</translation>
     </message>
 </context>
 <context>
@@ -2437,20 +2437,20 @@ Het programma moet opnieuw starten</translation>
         <translation>Bezig met uploaden: </translation>
     </message>
     <message>
-        <source>FTP error: </source>
-        <translation>FTP-fout: </translation>
-    </message>
-    <message>
-        <source>The server stopped answering</source>
-        <translation>De server reageert niet meer</translation>
-    </message>
-    <message>
-        <source>The server did not take the whole file</source>
-        <translation>De server heeft niet het hele bestand ontvangen</translation>
-    </message>
-    <message>
         <source>Upload ready: </source>
         <translation>Upload klaar: </translation>
+    </message>
+    <message>
+        <source>FTP error: The server stopped answering</source>
+        <translation>FTP-fout: De server reageert niet meer</translation>
+    </message>
+    <message>
+        <source>FTP error: %1</source>
+        <translation>FTP-fout: %1</translation>
+    </message>
+    <message>
+        <source>FTP error: The server did not take the whole file</source>
+        <translation>FTP-fout: De server heeft niet het hele bestand ontvangen</translation>
     </message>
 </context>
 <context>
@@ -3481,12 +3481,6 @@ Open het zelf.</translation>
         <translation>Uploaden</translation>
     </message>
     <message>
-        <source>SSL certificate error:
-</source>
-        <translation>SSL-certificaatfout:
-</translation>
-    </message>
-    <message>
         <source>Logged in</source>
         <translation>Aangemeld</translation>
     </message>
@@ -3509,6 +3503,12 @@ Open het zelf.</translation>
     <message>
         <source>Ready !</source>
         <translation>Klaar !</translation>
+    </message>
+    <message>
+        <source>SSL certificate error:
+%1</source>
+        <translation>SSL-certificaatfout:
+%1</translation>
     </message>
 </context>
 <context>

@@ -702,10 +702,6 @@ Eliminar todos os ficheiros ?</translation>
 <context>
     <name>FTransfer</name>
     <message>
-        <source>Error: </source>
-        <translation>Erro: </translation>
-    </message>
-    <message>
         <source>File was not in List</source>
         <translation>O ficheiro não estava na lista</translation>
     </message>
@@ -768,6 +764,10 @@ Eliminar todos os ficheiros ?</translation>
     <message>
         <source>Ready, Files Send Successfully</source>
         <translation>Pronto, ficheiros enviados com êxito</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>Erro: %1</translation>
     </message>
 </context>
 <context>
@@ -2437,20 +2437,20 @@ A aplicação tem de ser reiniciada</translation>
         <translation>A enviar: </translation>
     </message>
     <message>
-        <source>FTP error: </source>
-        <translation>Erro de FTP: </translation>
-    </message>
-    <message>
-        <source>The server stopped answering</source>
-        <translation>O servidor deixou de responder</translation>
-    </message>
-    <message>
-        <source>The server did not take the whole file</source>
-        <translation>O servidor não recebeu o ficheiro inteiro</translation>
-    </message>
-    <message>
         <source>Upload ready: </source>
         <translation>Envio concluído: </translation>
+    </message>
+    <message>
+        <source>FTP error: The server stopped answering</source>
+        <translation>Erro de FTP: O servidor deixou de responder</translation>
+    </message>
+    <message>
+        <source>FTP error: %1</source>
+        <translation>Erro de FTP: %1</translation>
+    </message>
+    <message>
+        <source>FTP error: The server did not take the whole file</source>
+        <translation>Erro de FTP: O servidor não recebeu o ficheiro inteiro</translation>
     </message>
 </context>
 <context>
@@ -3481,12 +3481,6 @@ Abra-o manualmente.</translation>
         <translation>A enviar</translation>
     </message>
     <message>
-        <source>SSL certificate error:
-</source>
-        <translation>Erro de certificado SSL:
-</translation>
-    </message>
-    <message>
         <source>Logged in</source>
         <translation>Sessão iniciada</translation>
     </message>
@@ -3509,6 +3503,12 @@ Abra-o manualmente.</translation>
     <message>
         <source>Ready !</source>
         <translation>Concluído !</translation>
+    </message>
+    <message>
+        <source>SSL certificate error:
+%1</source>
+        <translation>Erro de certificado SSL:
+%1</translation>
     </message>
 </context>
 <context>
