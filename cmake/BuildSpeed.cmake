@@ -86,3 +86,19 @@ function(project_unity_production)
         endforeach()
     endwhile()
 endfunction()
+
+# project_build_tool(<target>): an executable that runs during the build (an image or sound
+# generator) rather than a part of the program or its tests. It defines no QObject, so Qt's code
+# generators stay off, and a sanitizer build compiles it without the sanitizers: what it draws is
+# checked by the tests of the program that shows it, and instrumenting it would only double its
+# compile time.
+function(project_build_tool target)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    foreach(_property COMPILE_OPTIONS LINK_OPTIONS)
+        get_target_property(_options ${target} ${_property})
+        if(_options)
+            list(FILTER _options EXCLUDE REGEX "sanitize")
+            set_target_properties(${target} PROPERTIES ${_property} "${_options}")
+        endif()
+    endforeach()
+endfunction()

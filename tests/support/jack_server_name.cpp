@@ -11,18 +11,18 @@
 
 namespace {
 
-constexpr char kLockFolder[] = "/tmp/orvacast-test-jack";
+constexpr char kJackLockFolder[] = "/tmp/orvacast-test-jack";
 // Six of the registry's eight entries: a user's own server and one more stay possible.
 constexpr int kNames = 6;
 // Waiting for a name ends after this many rounds of 100 ms without one coming free.
 constexpr int kRounds = 3000;
 
-std::mutex gMutex;
+std::mutex gJackMutex;
 std::string gName;
 
 bool TryHold(int index, std::string* name)
 {
-    const std::string path = std::string(kLockFolder) + "/" + std::to_string(index);
+    const std::string path = std::string(kJackLockFolder) + "/" + std::to_string(index);
     const int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
@@ -56,11 +56,11 @@ void RemoveLeftovers(const std::string& name)
 
 std::string HoldJackServerName(std::string* error)
 {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(gJackMutex);
     if (!gName.empty())
         return gName;
-    if (mkdir(kLockFolder, 01777) == 0)
-        chmod(kLockFolder, 01777);
+    if (mkdir(kJackLockFolder, 01777) == 0)
+        chmod(kJackLockFolder, 01777);
     for (int round = 0; round < kRounds; ++round) {
         for (int i = 0; i < kNames; ++i) {
             std::string name;
@@ -74,6 +74,6 @@ std::string HoldJackServerName(std::string* error)
     }
     if (error != nullptr)
         *error =
-            "no JACK server name of the test pool came free (" + std::string(kLockFolder) + ")";
+            "no JACK server name of the test pool came free (" + std::string(kJackLockFolder) + ")";
     return std::string();
 }
