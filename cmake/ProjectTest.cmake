@@ -82,15 +82,15 @@ function(project_test_unity target)
 endfunction()
 
 # gtest.h with the standard library is about 100,000 lines, a third of a test source's compile
-# time, and Qt's headers as much again. With clang (the sanitizer builds) every test executable
-# loads one precompiled header built once for the whole build: GoogleTest, gmock and the standard
+# time, and Qt's headers as much again. With clang (the dev and sanitizer builds) every test
+# executable loads one precompiled header built once for the whole build: GoogleTest, gmock and the standard
 # library, and for the executables that link Qt, Qt's Core, Gui, Widgets, Network and Test headers
 # as well (Qt's keywords stay out of the others, whose code model, PIE without Qt's PIC, differs
 # too). clang takes a precompiled header whose macros the source adds to but never changes, and
 # the sanitizer flags are the same for the whole build. Fuzz targets, compiled with a fuzzer flag
-# of their own, load a third header: the standard library alone. g++ is left alone: its
-# precompiled header is so large that loading it for every source costs as much as parsing the
-# header.
+# of their own, load a third header: the standard library alone. g++ (the release build of the
+# benchmarks) is left alone: its precompiled header is so large that loading it for every source
+# costs as much as parsing the header.
 # project_test_pch(<target>) marks the executable; the header is chosen once configuration is
 # done, when every executable's libraries are known.
 function(project_test_pch target)
@@ -169,7 +169,10 @@ function(project_assign_test_pch)
         get_target_property(_pch ${_target} PRECOMPILE_HEADERS)
         get_target_property(_reuse ${_target} PRECOMPILE_HEADERS_REUSE_FROM)
         get_target_property(_fuzz ${_target} PROJECT_FUZZ_TARGET)
-        if(_pch OR _reuse)
+        # An executable compiled with an optimisation level of its own (the encoder's quality
+        # tests) differs from the header's predefined macros.
+        get_target_property(_options ${_target} COMPILE_OPTIONS)
+        if(_pch OR _reuse OR _options MATCHES "(^|;)-O[0-9s]")
             continue()
         endif()
         project_links_qt(${_target} _qt)

@@ -20,7 +20,7 @@ esac
 
 # The runtime set: what building and running the program needs (no server, no test peer).
 BUILD_SET=(
-    build-essential cmake ninja-build pkg-config
+    build-essential clang cmake ninja-build pkg-config
     qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins qttools5-dev-tools qttools5-dev
     libosip2-dev libopus-dev libmad0-dev libshout-idjc-dev libminizip-dev zlib1g-dev libssl-dev
     libasound2-dev libjack-jackd2-dev libpulse-dev
@@ -34,7 +34,7 @@ TEST_SET=(
     gstreamer1.0-alsa icecast2 coturn stun-server stun-client pure-ftpd nginx pulseaudio
     pulseaudio-utils libasound2-plugins jackd2 alsa-utils xvfb xauth
     x11-apps x11-utils imagemagick sox libsox-fmt-all
-    twolame madplay mpg123 valgrind clang libclang-rt-14-dev libfuzzer-14-dev curl openssl iproute2 procps
+    twolame madplay mpg123 valgrind libclang-rt-14-dev libfuzzer-14-dev curl openssl iproute2 procps
     debootstrap dbus espeak-ng libspandsp-dev dnsmasq-base tshark zip unzip desktop-file-utils xdg-utils
     libxml2-utils
 )

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole test suite from a fresh clone: installs the packages, builds and runs three passes.
-#   dev  (g++):                 unit, gui and stress tests (an executable a test), e2e tests (a case
+#   dev  (clang):               unit, gui and stress tests (an executable a test), e2e tests (a case
 #                               a test, four at once)
 #   asan (clang, ASan + UBSan): unit and gui tests (an executable a test) and fuzz smoke runs
 #   tsan (clang, TSan):         stress tests of engine, codecs and signalling
