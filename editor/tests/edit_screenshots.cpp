@@ -130,7 +130,7 @@ int main(int argc, char** argv)
     QToolButton* tool = e.findChild<QToolButton*>(QStringLiteral("toolEdit"));
     QMenu* menu = tool->menu();
     menu->popup(tool->mapToGlobal(QPoint(0, tool->height())));
-    QTest::qWaitForWindowExposed(menu);
+    (void)QTest::qWaitForWindowExposed(menu);
     area(&e, e.frameGeometry().united(menu->geometry()), "edit-menu");
     menu->hide();
 
@@ -138,7 +138,7 @@ int main(int argc, char** argv)
     e.on_RenderAction();
     ChooseName* dialog = e.findChild<ChooseName*>();
     if (dialog != nullptr) {
-        QTest::qWaitForWindowExposed(dialog);
+        (void)QTest::qWaitForWindowExposed(dialog);
         shot(dialog, "render-name");
         // The name taken: the "File exists" question, shot while it waits, then cancelled.
         QFile::copy(interview, files + QStringLiteral("/interview_final.wav"));

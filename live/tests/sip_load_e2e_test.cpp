@@ -53,9 +53,7 @@ using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::duration<double, std::milli>;
 
 const std::string kPeers = LIVE_PEERS_DIR;
-constexpr int kStateRegistered = 3;
 constexpr int kStateStreaming = 10;
-constexpr int kCodeIncomingCall = 53;
 // A call rings within 1 s of baresip's INVITE, the bound the station promises.
 constexpr auto kRingBound = std::chrono::seconds(1);
 
