@@ -4,7 +4,10 @@
 // the leftovers a start must survive. Every wait watches the process and gives up only when it
 // has ended or after a generous bound.
 #include <csignal>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -72,14 +75,60 @@ bool Accepts(const QString& socketPath)
     return ok;
 }
 
-// Until the process holds the lock file and, when socket is given, the socket accepts.
+// The processor time of the process's main thread in clock ticks, and whether it sleeps; -1
+// when /proc has no such thread.
+long MainThreadTicks(pid_t pid, bool* sleeping)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line))
+        return -1;
+    // The fields after the thread's name, which ends with the last ')': state is the first,
+    // utime and stime the twelfth and thirteenth.
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    std::string state, skip;
+    rest >> state;
+    for (int i = 0; i < 10; ++i)
+        rest >> skip;
+    long utime = 0, stime = 0;
+    rest >> utime >> stime;
+    *sleeping = state == "S";
+    return utime + stime;
+}
+
+// Until the main thread has slept without using the processor for a second: the start-up's work
+// (windows, phonebooks, the audio devices' first look, each wait of which is shorter) is done. A
+// termination request that came before would meet that work, which on a loaded machine can hold
+// the thread past the program's 1 s bound for taking a request up; the program then ends itself
+// with status 143 instead of through its normal shutdown.
+bool WaitIdle(PeerRunner& p)
+{
+    constexpr int kStillMs = 1000, kStepMs = 50;
+    long last = -1;
+    int still = 0;
+    for (int waited = 0; waited < kBoundMs; waited += kStepMs) {
+        bool sleeping = false;
+        const long ticks = MainThreadTicks(p.pid(), &sleeping);
+        if (ticks < 0 || !p.Running())
+            return false;
+        still = sleeping && ticks == last ? still + kStepMs : 0;
+        if (still >= kStillMs)
+            return true;
+        last = ticks;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+    }
+    return false;
+}
+
+// Until the process holds the lock file and, when socket is given, the socket accepts, and its
+// start-up is done.
 bool WaitUp(PeerRunner& p, const QString& lock, const QString& socket = QString())
 {
     for (int waited = 0; waited < kBoundMs; waited += 20) {
         if (!p.Running())
             return false;
         if (LockHolder(lock) == p.pid() && (socket.isEmpty() || Accepts(socket)))
-            return true;
+            return WaitIdle(p);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -326,6 +375,7 @@ TEST(StartupE2E, LeftoversAndBadInputStillLetTheProgramStart)
         ASSERT_TRUE(p.Start(AsUnprivileged({ORVACAST_BINARY}), h.Env(runtime))) << p.error;
         ASSERT_TRUE(p.WaitForLog("running without the instance lock", kBoundMs)) << p.Log();
         ASSERT_TRUE(p.WaitForLog("second starts cannot reach this instance", kBoundMs)) << p.Log();
+        ASSERT_TRUE(WaitIdle(p)) << p.Log();
         EXPECT_TRUE(p.Stop(kBoundMs));
         EXPECT_TRUE(ExitedWith0(p));
         if (!isFile) {
