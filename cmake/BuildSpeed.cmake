@@ -27,6 +27,36 @@ if(USE_CCACHE)
     endif()
 endif()
 
+# project_compiled_targets(<out> TESTS|PROGRAM): the libraries and executables of the tests/
+# folders, or of all the other folders, once configuration is done.
+function(project_compiled_targets out which)
+    set(_found "")
+    set(_dirs ${PROJECT_SOURCE_DIR})
+    while(_dirs)
+        list(POP_FRONT _dirs _dir)
+        get_property(_subdirs DIRECTORY ${_dir} PROPERTY SUBDIRECTORIES)
+        list(APPEND _dirs ${_subdirs})
+        set(_in_tests FALSE)
+        if(_dir MATCHES "/tests(/|$)")
+            set(_in_tests TRUE)
+        endif()
+        set(_want_tests FALSE)
+        if(which STREQUAL "TESTS")
+            set(_want_tests TRUE)
+        endif()
+        if(_in_tests STREQUAL _want_tests)
+            get_property(_targets DIRECTORY ${_dir} PROPERTY BUILDSYSTEM_TARGETS)
+            foreach(_target IN LISTS _targets)
+                get_target_property(_type ${_target} TYPE)
+                if(_type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$")
+                    list(APPEND _found ${_target})
+                endif()
+            endforeach()
+        endif()
+    endwhile()
+    set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
 # project_unity_production(): called once at the end of the top-level CMakeLists.txt. Every
 # library and executable of the program's own folders (not the tests/ folders, whose targets
 # ProjectTest.cmake handles) compiles its sources eight to a translation unit, which parses Qt
@@ -39,52 +69,40 @@ function(project_unity_production)
     if(NOT PROJECT_UNITY)
         return()
     endif()
-    set(_dirs ${PROJECT_SOURCE_DIR})
-    while(_dirs)
-        list(POP_FRONT _dirs _dir)
-        get_property(_subdirs DIRECTORY ${_dir} PROPERTY SUBDIRECTORIES)
-        list(APPEND _dirs ${_subdirs})
-        if(_dir MATCHES "/tests(/|$)")
-            continue()
-        endif()
-        get_property(_targets DIRECTORY ${_dir} PROPERTY BUILDSYSTEM_TARGETS)
-        foreach(_target IN LISTS _targets)
-            get_target_property(_type ${_target} TYPE)
-            if(_type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$")
-                set_target_properties(${_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-                # Compiled alone: generated sources (rcc's resource tables, the drawn images), each
-                # of which defines the same file-local names as the next, and sources with a
-                # using-directive at file scope, which would reach the sources after them.
-                get_target_property(_sources ${_target} SOURCES)
-                get_target_property(_source_dir ${_target} SOURCE_DIR)
-                foreach(_source IN LISTS _sources)
-                    # Relative paths name files of the target's folder, not of this one.
-                    cmake_path(ABSOLUTE_PATH _source BASE_DIRECTORY ${_source_dir} OUTPUT_VARIABLE _path)
-                    get_source_file_property(_generated ${_path} TARGET_DIRECTORY ${_target} GENERATED)
-                    set(_alone FALSE)
-                    if(_generated OR _source MATCHES "(^|/)qrc_[^/]*$")
+    project_compiled_targets(_targets PROGRAM)
+    foreach(_target IN LISTS _targets)
+        set_target_properties(${_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        # Compiled alone: generated sources (rcc's resource tables, the drawn images), each
+        # of which defines the same file-local names as the next, and sources with a
+        # using-directive at file scope, which would reach the sources after them.
+        get_target_property(_sources ${_target} SOURCES)
+        get_target_property(_source_dir ${_target} SOURCE_DIR)
+        foreach(_source IN LISTS _sources)
+            # Relative paths name files of the target's folder, not of this one.
+            cmake_path(ABSOLUTE_PATH _source BASE_DIRECTORY ${_source_dir} OUTPUT_VARIABLE _path)
+            get_source_file_property(_generated ${_path} TARGET_DIRECTORY ${_target} GENERATED)
+            set(_alone FALSE)
+            if(_generated OR _source MATCHES "(^|/)qrc_[^/]*$")
+                set(_alone TRUE)
+            elseif(_source MATCHES "\\.cpp$")
+                if(EXISTS ${_path})
+                    file(STRINGS ${_path} _using REGEX "^using namespace ")
+                    if(_using)
                         set(_alone TRUE)
-                    elseif(_source MATCHES "\\.cpp$")
-                        if(EXISTS ${_path})
-                            file(STRINGS ${_path} _using REGEX "^using namespace ")
-                            if(_using)
-                                set(_alone TRUE)
-                            endif()
-                        endif()
                     endif()
-                    if(_alone)
-                        set_source_files_properties(${_path} TARGET_DIRECTORY ${_target}
-                                                    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-                    endif()
-                endforeach()
-                if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-                    # Included into a unit, a source counts as a header to g++, which then warns
-                    # about its classes that hold file-local types.
-                    target_compile_options(${_target} PRIVATE -Wno-subobject-linkage)
                 endif()
             endif()
+            if(_alone)
+                set_source_files_properties(${_path} TARGET_DIRECTORY ${_target}
+                                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            endif()
         endforeach()
-    endwhile()
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            # Included into a unit, a source counts as a header to g++, which then warns
+            # about its classes that hold file-local types.
+            target_compile_options(${_target} PRIVATE -Wno-subobject-linkage)
+        endif()
+    endforeach()
 endfunction()
 
 # project_build_tool(<target>): an executable that runs during the build (an image or sound
