@@ -85,7 +85,9 @@ bool IcecastPeer::StartOn(uint16_t httpPort, uint16_t icyPort)
     // icecast binds its listen sockets when it starts and runs on without any it could not bind
     // (its log then says so), while another program's socket on that port still answers a
     // connect: the stream would go to that program. So it is ready when it listens on all three
-    // ports itself.
+    // ports itself and answers on its HTTP port: icecast takes SIGTERM only once its start-up is
+    // done (a signal before that is overwritten when it marks itself running), and the first
+    // answer comes after that mark.
     const uint16_t ports[] = {http, icy, static_cast<uint16_t>(icy + 1)};
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;) {
@@ -94,8 +96,13 @@ bool IcecastPeer::StartOn(uint16_t httpPort, uint16_t icyPort)
             if (!runner.Listens("127.0.0.1", port))
                 missing += " " + std::to_string(port);
         }
-        if (missing.empty())
-            return true;
+        if (missing.empty()) {
+            if (AnswersUntil(http, until))
+                return true;
+            error = "icecast2 does not answer on 127.0.0.1 port " + std::to_string(http);
+            Discard();
+            return false;
+        }
         const bool running = runner.Running();
         lostPort_ =
             runner.Log().find("Could not create listener socket", logStart) != std::string::npos;
@@ -103,11 +110,37 @@ bool IcecastPeer::StartOn(uint16_t httpPort, uint16_t icyPort)
             error = "icecast2 does not listen on 127.0.0.1 port" + missing +
                     (lostPort_ ? ": another program holds it" : "") +
                     (running ? "" : " (icecast2 exited)");
-            runner.Stop(5000);
+            Discard();
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+bool IcecastPeer::AnswersUntil(uint16_t port, std::chrono::steady_clock::time_point until)
+{
+    while (runner.Running()) {
+        if (HttpGet(port, "/status-json.xsl").rfind("HTTP/", 0) == 0)
+            return true;
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+void IcecastPeer::Discard()
+{
+    // The stop's SIGTERM counts only once icecast's start-up is done, which its first answer
+    // shows: on its HTTP port, or on the ICY port when another program holds the HTTP one.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (const uint16_t port : {http, icy}) {
+        if (runner.Listens("127.0.0.1", port)) {
+            AnswersUntil(port, until);
+            break;
+        }
+    }
+    runner.Stop(5000);
 }
 
 bool IcecastPeer::Start()
