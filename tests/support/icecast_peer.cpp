@@ -132,13 +132,19 @@ bool IcecastPeer::AnswersUntil(uint16_t port, std::chrono::steady_clock::time_po
 void IcecastPeer::Discard()
 {
     // The stop's SIGTERM counts only once icecast's start-up is done, which its first answer
-    // shows: on its HTTP port, or on the ICY port when another program holds the HTTP one.
+    // shows: on its HTTP port, or on the ICY port when another program holds the HTTP one. Its
+    // log names a port it could not bind before it binds the next, so the one to ask may not
+    // listen yet.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (const uint16_t port : {http, icy}) {
-        if (runner.Listens("127.0.0.1", port)) {
-            AnswersUntil(port, until);
+    while (runner.Running() && std::chrono::steady_clock::now() < until) {
+        const uint16_t own = runner.Listens("127.0.0.1", http)  ? http
+                             : runner.Listens("127.0.0.1", icy) ? icy
+                                                                : 0;
+        if (own != 0) {
+            AnswersUntil(own, until);
             break;
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     runner.Stop(5000);
 }
