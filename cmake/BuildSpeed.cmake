@@ -6,6 +6,10 @@ if(USE_LLD)
     find_program(LLD_LINKER ld.lld)
     if(LLD_LINKER)
         add_link_options(-fuse-ld=lld)
+        # A Debug link on one thread, without merging equal strings: the build links many test
+        # executables side by side, where lld's threads and its string merging cost about 40 % of
+        # a link's processor time and make the link no faster.
+        add_link_options($<$<CONFIG:Debug>:LINKER:-O0,--threads=1>)
     endif()
 endif()
 
@@ -111,12 +115,66 @@ endfunction()
 # checked by the tests of the program that shows it, and instrumenting it would only double its
 # compile time.
 function(project_build_tool target)
-    set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+                                               PROJECT_BUILD_TOOL TRUE)
     foreach(_property COMPILE_OPTIONS LINK_OPTIONS)
         get_target_property(_options ${target} ${_property})
         if(_options)
             list(FILTER _options EXCLUDE REGEX "sanitize")
             set_target_properties(${target} PROPERTIES ${_property} "${_options}")
         endif()
+    endforeach()
+endfunction()
+
+# project_pch_production(): called once at the end of the top-level CMakeLists.txt, after the
+# fuzzed libraries have their instrumentation. With clang (the dev and sanitizer builds) every
+# library and executable of the program's own folders that links Qt loads a precompiled header
+# built once for the whole build: Qt's Core, Gui, Widgets and Network headers and the standard
+# library, which are most of the parsing of a Qt source. clang takes a precompiled header only
+# from a compile with the same sanitizers and code model, so the header is made by a library of
+# its own for each kind: with the fuzzers' coverage instrumentation, without it, and for the
+# build tools, which are compiled without the sanitizers. The Qt-free libraries and a target
+# compiled with an optimisation level of its own parse their headers. g++ (the release build of
+# the benchmarks) is left alone, as for the tests.
+function(project_pch_production)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        return()
+    endif()
+    project_compiled_targets(_targets PROGRAM)
+    foreach(_target IN LISTS _targets)
+        get_target_property(_pch ${_target} PRECOMPILE_HEADERS)
+        get_target_property(_reuse ${_target} PRECOMPILE_HEADERS_REUSE_FROM)
+        get_target_property(_options ${_target} COMPILE_OPTIONS)
+        project_links_qt(${_target} _qt)
+        if(NOT _qt OR _pch OR _reuse OR _options MATCHES "(^|;)-O[0-9s]")
+            continue()
+        endif()
+        get_target_property(_tool ${_target} PROJECT_BUILD_TOOL)
+        if(_tool)
+            set(_donor project_pch_qt_tool)
+        elseif(_options MATCHES "(^|;)-fsanitize=fuzzer-no-link(;|$)")
+            set(_donor project_pch_qt_fuzzed)
+        else()
+            set(_donor project_pch_qt)
+        endif()
+        if(NOT TARGET ${_donor})
+            set(_source ${CMAKE_BINARY_DIR}/${_donor}.cpp)
+            if(NOT EXISTS ${_source})
+                file(WRITE ${_source} "// The precompiled header's own source: nothing else.\n")
+            endif()
+            add_library(${_donor} STATIC EXCLUDE_FROM_ALL ${_source})
+            set_target_properties(${_donor} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+            target_link_libraries(${_donor} PRIVATE project_warnings Qt5::Core Qt5::Gui
+                                                    Qt5::Widgets Qt5::Network)
+            if(_tool)
+                project_build_tool(${_donor})
+            elseif(_donor MATCHES "_fuzzed$")
+                target_compile_options(${_donor} PRIVATE -fsanitize=fuzzer-no-link)
+            endif()
+            target_precompile_headers(${_donor} PRIVATE <QtCore> <QtGui> <QtWidgets> <QtNetwork>
+                <algorithm> <atomic> <chrono> <cstring> <functional> <map> <memory> <mutex>
+                <string> <thread> <vector>)
+        endif()
+        target_precompile_headers(${_target} REUSE_FROM ${_donor})
     endforeach()
 endfunction()
