@@ -4,7 +4,7 @@ if(SANITIZE)
     list(JOIN SANITIZE "," _san)
     add_compile_options(-fsanitize=${_san} -fno-omit-frame-pointer -fno-sanitize-recover=all)
     add_link_options(-fsanitize=${_san})
-    if("address" IN_LIST SANITIZE)
+    if("address" IN_LIST SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         # The check for stack use after return runs only when ASAN_OPTIONS asks for it
         # (detect_stack_use_after_return, off by default, and the tests leave it off), so the
         # code that would serve it is left out: 5 to 8 % of the compile of a test source.
