@@ -31,6 +31,10 @@ if(USE_CCACHE)
     endif()
 endif()
 
+# The standard library headers every precompiled header of the clang builds holds.
+set(PROJECT_PCH_STD_HEADERS <algorithm> <atomic> <chrono> <cstring> <functional> <map> <memory>
+                            <mutex> <string> <thread> <vector>)
+
 # project_compiled_targets(<out> TESTS|PROGRAM): the libraries and executables of the tests/
 # folders, or of all the other folders, once configuration is done.
 function(project_compiled_targets out which)
@@ -172,8 +176,7 @@ function(project_pch_production)
                 target_compile_options(${_donor} PRIVATE -fsanitize=fuzzer-no-link)
             endif()
             target_precompile_headers(${_donor} PRIVATE <QtCore> <QtGui> <QtWidgets> <QtNetwork>
-                <algorithm> <atomic> <chrono> <cstring> <functional> <map> <memory> <mutex>
-                <string> <thread> <vector>)
+                                                        ${PROJECT_PCH_STD_HEADERS})
         endif()
         target_precompile_headers(${_target} REUSE_FROM ${_donor})
     endforeach()

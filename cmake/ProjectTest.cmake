@@ -144,8 +144,7 @@ function(project_test_pch_donor donor qt)
     endif()
     add_executable(${donor} EXCLUDE_FROM_ALL ${_source})
     set_target_properties(${donor} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-    set(_std <algorithm> <atomic> <chrono> <cstring> <functional> <map> <memory> <mutex> <string>
-             <thread> <vector>)
+    set(_std ${PROJECT_PCH_STD_HEADERS})
     if(qt STREQUAL "FUZZ")
         # The fuzz targets' own: the standard library, compiled with the fuzzer flag they carry.
         target_compile_options(${donor} PRIVATE -fsanitize=fuzzer)
