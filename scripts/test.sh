@@ -4,8 +4,10 @@
 #                               a test, four at once)
 #   asan (clang, ASan + UBSan): unit and gui tests (an executable a test) and fuzz smoke runs
 #   tsan (clang, TSan):         stress tests of engine, codecs and signalling
-# Each build compiles only what its tests run. The asan and tsan passes (build, then tests) run at
-# the lowest priority beside the dev build and the dev tests.
+# Each build compiles only what its tests run. Beside them, the app preset builds the program as
+# scripts/run.sh builds it for a user (optimised, NDEBUG), since what a user builds must build. The
+# app build and the asan and tsan passes (build, then tests) run at the lowest priority beside the
+# dev build and the dev tests.
 # Exits non-zero on any configure, build, test or sanitizer failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -60,6 +62,18 @@ build() {  # build <preset>: builds what the preset's tests run (PROJECT_TEST_LA
     stage "$1: build" cmake --build --preset "$1" -j "$jobs"
 }
 
+app_flags_check() {  # every compile of the program in build/app is optimised, with NDEBUG and QT_NO_DEBUG
+    local compiles missing
+    compiles=$(ninja -C build/app -t commands orvacast-vk | grep -E '(^| )[^ ]*clang\+\+ .* -c ')
+    [ -n "$compiles" ] || { echo "app: no compile command found in build/app"; return 1; }
+    missing=$(grep -vE -- ' -O2 ' <<<"$compiles"; grep -vE -- ' -DNDEBUG ' <<<"$compiles";
+              grep -E -- ' -DQT_CORE_LIB ' <<<"$compiles" | grep -vE -- ' -DQT_NO_DEBUG ')
+    [ -z "$missing" ] && return 0
+    echo "app: compiled without -O2, -DNDEBUG or -DQT_NO_DEBUG:"
+    head -n 3 <<<"$missing"
+    return 1
+}
+
 test_pass() {  # test_pass <preset> <test preset...>
     local preset=$1; shift
     local tp
@@ -84,6 +98,7 @@ configure dev; dev_ok=$?
 [ $dev_ok -eq 0 ] && stage "dev: layers" python3 scripts/check_layers.py build/dev
 configure asan; asan_ok=$?
 configure tsan; tsan_ok=$?
+configure app; app_ok=$?
 
 # The sanitizer passes start at once, at the lowest priority (SCHED_IDLE): their builds take the
 # processor time the dev build leaves (its links, its code generators) and then the time the dev
@@ -92,7 +107,11 @@ configure tsan; tsan_ok=$?
 # output are reported once they end.
 sanitizer_passes() {
     summary=()
-    local asan=$1 tsan=$2
+    local asan=$1 tsan=$2 app=$3
+    # The program a user builds and starts (scripts/run.sh): what they build must build, and it
+    # is compiled optimised, with the developer checks off.
+    [ "$app" -eq 0 ] && { build app; app=$?; }
+    [ "$app" -eq 0 ] && { stage "app: flags" app_flags_check; app=$?; }
     [ "$asan" -eq 0 ] && { build asan; asan=$?; }
     [ "$tsan" -eq 0 ] && { build tsan; tsan=$?; }
     # stage sets status on a failed test run; test_pass itself ends with its summary's status.
@@ -100,14 +119,14 @@ sanitizer_passes() {
     [ "$asan" -eq 0 ] && test_pass asan asan
     [ "$tsan" -eq 0 ] && test_pass tsan tsan
     printf '%s\n' "${summary[@]}" > build/sanitizer-passes.times
-    echo "asan=$asan tsan=$tsan tests=$status" > build/sanitizer-passes.status
+    echo "asan=$asan tsan=$tsan app=$app tests=$status" > build/sanitizer-passes.status
 }
 rm -f build/sanitizer-passes.times build/sanitizer-passes.status
 # SCHED_IDLE where chrt offers it: nice alone still lets a build take the processor from a test's
 # audio thread for tens of milliseconds at a time.
 idle="nice -n 19"
 chrt --idle 0 true 2>/dev/null && idle="chrt --idle 0 nice -n 19"
-$idle bash -c "$(declare -f stage build test_pass sanitizer_passes); jobs=$jobs; status=0; sanitizer_passes $asan_ok $tsan_ok" \
+$idle bash -c "$(declare -f stage build app_flags_check test_pass sanitizer_passes); jobs=$jobs; status=0; sanitizer_passes $asan_ok $tsan_ok $app_ok" \
     > build/sanitizer-passes.log 2>&1 &
 passes_pid=$!
 
@@ -125,15 +144,16 @@ t_wait=$(date +%s)
 wait $passes_pid
 summary+=("$(printf '%-28s %4ss' "sanitizer passes, after e2e" "$(( $(date +%s) - t_wait ))")")
 while IFS= read -r line; do summary+=("  (overlapped) $line"); done < build/sanitizer-passes.times 2>/dev/null
-asan_ok=1; tsan_ok=1; san_tests_ok=1
+asan_ok=1; tsan_ok=1; app_ok=1; san_tests_ok=1
 if [ -f build/sanitizer-passes.status ]; then
     grep -q 'asan=0' build/sanitizer-passes.status && asan_ok=0
     grep -q 'tsan=0' build/sanitizer-passes.status && tsan_ok=0
+    grep -q 'app=0' build/sanitizer-passes.status && app_ok=0
     grep -q 'tests=0' build/sanitizer-passes.status && san_tests_ok=0
 fi
-if [ $asan_ok -ne 0 ] || [ $tsan_ok -ne 0 ]; then
+if [ $asan_ok -ne 0 ] || [ $tsan_ok -ne 0 ] || [ $app_ok -ne 0 ]; then
     status=1
-    echo "=== a sanitizer configure or build failed; the end of its output:"
+    echo "=== a sanitizer or app configure or build failed; the end of its output:"
     grep -E 'error|FAILED' build/sanitizer-passes.log | head -n 40
     tail -n 40 build/sanitizer-passes.log
 fi

@@ -129,11 +129,26 @@ class InstallSets(unittest.TestCase):
                 self.assertEqual([c for c in calls if c[0] == "removed"], [])
                 real = [c for c in calls if "install" in c and "-s" not in c]
                 self.assertTrue(all("--no-remove" in c for c in real), real)
-                # Configured (when it is not yet) without the tests, whose libraries are not
-                # installed.
+                # Configured (when it is not yet) and built with the app preset.
                 with open(self.cmake_log) as f:
-                    configures = [l for l in f if "--preset" in l]
-                self.assertTrue(all("-DBUILD_TESTING=OFF" in l for l in configures), configures)
+                    calls_of_cmake = f.read().splitlines()
+                self.assertTrue(calls_of_cmake, result.stdout)
+                self.assertTrue(all("--preset app" in l for l in calls_of_cmake), calls_of_cmake)
+
+    def test_app_preset_is_optimised_without_checks_or_tests(self):
+        # What run.sh builds: without the tests (whose libraries are not installed), optimised,
+        # with NDEBUG (Qt adds QT_NO_DEBUG to every configuration but Debug), by the dev build's
+        # compiler.
+        with open(os.path.join(ROOT, "CMakePresets.json")) as f:
+            presets = {p["name"]: p for p in json.load(f)["configurePresets"]}
+        app, dev = presets["app"]["cacheVariables"], presets["dev"]["cacheVariables"]
+        self.assertEqual(app["BUILD_TESTING"], "OFF")
+        build_type = app["CMAKE_BUILD_TYPE"]
+        self.assertIn(build_type, ("Release", "RelWithDebInfo"))
+        flags = app.get(f"CMAKE_CXX_FLAGS_{build_type.upper()}", "-O2 -DNDEBUG").split()
+        self.assertIn("-DNDEBUG", flags)
+        self.assertTrue(any(f in ("-O2", "-O3") for f in flags), flags)
+        self.assertEqual(app["CMAKE_CXX_COMPILER"], dev["CMAKE_CXX_COMPILER"])
 
     def test_full_install_adds_the_test_set_and_starts_no_service(self):
         result, calls = self.run_script(["./scripts/install-deps.sh"])
