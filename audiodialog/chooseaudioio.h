@@ -97,8 +97,10 @@ public slots:
     void on_pushButtonQOR_clicked();
     void on_pushButtonTAVOD_clicked();
     void on_RadioButtonToggled(bool checked);
-    // reason: bit 0 the input side, bit 1 the output side.
-    void updatedevices(int reason = 3);
+    // Lists the devices again. reason: bit 0 the input side, bit 1 the output side. keepPicks:
+    // a device the user picked but has not applied stays picked while it is still listed (a
+    // refresh of the open dialog); otherwise, and when it is gone, the stored device is picked.
+    void updatedevices(int reason = 3, bool keepPicks = false);
     void testAll();
     void DeviceChanged(wchar_t* pwstrId, QString name, unsigned int dwNewState);
     void DefaultDeviceChanged(QString flow, QString role);
@@ -122,7 +124,10 @@ private:
     // The matrix side of Apply for one direction.
     void ApplyMatrix(bool inputSide);
     void DeviceSelectionChanged(bool inputSide);
-    void FillDeviceSide(bool inputSide);
+    // pick: the device to pick when listed, else the stored one (empty: the stored one).
+    void FillDeviceSide(bool inputSide, const QString& pick);
+    // The device a list now picks (plain list or endpoint list); empty when none.
+    QString PickedDevice(bool inputSide) const;
     // The device-change box runs its own event loop; reports that arrive meanwhile only rewrite
     // its text. Set around ExecMessageBox, so a test's hook sees the same state.
     static bool deviceChangeBoxOpen;

@@ -126,9 +126,9 @@ void chooseaudioio::DeviceChanged(wchar_t*, QString name, unsigned int dwNewStat
             }
         }
     }
-    // An open dialog lists the devices afresh.
+    // An open dialog lists the devices afresh and keeps what the user picked meanwhile.
     if (isVisible()) {
-        updatedevices(3);
+        updatedevices(3, true);
         testAll();
     }
 }

@@ -14,10 +14,20 @@
 
 using namespace audiodialog;
 
-void chooseaudioio::updatedevices(int reason)
+void chooseaudioio::updatedevices(int reason, bool keepPicks)
 {
     if (!formBuilt || liveLib == nullptr)
         return;
+    // The picks are read before any list is refilled: refilling the driver list moves the
+    // selection of the endpoint lists.
+    QString inputPick, outputPick, driverPick;
+    if (keepPicks) {
+        inputPick = PickedDevice(true);
+        outputPick = PickedDevice(false);
+        const QList<QTreeWidgetItem*> drivers = form->asiodevices->selectedItems();
+        if (!drivers.isEmpty())
+            driverPick = drivers.first()->text(0);
+    }
     const QString kind = form->asio->currentData().toString();
     asioMode = kind == QLatin1String(kAsio);
     // The device names of the chosen driver. A WASAPI listing enumerates the endpoints afresh
@@ -34,10 +44,12 @@ void chooseaudioio::updatedevices(int reason)
     if (asioMode) {
         multiChannel = true;
         form->asiodevices->clear();
+        const QString& wanted =
+            !driverPick.isEmpty() && inputNames.contains(driverPick) ? driverPick : input.name;
         QTreeWidgetItem* current = nullptr;
         for (int i = 0; i < inputNames.size(); ++i) {
             auto* item = new QTreeWidgetItem(form->asiodevices, QStringList(inputNames.at(i)), i);
-            if (inputNames.at(i) == input.name)
+            if (inputNames.at(i) == wanted)
                 current = item;
         }
         if (current != nullptr)
@@ -75,12 +87,27 @@ void chooseaudioio::updatedevices(int reason)
     }
     // The input side, the output side, or both
     if (reason & 1)
-        FillDeviceSide(true);
+        FillDeviceSide(true, inputPick);
     if (reason & 2)
-        FillDeviceSide(false);
+        FillDeviceSide(false, outputPick);
 }
 
-void chooseaudioio::FillDeviceSide(bool inputSide)
+QString chooseaudioio::PickedDevice(bool inputSide) const
+{
+    if (multiChannel) {
+        const QList<QTreeWidgetItem*> selected =
+            (inputSide ? form->inputdevices : form->outputdevices)->selectedItems();
+        return selected.isEmpty() ? QString() : DeviceNameOf(selected.first());
+    }
+    const QTreeWidgetItem* current =
+        (inputSide ? form->AudioInput : form->AudioOutput)->currentItem();
+    const QList<OrvaAudioDevice>& entries = inputSide ? inputEntries : outputEntries;
+    if (current == nullptr || current->type() < 0 || current->type() >= entries.size())
+        return QString();
+    return entries.at(current->type()).name;
+}
+
+void chooseaudioio::FillDeviceSide(bool inputSide, const QString& pick)
 {
     const QString kind = form->asio->currentData().toString();
     QComboBox* modes = inputSide ? form->UseInputsModes : form->UseOutputsModes;
@@ -92,36 +119,49 @@ void chooseaudioio::FillDeviceSide(bool inputSide)
     const OrvaAudioDevice& chosen = inputSide ? input : output;
     modes->setVisible(multiChannel);
     if (multiChannel) {
+        // The matrix of a kept pick is marked again as the user left it, while the device still
+        // has the same channels.
+        const QStringList rowsBefore = matrix->RowLabels();
+        const QList<QPair<int, int>> marksBefore = matrix->Marks();
+        const int columnsBefore = matrix->columnCount();
         devices->clear();
         matrix->clear();
         matrix->setRowCount(0);
         DeviceSelectionChanged(inputSide);
+        const bool keep = !pick.isEmpty() && names.contains(pick);
+        const QString& wanted = keep ? pick : chosen.name;
         QTreeWidgetItem* current = nullptr;
         for (int i = 0; i < names.size(); ++i) {
             auto* item = new QTreeWidgetItem(devices, QStringList(DeviceLabel(names.at(i))), i);
             item->setData(0, Qt::UserRole, names.at(i));
-            if (names.at(i) == chosen.name)
+            if (names.at(i) == wanted)
                 current = item;
         }
-        if (current != nullptr)
-            devices->setCurrentItem(current);  // selects it, which fills the matrix
+        if (current == nullptr)
+            return;
+        devices->setCurrentItem(current);  // selects it, which fills the matrix
+        if (keep && matrix->RowLabels() == rowsBefore && matrix->columnCount() == columnsBefore)
+            matrix->SetMarks(marksBefore);
         return;
     }
     qtList->clear();
     entries = liveLib->GetAudioDevices(inputSide ? 0 : 1, kind, QString());
+    bool pickListed = false;
+    for (const OrvaAudioDevice& e : entries)
+        pickListed = pickListed || (!pick.isEmpty() && e.name == pick);
+    const QString& wanted = pickListed ? pick : chosen.name;
     QTreeWidgetItem* current = nullptr;
     for (int i = 0; i < entries.size(); ++i) {
         // The entry stands by its position (the item's type); the system's default device is
-        // named in the window's language.
+        // named in the window's language. The mark shows the stored device, the current item
+        // the pick.
         auto* item = new QTreeWidgetItem(qtList, QStringList(DeviceLabel(entries.at(i).name)), i);
-        item->setIcon(0, blankIcon);
-        if (entries.at(i).name == chosen.name)
+        item->setIcon(0, entries.at(i).name == chosen.name ? selectedIcon : blankIcon);
+        if (entries.at(i).name == wanted)
             current = item;
     }
-    if (current != nullptr) {
-        current->setIcon(0, selectedIcon);
+    if (current != nullptr)
         qtList->setCurrentItem(current);
-    }
     qtList->sortItems(0, Qt::AscendingOrder);
     qtList->resizeColumnToContents(0);
 }

@@ -76,6 +76,24 @@ bool matrixSelection::EachColumnMarkedOnce() const
     return true;
 }
 
+QStringList matrixSelection::RowLabels() const
+{
+    QStringList labels;
+    for (int r = 0; r < rowCount(); ++r) {
+        const QTableWidgetItem* header = verticalHeaderItem(r);
+        labels << (header != nullptr ? header->text() : QString());
+    }
+    return labels;
+}
+
+void matrixSelection::SetMarks(const QList<QPair<int, int>>& marks)
+{
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            if (IsMarked(r, c) != marks.contains({r, c}))
+                SetMark(r, c, !IsMarked(r, c));
+}
+
 void matrixSelection::InitAudioIO(QStringList AudioChannels, OrvaAudioDevice selected, int IorO)
 {
     direction = IorO;

@@ -28,6 +28,10 @@ public:
     // True when every column holds exactly one mark (and there is at least one column): only
     // then does every stream channel have its one device channel.
     bool EachColumnMarkedOnce() const;
+    // The row labels (device channel names), top to bottom.
+    QStringList RowLabels() const;
+    // Marks exactly these cells (row, column); cells without an item stay unmarked.
+    void SetMarks(const QList<QPair<int, int>>& marks);
 
     QPixmap selectedMark;  // ":/Selected" at 24 x 24
     QPixmap emptyMark;     // 1 x 1, shown after a mark was removed

@@ -268,6 +268,84 @@ TEST_F(DialogTest, DeviceChangeWarnsOnlyWhileHiddenAndReusesOneBox)
     EXPECT_EQ(chooseaudioio::DeviceChangeBox(), box);
 }
 
+// A device that comes or goes while the dialog is open lists the devices again; what the user
+// picked there but has not applied stays picked, matrix marks included, while its device is
+// listed. A picked device that went leaves the stored device picked.
+TEST_F(DialogTest, RefreshOfTheOpenDialogKeepsThePickWhileItsDeviceIsListed)
+{
+    Settings().setValue("Audio/Interface", "Wasapi Shared Mode");
+    Settings().setValue("Audio/Input", "Line In");
+    Settings().setValue("Audio/Output", "Speakers");
+    chooseaudioio& d = Make();
+    const auto report = [&d](const char* name, unsigned int state) {
+        d.notifications->OnDeviceStateChanged(QString::fromLatin1(name), state);
+        QCoreApplication::processEvents();
+    };
+    const auto picked = [](QTreeWidget* list) {
+        const QList<QTreeWidgetItem*> selected = list->selectedItems();
+        return selected.size() == 1 && selected.first() == list->currentItem()
+                   ? selected.first()->text(0)
+                   : QStringLiteral("(%1 selected)").arg(selected.size());
+    };
+    Select(Form().inputdevices, QStringLiteral("Octo In"));
+    Press(Form().InputMatrix, 5, 0);
+    Press(Form().InputMatrix, 6, 1);
+    Select(Form().outputdevices, QStringLiteral("Mono Out"));
+    const QList<QPair<int, int>> marks{{5, 0}, {6, 1}};
+    ASSERT_EQ(Form().InputMatrix->Marks(), marks);
+    ASSERT_TRUE(Form().OK->isEnabled());
+
+    DialogEndpoints::capture.append(FakeEndpoint("Hot In", 2, false, false));
+    DialogEndpoints::render.append(FakeEndpoint("Hot Out", 2, false, false));
+    report("Hot Out", 1);
+    EXPECT_EQ(Form().inputdevices->findItems("Hot In", Qt::MatchExactly).size(), 1);
+    EXPECT_EQ(Form().outputdevices->findItems("Hot Out", Qt::MatchExactly).size(), 1);
+    EXPECT_EQ(picked(Form().inputdevices), QStringLiteral("Octo In"));
+    EXPECT_EQ(picked(Form().outputdevices), QStringLiteral("Mono Out"));
+    EXPECT_EQ(Form().InputMatrix->Marks(), marks);
+    EXPECT_TRUE(Form().OK->isEnabled());
+
+    // The picked output goes: the stored one is picked, the input pick stays.
+    DialogEndpoints::render.removeAt(1);
+    report("Mono Out", 4);
+    EXPECT_TRUE(Form().outputdevices->findItems("Mono Out", Qt::MatchExactly).isEmpty());
+    EXPECT_EQ(picked(Form().outputdevices), QStringLiteral("Speakers"));
+    EXPECT_EQ(picked(Form().inputdevices), QStringLiteral("Octo In"));
+    EXPECT_EQ(Form().InputMatrix->Marks(), marks);
+    ASSERT_TRUE(Form().OK->isEnabled());
+    Form().OK->click();
+    EXPECT_EQ(lib_->input.name, QStringLiteral("Octo In"));
+    EXPECT_EQ(Names(lib_->input.channels), (QStringList{"6", "7"}));
+    EXPECT_EQ(lib_->output.name, QStringLiteral("Speakers"));
+    EXPECT_TRUE(boxes.isEmpty()) << qPrintable(boxes.join('\n'));
+}
+
+// Under ASIO the pick is a driver: kept by a refresh while installed, else the stored driver.
+TEST_F(DialogTest, RefreshOfTheOpenDialogKeepsThePickedAsioDriverWhileInstalled)
+{
+    FakeAsio::names = QStringList{"Other", "Eight"};
+    FakeAsio::loadable = "Eight";
+    FakeAsio::probe.inputs = QStringList{"In L", "In R"};
+    FakeAsio::probe.outputs = QStringList{"Out L", "Out R"};
+    Settings().setValue("Audio/Interface", "ASIO");
+    Settings().setValue("Audio/Input", "Other");
+    Settings().setValue("Audio/Output", "Other");
+    chooseaudioio& d = Make();
+    Select(Form().asiodevices, QStringLiteral("Eight"));
+    ASSERT_EQ(RowLabels(Form().InputMatrix), (QStringList{"In L", "In R"}));
+    d.DeviceChanged(nullptr, QStringLiteral("Hot Out"), 1);
+    ASSERT_NE(Form().asiodevices->currentItem(), nullptr);
+    EXPECT_EQ(Form().asiodevices->currentItem()->text(0), QStringLiteral("Eight"));
+    EXPECT_EQ(RowLabels(Form().InputMatrix), (QStringList{"In L", "In R"}));
+    EXPECT_TRUE(Form().OK->isEnabled());
+
+    FakeAsio::names = QStringList{"Other"};
+    d.DeviceChanged(nullptr, QStringLiteral("Hot Out"), 4);
+    EXPECT_TRUE(Form().asiodevices->findItems("Eight", Qt::MatchExactly).isEmpty());
+    ASSERT_NE(Form().asiodevices->currentItem(), nullptr);
+    EXPECT_EQ(Form().asiodevices->currentItem()->text(0), QStringLiteral("Other"));
+}
+
 TEST_F(DialogTest, ShowingTheDialogReadsQtNamesAgainAndReportsWhatChanged)
 {
     // The watcher reads Qt's names at its start and, while nothing changes, never again; the
