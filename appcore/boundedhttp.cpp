@@ -451,21 +451,23 @@ private:
             switch (stage_) {
             case kConnecting:
             case kHead:
-            case kTrailer:
-            case kChunkHead:
-            case kChunkEnd: {
+            case kTrailer: {
                 qint64 begin = 0;
                 qint64 length = 0;
-                if (!TakeLine(&begin, &length))
+                if (!TakeHeadLine(&begin, &length))
                     return;
-                if (stage_ == kChunkHead || stage_ == kChunkEnd)
-                    ChunkLine(in_.constData() + begin, length);
-                else
-                    Line(QByteArray(in_.constData() + begin, int(length)));
+                Line(QByteArray(in_.constData() + begin, int(length)));
                 break;
             }
-            case kBody:
+            case kChunkHead:
+            case kChunkEnd:
             case kChunkData: {
+                const qint64 before = at_;
+                if (!ParseChunks() || at_ == before)
+                    return;
+                break;
+            }
+            case kBody: {
                 if (!BodyRoom())
                     return;
                 qint64 n = in_.size() - at_;
@@ -478,11 +480,8 @@ private:
                 if (remaining_ >= 0)
                     remaining_ -= n;
                 if (remaining_ == 0) {
-                    if (stage_ == kBody) {
-                        Finish();
-                        return;
-                    }
-                    stage_ = kChunkEnd;
+                    Finish();
+                    return;
                 }
                 break;
             }
@@ -494,77 +493,121 @@ private:
         }
     }
 
-    // The next line of in_ from at_, as its start and length in in_ without its line end,
-    // counted against its stage's bound; false when no whole line has arrived (or a bound was
-    // broken, which ends the reply). Only the line's room is searched for its end.
-    bool TakeLine(qint64* begin, qint64* length)
+    // The next line of the head (or trailer) from at_, as its start and length in in_ without
+    // its line end, counted against the head's bound; false when no whole line has arrived (or
+    // the bound was broken, which ends the reply). Only the line's room is searched for its end.
+    bool TakeHeadLine(qint64* begin, qint64* length)
     {
-        const bool head = stage_ == kHead || stage_ == kConnecting || stage_ == kTrailer;
-        const qint64 room =
-            head ? BoundedNetworkManager::kMaxHeaderBytes - headBytes_ : qint64(kMaxChunkLineBytes);
+        const qint64 room = BoundedNetworkManager::kMaxHeaderBytes - headBytes_;
         const qint64 available = in_.size() - at_;
         const char* from = in_.constData() + at_;
         const void* lf =
             std::memchr(from, '\n', size_t(std::max<qint64>(0, std::min(available, room))));
         if (lf == nullptr) {
-            if (available >= room) {
-                if (head)
-                    Fail(ProtocolFailure,
-                         tr("The head of the server's answer is larger than %1 KiB.")
-                             .arg(BoundedNetworkManager::kMaxHeaderBytes / 1024));
-                else
-                    Fail(ProtocolFailure, QtText("QHttp", "Data corrupted"));
-            }
+            if (available >= room)
+                Fail(ProtocolFailure,
+                     tr("The head of the server's answer is larger than %1 KiB.")
+                         .arg(BoundedNetworkManager::kMaxHeaderBytes / 1024));
             return false;
         }
         const qint64 end = static_cast<const char*>(lf) - from;
-        if (head)
-            headBytes_ += end + 1;
+        headBytes_ += end + 1;
         *begin = at_;
         *length = end > 0 && from[end - 1] == '\r' ? end - 1 : end;
         at_ += end + 1;
         return true;
     }
 
-    // A chunk's size line ("1f;name=value") or the line end after its data.
-    void ChunkLine(const char* line, qint64 length)
+    // Chunk lines and chunk data from at_, in one pass over the input with the body written in
+    // place: stops where the input ends, the caller's read buffer is full or the last chunk came
+    // (the trailer follows). false when the chunks are malformed; the reply has then failed.
+    bool ParseChunks()
+    {
+        const char* data = in_.constData();
+        const qint64 size = in_.size();
+        const qint64 room = readBufferSize() > 0 ? readBufferSize() - body_.size() : size - at_;
+        const int old = body_.size();
+        body_.resize(old + int(std::max<qint64>(0, std::min(room, size - at_))));
+        char* const outStart = body_.data() + old;
+        char* const outEnd = body_.data() + body_.size();
+        char* out = outStart;
+        bool bad = false;
+        while (at_ < size) {
+            if (stage_ == kChunkData) {
+                const qint64 n = std::min({size - at_, remaining_, qint64(outEnd - out)});
+                if (n <= 0)
+                    break;  // the caller's buffer is full
+                std::memcpy(out, data + at_, size_t(n));
+                out += n;
+                at_ += n;
+                remaining_ -= n;
+                if (remaining_ == 0)
+                    stage_ = kChunkEnd;
+                continue;
+            }
+            // A line of a few bytes: a plain loop finds its end sooner than memchr sets up.
+            const char* line = data + at_;
+            const char* lineEnd = line + std::min<qint64>(size - at_, kMaxChunkLineBytes);
+            const char* lf = line;
+            while (lf < lineEnd && *lf != '\n')
+                ++lf;
+            if (lf == lineEnd) {
+                bad = lineEnd - line >= kMaxChunkLineBytes;
+                break;
+            }
+            at_ = lf + 1 - data;
+            if (lf > line && lf[-1] == '\r')
+                --lf;
+            if (!ChunkLine(line, lf - line)) {
+                bad = true;
+                break;
+            }
+            if (stage_ == kTrailer)
+                break;
+        }
+        body_.resize(old + int(out - outStart));
+        if (out != outStart) {
+            received_ += out - outStart;
+            bodyArrived_ = true;
+        }
+        if (bad)
+            Fail(ProtocolFailure, QtText("QHttp", "Data corrupted"));
+        return !bad;
+    }
+
+    // A chunk's size line ("1f;name=value") or the line end after its data; false when it is
+    // neither.
+    bool ChunkLine(const char* line, qint64 length)
     {
         if (stage_ == kChunkEnd) {
-            if (length != 0) {
-                Fail(ProtocolFailure, QtText("QHttp", "Data corrupted"));
-                return;
-            }
             stage_ = kChunkHead;
-            return;
+            return length == 0;
         }
-        const char* end = static_cast<const char*>(std::memchr(line, ';', size_t(length)));
-        if (end == nullptr)
-            end = line + length;
+        const char* end = line;  // of the size, before any extension
+        while (end < line + length && *end != ';')
+            ++end;
         const auto blank = [](char c) { return c == ' ' || c == '\t'; };
         while (line < end && blank(*line))
             ++line;
         while (end > line && blank(end[-1]))
             --end;
+        if (line == end)
+            return false;
         qint64 n = 0;
         for (const char* c = line; c < end; ++c) {
             const int digit = *c >= '0' && *c <= '9'   ? *c - '0'
                               : *c >= 'a' && *c <= 'f' ? *c - 'a' + 10
                               : *c >= 'A' && *c <= 'F' ? *c - 'A' + 10
                                                        : -1;
-            if (digit < 0 || n > (std::numeric_limits<qint64>::max() >> 4)) {
-                n = -1;
-                break;
-            }
+            if (digit < 0 || n > (std::numeric_limits<qint64>::max() >> 4))
+                return false;
             n = n * 16 + digit;
-        }
-        if (n < 0 || line == end) {
-            Fail(ProtocolFailure, QtText("QHttp", "Data corrupted"));
-            return;
         }
         remaining_ = n;
         stage_ = n == 0 ? kTrailer : kChunkData;
         if (n == 0)
             headBytes_ = 0;  // the trailer has a head's bound of its own
+        return true;
     }
 
     void Line(const QByteArray& line)
