@@ -20,7 +20,6 @@
 #include <sys/socket.h>
 #include <thread>
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -29,6 +28,7 @@
 #include "bench_budget.h"
 #include "boundedhttp.h"
 #include "loopback_server.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -217,11 +217,5 @@ BENCHMARK(BM_EndlessPlain)
 
 int main(int argc, char** argv)
 {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "no_proxy", "NO_PROXY"})
-        unsetenv(name);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }
