@@ -671,8 +671,9 @@ private:
         headerTimer_.stop();
         stage_ = kBody;
         // The fields as Qt's reader gives them: a name's lines joined in order (a Set-Cookie's
-        // by a line end, others by a comma), found by the name's lower case in a hash, so that a
-        // head of many names costs its length.
+        // by a line end, others by a comma), each name found by its lower case in a hash.
+        // Handing the fields to the reply still costs a search of its list per name
+        // (QNetworkReply::setRawHeader), once where Qt's reader searches it twice.
         QList<QPair<QByteArray, QByteArray>> merged;
         QHash<QByteArray, int> index;  // lower-case name: its place in merged
         index.reserve(fields_.size());
