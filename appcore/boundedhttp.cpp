@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -15,6 +17,7 @@
 #include <QTimer>
 
 int BoundedNetworkManager::headerDeadlineMs = 10000;
+int BoundedNetworkManager::setupDeadlineMs = 30000;
 
 namespace {
 
@@ -132,6 +135,10 @@ public:
                  tr("The server sent no complete answer head within %1 s.")
                      .arg(BoundedNetworkManager::headerDeadlineMs / 1000.0, 0, 'g'));
         });
+        setupTimer_.setSingleShot(true);
+        connect(&setupTimer_, &QTimer::timeout, this, [this] {
+            Fail(TimeoutError, QtText("QAbstractSocket", "Socket operation timed out"));
+        });
         // Started from the event loop, as Qt's replies are: the caller connects its signals
         // first.
         QMetaObject::invokeMethod(
@@ -230,7 +237,15 @@ private:
             connect(socket_, &QAbstractSocket::connected, this, [this] { SendHead(); });
         }
         socket_->setReadBufferSize(kSocketBufferBytes);
-        socket_->setProxy(TunnelFor(manager_, u));
+        // Plain http goes to an HTTP proxy as a request for the whole URL, as Qt sends it:
+        // proxies commonly tunnel (CONNECT) to port 443 only. https and SOCKS5 are tunnelled.
+        proxy_ = TunnelFor(manager_, u);
+        forwarded_ = !tls && proxy_.type() == QNetworkProxy::HttpProxy;
+        socket_->setProxy(forwarded_ ? QNetworkProxy(QNetworkProxy::NoProxy) : proxy_);
+        connect(socket_, &QAbstractSocket::connected, this, [this] {
+            if (stage_ == kConnecting)  // the TLS handshake follows
+                setupTimer_.start(BoundedNetworkManager::setupDeadlineMs);
+        });
         connect(socket_, &QIODevice::readyRead, this, [this] { Pump(); });
         connect(socket_, &QIODevice::bytesWritten, this, [this] { Written(); });
         connect(socket_, &QAbstractSocket::disconnected, this, [this] {
@@ -246,8 +261,14 @@ private:
                     SocketFailed(e);
                 }
             });
+        // Qt's socket bounds a direct connect (its connect timer) but not a tunnel's handshake
+        // with the proxy.
+        if (!forwarded_ && proxy_.type() != QNetworkProxy::NoProxy)
+            setupTimer_.start(BoundedNetworkManager::setupDeadlineMs);
         const quint16 port = quint16(u.port(tls ? 443 : 80));
-        if (tls)
+        if (forwarded_)
+            socket_->connectToHost(proxy_.hostName(), proxy_.port());
+        else if (tls)
             static_cast<QSslSocket*>(socket_)->connectToHostEncrypted(u.host(), port);
         else
             socket_->connectToHost(u.host(), port);
@@ -288,7 +309,12 @@ private:
             }
         }
 
-        QByteArray head = verb_ + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+        QByteArray head = verb_ + ' ' + (forwarded_ ? "http://" + host + target : target) +
+                          " HTTP/1.1\r\nHost: " + host + "\r\n";
+        if (forwarded_ && !proxy_.user().isEmpty())
+            head += "Proxy-Authorization: Basic " +
+                    (proxy_.user() + QLatin1Char(':') + proxy_.password()).toUtf8().toBase64() +
+                    "\r\n";
         for (const QByteArray& name : r.rawHeaderList()) {
             const QByteArray lower = name.toLower();
             if (lower == "host" || lower == "connection" || lower == "content-length" ||
@@ -306,6 +332,7 @@ private:
             head += "Content-Length: " + QByteArray::number(uploadTotal_) + "\r\n";
         }
         head += "Connection: close\r\n\r\n";
+        setupTimer_.stop();
         stage_ = kHead;
         socket_->write(head);
         if (outgoing_ != nullptr)
@@ -404,73 +431,182 @@ private:
         }
     }
 
-    // Parses in_ as far as it goes.
+    // Parses in_ as far as it goes, then hands the body bytes it found to the caller at once: a
+    // body of many small chunks costs a signal per read, not one per chunk.
     void Parse()
     {
         const QPointer<BoundedHttpReply> self(this);
-        while (self && !isFinished() && !in_.isEmpty()) {
+        ParseBuffered();
+        if (!self)
+            return;
+        in_.remove(0, int(at_));
+        at_ = 0;
+        FlushBody();
+    }
+
+    void ParseBuffered()
+    {
+        const QPointer<BoundedHttpReply> self(this);
+        while (self && !isFinished() && at_ < in_.size()) {
             switch (stage_) {
             case kConnecting:
             case kHead:
-            case kChunkHead:
-            case kChunkEnd:
             case kTrailer: {
-                QByteArray line;
-                if (!TakeLine(&line))
+                qint64 begin = 0;
+                qint64 length = 0;
+                if (!TakeHeadLine(&begin, &length))
                     return;
-                Line(line);
+                Line(QByteArray(in_.constData() + begin, int(length)));
                 break;
             }
-            case kBody:
+            case kChunkHead:
+            case kChunkEnd:
             case kChunkData: {
+                const qint64 before = at_;
+                if (!ParseChunks() || at_ == before)
+                    return;
+                break;
+            }
+            case kBody: {
                 if (!BodyRoom())
                     return;
-                qint64 n = in_.size();
+                qint64 n = in_.size() - at_;
                 if (remaining_ >= 0)
                     n = std::min(n, remaining_);
-                Deliver(in_.left(int(n)));
-                in_.remove(0, int(n));
+                body_.append(in_.constData() + at_, int(n));
+                at_ += n;
+                received_ += n;
+                bodyArrived_ = true;
                 if (remaining_ >= 0)
                     remaining_ -= n;
                 if (remaining_ == 0) {
-                    if (stage_ == kBody) {
-                        Finish();
-                        return;
-                    }
-                    stage_ = kChunkEnd;
+                    Finish();
+                    return;
                 }
                 break;
             }
-            case kDone: in_.clear(); return;
+            case kDone:
+                in_.clear();
+                at_ = 0;
+                return;
             }
         }
     }
 
-    // One line from in_ without its line end, counted against its stage's bound; false when no
-    // whole line has arrived (or a bound was broken, which ends the reply).
-    bool TakeLine(QByteArray* line)
+    // The next line of the head (or trailer) from at_, as its start and length in in_ without
+    // its line end, counted against the head's bound; false when no whole line has arrived (or
+    // the bound was broken, which ends the reply). Only the line's room is searched for its end.
+    bool TakeHeadLine(qint64* begin, qint64* length)
     {
-        const int end = in_.indexOf('\n');
-        const bool head = stage_ == kHead || stage_ == kConnecting || stage_ == kTrailer;
-        const qint64 room =
-            head ? BoundedNetworkManager::kMaxHeaderBytes - headBytes_ : qint64(kMaxChunkLineBytes);
-        if (end < 0 || end + 1 > room) {
-            if (end >= 0 || in_.size() > room) {
-                if (head)
-                    Fail(ProtocolFailure,
-                         tr("The head of the server's answer is larger than %1 KiB.")
-                             .arg(BoundedNetworkManager::kMaxHeaderBytes / 1024));
-                else
-                    Fail(ProtocolFailure, QtText("QHttp", "Data corrupted"));
-            }
+        const qint64 room = BoundedNetworkManager::kMaxHeaderBytes - headBytes_;
+        const qint64 available = in_.size() - at_;
+        const char* from = in_.constData() + at_;
+        const void* lf =
+            std::memchr(from, '\n', size_t(std::max<qint64>(0, std::min(available, room))));
+        if (lf == nullptr) {
+            if (available >= room)
+                Fail(ProtocolFailure,
+                     tr("The head of the server's answer is larger than %1 KiB.")
+                         .arg(BoundedNetworkManager::kMaxHeaderBytes / 1024));
             return false;
         }
-        if (head)
-            headBytes_ += end + 1;
-        *line = in_.left(end);
-        in_.remove(0, end + 1);
-        if (line->endsWith('\r'))
-            line->chop(1);
+        const qint64 end = static_cast<const char*>(lf) - from;
+        headBytes_ += end + 1;
+        *begin = at_;
+        *length = end > 0 && from[end - 1] == '\r' ? end - 1 : end;
+        at_ += end + 1;
+        return true;
+    }
+
+    // Chunk lines and chunk data from at_, in one pass over the input with the body written in
+    // place: stops where the input ends, the caller's read buffer is full or the last chunk came
+    // (the trailer follows). false when the chunks are malformed; the reply has then failed.
+    bool ParseChunks()
+    {
+        const char* data = in_.constData();
+        const qint64 size = in_.size();
+        const qint64 room = readBufferSize() > 0 ? readBufferSize() - body_.size() : size - at_;
+        const int old = body_.size();
+        body_.resize(old + int(std::max<qint64>(0, std::min(room, size - at_))));
+        char* const outStart = body_.data() + old;
+        char* const outEnd = body_.data() + body_.size();
+        char* out = outStart;
+        bool bad = false;
+        while (at_ < size) {
+            if (stage_ == kChunkData) {
+                const qint64 n = std::min({size - at_, remaining_, qint64(outEnd - out)});
+                if (n <= 0)
+                    break;  // the caller's buffer is full
+                std::memcpy(out, data + at_, size_t(n));
+                out += n;
+                at_ += n;
+                remaining_ -= n;
+                if (remaining_ == 0)
+                    stage_ = kChunkEnd;
+                continue;
+            }
+            // A line of a few bytes: a plain loop finds its end sooner than memchr sets up.
+            const char* line = data + at_;
+            const char* lineEnd = line + std::min<qint64>(size - at_, kMaxChunkLineBytes);
+            const char* lf = line;
+            while (lf < lineEnd && *lf != '\n')
+                ++lf;
+            if (lf == lineEnd) {
+                bad = lineEnd - line >= kMaxChunkLineBytes;
+                break;
+            }
+            at_ = lf + 1 - data;
+            if (lf > line && lf[-1] == '\r')
+                --lf;
+            if (!ChunkLine(line, lf - line)) {
+                bad = true;
+                break;
+            }
+            if (stage_ == kTrailer)
+                break;
+        }
+        body_.resize(old + int(out - outStart));
+        if (out != outStart) {
+            received_ += out - outStart;
+            bodyArrived_ = true;
+        }
+        if (bad)
+            Fail(ProtocolFailure, QtText("QHttp", "Data corrupted"));
+        return !bad;
+    }
+
+    // A chunk's size line ("1f;name=value") or the line end after its data; false when it is
+    // neither.
+    bool ChunkLine(const char* line, qint64 length)
+    {
+        if (stage_ == kChunkEnd) {
+            stage_ = kChunkHead;
+            return length == 0;
+        }
+        const char* end = line;  // of the size, before any extension
+        while (end < line + length && *end != ';')
+            ++end;
+        const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+        while (line < end && blank(*line))
+            ++line;
+        while (end > line && blank(end[-1]))
+            --end;
+        if (line == end)
+            return false;
+        qint64 n = 0;
+        for (const char* c = line; c < end; ++c) {
+            const int digit = *c >= '0' && *c <= '9'   ? *c - '0'
+                              : *c >= 'a' && *c <= 'f' ? *c - 'a' + 10
+                              : *c >= 'A' && *c <= 'F' ? *c - 'A' + 10
+                                                       : -1;
+            if (digit < 0 || n > (std::numeric_limits<qint64>::max() >> 4))
+                return false;
+            n = n * 16 + digit;
+        }
+        remaining_ = n;
+        stage_ = n == 0 ? kTrailer : kChunkData;
+        if (n == 0)
+            headBytes_ = 0;  // the trailer has a head's bound of its own
         return true;
     }
 
@@ -496,32 +632,12 @@ private:
                 fields_.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
             }
             return;
-        case kChunkHead: {
-            bool ok = false;
-            const int extension = line.indexOf(';');  // "1f;name=value"
-            const QByteArray size = (extension < 0 ? line : line.left(extension)).trimmed();
-            const qint64 n = size.toLongLong(&ok, 16);
-            if (!ok || n < 0 || size.isEmpty()) {
-                Fail(ProtocolFailure, QtText("QHttp", "Data corrupted"));
-                return;
-            }
-            remaining_ = n;
-            stage_ = n == 0 ? kTrailer : kChunkData;
-            if (n == 0)
-                headBytes_ = 0;  // the trailer has a head's bound of its own
-            return;
-        }
-        case kChunkEnd:
-            if (!line.isEmpty()) {
-                Fail(ProtocolFailure, QtText("QHttp", "Data corrupted"));
-                return;
-            }
-            stage_ = kChunkHead;
-            return;
         case kTrailer:
             if (line.isEmpty())
                 Finish();
             return;
+        case kChunkHead:
+        case kChunkEnd:
         case kBody:
         case kChunkData:
         case kDone: return;
@@ -554,29 +670,42 @@ private:
         }
         headerTimer_.stop();
         stage_ = kBody;
-        QByteArray encoding;
-        qint64 length = -1;
+        // The fields as Qt's reader gives them: a name's lines joined in order (a Set-Cookie's
+        // by a line end, others by a comma), each name found by its lower case in a hash.
+        // Handing the fields to the reply still costs a search of its list per name
+        // (QNetworkReply::setRawHeader), once where Qt's reader searches it twice.
         QList<QPair<QByteArray, QByteArray>> merged;
+        QHash<QByteArray, int> index;  // lower-case name: its place in merged
+        index.reserve(fields_.size());
         for (const auto& field : fields_) {
             const QByteArray lower = field.first.toLower();
-            if (lower == "transfer-encoding")
-                encoding = field.second.toLower();
-            if (lower == "content-length") {
+            const auto found = index.constFind(lower);
+            if (found == index.constEnd()) {
+                index.insert(lower, merged.size());
+                merged.append(field);
+            } else {
+                merged[*found].second += (lower == "set-cookie" ? "\n" : ", ") + field.second;
+            }
+        }
+        // Framing as Qt's reader reads it: chunked when any Transfer-Encoding names it, and one
+        // length however often it is repeated (a list of identical values is one value; values
+        // that differ are refused).
+        const auto encoding = index.constFind(QByteArrayLiteral("transfer-encoding"));
+        const bool chunked =
+            encoding != index.constEnd() && merged[*encoding].second.toLower().contains("chunked");
+        qint64 length = -1;
+        const auto lengthField = index.constFind(QByteArrayLiteral("content-length"));
+        if (lengthField != index.constEnd()) {
+            for (const QByteArray& value : merged[*lengthField].second.split(',')) {
                 bool ok = false;
-                const qint64 n = field.second.toLongLong(&ok);
+                const qint64 n = value.trimmed().toLongLong(&ok);
                 if (!ok || n < 0 || (length >= 0 && n != length)) {
                     Fail(ProtocolFailure, QtText("QHttp", "Data corrupted"));
                     return;
                 }
                 length = n;
             }
-            auto same = std::find_if(merged.begin(), merged.end(), [&](const auto& m) {
-                return m.first.toLower() == lower;
-            });
-            if (same == merged.end())
-                merged.append(field);
-            else
-                same->second += (lower == "set-cookie" ? "\n" : ", ") + field.second;
+            merged[*lengthField].second = QByteArray::number(length);
         }
         for (const auto& field : merged)
             setRawHeader(field.first, field.second);
@@ -588,7 +717,7 @@ private:
         const bool noBody = verb_ == QByteArrayLiteral("HEAD") || status_ == 204 || status_ == 304;
         if (noBody) {
             remaining_ = 0;
-        } else if (encoding.contains("chunked")) {
+        } else if (chunked) {
             stage_ = kChunkHead;
         } else {
             remaining_ = length;  // -1: the body ends with the connection
@@ -600,12 +729,12 @@ private:
             Finish();
     }
 
-    void Deliver(const QByteArray& bytes)
+    // Tells the caller of the body bytes that Parse added.
+    void FlushBody()
     {
-        if (bytes.isEmpty())
+        if (!bodyArrived_ || isFinished())
             return;
-        body_ += bytes;
-        received_ += bytes.size();
+        bodyArrived_ = false;
         const QPointer<BoundedHttpReply> self(this);
         emit readyRead();
         if (self && !isFinished())
@@ -637,6 +766,7 @@ private:
             return false;
         ++attempts_;
         headerTimer_.stop();
+        setupTimer_.stop();
         socket_->disconnect(this);
         socket_->abort();
         socket_->deleteLater();
@@ -674,6 +804,7 @@ private:
     void Close()
     {
         headerTimer_.stop();
+        setupTimer_.stop();
         stage_ = kDone;
         if (socket_ != nullptr) {
             socket_->disconnect(this);
@@ -692,6 +823,10 @@ private:
     void Finish()
     {
         if (isFinished())
+            return;
+        const QPointer<BoundedHttpReply> self(this);
+        FlushBody();
+        if (!self || isFinished())
             return;
         Close();
         if (status_ == 401) {
@@ -730,8 +865,12 @@ private:
     QList<QSslError> ignoredSsl_;
     bool ignoreAllSsl_ = false;
     QTimer headerTimer_;
+    QTimer setupTimer_;  // from the start (through a tunnel) or the TCP connect to the request
+    QNetworkProxy proxy_;
+    bool forwarded_ = false;  // plain http through an HTTP proxy: the request names the whole URL
     Stage stage_ = kConnecting;
-    QByteArray in_;            // read from the socket, not parsed yet; at most kInputBytes
+    QByteArray in_;            // read from the socket; at most kInputBytes
+    qint64 at_ = 0;            // [bytes] of in_ parsed; removed when a parse ends
     QByteArray body_;          // parsed body bytes the caller has not read
     qint64 headBytes_ = 0;     // [bytes] of the answer's head lines so far (or the trailer's)
     qint64 remaining_ = -1;    // [bytes] of the body or chunk still to come; -1 until the close
@@ -747,6 +886,7 @@ private:
     bool requestSent_ = false;
     bool peerClosed_ = false;
     bool pumpQueued_ = false;
+    bool bodyArrived_ = false;  // body bytes were parsed that the caller has not been told of
     int attempts_ = 1;
 };
 

@@ -13,13 +13,23 @@
 //
 // What the reader does: one request per connection ("Connection: close"); a body from the
 // caller's device, streamed; Content-Length, chunked and close-delimited bodies; interim 1xx
-// answers skipped; a proxy of the manager (HTTP CONNECT or SOCKS5) used as a tunnel, for plain
-// http too; TLS with the
-// request's configuration, whose errors are reported by sslErrors and never ignored unless the
-// caller asks. Redirects are not followed (the Location is the RedirectionTargetAttribute), the
-// body is handed over as sent (no Accept-Encoding is added), and there is no cookie jar, cache or
-// HTTP authentication signal: the requests set their own Authorization (a user and password in
-// the URL are not sent).
+// answers skipped; a proxy of the manager used as Qt uses it: plain http goes to an HTTP proxy
+// as a request for the whole URL ("GET http://host/path", with a Basic Proxy-Authorization when
+// the proxy has a user), https through its CONNECT tunnel and everything through a SOCKS5 proxy;
+// TLS with the request's configuration, whose errors are reported by sslErrors and never ignored
+// unless the caller asks. The connection's set-up (a tunnel's handshake with its proxy, the TLS
+// handshake) must end within setupDeadlineMs; the TCP connect itself is bounded by Qt's socket
+// (its connect timer). The body is handed to the caller as it is parsed, a signal per read of
+// the socket, not per chunk.
+// What it does not do, unlike Qt's: addresses of a name are tried one after another, not
+// IPv4 and IPv6 at once (a dead first address stalls the request until Qt's connect timer ends);
+// no connection is kept for a later request; redirects are not followed (the Location is the
+// RedirectionTargetAttribute); the body is handed over as sent (no Accept-Encoding is added);
+// there is no cookie jar, cache or HTTP authentication signal: the requests set their own
+// Authorization (a user and password in the URL are not sent).
+// Not every request goes through it: the upload dialog's put (upload/upload.cpp) keeps Qt's
+// manager, since its servers' challenges are answered by Qt with the URL's user and password in
+// whatever scheme they ask (Basic, Digest, NTLM), which a preset Authorization cannot do.
 // Threads: the manager's and its replies' (the GUI thread in this program).
 #pragma once
 
@@ -35,6 +45,10 @@ public:
     static constexpr qint64 kMaxHeaderBytes = 64 * 1024;  // [bytes] status line and headers
     // [ms] from the request's last byte to the end of the answer's head. Tests shorten it.
     static int headerDeadlineMs;
+    // [ms] from the start through a proxy tunnel, or from the TCP connect, to the request's
+    // first byte: a server that takes the connection and never ends the TLS handshake. As long
+    // as Qt's connect timer. Tests shorten it.
+    static int setupDeadlineMs;
 
 protected:
     QNetworkReply* createRequest(Operation op,

@@ -8,12 +8,14 @@
 #include <sys/socket.h>
 
 #include <QBuffer>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "boundedhttp.h"
 #include "loopback_server.h"
+#include "stock_proxy.h"
 
 namespace {
 
@@ -137,6 +139,23 @@ TEST_P(Answers, AreReadAsFramedOrRefused)
 const QByteArray kChunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                             "5;name=value\r\nhello\r\n6\r\n world\r\n0\r\nX-Trailer: t\r\n\r\n";
 
+// count chunks of one byte each, "a" to "z" over and over, then the last chunk.
+QByteArray TinyChunks(int count)
+{
+    QByteArray answer = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < count; ++i)
+        answer += "1\r\n" + QByteArray(1, char('a' + i % 26)) + "\r\n";
+    return answer + "0\r\n\r\n";
+}
+
+QByteArray Alphabet(int count)
+{
+    QByteArray body;
+    for (int i = 0; i < count; ++i)
+        body += char('a' + i % 26);
+    return body;
+}
+
 const AnswerCase kAnswers[] = {
     {"sized",
      "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello",
@@ -181,6 +200,25 @@ const AnswerCase kAnswers[] = {
      QNetworkReply::ProtocolFailure,
      "",
      ""},
+    // A list of lengths is one length when its values are the same.
+    {"identical_lengths_in_one_field",
+     "HTTP/1.1 200 OK\r\nContent-Length: 5, 5\r\n\r\nhello",
+     QNetworkReply::NoError,
+     "",
+     "hello"},
+    {"different_lengths_in_one_field",
+     "HTTP/1.1 200 OK\r\nContent-Length: 5, 6\r\n\r\nhello!",
+     QNetworkReply::ProtocolFailure,
+     "",
+     ""},
+    // Chunked when any Transfer-Encoding line names it, whatever follows, and its length unused.
+    {"chunked_then_identity",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n"
+     "Content-Length: 9\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+     QNetworkReply::NoError,
+     "",
+     "hello"},
+    {"many_one_byte_chunks", TinyChunks(20000), QNetworkReply::NoError, "", Alphabet(20000)},
 };
 INSTANTIATE_TEST_SUITE_P(Table, Answers, testing::ValuesIn(kAnswers), [](const auto& i) {
     return std::string(i.param.name);
@@ -260,6 +298,63 @@ TEST(BoundedHttp, PutSendsTheWholeBody)
     EXPECT_TRUE(sent.endsWith("\r\n\r\n" + data)) << sent.size();
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_EQ(progress.last().at(0).toLongLong(), data.size());
+    delete reply;
+}
+
+// Plain http goes to an HTTP proxy as a request for the whole URL with the proxy's credentials,
+// as Qt sends it, since stock proxies open CONNECT tunnels to port 443 only; https still asks
+// for a tunnel.
+TEST(BoundedHttp, HttpProxyIsAskedForTheWholeUrlAndTunnelsOnlyHttps)
+{
+    CannedServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    std::atomic<int> tunnelled{0};
+    LoopbackServer notTls([&tunnelled](int peer, const LoopbackServer&) {
+        ++tunnelled;
+        send(peer, "no TLS\r\n", 8, MSG_NOSIGNAL);
+    });
+    StockProxy proxy(notTls.port);
+    ASSERT_NE(proxy.port, 0);
+    BoundedNetworkManager manager;
+    manager.setProxy(QNetworkProxy(
+        QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port, "proxyuser", "pw"));
+    const Finished f = Fetch(&manager, QNetworkRequest(server.Url("/a.csv?x=1")));
+    EXPECT_EQ(f.error, QNetworkReply::NoError) << qPrintable(f.errorText);
+    EXPECT_EQ(f.body, QByteArray("ok"));
+    const QByteArray url = server.Url("/a.csv?x=1").toEncoded();
+    EXPECT_TRUE(server.Request().startsWith("GET " + url + " HTTP/1.1\r\n"));
+    const QByteArray credentials = QByteArray("proxyuser:pw").toBase64();
+    EXPECT_TRUE(
+        server.Request().contains("\r\nProxy-Authorization: Basic " + credentials + "\r\n"));
+
+    // The tunnel reaches a server without TLS, so the handshake fails; the proxy saw a CONNECT.
+    Fetch(&manager, QNetworkRequest(QUrl(QStringLiteral("https://127.0.0.1/b.csv"))));
+    const std::vector<std::string> heads = proxy.Heads();
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_EQ(heads[1].substr(0, heads[1].find('\r')), "CONNECT 127.0.0.1:443 HTTP/1.1");
+    EXPECT_EQ(tunnelled.load(), 1);
+}
+
+// A server that takes the connection and never answers the TLS handshake ends the request at
+// the set-up bound.
+TEST(BoundedHttp, TlsHandshakeWithoutAnAnswerEndsAtTheSetupBound)
+{
+    LoopbackServer silent([](int peer, const LoopbackServer& s) {
+        char buffer[4096];
+        while (!s.stopping()) {
+            pollfd readable{peer, POLLIN, 0};
+            if (poll(&readable, 1, 50) > 0 && recv(peer, buffer, sizeof buffer, 0) <= 0)
+                return;
+        }
+    });
+    ASSERT_NE(silent.port, 0);
+    BoundedNetworkManager::setupDeadlineMs = 300;
+    BoundedNetworkManager manager;
+    QNetworkReply* reply = manager.get(
+        QNetworkRequest(QUrl(QStringLiteral("https://127.0.0.1:%1/a.csv").arg(silent.port))));
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    EXPECT_TRUE(done.wait(20000));
+    BoundedNetworkManager::setupDeadlineMs = 30000;
+    EXPECT_EQ(reply->error(), QNetworkReply::TimeoutError) << qPrintable(reply->errorString());
     delete reply;
 }
 

@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -34,7 +35,9 @@
 #include "nginx_peer.h"
 #include "phonebook_test_util.h"
 #include "stationicons.h"
+#include "stock_proxy.h"
 #include "test_ca.h"
+#include "windowhelpers.h"
 
 namespace downloads_e2e_test {
 
@@ -368,6 +371,38 @@ TEST_F(TrustedDownloads, TxtPhonebookIsFetchedOnceWithoutIcons)
     LogOnce(QStringLiteral("marker"), 1);
     EXPECT_EQ(Log(QStringLiteral("/pb/")).size(), 1);
     EXPECT_TRUE(Log(QStringLiteral("icons")).isEmpty());
+}
+
+// Through the user's HTTP proxy, which opens tunnels to port 443 only (as stock configurations
+// do): an http phonebook is asked for by its whole URL, an https one through a tunnel.
+TEST_F(TrustedDownloads, PhonebooksLoadThroughAProxyThatTunnelsToPort443Only)
+{
+    StockProxy proxy(web.https);
+    ASSERT_NE(proxy.port, 0);
+    const QList<QNetworkProxy> saved = SystemProxyList;
+    SystemProxyList = {
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port)};
+    ApplySystemProxy(cs->network);
+    SystemProxyList = saved;
+    const QByteArray plain = Rows(2, QStringLiteral("Plain"));
+    Serve("/pb/plain.txt", plain);
+    SetPbUrl(Url(false, "/pb/plain.txt"));
+    EXPECT_FALSE(cs->LoadPhonebook(pbUrl));
+    const QByteArray tls = Rows(3, QStringLiteral("Tls"));
+    Serve("/pb/tls.txt", tls);
+    SetPbUrl(QStringLiteral("https://127.0.0.1/pb/tls.txt"));
+    EXPECT_FALSE(cs->LoadPhonebook(pbUrl));
+
+    for (const Box& box : shown)
+        ADD_FAILURE() << qPrintable(box.text);
+    EXPECT_EQ(StoredPlain(QStringLiteral("plain.txt")), plain);
+    EXPECT_EQ(StoredPlain(QStringLiteral("tls.txt")), tls);
+    const std::vector<std::string> heads = proxy.Heads();
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_EQ(heads[0].substr(0, heads[0].find('\r')),
+              "GET " + web.Url(false, "/pb/plain.txt") + " HTTP/1.1");
+    EXPECT_EQ(heads[1].substr(0, heads[1].find('\r')), "CONNECT 127.0.0.1:443 HTTP/1.1");
+    EXPECT_EQ(LogOnce(QStringLiteral("/pb/"), 2).size(), 2);
 }
 
 TEST_F(TrustedDownloads, RedirectIsFollowedWithoutCredentialsAndStoredUnderTheFirstName)

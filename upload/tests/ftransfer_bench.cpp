@@ -20,7 +20,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -33,6 +32,7 @@
 #include "bench_budget.h"
 #include "ftransfer.h"
 #include "peer_runner.h"
+#include "qt_bench_main.h"
 
 namespace {
 
@@ -272,11 +272,5 @@ BENCHMARK(BM_SignChunk)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    for (const char* name : {"http_proxy", "HTTP_PROXY"})
-        unsetenv(name);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -26,6 +25,7 @@
 #include "bench_budget.h"
 #include "nginx_peer.h"
 #include "pureftpd_peer.h"
+#include "qt_bench_main.h"
 #include "test_ca.h"
 #include "uploadmaterial.h"
 
@@ -181,12 +181,5 @@ BENCHMARK(BM_PutFtp)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    for (const char* name :
-         {"http_proxy", "https_proxy", "ftp_proxy", "HTTP_PROXY", "HTTPS_PROXY", "FTP_PROXY"})
-        unsetenv(name);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }
