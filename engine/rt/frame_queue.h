@@ -19,23 +19,24 @@
 
 struct FrameQueue {
     static constexpr uint32_t kMinSlots = 16;
-    // [ms] a configured queue holds at least: the largest block a device hands over at once, or
-    // a stall of the encode worker (a busy machine has held it for over 100 ms), shorter than
-    // this loses no audio. A PulseAudio source may be granted a period of 2 s (a source with a
-    // fixed latency), and a GUI thread that reads Qt's input stalls for as long as a modal box;
-    // 2 s and a half of room covers both.
-    static constexpr uint32_t kQueueMs = 2500;
+    // [ms] a configured queue holds at least (within kMaxStorageSamples): the largest block a
+    // device hands over at once, or a stall of the encode worker (a busy machine has held it for
+    // over 100 ms), shorter than this loses no audio. A PulseAudio source may be granted a period
+    // of 2 s (a source with a fixed latency), and Qt hands over two of them at once when its
+    // stream starts (4 s, measured with module-sine-source); a GUI thread that reads Qt's input
+    // stalls for as long as a modal box. 4.5 s of room covers these.
+    static constexpr uint32_t kQueueMs = 4500;
     // [samples] per slot at most, channels interleaved: the largest encoder frame any codec sets is
     // Opus 120 ms stereo at 48 kHz = 5760 x 2 = 11520 samples; 16384 leaves room for 8 channels
     // of a 2048-sample frame.
     static constexpr uint32_t kMaxSamples = 16384;
-    // [samples] of storage at most: 2.5 s of 8 channels at 96 kHz are 1920000 samples (7.3 MiB),
-    // and kMinSlots slots of the largest frame 262144. A profile gets only what its frames need:
-    // 2.5 s of 20 ms mono frames at 48 kHz are 120000 samples (469 KiB).
+    // [samples] of storage at most (8 MiB): 4.5 s of 8 channels at 48 kHz are 1728000 samples;
+    // 8 channels at 96 kHz get 2.7 s. A profile gets only what its frames need: 4.5 s of 20 ms
+    // mono frames at 48 kHz are 216000 samples (844 KiB).
     static constexpr uint32_t kMaxStorageSamples = 1u << 21;
-    // Slots at most: 2.5 s of the shortest frames the codecs set (24 samples a channel at
-    // 44.1 kHz, 48 at 96 kHz) are 4594 and 5000 frames.
-    static constexpr uint32_t kMaxSlots = 8192;
+    // Slots at most: 4.5 s of the shortest frames the codecs set (24 samples a channel at
+    // 44.1 kHz, 48 at 96 kHz) are 8269 and 9000 frames.
+    static constexpr uint32_t kMaxSlots = 16384;
 
     FrameQueue() = default;
     ~FrameQueue() { delete[] samples; }

@@ -1,5 +1,5 @@
 // A stalled encode worker or send path, and devices that hand over long blocks. The frame queue
-// holds 2.5 s of the profile's frames, so a 200 ms or 2 s stall loses nothing; frames dropped in
+// holds 4.5 s of the profile's frames, so a 200 ms or 4 s stall loses nothing; frames dropped in
 // a longer stall advance the RTP timestamp by their samples, so that a receiver placing audio by
 // timestamp sees a gap, not a splice. The profile (L24 stereo at 48 kHz, 4 ms frames) has frames
 // far shorter than the queue's 16 slots would cover. The input is a ramp: the first sample of
@@ -92,8 +92,8 @@ protected:
         engine->workerThread = GetParam().workerThread;
         ASSERT_EQ(0, engine->NewProfile(&config));
         ASSERT_EQ(192, config.frameSize);
-        // 2.5 s of 4 ms frames.
-        ASSERT_GE(engine->frameQueue->slotCount * 4u, 2500u);
+        // 4.5 s of 4 ms frames.
+        ASSERT_GE(engine->frameQueue->slotCount * 4u, 4500u);
         if (GetParam().workerThread) {
             ASSERT_TRUE(WaitFor([&] { return engine->worker.running.load(); }));
         }
@@ -203,7 +203,7 @@ TEST_P(SendStall, DroppedFramesLeaveATimestampGapOfTheirSamples)
     ASSERT_FALSE(sent.empty());
     // Every frame cut was sent or dropped.
     EXPECT_EQ(static_cast<size_t>(nextFrame / 192), sent.size() + dropped);
-    if (c.stallMs <= 2000)
+    if (c.stallMs < 4500)
         EXPECT_EQ(0u, dropped);
     else
         EXPECT_GT(dropped, 0u);
@@ -225,29 +225,29 @@ TEST_P(SendStall, DroppedFramesLeaveATimestampGapOfTheirSamples)
 
 const StallCase kStallCases[] = {
     {"drained_200ms_late", 200, false},
-    {"drained_2s_late", 2000, false},
-    {"drained_3s_late", 3000, false},
+    {"drained_4s_late", 4000, false},
+    {"drained_5s_late", 5000, false},
     {"send_held_200ms", 200, true},
-    {"send_held_3s", 3000, true},
+    {"send_held_5s", 5000, true},
 };
 INSTANTIATE_TEST_SUITE_P(Table, SendStall, testing::ValuesIn(kStallCases), [](const auto& i) {
     return std::string(i.param.name);
 });
 
-TEST(FrameQueueSize, HoldsTwoAndAHalfSecondsOfEveryFrame)
+TEST(FrameQueueSize, HoldsFourAndAHalfSecondsOfEveryFrame)
 {
     auto q = std::make_unique<FrameQueue>();
     struct Row {
         uint32_t samples, frames, rate, slotCount;
     };
     const Row rows[] = {
-        {960 * 2, 960, 48000, 125},    // 20 ms frames
-        {192 * 2, 192, 48000, 625},    // 4 ms
-        {256 * 2, 256, 44100, 431},    // 5.8 ms: 2.5 s are 430.7 frames
-        {24 * 8, 24, 44100, 4594},     // 0.54 ms of 8 channels
-        {11520, 5760, 48000, 21},      // 120 ms
-        {2048 * 8, 2048, 96000, 118},  // the largest frame: 8 channels at 96 kHz
-        {1920, 960, 48000, 125},       // back to a small frame: the storage is kept
+        {960 * 2, 960, 48000, 225},    // 20 ms frames
+        {192 * 2, 192, 48000, 1125},   // 4 ms
+        {256 * 2, 256, 44100, 776},    // 5.8 ms: 4.5 s are 775.2 frames
+        {24 * 8, 24, 44100, 8269},     // 0.54 ms of 8 channels
+        {11520, 5760, 48000, 38},      // 120 ms
+        {2048 * 8, 2048, 96000, 128},  // the largest frame, 8 channels at 96 kHz: 2.7 s fit
+        {1920, 960, 48000, 225},       // back to a small frame: the storage is kept
     };
     for (const Row& r : rows) {
         EXPECT_EQ(r.slotCount, FrameQueueConfigure(q.get(), r.samples, r.frames, r.rate))
@@ -351,6 +351,7 @@ TEST_P(LongBlockRow, EveryFrameReachesTheNetwork)
     const int32_t ms = GetParam();
     ASSERT_NO_FATAL_FAILURE(Start(true));
     ASSERT_TRUE(WaitUntil([&] { return engine->worker.running.load(); }));
+    const auto start = std::chrono::steady_clock::now();
     Deliver(ms);
     const size_t frames = static_cast<size_t>(ms / 20);
     // Fails only when no datagram has gone out for 60 s.
@@ -375,9 +376,9 @@ TEST_P(LongBlockRow, EveryFrameReachesTheNetwork)
         EXPECT_EQ(static_cast<uint16_t>(sent[k - 1].sequence + 1), sent[k].sequence) << k;
         EXPECT_EQ(step, sent[k].timestamp - sent[k - 1].timestamp) << k;
     }
-    // Spread: the last frame leaves no sooner than its due time less 100 ms (a busy machine
-    // only sends later).
-    const auto spread = sent.back().at - sent.front().at;
+    // Spread: the last frame leaves no sooner than its due time less 100 ms, its due time
+    // lying 63/64 of a frame per frame after the block came (a busy machine only sends later).
+    const auto spread = sent.back().at - start;
     const auto due = std::chrono::microseconds(int64_t(frames - 1) * 20000 * 63 / 64);
     if (due > std::chrono::milliseconds(100)) {
         EXPECT_GE(spread, due - std::chrono::milliseconds(101))
