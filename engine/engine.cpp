@@ -22,8 +22,8 @@
 namespace {
 
 // [100 ns] how far ahead of its due time the encode worker sends a frame. A device that hands
-// over blocks of up to 100 ms (every microphone on PulseAudio, PipeWire, ALSA or JACK) has each
-// block sent at once, as if nothing paced it; only longer blocks are spread.
+// over blocks of up to 100 ms (a microphone on PulseAudio or PipeWire hands over 10 to 25 ms)
+// has each block sent at once, as if nothing paced it; only longer blocks are spread.
 constexpr int64_t kPaceAhead100ns = 100 * 10000;
 
 template <typename T> T* AllocArray(size_t n)

@@ -3,7 +3,8 @@
 // only while the host's gate keeps the device threads and the datagram worker out
 // (rt/engine_gate.h). AudioInputBuffer and AudioOutputBuffer run on the device threads; the
 // receiver's RcvUDP on the datagram worker; DrainFrameQueue on the encode worker.
-// Allocation: the rings exist for the engine's life; the assembly buffer is replaced per profile.
+// Allocation: the rings exist for the engine's life; the assembly buffer is replaced per profile,
+// and the frame queue's storage grows per profile when the profile's frames need more.
 #pragma once
 
 #include <atomic>
