@@ -21,6 +21,11 @@
 
 namespace {
 
+// [100 ns] how far ahead of its due time the encode worker sends a frame. A device that hands
+// over blocks of up to 100 ms (a microphone on PulseAudio or PipeWire hands over 10 to 25 ms)
+// has each block sent at once, as if nothing paced it; only longer blocks are spread.
+constexpr int64_t kPaceAhead100ns = 100 * 10000;
+
 template <typename T> T* AllocArray(size_t n)
 {
     return new (std::nothrow) T[n]();
@@ -196,7 +201,7 @@ void Engine::StartEncodeWorker()
         worker.running.store(true, std::memory_order_release);
         while (!worker.stop.load(std::memory_order_acquire)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(worker.intervalMs));
-            DrainFrameQueue();
+            DrainFrameQueue(EngineClockNow100ns(clock) + kPaceAhead100ns);
         }
         worker.running.store(false, std::memory_order_release);
     });
@@ -231,6 +236,8 @@ void Engine::ConfigureFrameQueue()
                                                static_cast<uint32_t>(samples),
                                                static_cast<uint32_t>(samples / channels),
                                                static_cast<uint32_t>(rate));
+    paceStep100ns = static_cast<int64_t>(samples / channels) * 10000000 * 63 / (64 * rate);
+    lastDue100ns = 0;
     EngineTrace(kTraceDebug,
                 "encode queue: %u frames of %d samples at %d Hz",
                 slots,
@@ -251,14 +258,15 @@ void Engine::TraceSendDrops()
     dropsTraced = dropped;
 }
 
-int Engine::DrainFrameQueue()
+int Engine::DrainFrameQueue(int64_t sendUntil100ns)
 {
     int done = 0;
     uint32_t n = 0;
     uint32_t gap = 0;
+    int64_t due = 0;
     while (encoder != nullptr) {
-        const int32_t* frame = FrameQueuePeek(frameQueue, &n, &gap);
-        if (frame == nullptr)
+        const int32_t* frame = FrameQueuePeek(frameQueue, &n, &gap, &due);
+        if (frame == nullptr || due > sendUntil100ns)
             break;
         if (gap != 0)
             encoder->SkipInput(gap);
@@ -282,8 +290,20 @@ int Engine::QueueFrame(const int32_t* frame)
         // A full queue drops this newest frame and counts it in frameQueue->dropped; the slots
         // the worker may be reading stay untouched. The next frame queued carries the count, and
         // the worker advances the stream's timestamp over the dropped frames.
+        // Due one step after the frame before, unless that one has left already (an empty queue)
+        // or this one comes later: the frames of a long block go out at about the pace they were
+        // captured, and frames that waited in a stalled worker go at once.
         const uint32_t n = static_cast<uint32_t>(AssemblyFrameSamples(encoder, config));
-        return FrameQueuePush(frameQueue, frame, n) == 0 ? 1 : 0;
+        const int64_t now = EngineClockNow100ns(clock);
+        // Relaxed: only a hint for the pacing; the push loads the read index with acquire.
+        const bool empty = frameQueue->writeIndex.load(std::memory_order_relaxed) ==
+                           frameQueue->readIndex.load(std::memory_order_relaxed);
+        const int64_t next = lastDue100ns + paceStep100ns;
+        const int64_t due = empty || next < now ? now : next;
+        if (FrameQueuePush(frameQueue, frame, n, due) != 0)
+            return 0;
+        lastDue100ns = due;
+        return 1;
     }
     return encoder != nullptr ? encoder->EncodeAndSend(frame) : 0;
 }

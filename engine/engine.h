@@ -3,7 +3,8 @@
 // only while the host's gate keeps the device threads and the datagram worker out
 // (rt/engine_gate.h). AudioInputBuffer and AudioOutputBuffer run on the device threads; the
 // receiver's RcvUDP on the datagram worker; DrainFrameQueue on the encode worker.
-// Allocation: the rings exist for the engine's life; the assembly buffer is replaced per profile.
+// Allocation: the rings exist for the engine's life; the assembly buffer is replaced per profile,
+// and the frame queue's storage grows per profile when the profile's frames need more.
 #pragma once
 
 #include <atomic>
@@ -114,9 +115,10 @@ public:
     // Cuts count frames into encoder frames; returns the sum of the QueueFrame results.
     int ReceiveAudio(const int32_t* samples, int32_t count);
     int QueueFrame(const int32_t* frame);
-    // One step of the encode worker: encodes every queued frame, first letting the stream's
-    // timestamp run on over frames the full queue dropped before it. Returns the frames encoded.
-    int DrainFrameQueue();
+    // One step of the encode worker: encodes the queued frames due by sendUntil100ns (engine
+    // clock; the default takes every frame), first letting the stream's timestamp run on over
+    // frames the full queue dropped before each. Returns the frames encoded.
+    int DrainFrameQueue(int64_t sendUntil100ns = INT64_MAX);
     // Frames the full encode queue has dropped since the engine was made (a stalled encode
     // worker or send path). Any thread; relaxed. The GUI thread's statistics poll
     // (GetStatistics) and the worker's stop trace what is new.
@@ -276,6 +278,11 @@ public:
     // itself. Set before NewProfile.
     bool workerThread = true;
     uint32_t dropsTraced = 0;  // FramesDropped at the last trace; GUI thread
+    // Pacing of the queued frames (rt/frame_queue.h): each frame is due one step after the one
+    // before, and never before it is queued. The step is a frame's length less 1/64, so that a
+    // device clock up to 1.5 % faster than the engine's still leaves the queue empty now and then.
+    int64_t paceStep100ns = 0;  // ConfigureFrameQueue only
+    int64_t lastDue100ns = 0;   // due time of the frame queued last; the input thread only
 
 private:
     Engine() = default;

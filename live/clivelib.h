@@ -176,8 +176,10 @@ public:
     // --- polling, levels and statistics (clivelib_poll.cpp; GUI thread) ---
     // One tick of the live window's poll: the receiver LED, the first decoded packet (codes 202
     // and 52; a station that follows the caller takes over the received format), the connection
-    // time, and the SIP or SRT events.
+    // time, the audio the call lost before sending (sendLossMs), and the SIP or SRT events.
     void PollEngine();
+    // Part of the poll: sendLossMs for a call that is connected or not.
+    void UpdateSendLoss(bool connected);
     // The poll period [ms] the connection time and the SIP time limits count with; clears the
     // connection time.
     void ResetConnectionTimer(int ms);
@@ -411,6 +413,10 @@ public:
     std::atomic<bool> recording{false};
     std::atomic<bool> decodeSeen{false};
     bool streamFailureShown = false;  // GUI thread; cleared by each connect
+    // Audio of the running call that the engine dropped before sending it (its encode queue was
+    // full) [ms]; 0 outside a call. The poll (PollEngine) keeps it; the live window shows it.
+    int64_t sendLossMs = 0;
+    uint32_t sendLossBase = 0;  // the engine's drop count when the call began; GUI thread
     bool noAccount = false;
     // Read by the datagram worker and, callState, by the sending threads: relaxed, each stands
     // alone. The worker writes callState (a learned peer makes it 10).
@@ -564,6 +570,7 @@ public:
     AudioInfo* inputInfo = nullptr;  // the Qt bridges, only while Qt audio runs
     AudioInfo* outputInfo = nullptr;
     QAudioInput* audioInput = nullptr;  // the Qt streams, only while Qt audio runs
+    int inputPeriodMs = 0;              // [ms] the period Qt's input was granted at its last start
     QAudioOutput* audioOutput = nullptr;
     NullAudioDevice* testAudio = nullptr;  // the test device, only while it runs
     Wasapi* wasapi = nullptr;              // kept until recreated or CLiveLib goes
@@ -644,6 +651,8 @@ private:
     // the server's own list); a "System default" choice takes the default device of now.
     bool QtChoicePresent();
     void StartQtStreams();
+    // Names the input device in a warning when Qt reads it in periods longer than 100 ms.
+    void WarnOfLongInputPeriod();
     void DropQtStreams();
     int OpenTestAudio();
     void InstallHandover();

@@ -30,6 +30,12 @@ const QLatin1String kOff("Off");
 // it, so it stays well below the 1 s in which that thread takes up a termination request.
 constexpr int kServerAnswerMs = 500;  // [ms]
 
+// Qt reads its PulseAudio input on a timer of the period the server grants and hands a whole
+// period over at once. A microphone gets 10 to 25 ms; a period beyond 100 ms (a source with a
+// fixed latency, such as a network or generator source) reaches the station in blocks of that
+// length, later by as much.
+constexpr qint64 kLongInputPeriodUs = 100000;  // [us]
+
 // The driver's notification thread: the news goes to the GUI thread, queued on the object, so
 // a CLiveLib that is gone by then receives nothing.
 void OnAsioReset(void* user)
@@ -322,7 +328,20 @@ int CLiveLib::OpenQtAudio()
     // Losses are reported from here on; a start that failed is the caller's to report.
     connect(audioOutput, &QAudioOutput::stateChanged, this, &CLiveLib::OutStateChanged);
     connect(audioInput, &QAudioInput::stateChanged, this, &CLiveLib::InputStateChanged);
+    WarnOfLongInputPeriod();
     return 0;
+}
+
+void CLiveLib::WarnOfLongInputPeriod()
+{
+    const qint64 us = inputFormat.durationForBytes(audioInput->periodSize());
+    inputPeriodMs = int(us / 1000);
+    if (us <= kLongInputPeriodUs)
+        return;
+    qWarning("orvacast-vk: the input device \"%s\" delivers its audio in blocks of %d ms; the "
+             "station hears it that much later",
+             qPrintable(input.info.deviceName()),
+             inputPeriodMs);
 }
 
 bool CLiveLib::QtChoicePresent()

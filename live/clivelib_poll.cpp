@@ -159,6 +159,7 @@ void CLiveLib::PollEngine()
     } else if (micLive.load(std::memory_order_relaxed) || playing.load(std::memory_order_relaxed)) {
         connectionTime.fetch_add(pollInterval, std::memory_order_relaxed);
     }
+    UpdateSendLoss(connected);
     // The decoder's failure lines: the decoding thread only queues them.
     if (HasEngine())
         AppendDecodeLog(calls_, Handle());
@@ -181,6 +182,21 @@ void CLiveLib::PollEngine()
             emit UpdateCall(StreamFailureText(code, ProfileName()), kCodeStreamFailed);
         }
     }
+}
+
+void CLiveLib::UpdateSendLoss(bool connected)
+{
+    // The engine counts drops for its whole life: a call shows those since it began.
+    const uint32_t dropped =
+        HasEngine() && calls_->framesDropped != nullptr ? calls_->framesDropped(Handle()) : 0;
+    if (!connected || dropped < sendLossBase) {
+        sendLossBase = dropped;
+        sendLossMs = 0;
+        return;
+    }
+    // Each dropped frame is one encoder frame: frameSize samples at the network rate.
+    const int64_t rate = config.networkRate > 0 ? config.networkRate : 48000;
+    sendLossMs = int64_t(dropped - sendLossBase) * config.frameSize * 1000 / rate;
 }
 
 bool CLiveLib::GetLevels(MeterReadout* in, MeterReadout* out)

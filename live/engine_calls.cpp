@@ -13,6 +13,7 @@ const EngineCalls* RealEngineCalls()
         LiveLibTakeDecodeLog,  LiveLibStreamFailure,
         LiveLibInitPlay,       LiveLibSetPlayState,
         LiveLibGetPlayInfo,    LiveLibPlayTimer,
+        LiveLibFramesDropped,
     };
     return &calls;
 }

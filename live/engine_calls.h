@@ -31,6 +31,9 @@ struct EngineCalls {
     void (*setPlayState)(EngineHandle* handle, int32_t value);
     Player* (*getPlayInfo)(EngineHandle* handle);
     int32_t (*playTimer)(EngineHandle* handle, int32_t value);
+    // Frames the full encode queue dropped since the engine was made (LiveLibFramesDropped);
+    // may be null.
+    uint32_t (*framesDropped)(EngineHandle* handle);
 };
 
 // The table of the real facade functions.

@@ -192,6 +192,7 @@ void LiveBase::clibTimer()
     if (liveLib != nullptr)
         liveLib->PollEngine();
     redrawConnectionTime();
+    redrawSendLoss();
 }
 
 // ---- fader law

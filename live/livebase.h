@@ -157,6 +157,8 @@ public slots:
     virtual void redrawPlay() = 0;
     virtual void redrawRecord() = 0;
     virtual void redrawConnectionTime() = 0;
+    // The audio the running call lost before sending (CLiveLib::sendLossMs); hidden at 0.
+    virtual void redrawSendLoss() {}
     virtual void RecordFileIncremented(int i);
     virtual void clibTimer();
     virtual void LiveShortcutDown() = 0;

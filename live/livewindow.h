@@ -117,6 +117,7 @@ public slots:
     void redrawPlay() override;
     void redrawRecord() override;
     void redrawConnectionTime() override;
+    void redrawSendLoss() override;
     void LiveShortcutDown() override;
     void LiveShortcutUp() override;
     void LiveShortcutLeft() override;

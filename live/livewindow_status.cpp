@@ -1,6 +1,7 @@
 // LiveWindow: the call status display. The call codes CLiveLib reports turned into texts, button
 // states and message boxes; the receive LED, the antenna and the connection time; the play and
-// record counters; the station's presence; the status lines beside the meter; the clock.
+// record counters; the station's presence; the status lines beside the meter; the audio a call
+// lost before sending; the clock.
 // GUI thread only: UpdateCall, DrawLED and UpdateStatusLabel arrive queued from CLiveLib (the
 // datagram worker emits UpdateCall too).
 #include <QIcon>
@@ -250,6 +251,24 @@ void LiveWindow::redrawConnectionTime()
     const uint64_t phase = t % kAntennaCycleMs / kAntennaPhaseMs;
     SetStyleIfChanged(ui->DisplayAntenna,
                       ButtonImage(antennaImagePrefix + QLatin1String(kPhases[phase])));
+}
+
+void LiveWindow::redrawSendLoss()
+{
+    const int64_t ms = liveLib != nullptr ? liveLib->sendLossMs : 0;
+    if (ms <= 0) {
+        if (!ui->sendLoss->isHidden()) {
+            ui->sendLoss->hide();
+            ui->sendLoss->clear();
+        }
+        return;
+    }
+    // Tenths of a second, rounded up: the first lost frame already shows.
+    const QString text = tr("Audio lost before sending: %1 s")
+                             .arg(locale().toString((ms + 99) / 100 / 10.0, 'f', 1));
+    if (ui->sendLoss->text() != text)
+        ui->sendLoss->setText(text);
+    ui->sendLoss->show();
 }
 
 // ---- counters

@@ -35,6 +35,7 @@ TEST(FrameQueueStress, MillionFramesArriveInOrderWhileTheQueueHasRoom)
 {
     constexpr uint32_t kFrames = 1000000;
     auto q = std::make_unique<FrameQueue>();
+    ASSERT_GT(FrameQueueConfigure(q.get(), kSamples, kSamples, 48000), 0u);
     std::atomic<uint32_t> firstBad{UINT32_MAX};
     std::thread worker([&] {
         uint32_t n = 0;
@@ -72,6 +73,9 @@ TEST(FrameQueueStress, StalledWorkerMakesDropsAndKeepsItsSlot)
 {
     constexpr uint32_t kPushes = 20000;
     auto q = std::make_unique<FrameQueue>();
+    // 7500 slots of 16 samples: the pushes run into the full queue.
+    ASSERT_GT(FrameQueueConfigure(q.get(), kSamples, kSamples, 48000), 0u);
+    ASSERT_LT(q->slotCount, kPushes);
     std::atomic<bool> holding{false};
     std::atomic<bool> produced{false};
     std::atomic<bool> heldIntact{false};
@@ -113,6 +117,16 @@ TEST(FrameQueueStress, StalledWorkerMakesDropsAndKeepsItsSlot)
 
 void Discard(const uint8_t*, int32_t, EngineConfig*) {}
 
+// An engine clock that the device thread moves on by each block it feeds: the worker paces the
+// frames by the time their audio took, however fast the test feeds them.
+struct FedClock {
+    std::atomic<int64_t> t100ns{0};  // relaxed: the time alone, no data published with it
+    static int64_t Read(void* self)
+    {
+        return static_cast<FedClock*>(self)->t100ns.load(std::memory_order_relaxed);
+    }
+};
+
 TEST(InputPathStress, EveryFrameIsQueuedOrCounted)
 {
     // The device thread feeds the input path as fast as it can; the engine's worker drains every
@@ -129,6 +143,8 @@ TEST(InputPathStress, EveryFrameIsQueuedOrCounted)
     config.sendPacket = Discard;
     std::unique_ptr<Engine> e(Engine::Create());
     ASSERT_NE(nullptr, e);
+    FedClock fed;
+    e->clock = EngineClock{&FedClock::Read, &fed};
     ASSERT_EQ(0, e->NewProfile(&config));
     constexpr int kBlocks = 3000;
     constexpr int32_t kBlock = 480;
@@ -138,6 +154,7 @@ TEST(InputPathStress, EveryFrameIsQueuedOrCounted)
             for (size_t i = 0; i < block.size(); ++i)
                 block[i] = static_cast<int32_t>(b * 1000 + i);
             e->AudioInputBuffer(block.data(), kBlock, 1);
+            fed.t100ns.fetch_add(10 * 10000, std::memory_order_relaxed);  // 10 ms
             if (b % 8 == 0)
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
         }

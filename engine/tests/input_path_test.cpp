@@ -1,6 +1,7 @@
 // Input path: fold, input delay, frame assembly, record modes, the bypass of more than two
 // channels, overload indication, the no-receive and beep watches, and bad input. The engine runs
 // without a worker thread; the tests take the queued frames out of the frame queue themselves.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -269,7 +270,9 @@ TEST_F(InputPath, FullQueueDropsTheNewestFrameAndCountsIt)
     std::vector<int32_t> block(static_cast<size_t>(frames) * 2);
     for (size_t i = 0; i < block.size(); ++i)
         block[i] = static_cast<int32_t>(i);
-    engine->AudioInputBuffer(block.data(), frames, 1);
+    // In calls of at most 16384 frames, as the hand-over makes them.
+    for (int32_t at = 0; at < frames; at += 16384)
+        engine->AudioInputBuffer(block.data() + 2 * at, std::min(16384, frames - at), 1);
     EXPECT_EQ(3u, engine->frameQueue->dropped.load());
     const std::vector<int32_t> q = TakeQueued();
     ASSERT_EQ(static_cast<size_t>(slots) * frameSamples, q.size());

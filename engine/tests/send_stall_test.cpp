@@ -1,10 +1,14 @@
-// A stalled encode worker or send path. The frame queue holds 300 ms of the profile's frames,
-// so a 200 ms stall loses nothing; frames dropped in a longer stall advance the RTP timestamp by
-// their samples, so that a receiver placing audio by timestamp sees a gap, not a splice. The
-// profile (L24 stereo at 48 kHz, 4 ms frames) has frames far shorter than the queue's 16 slots
-// would cover. The input is a ramp: the first sample of each packet names its frame, which must
-// lie where the timestamp places it.
+// A stalled encode worker or send path, and devices that hand over long blocks. The frame queue
+// holds 4.5 s of the profile's frames, so a 200 ms or 4 s stall loses nothing; frames dropped in
+// a longer stall advance the RTP timestamp by their samples, so that a receiver placing audio by
+// timestamp sees a gap, not a splice. The profile (L24 stereo at 48 kHz, 4 ms frames) has frames
+// far shorter than the queue's 16 slots would cover. The input is a ramp: the first sample of
+// each packet names its frame, which must lie where the timestamp places it. A block of up to
+// 2 s reaches the network whole, spread over about its length.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
@@ -84,11 +88,12 @@ protected:
         config.sendPacketUser = &path;
         engine.reset(Engine::Create());
         ASSERT_NE(nullptr, engine);
+        engine->clock = EngineClock{&SendStall::ReadFedClock, this};
         engine->workerThread = GetParam().workerThread;
         ASSERT_EQ(0, engine->NewProfile(&config));
         ASSERT_EQ(192, config.frameSize);
-        // 300 ms of 4 ms frames.
-        ASSERT_GE(engine->frameQueue->slotCount * 4u, 300u);
+        // 4.5 s of 4 ms frames.
+        ASSERT_GE(engine->frameQueue->slotCount * 4u, 4500u);
         if (GetParam().workerThread) {
             ASSERT_TRUE(WaitFor([&] { return engine->worker.running.load(); }));
         }
@@ -122,6 +127,13 @@ protected:
         return true;
     }
 
+    // The engine's clock moves on by each block fed, as a device's blocks come: frames that
+    // wait in a stalled worker are late by the stall, and go at once when it ends.
+    static int64_t ReadFedClock(void* self)
+    {
+        return static_cast<SendStall*>(self)->fed100ns.load(std::memory_order_relaxed);
+    }
+
     // One 10 ms block of the ramp; then, unless stalled, the worker takes every queued frame.
     void Feed(bool drain)
     {
@@ -132,6 +144,7 @@ protected:
         }
         nextFrame += kBlock;
         engine->AudioInputBuffer(block.data(), kBlock, 1);
+        fed100ns.fetch_add(10 * 10000, std::memory_order_relaxed);
         if (!drain)
             return;
         if (GetParam().workerThread) {
@@ -146,6 +159,7 @@ protected:
     SendPath path;
     std::unique_ptr<Engine> engine;
     int32_t nextFrame = 0;
+    std::atomic<int64_t> fed100ns{0};  // relaxed: the time alone, no data published with it
 };
 
 TEST_P(SendStall, DroppedFramesLeaveATimestampGapOfTheirSamples)
@@ -189,7 +203,7 @@ TEST_P(SendStall, DroppedFramesLeaveATimestampGapOfTheirSamples)
     ASSERT_FALSE(sent.empty());
     // Every frame cut was sent or dropped.
     EXPECT_EQ(static_cast<size_t>(nextFrame / 192), sent.size() + dropped);
-    if (c.stallMs <= 200)
+    if (c.stallMs < 4500)
         EXPECT_EQ(0u, dropped);
     else
         EXPECT_GT(dropped, 0u);
@@ -211,33 +225,203 @@ TEST_P(SendStall, DroppedFramesLeaveATimestampGapOfTheirSamples)
 
 const StallCase kStallCases[] = {
     {"drained_200ms_late", 200, false},
-    {"drained_1s_late", 1000, false},
+    {"drained_4s_late", 4000, false},
+    {"drained_5s_late", 5000, false},
     {"send_held_200ms", 200, true},
-    {"send_held_1s", 1000, true},
+    {"send_held_5s", 5000, true},
 };
 INSTANTIATE_TEST_SUITE_P(Table, SendStall, testing::ValuesIn(kStallCases), [](const auto& i) {
     return std::string(i.param.name);
 });
 
-TEST(FrameQueueSize, HoldsThreeHundredMillisecondsOfEveryFrame)
+TEST(FrameQueueSize, HoldsFourAndAHalfSecondsOfEveryFrame)
 {
     auto q = std::make_unique<FrameQueue>();
     struct Row {
         uint32_t samples, frames, rate, slotCount;
     };
     const Row rows[] = {
-        {960 * 2, 960, 48000, 16},  // 20 ms frames: the 16 slots hold 320 ms
-        {192 * 2, 192, 48000, 75},  // 4 ms
-        {256 * 2, 256, 44100, 52},  // 5.8 ms: 300 ms are 51.7 frames
-        {24 * 8, 24, 44100, 552},   // 0.54 ms of 8 channels
-        {11520, 5760, 48000, 16},   // 120 ms
+        {960 * 2, 960, 48000, 225},    // 20 ms frames
+        {192 * 2, 192, 48000, 1125},   // 4 ms
+        {256 * 2, 256, 44100, 776},    // 5.8 ms: 4.5 s are 775.2 frames
+        {24 * 8, 24, 44100, 8269},     // 0.54 ms of 8 channels
+        {11520, 5760, 48000, 38},      // 120 ms
+        {2048 * 8, 2048, 96000, 128},  // the largest frame, 8 channels at 96 kHz: 2.7 s fit
+        {1920, 960, 48000, 225},       // back to a small frame: the storage is kept
     };
     for (const Row& r : rows) {
         EXPECT_EQ(r.slotCount, FrameQueueConfigure(q.get(), r.samples, r.frames, r.rate))
             << r.frames;
-        EXPECT_LE(static_cast<uint64_t>(q->slotCount) * q->stride, FrameQueue::kStorageSamples);
+        EXPECT_LE(static_cast<uint64_t>(q->slotCount) * q->stride, q->capacity);
     }
+    EXPECT_LE(q->capacity, FrameQueue::kMaxStorageSamples);
     EXPECT_EQ(0u, FrameQueueConfigure(q.get(), FrameQueue::kMaxSamples + 1, 4096, 48000));
+    // Unconfigured, a queue holds nothing and counts what it refuses.
+    FrameQueue empty;
+    int32_t frame[4] = {};
+    EXPECT_NE(0, FrameQueuePush(&empty, frame, 0));
+}
+
+// Polls cond; false only after 60 s.
+template <typename F> bool WaitUntil(F cond)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// G.722 from a 48 kHz stereo device folded to mono, in 20 ms frames, sent through a callback that notes each
+// datagram's sequence number, timestamp and arrival.
+class LongBlock : public testing::Test {
+protected:
+    struct Datagram {
+        uint16_t sequence;
+        uint32_t timestamp;
+        std::chrono::steady_clock::time_point at;
+    };
+    static void Note(const uint8_t* p, int32_t length, EngineConfig* config)
+    {
+        auto* self = static_cast<LongBlock*>(config->sendPacketUser);
+        if (length < 12 || (p[1] & 0x7F) != 9)
+            return;  // not a G.722 packet
+        std::lock_guard<std::mutex> g(self->lock);
+        self->sent.push_back({static_cast<uint16_t>(p[2] << 8 | p[3]),
+                              static_cast<uint32_t>(p[4]) << 24 |
+                                  static_cast<uint32_t>(p[5]) << 16 |
+                                  static_cast<uint32_t>(p[6]) << 8 | p[7],
+                              std::chrono::steady_clock::now()});
+    }
+    void Start(bool workerThread)
+    {
+        ClearEngineConfig(&config);
+        config.codec = kCodecG722;
+        config.protocol = kProtocolRtp;
+        config.channels = 1;
+        config.inputFold = 1;  // the device's two channels, the left one sent
+        config.networkRate = config.inputRate = config.outputRate = 48000;
+        config.outputChannels = 2;
+        config.blockMs = 10;
+        config.sendPacket = Note;
+        config.sendPacketUser = this;
+        engine.reset(Engine::Create());
+        ASSERT_NE(nullptr, engine);
+        engine->clock = clock;
+        engine->workerThread = workerThread;
+        ASSERT_EQ(0, engine->NewProfile(&config));
+        ASSERT_EQ(960, config.frameSize);
+    }
+    // ms of a 1 kHz tone as one block, handed to the engine as the hand-over does: in calls of
+    // at most 16384 frames, one right after the other.
+    void Deliver(int32_t ms)
+    {
+        std::vector<int32_t> block(2 * 48 * static_cast<size_t>(ms));
+        for (size_t i = 0; i < block.size() / 2; ++i)
+            block[2 * i] = block[2 * i + 1] = static_cast<int32_t>(
+                std::lround(0.25 * 2147483647.0 * std::sin(2 * M_PI * double(i % 48) / 48)));
+        for (size_t at = 0; at < block.size() / 2; at += 16384) {
+            const int32_t n = static_cast<int32_t>(std::min<size_t>(16384, block.size() / 2 - at));
+            engine->AudioInputBuffer(block.data() + 2 * at, n, 1);
+        }
+    }
+    size_t Sent()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return sent.size();
+    }
+
+    EngineClock clock;  // the default: steady_clock
+    EngineConfig config;
+    std::mutex lock;
+    std::vector<Datagram> sent;
+    std::unique_ptr<Engine> engine;
+};
+
+class LongBlockRow : public LongBlock, public testing::WithParamInterface<int32_t> {};
+
+// One block of the row's length through the input path to the running worker: every frame is
+// sent, in order and with the timestamps of consecutive frames. A block longer than the worker
+// sends ahead (100 ms) goes out over about its length, so a studio's jitter buffer sees a steady
+// stream.
+TEST_P(LongBlockRow, EveryFrameReachesTheNetwork)
+{
+    const int32_t ms = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    ASSERT_TRUE(WaitUntil([&] { return engine->worker.running.load(); }));
+    const auto start = std::chrono::steady_clock::now();
+    Deliver(ms);
+    const size_t frames = static_cast<size_t>(ms / 20);
+    // Fails only when no datagram has gone out for 60 s.
+    size_t seen = 0;
+    auto since = std::chrono::steady_clock::now();
+    while (Sent() < frames) {
+        if (Sent() != seen) {
+            seen = Sent();
+            since = std::chrono::steady_clock::now();
+        }
+        ASSERT_LT(std::chrono::steady_clock::now() - since, std::chrono::seconds(60))
+            << Sent() << " of " << frames << " frames sent";
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(0u, engine->FramesDropped());
+    EXPECT_EQ(0u, engine->framesDroppedIdle.load());
+    std::lock_guard<std::mutex> g(lock);
+    ASSERT_EQ(frames, sent.size());
+    const uint32_t step = sent.size() > 1 ? sent[1].timestamp - sent[0].timestamp : 0;
+    EXPECT_GT(step, 0u);
+    for (size_t k = 1; k < sent.size(); ++k) {
+        EXPECT_EQ(static_cast<uint16_t>(sent[k - 1].sequence + 1), sent[k].sequence) << k;
+        EXPECT_EQ(step, sent[k].timestamp - sent[k - 1].timestamp) << k;
+    }
+    // Spread: the last frame leaves no sooner than its due time less 100 ms, its due time
+    // lying 63/64 of a frame per frame after the block came (a busy machine only sends later).
+    const auto spread = sent.back().at - start;
+    const auto due = std::chrono::microseconds(int64_t(frames - 1) * 20000 * 63 / 64);
+    if (due > std::chrono::milliseconds(100)) {
+        EXPECT_GE(spread, due - std::chrono::milliseconds(101))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(spread).count() << " ms";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LongBlockRow, testing::Values(2000, 500, 100), [](const auto& i) {
+    return std::to_string(i.param) + "ms";
+});
+
+// The pacing on a clock of the test's own, with the worker's step called by hand: a long block
+// goes out at about the pace of its audio; frames queued block by block as time went by but
+// taken late (a stalled worker) go at once.
+TEST_F(LongBlock, FramesGoWhenTheirTimeComes)
+{
+    ManualClock manual;
+    manual.AdvanceMs(1000);
+    clock = manual.AsEngineClock();
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    const int64_t ahead = 100 * 10000;  // the worker's step sends 100 ms ahead
+    Deliver(2000);
+    // Due every 19.6875 ms from now: 0 to 98.4 ms are within the 100 ms.
+    EXPECT_EQ(6, engine->DrainFrameQueue(manual.t100ns + ahead));
+    EXPECT_EQ(0, engine->DrainFrameQueue(manual.t100ns + ahead));
+    manual.AdvanceMs(1000);  // up to 1100 ms: frames 0 to 55
+    EXPECT_EQ(50, engine->DrainFrameQueue(manual.t100ns + ahead));
+    manual.AdvanceMs(1000);
+    EXPECT_EQ(44, engine->DrainFrameQueue(manual.t100ns + ahead));
+    // The next block finds the queue empty and starts from its own time.
+    manual.AdvanceMs(1000);
+    Deliver(200);
+    EXPECT_EQ(6, engine->DrainFrameQueue(manual.t100ns + ahead));
+    manual.AdvanceMs(100);
+    EXPECT_EQ(4, engine->DrainFrameQueue(manual.t100ns + ahead));
+    // 10 ms blocks as time goes, taken 1 s late: all at once.
+    for (int b = 0; b < 100; ++b) {
+        manual.AdvanceMs(10);
+        Deliver(10);
+    }
+    manual.AdvanceMs(1000);
+    EXPECT_EQ(50, engine->DrainFrameQueue(manual.t100ns + ahead));
+    EXPECT_EQ(0u, engine->FramesDropped());
 }
 
 }  // namespace

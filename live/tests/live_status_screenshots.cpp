@@ -1,6 +1,7 @@
 // The live window's status display for the screenshot program: the level meter at two and at six
 // channels with an overload and its quality steps, each LED image, the antenna's phases, the
-// incoming-call texts, a connection time of more than a day, and the "Connect error", "Time out"
+// incoming-call texts, a connection time of more than a day, the audio a call lost before
+// sending, and the "Connect error", "Time out"
 // and taken media port boxes. The display is grabbed from a window of its own; the meter is also written
 // four times enlarged, so that its segment pitch and scale can be checked.
 #include "live_status_screenshots.h"
@@ -96,6 +97,14 @@ QStringList StatusDisplayShots(const QString& folder)
     liveLib->connectionTime = 90061000;
     window.redrawConnectionTime();
     shot("connection-time-day");
+    // Audio the call lost before sending, above the station's name.
+    meter->Step(sent, Readout(2, 30, 20), 600, 10);
+    liveLib->sendLossMs = 12340;
+    window.redrawSendLoss();
+    shot("send-loss");
+
+    liveLib->sendLossMs = 0;
+    window.redrawSendLoss();
     liveLib->callState = kStateIdle;
     liveLib->connectionTime = 0;
 

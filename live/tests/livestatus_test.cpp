@@ -975,6 +975,68 @@ TEST_F(StatusWithLib, CountersShowOnlyWhileTheirFileExists)
     EXPECT_EQ(QStringLiteral("0:00"), ui()->recordcounter->text());
 }
 
+// ---- audio lost before sending
+
+// The real engine, whose drop count the test sets.
+uint32_t g_framesDropped = 0;
+const EngineCalls* DroppingEngineCalls()
+{
+    static EngineCalls calls = [] {
+        EngineCalls c = *RealEngineCalls();
+        c.framesDropped = [](EngineHandle*) { return g_framesDropped; };
+        return c;
+    }();
+    return &calls;
+}
+
+// The audio the engine dropped before sending shows while the call runs, counted from the
+// call's start, and the line goes when the call ends.
+TEST_F(StatusWithLib, SendLossShowsWhileTheCallRunsAndGoesWithIt)
+{
+    lib_->workerThread->stop();
+    lib_->workerThread->wait();
+    lib_->SetEngineCalls(DroppingEngineCalls());
+    StationProfile p;
+    ClearStationProfile(&p, 0);
+    CopyBoundedString(p.name, "Studio");
+    p.protocol = kProtocolRtp;
+    p.codec = kCodecG722;
+    p.channels = 1;
+    p.sampleRate = 48000;
+    lib_->NewProfile(&p);
+    lib_->StartEngine(0);
+    ASSERT_EQ(960, lib_->config.frameSize);  // 20 ms at the 48 kHz it is coded from
+    ASSERT_EQ(48000, lib_->config.networkRate);
+    auto tick = [&] {
+        lib_->PollEngine();
+        window_->redrawSendLoss();
+    };
+    g_framesDropped = 7;  // before the call
+    tick();
+    EXPECT_TRUE(ui()->sendLoss->isHidden());
+    lib_->callState = kStateConnected;
+    tick();
+    EXPECT_EQ(0, lib_->sendLossMs);
+    EXPECT_TRUE(ui()->sendLoss->isHidden());
+    g_framesDropped = 17;
+    tick();
+    EXPECT_EQ(200, lib_->sendLossMs);
+    EXPECT_FALSE(ui()->sendLoss->isHidden());
+    EXPECT_EQ(QStringLiteral("Audio lost before sending: 0.2 s"), ui()->sendLoss->text());
+    g_framesDropped = 18;  // 220 ms: a started tenth counts
+    tick();
+    EXPECT_EQ(QStringLiteral("Audio lost before sending: 0.3 s"), ui()->sendLoss->text());
+    lib_->callState = kStateIdle;
+    tick();
+    EXPECT_EQ(0, lib_->sendLossMs);
+    EXPECT_TRUE(ui()->sendLoss->isHidden());
+    // The next call starts from nothing.
+    lib_->callState = kStateConnected;
+    tick();
+    EXPECT_TRUE(ui()->sendLoss->isHidden());
+    lib_->callState = kStateIdle;
+}
+
 // ---- presence, status lines, clock
 
 TEST_F(StatusTest, PresenceIconsAndVisibility)

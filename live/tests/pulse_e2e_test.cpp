@@ -2,12 +2,14 @@
 // sink as the default sink and a 1 kHz sine source as the default source. CLiveLib opens Qt
 // audio with "Standard Windows" and "System default"; the test watches the two hand-over calls
 // through the hand-over hook, feeds a tone to the output and records the sink's monitor with
-// parec. Also: the source through the engine's cue into the sink, the same open with no server,
-// and a server killed while the streams run.
+// parec. Also: the source through the engine's cue into the sink, the sine source as a G.722
+// station's microphone, the same open with no server, and a server killed while the streams
+// run.
 //
 // Qt streams run on this (the GUI) thread through its event loop, and PulseAudio takes 0.3 to
 // 2 s to start a stream, so every wait pumps events against a deadline.
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -18,7 +20,9 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
+#include <netinet/in.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <tuple>
@@ -397,6 +401,107 @@ TEST_F(PulseAudioTest, SineLoopsThroughTheEngineCue)
         EXPECT_NEAR(1000.0, out[ch].hz, 3.0) << "channel " << ch;
         EXPECT_NEAR(level, out[ch].dbfs, 0.5) << "channel " << ch;
     }
+}
+
+// Qt's warnings, kept while a WarningLog exists (one at a time).
+struct WarningLog {
+    static inline QStringList* kept = nullptr;
+    QStringList lines;
+    QtMessageHandler previous;
+    WarningLog() : previous(qInstallMessageHandler(&Keep)) { kept = &lines; }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(previous);
+        kept = nullptr;
+    }
+    static void Keep(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg && kept != nullptr)
+            kept->append(text);
+    }
+};
+
+// The server's sine source as the microphone of a G.722 RTP station. The source runs with a
+// fixed latency of 2 s, so Qt reads it in periods of 2 s, each handed to the engine at once:
+// every frame of them is sent, the device is named in a warning, and nothing is shown as lost.
+TEST_F(PulseAudioTest, SineSourceMicrophoneSendsEveryFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    UseServerSocket();
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    const uint16_t port = PickFreePort(SOCK_DGRAM);
+    ASSERT_NE(0, port);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at));
+    WarningLog warnings;
+
+    lib_ = std::make_unique<CLiveLib>();
+    lib_->bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
+    StationProfile p = StereoL16Station("127.0.0.1:" + std::to_string(port));
+    p.codec = kCodecG722;
+    p.channels = 1;
+    p.bitrate = 64000;
+    p.frames = 0;
+    lib_->NewProfile(&p);
+    ChooseDefaults();
+    ASSERT_EQ(QString(), lib_->MicOnOff(true));
+    ASSERT_EQ(QString(), lib_->Connect(true));
+    ASSERT_NE(nullptr, lib_->audioInput);
+
+    // The station's datagrams, until their timestamps cover 10 s of audio. Fails only when no
+    // datagram has come for 60 s.
+    struct Packet {
+        uint16_t sequence;
+        uint32_t timestamp;
+    };
+    std::vector<Packet> got;
+    auto lastProgress = std::chrono::steady_clock::now();
+    const uint32_t tenSeconds = 10 * 8000;  // G.722's RTP clock runs at 8 kHz
+    int64_t shownLossMs = 0;
+    while (got.empty() || got.back().timestamp - got.front().timestamp < tenSeconds) {
+        uint8_t d[2048];
+        const ssize_t n = ::recv(fd, d, sizeof d, 0);
+        if (n >= 12 && (d[1] & 0x7F) == 9) {
+            got.push_back(
+                {uint16_t(d[2] << 8 | d[3]),
+                 uint32_t(d[4]) << 24 | uint32_t(d[5]) << 16 | uint32_t(d[6]) << 8 | d[7]});
+            lastProgress = std::chrono::steady_clock::now();
+            continue;
+        }
+        ASSERT_LT(std::chrono::steady_clock::now() - lastProgress, std::chrono::seconds(60))
+            << got.size() << " datagrams";
+        lib_->PollEngine();
+        shownLossMs = std::max(shownLossMs, lib_->sendLossMs);
+        QTest::qWait(5);
+    }
+    lib_->PollEngine();
+    shownLossMs = std::max(shownLossMs, lib_->sendLossMs);
+    const int periodMs = lib_->inputPeriodMs;
+    lib_->Connect(false);
+    lib_->MicOnOff(false);
+    lib_->CloseAudioBackend();
+    ::close(fd);
+
+    // 20 ms a datagram: 160 timestamp steps each. A frame the engine dropped leaves a step of
+    // its length in the timestamps, one lost on the way a gap in the sequence numbers.
+    const double frames = double(got.back().timestamp - got.front().timestamp) / 160 + 1;
+    int sequenceGaps = 0;
+    for (size_t k = 1; k < got.size(); ++k)
+        sequenceGaps += uint16_t(got[k].sequence - got[k - 1].sequence) != 1 ? 1 : 0;
+    std::cout << got.size() << " datagrams for " << frames << " frames; input period " << periodMs
+              << " ms; shown loss " << shownLossMs << " ms\n";
+    EXPECT_EQ(0, sequenceGaps);
+    EXPECT_GE(double(got.size()), 0.95 * frames);
+    // Whatever was dropped is shown.
+    EXPECT_GE(shownLossMs, int64_t((frames - double(got.size())) * 20));
+    EXPECT_GT(periodMs, 100);
+    const QString named = QStringLiteral("\"%1\"").arg(lib_->input.info.deviceName());
+    EXPECT_TRUE(warnings.lines.filter(named).size() == 1)
+        << warnings.lines.join('\n').toStdString();
 }
 
 TEST_F(PulseAudioTest, OpenWithoutServerFailsWithoutHanging)

@@ -125,7 +125,7 @@ const EngineCalls* RecordingEngineCalls()
     static const EngineCalls calls = {
         Start,       End,     NewProfile, SetParam,     Monitor, Headphone, PlayerGains,
         Input,       Filter,  Restart,    ResetReceive, Reinit,  Presence,  Subscriptions,
-        NoDecodeLog, nullptr, nullptr,    nullptr,      nullptr, nullptr};
+        NoDecodeLog, nullptr, nullptr,    nullptr,      nullptr, nullptr,   nullptr};
     return &calls;
 }
 

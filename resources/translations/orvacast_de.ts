@@ -1156,6 +1156,10 @@ But that user does not seem to exist.</source>
         <translation>Anrufversuch bei %1
 Diesen Teilnehmer scheint es aber nicht zu geben.</translation>
     </message>
+    <message>
+        <source>Audio lost before sending: %1 s</source>
+        <translation>Vor dem Senden verlorenes Audio: %1 s</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

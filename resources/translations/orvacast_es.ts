@@ -1156,6 +1156,10 @@ But that user does not seem to exist.</source>
         <translation>Se intentó llamar a %1
 Pero ese usuario no parece existir.</translation>
     </message>
+    <message>
+        <source>Audio lost before sending: %1 s</source>
+        <translation>Audio perdido antes del envío: %1 s</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

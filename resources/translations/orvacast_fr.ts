@@ -1156,6 +1156,10 @@ But that user does not seem to exist.</source>
         <translation>Tentative d&apos;appel vers %1
 Mais cet utilisateur ne semble pas exister.</translation>
     </message>
+    <message>
+        <source>Audio lost before sending: %1 s</source>
+        <translation>Audio perdu avant la transmission : %1 s</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -1156,6 +1156,10 @@ But that user does not seem to exist.</source>
         <translation>Chiamata tentata a %1
 Ma l&apos;utente sembra non esistere.</translation>
     </message>
+    <message>
+        <source>Audio lost before sending: %1 s</source>
+        <translation>Audio perso prima dell&apos;invio: %1 s</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -1156,6 +1156,10 @@ But that user does not seem to exist.</source>
         <translation>Geprobeerd te bellen naar %1
 Maar die gebruiker lijkt niet te bestaan.</translation>
     </message>
+    <message>
+        <source>Audio lost before sending: %1 s</source>
+        <translation>Audio verloren vóór verzending: %1 s</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

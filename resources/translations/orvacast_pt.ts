@@ -1156,6 +1156,10 @@ But that user does not seem to exist.</source>
         <translation>Tentativa de chamada para %1
 Mas esse utilizador parece não existir.</translation>
     </message>
+    <message>
+        <source>Audio lost before sending: %1 s</source>
+        <translation>Áudio perdido antes da transmissão: %1 s</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
