@@ -215,6 +215,10 @@ TEST_F(QtPulseRevival, RevivesOnlyAfterTheEngineGaveUp)
         // the program's slot during the revival, and the engine schedules its own retry.
         ClosingPeer peer(socket_);
         ASSERT_TRUE(peer.ok);
+        {
+            std::lock_guard<std::mutex> g(g_lock);
+            g_printed.clear();  // the message of the server's death
+        }
         EXPECT_TRUE(ReviveQtPulseEngine());
         EXPECT_EQ(1, peer.accepted.load());
         EXPECT_TRUE(Printed(QStringLiteral("orvacast test: the program's own message")));
