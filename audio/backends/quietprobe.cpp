@@ -40,24 +40,27 @@ void QuietJackInfo(const char* text)
         g_jackInfoBefore(text);
 }
 
-// Qt's PulseAudio plug-in reports, from a timer of the GUI thread and so outside any probe, that
-// its own reconnection to a server that went away failed. The program tells the user of a lost
-// server itself (the devices it loses), and reconnects the plug-in when the server is back.
-bool PluginReconnectReport(const QString& text)
-{
-    return text.startsWith(QLatin1String("PulseAudioService: "));
-}
-
 void QuietQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     // Fatal messages end the process: never dropped.
-    if (type != QtFatalMsg && (t_probeDepth > 0 || PluginReconnectReport(text)))
+    if (type != QtFatalMsg && (t_probeDepth > 0 || IsQtPulseServiceReport(text)))
         return;
     if (g_qtBefore != nullptr)
         g_qtBefore(type, context, text);
 }
 
 }  // namespace
+
+// Qt's PulseAudio plug-in reports, from a timer of the GUI thread and so outside any probe, that
+// its own reconnection to a server that went away failed. The program tells the user of a lost
+// server itself (the devices it loses), and reconnects the plug-in when the server is back. The
+// plug-in prints some of them through QDebug, which puts the text in quotes.
+bool IsQtPulseServiceReport(const QString& text)
+{
+    const QLatin1String prefix("PulseAudioService: ");
+    return text.startsWith(prefix) ||
+           (text.startsWith(QLatin1Char('"')) && text.midRef(1).startsWith(prefix));
+}
 
 void InstallQuietProbeHandlers()
 {

@@ -21,3 +21,8 @@ public:
 };
 
 void InstallQuietProbeHandlers();
+
+class QString;
+// Whether text is one of the messages of Qt's PulseAudio plug-in on a failed connection
+// ("PulseAudioService: ...", in quotes or not), which the handler drops on every thread.
+bool IsQtPulseServiceReport(const QString& text);

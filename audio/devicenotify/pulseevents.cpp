@@ -48,13 +48,18 @@ struct PulseEvents::Callbacks {
         [[maybe_unused]] const ssize_t n = ::read(fd, &count, sizeof count);
     }
 
-    // Something was made in the socket's folder: without a connection, try at once.
+    // Something was made in the socket's folder: without a connection, try at once, or as soon
+    // as kFolderRetryMs have passed since the last attempt.
     static void OnFolder(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* user)
     {
         alignas(inotify_event) char buffer[4096];
         while (::read(fd, buffer, sizeof buffer) > 0) {
         }
-        static_cast<PulseEvents*>(user)->retryAt_ = Clock::time_point();
+        auto* self = static_cast<PulseEvents*>(user);
+        const Clock::time_point soonest =
+            self->lastAttempt_ + std::chrono::milliseconds(kFolderRetryMs);
+        if (soonest < self->retryAt_)
+            self->retryAt_ = soonest;
     }
 };
 
@@ -132,6 +137,8 @@ PulseEvents::~PulseEvents()
 
 void PulseEvents::Connect()
 {
+    lastAttempt_ = Clock::now();
+    ++attempts_;
     context_ = ConnectPulseContext(pa_mainloop_get_api(loop_), "orvacast-vk device watch");
     if (context_ == nullptr) {
         retryAt_ = Clock::now() + std::chrono::milliseconds(kRetryMs);

@@ -4,8 +4,9 @@
 //
 // Without a server (none runs, or it went away) the connection is tried again when something
 // appears in the folder of the server's socket (inotify: a server that starts creates its socket
-// there), and every kRetryMs in any case, for a server this cannot see (over the network, named
-// in the X display's properties). A server is never started (no autospawn) and libpulse prints
+// there), but not sooner than kFolderRetryMs after the last attempt (other programs make files
+// in the runtime folder too), and every kRetryMs in any case, for a server this cannot see (over
+// the network, named in the X display's properties). A server is never started (no autospawn) and libpulse prints
 // nothing for a refused connection. A server that comes (back) counts as a change: its devices
 // are new to the watcher.
 //
@@ -25,6 +26,9 @@ public:
     // socket. An attempt reads libpulse's client configuration, the X display's properties
     // included: about 20 ms of processor time under Xvfb, so 0.07 % of a core every 30 s.
     static constexpr int kRetryMs = 30000;  // [ms]
+    // The least time between two attempts that the socket's folder asks for: a server that
+    // starts is seen within 2 s, and a folder that changes all the time costs 1 % of a core.
+    static constexpr int kFolderRetryMs = 2000;  // [ms]
 
     PulseEvents();
     ~PulseEvents();
@@ -40,6 +44,8 @@ public:
     bool Available() const { return loop_ != nullptr; }
     // Whether the subscription stands (the watcher's thread; tests).
     bool Subscribed() const { return subscribed_; }
+    // Connection attempts so far (the watcher's thread; tests).
+    int Attempts() const { return attempts_; }
 
 private:
     void Connect();
@@ -58,5 +64,7 @@ private:
     pa_context* context_ = nullptr;
     bool subscribed_ = false;
     bool changed_ = false;
-    std::chrono::steady_clock::time_point retryAt_{};  // next connection attempt
+    std::chrono::steady_clock::time_point retryAt_{};      // next connection attempt
+    std::chrono::steady_clock::time_point lastAttempt_{};  // the last one's start
+    int attempts_ = 0;
 };

@@ -9,10 +9,13 @@
 #include <thread>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include "devicenotify/audiodevicenotifications.h"
 #include "progress_watchdog.h"
+#include "scoped_env.h"
 
 namespace devicenotify_test {
 
@@ -279,6 +282,39 @@ TEST(WatcherTeardown, JoinsAThreadThatIsPolling)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_EQ(after, polls.load());
     }
+}
+
+// Without a server, what other programs make in the runtime folder (where the server's socket
+// folder would appear) makes the watcher try again, but at most once every 2 s; the next attempt
+// still comes long before the plain retry.
+TEST(WatcherPulseRetry, FilesInTheRuntimeFolderRetryAtMostEvery2s)
+{
+    using Clock = std::chrono::steady_clock;
+    QTemporaryDir run;
+    ASSERT_TRUE(run.isValid());
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", run.path().toUtf8().constData());
+    const ScopedEnv server("PULSE_SERVER", nullptr);
+    const ScopedEnv display("DISPLAY", nullptr);
+    PulseEvents pulse;
+    ASSERT_TRUE(pulse.Available());
+    const Clock::time_point start = Clock::now();
+    pulse.Wait(start);
+    ASSERT_EQ(1, pulse.Attempts());
+    for (int i = 0; i < 100; ++i) {
+        QFile f(run.path() + QStringLiteral("/file%1").arg(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        pulse.Wait(Clock::now() + std::chrono::milliseconds(10));
+    }
+    const auto ms = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
+    // Attempts 2 s apart or more, from start on.
+    EXPECT_LE(pulse.Attempts(), 1 + ms() / PulseEvents::kFolderRetryMs) << ms() << " ms";
+    while (pulse.Attempts() < 2 && ms() < PulseEvents::kRetryMs)
+        pulse.Wait(Clock::now() + std::chrono::milliseconds(100));
+    EXPECT_LT(ms(), PulseEvents::kRetryMs);
+    EXPECT_LE(pulse.Attempts(), 1 + ms() / PulseEvents::kFolderRetryMs) << ms() << " ms";
 }
 
 }  // namespace

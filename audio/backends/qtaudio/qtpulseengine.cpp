@@ -1,46 +1,65 @@
-// Reconnecting Qt's PulseAudio engine (qtpulseengine.h). GUI thread only.
+// Reconnecting Qt's PulseAudio engine (qtpulseengine.h). GUI thread only; the message handler
+// runs on any thread and notes only what the GUI thread prints.
 #include "qtpulseengine.h"
-
-#include <chrono>
 
 #include <QAudioDeviceInfo>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QThread>
 
 #include "backends/quietprobe.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The plug-in's engine class and the slot its own retry calls.
 constexpr char kEngineClass[] = "QPulseAudioEngine";
 constexpr char kConnectSlot[] = "prepare";
-// The engine tries again 3 s after it dropped the connection; another second covers a busy
-// event loop that runs the retry late.
-constexpr auto kOwnRetryWithin = std::chrono::milliseconds(3000 + 1000);
 
 QPointer<QObject> g_engine;
-Clock::time_point g_lastFailure;
+// The engine's last attempt to connect failed and it will not try again by itself: only its
+// report of that failure sets this, its retry signal and a revival clear it.
+bool g_gaveUp = false;
 bool g_watching = false;
+QThread* g_guiThread = nullptr;
+QtMessageHandler g_messagesBefore = nullptr;
 
-// Sees every event of the GUI thread's objects; the engine receives queued calls only for its
-// failure report, so any of them marks one.
-class EngineFilter : public QObject {
+void NoteEngineReport(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    // The engine connects on the GUI thread; the flag is read there only.
+    if (QThread::currentThread() == g_guiThread && IsQtPulseServiceReport(text))
+        g_gaveUp = true;
+    if (g_messagesBefore != nullptr)
+        g_messagesBefore(type, context, text);
+}
+
+// Sees every event of the GUI thread's objects: the engine's first queued call (its failure
+// report) names the engine object. Its retry signal is connected before that call runs, so the
+// retry it schedules there counts.
+class EngineWatch : public QObject {
+    Q_OBJECT
+
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MetaCall &&
+        if (event->type() == QEvent::MetaCall && g_engine.isNull() &&
             qstrcmp(watched->metaObject()->className(), kEngineClass) == 0) {
             g_engine = watched;
-            g_lastFailure = Clock::now();
+            // The engine emits this before it schedules a retry of its own.
+            connect(watched,
+                    SIGNAL(contextFailed()),
+                    this,
+                    SLOT(OnRetryScheduled()),
+                    Qt::DirectConnection);
         }
         return false;
     }
+
+private slots:
+    void OnRetryScheduled() { g_gaveUp = false; }
 };
 
 }  // namespace
@@ -50,26 +69,28 @@ void WatchQtPulseEngine()
     if (g_watching || QCoreApplication::instance() == nullptr)
         return;
     g_watching = true;
-    {
-        // The default device comes from the default realm's plug-in (PulseAudio), which makes
-        // its engine on this thread.
-        const QuietProbe quiet;
-        QAudioDeviceInfo::defaultOutputDevice();
-    }
-    QCoreApplication::instance()->installEventFilter(
-        new EngineFilter(QCoreApplication::instance()));
+    g_guiThread = QThread::currentThread();
+    // After the quiet handlers, so that this one sees the engine's reports before they drop them.
+    InstallQuietProbeHandlers();
+    g_messagesBefore = qInstallMessageHandler(&NoteEngineReport);
+    QCoreApplication::instance()->installEventFilter(new EngineWatch(QCoreApplication::instance()));
+    // The default device comes from the default realm's plug-in (PulseAudio), which makes its
+    // engine on this thread.
+    const QuietProbe quiet;
+    QAudioDeviceInfo::defaultOutputDevice();
 }
 
 bool ReviveQtPulseEngine()
 {
-    if (g_engine.isNull())
+    if (g_engine.isNull() || !g_gaveUp)
         return false;
-    // A failure report still queued is delivered first, so that its time counts.
-    QCoreApplication::sendPostedEvents(g_engine, QEvent::MetaCall);
-    if (Clock::now() - g_lastFailure < kOwnRetryWithin)
-        return false;
-    // The engine's slot connects anew and reads the devices again; when the server is still
-    // down it fails at once and is left as before, so the next open may ask again.
-    const QuietProbe quiet;
+    // The engine's slot connects anew and reads the devices again. When the server refuses it
+    // again the engine reports so and is left as before (the next open may ask again); when the
+    // server fails later in the connection the engine schedules its own retry. No probe around
+    // it: what the program's own slots print meanwhile is printed, and the engine's reports are
+    // dropped anyway (quietprobe.h).
+    g_gaveUp = false;
     return QMetaObject::invokeMethod(g_engine, kConnectSlot, Qt::DirectConnection);
 }
+
+#include "qtpulseengine.moc"
