@@ -3,10 +3,11 @@
 // libshout's open and send block without bound on this platform (its non-blocking mode leaves
 // the socket blocking): open while a server's backlog is full or while a server that accepted
 // never answers, send once the socket buffer is full. They therefore run on the stream's own
-// thread. Connect waits for the outcome at most 40 polls of 50 ms; Stop (and a connect that ran
-// out of time) wakes the thread with a signal whose handler does nothing (installed without
-// SA_RESTART, so a blocked connect() or recv() returns EINTR) and shuts libshout's socket
-// down (a blocked send() returns), then joins it.
+// thread. StartConnect starts it and returns; PollConnect, which the host calls every 20 ms and
+// which never waits, gives the outcome, at most 40 polls of 50 ms later. Stop (and a connect
+// that ran out of time) wakes the thread with a signal whose handler does nothing (installed
+// without SA_RESTART, so a blocked connect() or recv() returns EINTR) and shuts libshout's
+// socket down (a blocked send() returns), then joins it.
 //
 // libshout reads a server's answer until it holds an empty line, whatever recv() returns: an
 // interrupted, failed or ended read is simply tried again (a server that closed after half a
@@ -30,9 +31,9 @@
 // returns, sending nothing more.
 //
 // The size of a server's answers is bounded by what the kernel counts as received on
-// libshout's connections (TCP_INFO), which needs nothing of libshout's parser: while Connect
-// waits it looks every 20 ms, and the I/O thread looks once more when libshout reports the
-// stream open, so an answer past kStreamAnswerBytes is refused however fast libshout reads it.
+// libshout's connections (TCP_INFO), which needs nothing of libshout's parser: each PollConnect
+// looks, and the I/O thread looks once more when libshout reports the stream open, so an answer
+// past kStreamAnswerBytes is refused however fast libshout reads it.
 #include "shoutstream.h"
 
 #include <algorithm>
@@ -85,6 +86,13 @@ constexpr int kWatchEveryMs = 20;
 const char kStationUrl[] = "https://orvacast.example/";
 const char kGenre[] = "Live Radio";
 const char kDefaultSong[] = "Orvacast";
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 int InterruptSignal()
 {
@@ -345,6 +353,11 @@ void EndStreamConnects()
     gEndConnects.store(true);
 }
 
+bool StreamConnectsEnded()
+{
+    return gEndConnects.load();
+}
+
 void SetShoutOpenHookForTest(void (*hook)(void*), void* user)
 {
     gOpenHookUser.store(user);
@@ -514,7 +527,7 @@ void ShoutStream::DropIo()
     io_ = nullptr;
 }
 
-int ShoutStream::Connect()
+int ShoutStream::StartConnect()
 {
     Stop();
     DropIo();
@@ -576,37 +589,38 @@ int ShoutStream::Connect()
     }
     threadRunning_ = true;
     abandoned_ = false;
+    connecting_ = true;
+    connectDeadlineMs_ = NowMs() + kConnectPolls * kConnectPollMs;
     EngineTrace(kTraceInfo, "stream: connecting to %s port %d mount \"%s\"", host, port, mount_);
+    return kStreamConnecting;
+}
 
+int ShoutStream::PollConnect()
+{
+    if (!connecting_)
+        return live_.load() ? 0 : kStreamTimedOut;
+    ShoutIo* io = io_;
     // The outcome, while the size of the server's answers stays within the bound.
-    int result = kStreamTimedOut;
+    const bool tooLarge = io->AnswerTooLarge();
+    int result = kStreamConnecting;
     {
-        std::unique_lock<std::mutex> lock(io->mutex);
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::milliseconds(kConnectPolls * kConnectPollMs);
-        for (;;) {
-            const auto next = std::min(deadline,
-                                       std::chrono::steady_clock::now() +
-                                           std::chrono::milliseconds(kWatchEveryMs));
-            const bool ready = io->wake.wait_until(lock, next, [io] { return io->outcomeReady; });
-            lock.unlock();
-            const bool tooLarge = io->AnswerTooLarge();
-            lock.lock();
-            if (tooLarge) {
-                result = kStreamAnswerTooLarge;
-                EngineTrace(kTraceError,
-                            "stream: the server's answer is larger than %llu bytes",
-                            static_cast<unsigned long long>(kStreamAnswerBytes));
-            } else if (ready) {
-                result = io->outcome;
-            } else if (std::chrono::steady_clock::now() < deadline && !gEndConnects.load()) {
-                continue;
-            }
-            break;
+        std::lock_guard<std::mutex> lock(io->mutex);
+        if (tooLarge) {
+            result = kStreamAnswerTooLarge;
+            EngineTrace(kTraceError,
+                        "stream: the server's answer is larger than %llu bytes",
+                        static_cast<unsigned long long>(kStreamAnswerBytes));
+        } else if (io->outcomeReady) {
+            result = io->outcome;
+        } else if (NowMs() >= connectDeadlineMs_ || gEndConnects.load()) {
+            result = kStreamTimedOut;
+        } else {
+            return kStreamConnecting;
         }
         if (result != 0)
             io->closing.store(true, std::memory_order_release);  // the thread sends nothing now
     }
+    connecting_ = false;
     if (result == 0) {
         live_.store(true);
         EngineTrace(kTraceInfo, "stream: on air");
@@ -614,6 +628,21 @@ int ShoutStream::Connect()
     }
     EngineTrace(kTraceError, "OrvaError:%d", result);
     Stop();
+    return result;
+}
+
+int ShoutStream::Connect()
+{
+    int result = StartConnect();
+    while (result == kStreamConnecting) {
+        {
+            std::unique_lock<std::mutex> lock(io_->mutex);
+            io_->wake.wait_for(lock, std::chrono::milliseconds(kWatchEveryMs), [this] {
+                return io_->outcomeReady;
+            });
+        }
+        result = PollConnect();
+    }
     return result;
 }
 
@@ -646,6 +675,7 @@ void ShoutStream::Send(const uint8_t* bytes, int32_t length)
 
 void ShoutStream::Stop()
 {
+    connecting_ = false;  // a connect in progress gives no outcome
     const bool wasLive = live_.exchange(false);
     while (sendInside_.load() != 0)  // a Send in progress finishes its copy first
         std::this_thread::yield();
@@ -938,7 +968,7 @@ int ShoutIo::Open(shout_t* s)
          ++poll)
         if (WaitClosing(kConnectPollMs))
             return kStreamTimedOut;
-    // libshout may have read a long answer before Connect looked: the kernel's count still
+    // libshout may have read a long answer before PollConnect looked: the kernel's count still
     // holds it.
     if (AnswerTooLarge())
         return kStreamAnswerTooLarge;

@@ -1,16 +1,20 @@
-// What the user does while the microphone button's stream connect holds the window: a stream
-// server that takes the connection and never answers keeps the connect blocking for its 2 s. The
-// user's clicks are given on the virtual X server while the connect runs, so they wait in the
-// program's queue as a real user's do. A click on the microphone button (Stop) ends the attempt
-// without an error box; File -> Exit ends the program's event loop as soon as the connect
-// returns.
+// What the user does while the microphone button's stream connect runs against a stream server
+// that takes the connection and never answers (the connect gives up after its 2 s). The user's
+// clicks are given on the virtual X server, so they reach the program as a real user's do. The
+// window answers an X ping throughout; a click on the microphone button (Stop), also after a
+// click on the File menu, ends the attempt without an error box; File -> Exit ends the program.
+#include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -119,6 +123,154 @@ private:
     ButtonFn button_ = nullptr;
 };
 
+// Round trips of _NET_WM_PING to a top-level window, sent every 20 ms from a thread with an X
+// connection of its own. Qt answers the ping on the GUI thread when its event loop reads the
+// message, so the longest round trip is the longest the window's loop stood still.
+class XPing {
+public:
+    explicit XPing(unsigned long window) : window_(window)
+    {
+        x11_ = dlopen("libX11.so.6", RTLD_NOW);
+        if (x11_ == nullptr)
+            return;
+        open_ = reinterpret_cast<OpenFn>(dlsym(x11_, "XOpenDisplay"));
+        close_ = reinterpret_cast<CloseFn>(dlsym(x11_, "XCloseDisplay"));
+        atom_ = reinterpret_cast<AtomFn>(dlsym(x11_, "XInternAtom"));
+        root_ = reinterpret_cast<RootFn>(dlsym(x11_, "XDefaultRootWindow"));
+        select_ = reinterpret_cast<SelectFn>(dlsym(x11_, "XSelectInput"));
+        send_ = reinterpret_cast<SendFn>(dlsym(x11_, "XSendEvent"));
+        flush_ = reinterpret_cast<CloseFn>(dlsym(x11_, "XFlush"));
+        pending_ = reinterpret_cast<CloseFn>(dlsym(x11_, "XPending"));
+        next_ = reinterpret_cast<NextFn>(dlsym(x11_, "XNextEvent"));
+        fd_ = reinterpret_cast<CloseFn>(dlsym(x11_, "XConnectionNumber"));
+        if (!(open_ && close_ && atom_ && root_ && select_ && send_ && flush_ && pending_ &&
+              next_ && fd_) ||
+            (display_ = open_(nullptr)) == nullptr)
+            return;
+        protocols_ = atom_(display_, "WM_PROTOCOLS", 0);
+        ping_ = atom_(display_, "_NET_WM_PING", 0);
+        // The answer goes to the root window, for the clients that listen to its structure.
+        select_(display_, root_(display_), kStructureNotifyMask);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~XPing()
+    {
+        Stop();
+        if (display_ != nullptr)
+            close_(display_);
+        if (x11_ != nullptr)
+            dlclose(x11_);
+    }
+    bool ok() const { return display_ != nullptr; }
+    void Stop()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    // From now on only: the longest round trip and the pings answered.
+    void Restart()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        longestMs_ = 0;
+        answered_ = 0;
+    }
+    double LongestMs()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return longestMs_;
+    }
+    int Answered()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return answered_;
+    }
+
+private:
+    // Xlib's XClientMessageEvent, the first member of its 24-long XEvent.
+    struct ClientMessage {
+        int type;
+        unsigned long serial;
+        int sendEvent;
+        void* display;
+        unsigned long window;
+        unsigned long messageType;
+        int format;
+        long data[5];
+    };
+    union Event {
+        int type;
+        ClientMessage client;
+        long pad[24];
+    };
+    static constexpr int kClientMessage = 33;
+    static constexpr long kStructureNotifyMask = 1L << 17;
+
+    void Run()
+    {
+        for (long sequence = 1; !stop_; ++sequence) {
+            Event ping{};
+            ping.client = {kClientMessage, 0, 0, display_, window_, protocols_, 32, {}};
+            ping.client.data[0] = static_cast<long>(ping_);
+            ping.client.data[1] = sequence;
+            ping.client.data[2] = static_cast<long>(window_);
+            const Clock::time_point sent = Clock::now();
+            send_(display_, window_, 0, 0, &ping);
+            flush_(display_);
+            bool answered = false;
+            while (!answered && !stop_) {
+                while (!answered && pending_(display_) > 0) {
+                    Event e{};
+                    next_(display_, &e);
+                    answered = e.type == kClientMessage && e.client.messageType == protocols_ &&
+                               e.client.data[0] == static_cast<long>(ping_) &&
+                               e.client.data[1] == sequence;
+                }
+                pollfd p = {fd_(display_), POLLIN, 0};
+                if (!answered)
+                    poll(&p, 1, 5);
+            }
+            // A ping still unanswered at the stop counts with the time it has waited.
+            const double ms =
+                std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                longestMs_ = std::max(longestMs_, ms);
+                answered_ += answered ? 1 : 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    using OpenFn = void* (*)(const char*);
+    using CloseFn = int (*)(void*);
+    using AtomFn = unsigned long (*)(void*, const char*, int);
+    using RootFn = unsigned long (*)(void*);
+    using SelectFn = int (*)(void*, unsigned long, long);
+    using SendFn = int (*)(void*, unsigned long, int, long, Event*);
+    using NextFn = int (*)(void*, Event*);
+    unsigned long window_;
+    void* x11_ = nullptr;
+    void* display_ = nullptr;
+    OpenFn open_ = nullptr;
+    CloseFn close_ = nullptr;
+    AtomFn atom_ = nullptr;
+    RootFn root_ = nullptr;
+    SelectFn select_ = nullptr;
+    SendFn send_ = nullptr;
+    CloseFn flush_ = nullptr;
+    CloseFn pending_ = nullptr;
+    NextFn next_ = nullptr;
+    CloseFn fd_ = nullptr;
+    unsigned long protocols_ = 0;
+    unsigned long ping_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::mutex mutex_;
+    double longestMs_ = 0;
+    int answered_ = 0;
+};
+
 // An Icecast station on the silent server, chosen as the phonebook does.
 void ChooseStation(LiveWindow* live, uint16_t port)
 {
@@ -188,7 +340,73 @@ TEST_F(StopDuringConnect, MicButtonEndsTheAttemptWithoutABox)
     EXPECT_TRUE(app.Shot(QStringLiteral("acceptance-stop-during-connect.png")));
 }
 
-TEST_F(StopDuringConnect, ExitEndsTheProgramWhenTheConnectReturns)
+// The window's event loop turns all through the connect: an X ping is answered within 200 ms
+// from the click until the connect's time-out box (a real failure still shows its box).
+TEST_F(StopDuringConnect, WindowAnswersWhileTheStreamConnects)
+{
+    XPing ping(app.Window()->winId());
+    ASSERT_TRUE(ping.ok()) << "no X display";
+    ASSERT_TRUE(app.WaitUntil([&] { return ping.Answered() > 0; }, "the first ping's answer"));
+    ping.Restart();
+    QTest::mouseClick(app.Live()->ui->MicButton, Qt::LeftButton);
+    // The silent server's connect ends after its 2 s; the pings answered are the progress.
+    ASSERT_TRUE(app.WaitUntil([&] { return !app.boxes.isEmpty(); },
+                              "the connect's time-out",
+                              [&] { return int64_t(ping.Answered()); }))
+        << app.Failure().toStdString();
+    ping.Stop();
+    EXPECT_EQ(QStringList{QStringLiteral("Connect error: Connect error: -1")}, app.boxes);
+    EXPECT_LT(ping.LongestMs(), 200.0) << ping.Answered() << " pings answered";
+    EXPECT_GE(ping.Answered(), 10);
+    EXPECT_FALSE(app.Live()->ui->MicButton->isChecked());
+    EXPECT_FALSE(app.Live()->ui->ConnectButton->isChecked());
+    EXPECT_EQ(kStateIdle, liveLib->callState.load());
+    std::printf(
+        "longest ping round trip: %.1f ms over %d pings\n", ping.LongestMs(), ping.Answered());
+}
+
+// A click on the File menu 0.3 s into the connect, then the user's Stop: a click on the
+// microphone button, which closes the open menu as a click outside a menu does, and a second one.
+// The Stop ends the connect, and no box comes, also after the connect's bound.
+TEST_F(StopDuringConnect, FileClickThenStopGivesNoBox)
+{
+    MainWindow* w = app.Window();
+    QMenuBar* bar = w->menuBar();
+    const QRect file = bar->actionGeometry(w->ui->menuFile->menuAction());
+    ASSERT_FALSE(file.isEmpty());
+    const QPoint fileAt = bar->mapToGlobal(file.center());
+    const QPoint micAt = Centre(app.Live()->ui->MicButton);
+    const Clock::time_point clicked = Clock::now();
+    // From a thread of its own: the clicks come at their times whether or not the window's loop
+    // turns, as a user's do.
+    std::thread user([&] {
+        std::this_thread::sleep_until(clicked + std::chrono::milliseconds(300));
+        x.Click({fileAt});
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        x.Click({micAt});
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        x.Click({micAt});
+    });
+    QTest::mouseClick(app.Live()->ui->MicButton, Qt::LeftButton);
+    const bool stopped = app.WaitUntil(
+        [&] { return !app.Live()->ui->MicButton->isChecked() || !app.boxes.isEmpty(); },
+        "the stop");
+    user.join();
+    ASSERT_TRUE(stopped) << app.Failure().toStdString();
+    // Past the connect's bound of 2 s: a connect the stop left running would show its box.
+    QTest::qWait(int(std::max<int64_t>(
+        0,
+        2500 - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - clicked)
+                   .count())));
+    w->ui->menuFile->hide();
+    EXPECT_TRUE(app.boxes.isEmpty()) << app.boxes.join('\n').toStdString();
+    EXPECT_FALSE(app.Live()->ui->MicButton->isChecked());
+    EXPECT_FALSE(app.Live()->ui->ConnectButton->isChecked());
+    EXPECT_EQ(0u, app.Live()->liveFlags);
+    EXPECT_EQ(kStateIdle, liveLib->callState.load());
+}
+
+TEST_F(StopDuringConnect, ExitEndsTheProgram)
 {
     MainWindow* w = app.Window();
     QMenuBar* bar = w->menuBar();

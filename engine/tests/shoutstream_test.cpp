@@ -310,6 +310,52 @@ TEST(ShoutStream, SilentServerAndFullBacklogTimeOut)
     }
 }
 
+// The connect as the window runs it: StartConnect returns at once and PollConnect never waits,
+// while a silent server holds the I/O thread; the outcome comes once, at the bound. A Stop
+// before it ends the connect without one, and a server that answers puts the stream on air.
+TEST(ShoutStream, StartedConnectIsPolledWithoutWaiting)
+{
+    FakeServer silent(FakeServer::kSilent);
+    Station st(kProtocolIcecast, kCodecMp2, Loopback(silent.port));
+    ShoutStream s(&st.config);
+    const Clock::time_point t0 = Clock::now();
+    ASSERT_EQ(kStreamConnecting, s.StartConnect());
+    double slowestMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    int result = kStreamConnecting;
+    while (result == kStreamConnecting) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const Clock::time_point before = Clock::now();
+        result = s.PollConnect();
+        slowestMs = std::max(
+            slowestMs, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+        ASSERT_LT(Clock::now() - t0, std::chrono::seconds(60)) << "no outcome";
+    }
+    EXPECT_EQ(kStreamTimedOut, result);
+    EXPECT_GE(std::chrono::duration<double>(Clock::now() - t0).count(), 1.9);
+    // A poll scans the process's sockets at most; the time-out's poll also stops the thread.
+    std::printf("slowest start or poll: %.2f ms\n", slowestMs);
+    EXPECT_EQ(kStreamTimedOut, s.PollConnect());  // given once; no connect runs now
+
+    ASSERT_EQ(kStreamConnecting, s.StartConnect());
+    EXPECT_EQ(kStreamConnecting, s.PollConnect());
+    s.Stop();
+    EXPECT_EQ(kStreamTimedOut, s.PollConnect());
+    EXPECT_FALSE(s.Connected());
+
+    FakeServer server(FakeServer::kRecord);
+    Station on(kProtocolIcecast, kCodecMp2, Loopback(server.port));
+    ShoutStream t(&on.config);
+    ASSERT_EQ(kStreamConnecting, t.StartConnect());
+    while ((result = t.PollConnect()) == kStreamConnecting) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_LT(Clock::now() - t0, std::chrono::seconds(60)) << "no outcome";
+    }
+    EXPECT_EQ(0, result);
+    EXPECT_TRUE(t.Connected());
+    EXPECT_EQ(0, t.PollConnect());
+    t.Stop();
+}
+
 // Servers that answer what no source server sends, each on its own stream at the same time:
 // every Connect ends with a result within its bound of about 2 s and every Stop returns. A
 // watchdog ends the process when one is still running after five times the bound.
@@ -650,7 +696,11 @@ TEST(ShoutStream, StalledServerNeverBacksUpTheEncodeWorker)
     ASSERT_NE(nullptr, engine);
     engine->workerThread = true;
     ASSERT_EQ(0, engine->NewProfile(&st.config));
-    ASSERT_EQ(0, engine->ConnectOn());
+    ASSERT_EQ(kStreamConnecting, engine->ConnectOn());
+    int connected = kStreamConnecting;
+    while ((connected = engine->PollStreamConnect()) == kStreamConnecting)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(0, connected);
     const FrameQueue* q = engine->frameQueue;
     std::vector<int32_t> block(2 * 480);
     int64_t t = 0;

@@ -462,6 +462,7 @@ const CallControlCalls kScriptedSignalling = {
         return 0;
     },
     [](EngineHandle*, int32_t) {},
+    nullptr,
 };
 
 TEST_F(PollTest, SrtPollReportsTheConnectButtonOff)
