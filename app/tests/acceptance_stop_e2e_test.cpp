@@ -59,32 +59,75 @@ struct SilentServer {
     uint16_t port = 0;
 };
 
-// Pointer clicks through the X server's XTEST extension, on a connection of its own (libXtst
-// comes with x11-utils and pulseaudio). XSync returns once the server has queued the events for
-// the program.
+// libX11's calls, looked up at run time (libX11 and libXtst come with x11-utils and pulseaudio).
+struct Xlib {
+    Xlib()
+    {
+        lib = dlopen("libX11.so.6", RTLD_NOW);
+        if (lib == nullptr)
+            return;
+        Find("XOpenDisplay", &openDisplay);
+        Find("XCloseDisplay", &closeDisplay);
+        Find("XSync", &sync);
+        Find("XFlush", &flush);
+        Find("XPending", &pending);
+        Find("XConnectionNumber", &connectionNumber);
+        Find("XInternAtom", &internAtom);
+        Find("XDefaultRootWindow", &defaultRootWindow);
+        Find("XSelectInput", &selectInput);
+        Find("XSendEvent", &sendEvent);
+        Find("XNextEvent", &nextEvent);
+    }
+    ~Xlib()
+    {
+        if (lib != nullptr)
+            dlclose(lib);
+    }
+    Xlib(const Xlib&) = delete;
+    Xlib& operator=(const Xlib&) = delete;
+    // Every call was found.
+    bool ok() const { return found == 11; }
+    template <typename F> void Find(const char* name, F* to)
+    {
+        *to = reinterpret_cast<F>(dlsym(lib, name));
+        found += *to != nullptr ? 1 : 0;
+    }
+
+    void* lib = nullptr;
+    int found = 0;
+    void* (*openDisplay)(const char*) = nullptr;
+    int (*closeDisplay)(void*) = nullptr;
+    int (*sync)(void*, int) = nullptr;
+    int (*flush)(void*) = nullptr;
+    int (*pending)(void*) = nullptr;
+    int (*connectionNumber)(void*) = nullptr;
+    unsigned long (*internAtom)(void*, const char*, int) = nullptr;
+    unsigned long (*defaultRootWindow)(void*) = nullptr;
+    int (*selectInput)(void*, unsigned long, long) = nullptr;
+    int (*sendEvent)(void*, unsigned long, int, long, void*) = nullptr;
+    int (*nextEvent)(void*, void*) = nullptr;
+};
+
+// Pointer clicks through the X server's XTEST extension, on a connection of its own. XSync
+// returns once the server has queued the events for the program.
 class XClicks {
 public:
     XClicks()
     {
-        x11_ = dlopen("libX11.so.6", RTLD_NOW);
         xtst_ = dlopen("libXtst.so.6", RTLD_NOW);
-        if (x11_ == nullptr || xtst_ == nullptr)
+        if (xtst_ == nullptr || !x_.ok())
             return;
-        open_ = reinterpret_cast<OpenFn>(dlsym(x11_, "XOpenDisplay"));
-        close_ = reinterpret_cast<CloseFn>(dlsym(x11_, "XCloseDisplay"));
-        sync_ = reinterpret_cast<SyncFn>(dlsym(x11_, "XSync"));
         motion_ = reinterpret_cast<MotionFn>(dlsym(xtst_, "XTestFakeMotionEvent"));
         button_ = reinterpret_cast<ButtonFn>(dlsym(xtst_, "XTestFakeButtonEvent"));
-        if (open_ && close_ && sync_ && motion_ && button_)
-            display_ = open_(nullptr);
+        if (motion_ && button_)
+            display_ = x_.openDisplay(nullptr);
     }
     ~XClicks()
     {
         if (display_ != nullptr)
-            close_(display_);
-        for (void* lib : {xtst_, x11_})
-            if (lib != nullptr)
-                dlclose(lib);
+            x_.closeDisplay(display_);
+        if (xtst_ != nullptr)
+            dlclose(xtst_);
     }
     bool ok() const { return display_ != nullptr; }
     // Left clicks at global positions, in order.
@@ -95,30 +138,26 @@ public:
             button_(display_, 1, 1, 0);
             button_(display_, 1, 0, 0);
         }
-        sync_(display_, 0);
+        x_.sync(display_, 0);
     }
 
-    // Given while the stream's I/O thread is about to connect, that is while the window waits.
+    // Given while the stream's I/O thread is about to connect.
     std::vector<QPoint> duringConnect;
+    std::atomic<bool> clickedDuringConnect{false};
     static void ClickNow(void* self)
     {
         auto* x = static_cast<XClicks*>(self);
+        if (x->clickedDuringConnect.exchange(true))
+            return;  // once: a later connect clicks nothing
         x->Click(x->duringConnect);
-        x->duringConnect.clear();  // once: a later connect clicks nothing
     }
 
 private:
-    using OpenFn = void* (*)(const char*);
-    using CloseFn = int (*)(void*);
-    using SyncFn = int (*)(void*, int);
     using MotionFn = int (*)(void*, int, int, int, unsigned long);
     using ButtonFn = int (*)(void*, unsigned, int, unsigned long);
-    void* x11_ = nullptr;
+    Xlib x_;
     void* xtst_ = nullptr;
     void* display_ = nullptr;
-    OpenFn open_ = nullptr;
-    CloseFn close_ = nullptr;
-    SyncFn sync_ = nullptr;
     MotionFn motion_ = nullptr;
     ButtonFn button_ = nullptr;
 };
@@ -130,36 +169,19 @@ class XPing {
 public:
     explicit XPing(unsigned long window) : window_(window)
     {
-        x11_ = dlopen("libX11.so.6", RTLD_NOW);
-        if (x11_ == nullptr)
+        if (!x_.ok() || (display_ = x_.openDisplay(nullptr)) == nullptr)
             return;
-        open_ = reinterpret_cast<OpenFn>(dlsym(x11_, "XOpenDisplay"));
-        close_ = reinterpret_cast<CloseFn>(dlsym(x11_, "XCloseDisplay"));
-        atom_ = reinterpret_cast<AtomFn>(dlsym(x11_, "XInternAtom"));
-        root_ = reinterpret_cast<RootFn>(dlsym(x11_, "XDefaultRootWindow"));
-        select_ = reinterpret_cast<SelectFn>(dlsym(x11_, "XSelectInput"));
-        send_ = reinterpret_cast<SendFn>(dlsym(x11_, "XSendEvent"));
-        flush_ = reinterpret_cast<CloseFn>(dlsym(x11_, "XFlush"));
-        pending_ = reinterpret_cast<CloseFn>(dlsym(x11_, "XPending"));
-        next_ = reinterpret_cast<NextFn>(dlsym(x11_, "XNextEvent"));
-        fd_ = reinterpret_cast<CloseFn>(dlsym(x11_, "XConnectionNumber"));
-        if (!(open_ && close_ && atom_ && root_ && select_ && send_ && flush_ && pending_ &&
-              next_ && fd_) ||
-            (display_ = open_(nullptr)) == nullptr)
-            return;
-        protocols_ = atom_(display_, "WM_PROTOCOLS", 0);
-        ping_ = atom_(display_, "_NET_WM_PING", 0);
+        protocols_ = x_.internAtom(display_, "WM_PROTOCOLS", 0);
+        ping_ = x_.internAtom(display_, "_NET_WM_PING", 0);
         // The answer goes to the root window, for the clients that listen to its structure.
-        select_(display_, root_(display_), kStructureNotifyMask);
+        x_.selectInput(display_, x_.defaultRootWindow(display_), kStructureNotifyMask);
         thread_ = std::thread([this] { Run(); });
     }
     ~XPing()
     {
         Stop();
         if (display_ != nullptr)
-            close_(display_);
-        if (x11_ != nullptr)
-            dlclose(x11_);
+            x_.closeDisplay(display_);
     }
     bool ok() const { return display_ != nullptr; }
     void Stop()
@@ -215,18 +237,18 @@ private:
             ping.client.data[1] = sequence;
             ping.client.data[2] = static_cast<long>(window_);
             const Clock::time_point sent = Clock::now();
-            send_(display_, window_, 0, 0, &ping);
-            flush_(display_);
+            x_.sendEvent(display_, window_, 0, 0, &ping);
+            x_.flush(display_);
             bool answered = false;
             while (!answered && !stop_) {
-                while (!answered && pending_(display_) > 0) {
+                while (!answered && x_.pending(display_) > 0) {
                     Event e{};
-                    next_(display_, &e);
+                    x_.nextEvent(display_, &e);
                     answered = e.type == kClientMessage && e.client.messageType == protocols_ &&
                                e.client.data[0] == static_cast<long>(ping_) &&
                                e.client.data[1] == sequence;
                 }
-                pollfd p = {fd_(display_), POLLIN, 0};
+                pollfd p = {x_.connectionNumber(display_), POLLIN, 0};
                 if (!answered)
                     poll(&p, 1, 5);
             }
@@ -242,26 +264,9 @@ private:
         }
     }
 
-    using OpenFn = void* (*)(const char*);
-    using CloseFn = int (*)(void*);
-    using AtomFn = unsigned long (*)(void*, const char*, int);
-    using RootFn = unsigned long (*)(void*);
-    using SelectFn = int (*)(void*, unsigned long, long);
-    using SendFn = int (*)(void*, unsigned long, int, long, Event*);
-    using NextFn = int (*)(void*, Event*);
+    Xlib x_;
     unsigned long window_;
-    void* x11_ = nullptr;
     void* display_ = nullptr;
-    OpenFn open_ = nullptr;
-    CloseFn close_ = nullptr;
-    AtomFn atom_ = nullptr;
-    RootFn root_ = nullptr;
-    SelectFn select_ = nullptr;
-    SendFn send_ = nullptr;
-    CloseFn flush_ = nullptr;
-    CloseFn pending_ = nullptr;
-    NextFn next_ = nullptr;
-    CloseFn fd_ = nullptr;
     unsigned long protocols_ = 0;
     unsigned long ping_ = 0;
     std::atomic<bool> stop_{false};
@@ -328,7 +333,9 @@ TEST_F(StopDuringConnect, MicButtonEndsTheAttemptWithoutABox)
     x.duringConnect = {Centre(live->MicButton)};
     SetShoutOpenHookForTest(&XClicks::ClickNow, &x);
     QTest::mouseClick(live->MicButton, Qt::LeftButton);
-    EXPECT_TRUE(x.duringConnect.empty()) << "the stream never connected";
+    ASSERT_TRUE(
+        app.WaitUntil([&] { return x.clickedDuringConnect.load(); }, "the stream's connect"))
+        << app.Failure().toStdString();
     // What is still on its way (a late release of the click) changes nothing.
     QTest::qWait(500);
     EXPECT_TRUE(app.boxes.isEmpty()) << app.boxes.join('\n').toStdString();
@@ -365,9 +372,10 @@ TEST_F(StopDuringConnect, WindowAnswersWhileTheStreamConnects)
         "longest ping round trip: %.1f ms over %d pings\n", ping.LongestMs(), ping.Answered());
 }
 
-// A click on the File menu 0.3 s into the connect, then the user's Stop: a click on the
-// microphone button, which closes the open menu as a click outside a menu does, and a second one.
-// The Stop ends the connect, and no box comes, also after the connect's bound.
+// A click on the File menu 0.3 s into the connect opens the menu at once (within 200 ms), and
+// the user's Stop follows: a click on the microphone button, which closes the open menu as a
+// click outside a menu does, and a second one. The Stop ends the connect, and no box comes, also
+// after the connect's bound.
 TEST_F(StopDuringConnect, FileClickThenStopGivesNoBox)
 {
     MainWindow* w = app.Window();
@@ -376,11 +384,18 @@ TEST_F(StopDuringConnect, FileClickThenStopGivesNoBox)
     ASSERT_FALSE(file.isEmpty());
     const QPoint fileAt = bar->mapToGlobal(file.center());
     const QPoint micAt = Centre(app.Live()->ui->MicButton);
+    std::atomic<int64_t> fileClickedNs{0};
+    int64_t menuShownNs = 0;
+    QObject::connect(w->ui->menuFile, &QMenu::aboutToShow, w, [&menuShownNs] {
+        if (menuShownNs == 0)
+            menuShownNs = Clock::now().time_since_epoch().count();
+    });
     const Clock::time_point clicked = Clock::now();
     // From a thread of its own: the clicks come at their times whether or not the window's loop
     // turns, as a user's do.
     std::thread user([&] {
         std::this_thread::sleep_until(clicked + std::chrono::milliseconds(300));
+        fileClickedNs = Clock::now().time_since_epoch().count();
         x.Click({fileAt});
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         x.Click({micAt});
@@ -399,6 +414,8 @@ TEST_F(StopDuringConnect, FileClickThenStopGivesNoBox)
         2500 - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - clicked)
                    .count())));
     w->ui->menuFile->hide();
+    ASSERT_NE(0, menuShownNs) << "the File menu never opened";
+    EXPECT_LT(double(menuShownNs - fileClickedNs.load()) / 1e6, 200.0);
     EXPECT_TRUE(app.boxes.isEmpty()) << app.boxes.join('\n').toStdString();
     EXPECT_FALSE(app.Live()->ui->MicButton->isChecked());
     EXPECT_FALSE(app.Live()->ui->ConnectButton->isChecked());
@@ -441,7 +458,7 @@ TEST_F(StopDuringConnect, ExitEndsTheProgram)
     QCoreApplication::exec();
     const double seconds = std::chrono::duration<double>(Clock::now() - clicked).count();
     EXPECT_FALSE(guarded) << "the program still ran " << seconds << " s after the click";
-    EXPECT_TRUE(x.duringConnect.empty()) << "the stream never connected";
+    EXPECT_TRUE(x.clickedDuringConnect.load()) << "the stream never connected";
     EXPECT_TRUE(app.boxes.isEmpty()) << app.boxes.join('\n').toStdString();
     EXPECT_FALSE(w->isVisible());
     std::printf("the program ended %.2f s after the click\n", seconds);
