@@ -572,6 +572,7 @@ TEST(PollSignals, SignalsInOrderAndEmptySlotsExist)
         "PlayListFileNrUpdated(int)",
         "OnAudioError(int)",
         "DefaultRecordingFolderError(QString)",
+        "StreamConnectDone(QString)",
     };
     int last = -1;
     for (const char* s : signalList) {
