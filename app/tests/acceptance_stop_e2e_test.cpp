@@ -7,15 +7,20 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -108,6 +113,75 @@ struct Xlib {
     int (*nextEvent)(void*, void*) = nullptr;
 };
 
+// How long a thread has been ready to run and waited for a CPU, in ms: the second figure of the
+// kernel's schedstat. 0 for a thread that is gone or untold.
+double ReadyWaitMs(pid_t pid, pid_t tid)
+{
+    std::ifstream f("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/schedstat");
+    unsigned long long ran = 0, waited = 0;
+    f >> ran >> waited;
+    return f ? double(waited) / 1e6 : 0.0;
+}
+
+// The thread of this process with that name (Qt's X event reader); 0 when none.
+pid_t ThreadNamed(const std::string& name)
+{
+    pid_t found = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d)) {
+            std::string comm;
+            if (e->d_name[0] != '.' &&
+                std::getline(std::ifstream(std::string("/proc/self/task/") + e->d_name + "/comm"),
+                             comm) &&
+                comm == name)
+                found = static_cast<pid_t>(std::atoi(e->d_name));
+        }
+        closedir(d);
+    }
+    return found;
+}
+
+// The parties an X round trip to the window passes: the X server, Qt's event reader, the GUI
+// thread, and the thread that measures, if any. On a busy machine each can be ready to run and
+// wait for a CPU; such a wait is the machine's, not the window's. Take() stamps their waits so
+// far; SinceMs() gives the longest any of them has waited since (they wait at the same time when
+// the machine is busy, so the longest, not the sum, is what the machine alone added). Any thread.
+class ReadyWaits {
+public:
+    // xConnection: an X client socket of the test, whose peer is the X server.
+    ReadyWaits(int xConnection, pid_t guiTid, pid_t measuringTid = 0)
+    {
+        ucred peer{};
+        socklen_t len = sizeof peer;
+        if (getsockopt(xConnection, SOL_SOCKET, SO_PEERCRED, &peer, &len) == 0 && peer.pid > 0)
+            parties_.push_back({peer.pid, peer.pid});
+        if (const pid_t reader = ThreadNamed("QXcbEventQueue"))
+            parties_.push_back({getpid(), reader});
+        parties_.push_back({getpid(), guiTid});
+        if (measuringTid != 0)
+            parties_.push_back({getpid(), measuringTid});
+    }
+    using Stamp = std::vector<double>;
+    Stamp Take() const
+    {
+        Stamp s;
+        for (const auto& [pid, tid] : parties_)
+            s.push_back(ReadyWaitMs(pid, tid));
+        return s;
+    }
+    double SinceMs(const Stamp& before) const
+    {
+        const Stamp now = Take();
+        double longest = 0;
+        for (size_t i = 0; i < now.size() && i < before.size(); ++i)
+            longest = std::max(longest, now[i] - before[i]);
+        return longest;
+    }
+
+private:
+    std::vector<std::pair<pid_t, pid_t>> parties_;
+};
+
 // Pointer clicks through the X server's XTEST extension, on a connection of its own. XSync
 // returns once the server has queued the events for the program.
 class XClicks {
@@ -130,6 +204,7 @@ public:
             dlclose(xtst_);
     }
     bool ok() const { return display_ != nullptr; }
+    int Connection() const { return x_.connectionNumber(display_); }
     // Left clicks at global positions, in order.
     void Click(const std::vector<QPoint>& at)
     {
@@ -164,10 +239,12 @@ private:
 
 // Round trips of _NET_WM_PING to a top-level window, sent every 20 ms from a thread with an X
 // connection of its own. Qt answers the ping on the GUI thread when its event loop reads the
-// message, so the longest round trip is the longest the window's loop stood still.
+// message, so a round trip less the time its parties only waited for a CPU (ReadyWaits) is the
+// time the window's loop stood still. Made on the GUI thread.
 class XPing {
 public:
-    explicit XPing(unsigned long window) : window_(window)
+    explicit XPing(unsigned long window)
+        : window_(window), gui_(static_cast<pid_t>(syscall(SYS_gettid)))
     {
         if (!x_.ok() || (display_ = x_.openDisplay(nullptr)) == nullptr)
             return;
@@ -190,17 +267,24 @@ public:
         if (thread_.joinable())
             thread_.join();
     }
-    // From now on only: the longest round trip and the pings answered.
+    // From now on only: the longest round trip and stand-still, and the pings answered.
     void Restart()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         longestMs_ = 0;
+        longestStillMs_ = 0;
         answered_ = 0;
     }
     double LongestMs()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         return longestMs_;
+    }
+    // The longest time the window's loop stood still while a ping waited for its answer.
+    double LongestStillMs()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return longestStillMs_;
     }
     int Answered()
     {
@@ -230,12 +314,15 @@ private:
 
     void Run()
     {
+        const ReadyWaits waits(
+            x_.connectionNumber(display_), gui_, static_cast<pid_t>(syscall(SYS_gettid)));
         for (long sequence = 1; !stop_; ++sequence) {
             Event ping{};
             ping.client = {kClientMessage, 0, 0, display_, window_, protocols_, 32, {}};
             ping.client.data[0] = static_cast<long>(ping_);
             ping.client.data[1] = sequence;
             ping.client.data[2] = static_cast<long>(window_);
+            const ReadyWaits::Stamp waited = waits.Take();
             const Clock::time_point sent = Clock::now();
             x_.sendEvent(display_, window_, 0, 0, &ping);
             x_.flush(display_);
@@ -255,9 +342,11 @@ private:
             // A ping still unanswered at the stop counts with the time it has waited.
             const double ms =
                 std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+            const double still = std::max(0.0, ms - waits.SinceMs(waited));
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 longestMs_ = std::max(longestMs_, ms);
+                longestStillMs_ = std::max(longestStillMs_, still);
                 answered_ += answered ? 1 : 0;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -266,6 +355,7 @@ private:
 
     Xlib x_;
     unsigned long window_;
+    pid_t gui_;
     void* display_ = nullptr;
     unsigned long protocols_ = 0;
     unsigned long ping_ = 0;
@@ -273,6 +363,7 @@ private:
     std::thread thread_;
     std::mutex mutex_;
     double longestMs_ = 0;
+    double longestStillMs_ = 0;
     int answered_ = 0;
 };
 
@@ -348,7 +439,8 @@ TEST_F(StopDuringConnect, MicButtonEndsTheAttemptWithoutABox)
 }
 
 // The window's event loop turns all through the connect: an X ping is answered within 200 ms
-// from the click until the connect's time-out box (a real failure still shows its box).
+// from the click until the connect's time-out box (a real failure still shows its box). The
+// time the round trip's parties only waited for a busy machine's CPUs is not the window's.
 TEST_F(StopDuringConnect, WindowAnswersWhileTheStreamConnects)
 {
     XPing ping(app.Window()->winId());
@@ -363,13 +455,17 @@ TEST_F(StopDuringConnect, WindowAnswersWhileTheStreamConnects)
         << app.Failure().toStdString();
     ping.Stop();
     EXPECT_EQ(QStringList{QStringLiteral("Connect error: Connect error: -1")}, app.boxes);
-    EXPECT_LT(ping.LongestMs(), 200.0) << ping.Answered() << " pings answered";
+    EXPECT_LT(ping.LongestStillMs(), 200.0)
+        << ping.Answered() << " pings answered, longest round trip " << ping.LongestMs() << " ms";
     EXPECT_GE(ping.Answered(), 10);
     EXPECT_FALSE(app.Live()->ui->MicButton->isChecked());
     EXPECT_FALSE(app.Live()->ui->ConnectButton->isChecked());
     EXPECT_EQ(kStateIdle, liveLib->callState.load());
-    std::printf(
-        "longest ping round trip: %.1f ms over %d pings\n", ping.LongestMs(), ping.Answered());
+    std::printf("longest ping round trip: %.1f ms, of which the window stood still %.1f ms, over "
+                "%d pings\n",
+                ping.LongestMs(),
+                ping.LongestStillMs(),
+                ping.Answered());
 }
 
 // A click on the File menu 0.3 s into the connect opens the menu at once (within 200 ms), and
@@ -386,15 +482,23 @@ TEST_F(StopDuringConnect, FileClickThenStopGivesNoBox)
     const QPoint micAt = Centre(app.Live()->ui->MicButton);
     std::atomic<int64_t> fileClickedNs{0};
     int64_t menuShownNs = 0;
-    QObject::connect(w->ui->menuFile, &QMenu::aboutToShow, w, [&menuShownNs] {
-        if (menuShownNs == 0)
-            menuShownNs = Clock::now().time_since_epoch().count();
+    // From the File click to the menu, less what the parties only waited for a CPU.
+    const ReadyWaits waits(x.Connection(), static_cast<pid_t>(syscall(SYS_gettid)));
+    ReadyWaits::Stamp waitedAtClick;
+    double menuWaitedMs = 0;
+    QObject::connect(w->ui->menuFile, &QMenu::aboutToShow, w, [&] {
+        // The click's stamp is written before fileClickedNs.
+        if (menuShownNs != 0 || fileClickedNs.load() == 0)
+            return;
+        menuShownNs = Clock::now().time_since_epoch().count();
+        menuWaitedMs = waits.SinceMs(waitedAtClick);
     });
     const Clock::time_point clicked = Clock::now();
     // From a thread of its own: the clicks come at their times whether or not the window's loop
     // turns, as a user's do.
     std::thread user([&] {
         std::this_thread::sleep_until(clicked + std::chrono::milliseconds(300));
+        waitedAtClick = waits.Take();
         fileClickedNs = Clock::now().time_since_epoch().count();
         x.Click({fileAt});
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -415,7 +519,9 @@ TEST_F(StopDuringConnect, FileClickThenStopGivesNoBox)
                    .count())));
     w->ui->menuFile->hide();
     ASSERT_NE(0, menuShownNs) << "the File menu never opened";
-    EXPECT_LT(double(menuShownNs - fileClickedNs.load()) / 1e6, 200.0);
+    EXPECT_LT(double(menuShownNs - fileClickedNs.load()) / 1e6 - menuWaitedMs, 200.0)
+        << "the menu came " << double(menuShownNs - fileClickedNs.load()) / 1e6
+        << " ms after the click";
     EXPECT_TRUE(app.boxes.isEmpty()) << app.boxes.join('\n').toStdString();
     EXPECT_FALSE(app.Live()->ui->MicButton->isChecked());
     EXPECT_FALSE(app.Live()->ui->ConnectButton->isChecked());
