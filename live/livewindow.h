@@ -95,13 +95,12 @@ private:
     void StartPlayFrom(qlonglong ms, bool editor);
     // The station's destination only waits for calls ("waitforcall", "autoanswer").
     bool WaitingDestination() const;
-    // A connect that failed: the buttons go off, then the box unless the user stopped the
-    // attempt or ended the program (blocked: the connect held the window, and what the user gave
-    // meanwhile is let through first).
-    void EndFailedConnect(const QString& error, bool blocked);
-    // Lets through the input given while a blocking call held the window. True when it held the
-    // user's stop (a click on the microphone button or its keys, taken here: what it meant to
-    // stop has ended already) or closed the window (File -> Exit).
+    // A connect that failed: the buttons go off, what the user gave meanwhile is let through,
+    // then the box unless the user stopped the attempt or ended the program.
+    void EndFailedConnect(const QString& error);
+    // Lets through the input given while a call held the window or its outcome was on its way.
+    // True when it held the user's stop (a click on the microphone button or its keys, taken
+    // here: what it meant to stop has ended already) or closed the window (File -> Exit).
     bool StoppedMeanwhile();
     int callDepth_ = 0;
     QAbstractButton* expectedToggle_ = nullptr;

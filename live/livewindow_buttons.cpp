@@ -15,8 +15,9 @@
 // (the microphone button, Space, a media key, File -> Exit) hangs up, which ends the connect
 // without an outcome, so no box follows it. A connect of another protocol may block the window
 // while it resolves or sets up; what the user gives meanwhile waits in the window system's
-// queue, and when the connect fails it is let through before the error box, which would
-// otherwise block it: a Stop ends the attempt without a box, and File -> Exit closes the
+// queue. Either way, when the connect fails, the input still queued is let through before the
+// error box, which would otherwise block it (a busy machine can bring a stream's outcome before
+// a Stop given earlier): a Stop ends the attempt without a box, and File -> Exit closes the
 // program.
 #include <limits>
 
@@ -263,7 +264,7 @@ void LiveWindow::on_ConnectButton_toggled(bool checked)
             ExecMessageBox(&box);
         } else if (!error.isEmpty()) {
             QThread::msleep(kFailedStartPauseMs);
-            EndFailedConnect(error, true);
+            EndFailedConnect(error);
         } else {
             emit UpdateLastUsed();
             liveFlags |= kLiveConnected;
@@ -287,13 +288,13 @@ void LiveWindow::on_ConnectButton_toggled(bool checked)
     SetStationText(stationName);
 }
 
-void LiveWindow::EndFailedConnect(const QString& error, bool blocked)
+void LiveWindow::EndFailedConnect(const QString& error)
 {
     if (ui->ConnectButton->isHidden())
         ToggleFromHere(ui->MicButton, false);
     ToggleFromHere(ui->ConnectButton, false);
     // A connect the user stopped, or a program the user ended, needs no box.
-    if (blocked ? StoppedMeanwhile() : StreamConnectsEnded())
+    if (StreamConnectsEnded() || StoppedMeanwhile())
         return;
     QMessageBox box(QMessageBox::Critical, tr("Connect error"), error, QMessageBox::NoButton, this);
     ExecMessageBox(&box);
@@ -310,7 +311,7 @@ void LiveWindow::StreamConnectDone(QString error)
         emit UpdateLastUsed();
         liveFlags |= kLiveConnected;
     } else {
-        EndFailedConnect(error, false);
+        EndFailedConnect(error);
     }
     UpdateDisplayIndicators();
 }
