@@ -23,12 +23,16 @@
 // resolves the name while libshout does, so a slow name server costs its time once within the
 // connect bound. Which thread opened a socket the system does not tell, so another connection
 // of the process to the very same server address and port, opened while libshout opens, could
-// still be taken for the stream's.
+// still be taken for the stream's; a stream's own stopper (below) is such a connection, so a
+// connect opens only once no stopper is at work.
 //
-// Should the thread still run after 1 s of this (libshout busy outside any socket call), Stop
-// detaches it. The thread owns a reference to its ShoutIo, which holds everything it touches
-// (the texts, the ring, the hand-over), so nothing is freed under it; it ends when libshout
-// returns, sending nothing more.
+// Stop's caller (the GUI thread) does this for 40 ms, which a thread libshout lets go of needs
+// a few ms of. A thread still running then (libshout busy outside any socket call, such as its
+// own name lookup) is handed to a stopper thread, which goes on until 1 s into the stop and
+// then joins the thread or, should it still run, detaches it. The I/O and stopper threads each
+// own a reference to the ShoutIo, which holds everything they touch (the texts, the ring, the
+// hand-over), so nothing is freed under them; a detached thread ends when libshout returns,
+// sending nothing more.
 //
 // The size of a server's answers is bounded by what the kernel counts as received on
 // libshout's connections (TCP_INFO), which needs nothing of libshout's parser: each PollConnect
@@ -82,6 +86,9 @@ constexpr size_t kMinRingBytes = 16384;
 constexpr size_t kMaxSendChunk = 16384;
 constexpr int kInterruptEveryMs = 20;
 constexpr int kStopBoundMs = 1000;
+// What Stop's caller waits for the I/O thread to end (it takes a few ms: a signal, a refusal
+// read, libshout's close) before a stopper thread takes over the rest of the bound.
+constexpr int kStopCallerMs = 40;
 constexpr int kWatchEveryMs = 20;
 const char kStationUrl[] = "https://orvacast.example/";
 const char kGenre[] = "Live Radio";
@@ -245,13 +252,17 @@ constexpr int kMaxSockets = 256;
 const char kRefusal[] = "\r\n\r\nHTTP/1.0 504 Gateway Timeout\r\n\r\n";
 
 // Replaces fd (a socket with the given inode) by a local socket that holds the refusal, while
-// the thread is held. false when the thread could not be held or fd is no longer that socket.
-bool HandRefusal(pthread_t thread, int fd, unsigned long inode)
+// the thread is held. false when the thread could not be held (by until, or within 200 ms) or
+// fd is no longer that socket.
+bool HandRefusal(pthread_t thread,
+                 int fd,
+                 unsigned long inode,
+                 std::chrono::steady_clock::time_point until)
 {
     std::lock_guard<std::mutex> lock(gHoldLock);
     gHold.store(1);
     pthread_kill(thread, HoldSignal());
-    for (int i = 0; i < 200 && gHold.load() == 1; ++i)
+    for (int i = 0; i < 200 && gHold.load() == 1 && std::chrono::steady_clock::now() < until; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     int asked = 1;
     if (gHold.compare_exchange_strong(asked, 0))
@@ -307,6 +318,9 @@ void ReleaseLibrary()
         shout_shutdown();
 }
 
+// Stopper threads still ending an I/O thread: each hands refusals to the sockets that appeared
+// since its thread began to open, so a connect waits for them before it opens its own.
+std::atomic<int> gStopsRunning{0};
 std::atomic<bool> gEndConnects{false};  // lock-free, so a signal handler may set it
 static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<void (*)(void*)> gOpenHook{nullptr};
@@ -404,6 +418,17 @@ struct ShoutIo {
     int NewServerSockets(int* fds, unsigned long* inodes, int room) const;
     // Whether one of them received more than a source server's answers need.
     bool AnswerTooLarge() const;
+    // The stop's side, on the thread that stops: wakes the I/O thread (a signal, and a shutdown
+    // of its socket) and ends libshout's reads of a server's answer (holding the thread for that
+    // no later than until).
+    void Interrupt();
+    void EndStuckReads(std::chrono::steady_clock::time_point until);
+    // Interrupts the I/O thread and ends its stuck reads until it has ended or until; true when
+    // it has ended.
+    bool EndThread(std::chrono::steady_clock::time_point until);
+    // Joins the I/O thread that ended, or leaves a running one to end on its own, and marks the
+    // stop ended.
+    void EndStop();
 
     // Dropped by the last holder, who frees the state.
     void Release()
@@ -449,6 +474,12 @@ struct ShoutIo {
     bool resolverRunning = false;
     std::atomic<bool> closing{false};
     std::atomic<bool> exited{false};
+    // The I/O thread, and its stop: begun (steady clock), ended (joined or left running), and
+    // whether it was left running.
+    pthread_t thread{};
+    std::chrono::steady_clock::time_point stopBegan{};
+    std::atomic<bool> stopEnded{false};
+    std::atomic<bool> abandoned{false};
 
     // The ring: the encode worker writes head, the I/O thread tail.
     std::unique_ptr<uint8_t[]> ring;
@@ -467,6 +498,18 @@ void* IoMain(void* arg)
     ShoutIo* io = static_cast<ShoutIo*>(arg);
     pthread_setname_np(pthread_self(), "streamIo");
     io->Run();
+    io->Release();
+    return nullptr;
+}
+
+// Ends the I/O thread that Stop's caller did not wait out, within the stop's bound.
+void* StopperMain(void* arg)
+{
+    ShoutIo* io = static_cast<ShoutIo*>(arg);
+    pthread_setname_np(pthread_self(), "streamStop");
+    io->EndThread(io->stopBegan + std::chrono::milliseconds(kStopBoundMs));
+    io->EndStop();
+    gStopsRunning.fetch_sub(1, std::memory_order_acq_rel);
     io->Release();
     return nullptr;
 }
@@ -581,14 +624,13 @@ int ShoutStream::StartConnect()
 
     InstallInterruptHandler();
     io->references.fetch_add(1, std::memory_order_relaxed);  // the thread's
-    if (pthread_create(&thread_, nullptr, &IoMain, io) != 0) {
+    if (pthread_create(&io->thread, nullptr, &IoMain, io) != 0) {
         io->references.fetch_sub(1, std::memory_order_relaxed);
         DropIo();
         EngineTrace(kTraceError, "stream: no I/O thread");
         return kStreamSetupFailed;
     }
     threadRunning_ = true;
-    abandoned_ = false;
     connecting_ = true;
     connectDeadlineMs_ = NowMs() + kConnectPolls * kConnectPollMs;
     EngineTrace(kTraceInfo, "stream: connecting to %s port %d mount \"%s\"", host, port, mount_);
@@ -643,7 +685,23 @@ int ShoutStream::Connect()
         }
         result = PollConnect();
     }
+    WaitStopEnded(kStopBoundMs + 1000);
     return result;
+}
+
+bool ShoutStream::WaitStopEnded(int timeoutMs)
+{
+    if (io_ == nullptr || threadRunning_)
+        return true;  // no stop begun
+    std::unique_lock<std::mutex> lock(io_->mutex);
+    return io_->wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
+        return io_->stopEnded.load(std::memory_order_acquire);
+    });
+}
+
+bool ShoutStream::Abandoned() const
+{
+    return io_ != nullptr && io_->abandoned.load(std::memory_order_acquire);
 }
 
 void ShoutStream::Send(const uint8_t* bytes, int32_t length)
@@ -680,54 +738,84 @@ void ShoutStream::Stop()
     while (sendInside_.load() != 0)  // a Send in progress finishes its copy first
         std::this_thread::yield();
     if (threadRunning_) {
+        threadRunning_ = false;
         ShoutIo& io = *io_;
         EngineTrace(kTraceDebug, "Shout stopping");
+        io.stopBegan = std::chrono::steady_clock::now();
         io.closing.store(true, std::memory_order_release);
         {
             std::lock_guard<std::mutex> lock(io.mutex);
             io.wake.notify_all();
         }
-        const auto giveUp =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopBoundMs);
-        while (!io.exited.load(std::memory_order_acquire) &&
-               std::chrono::steady_clock::now() < giveUp) {
-            Interrupt();
-            EndStuckReads();
-            std::unique_lock<std::mutex> lock(io.mutex);
-            io.wake.wait_for(lock, std::chrono::milliseconds(kInterruptEveryMs), [&io] {
-                return io.exited.load(std::memory_order_acquire);
-            });
+        // The thread ends within a few ms; one that does not is ended by a stopper thread, so
+        // the caller (the GUI thread) never waits for libshout.
+        if (!io.EndThread(io.stopBegan + std::chrono::milliseconds(kStopCallerMs))) {
+            io.references.fetch_add(1, std::memory_order_relaxed);  // the stopper's
+            gStopsRunning.fetch_add(1, std::memory_order_acq_rel);
+            pthread_t stopper;
+            if (pthread_create(&stopper, nullptr, &StopperMain, &io) == 0) {
+                pthread_detach(stopper);
+                return;
+            }
+            gStopsRunning.fetch_sub(1, std::memory_order_acq_rel);
+            io.references.fetch_sub(1, std::memory_order_relaxed);
+            io.EndThread(io.stopBegan + std::chrono::milliseconds(kStopBoundMs));
         }
-        threadRunning_ = false;
-        if (io.exited.load(std::memory_order_acquire)) {
-            pthread_join(thread_, nullptr);
+        const bool joined = io.exited.load(std::memory_order_acquire);
+        io.EndStop();
+        if (joined) {
             io.ring.reset();
             io.ringBytes = 0;
-            EngineTrace(kTraceDebug, "Shout stopped");
-        } else {
-            // libshout is busy where nothing reaches it: the thread ends on its own later, with
-            // its reference to the state, and sends nothing more.
-            pthread_detach(thread_);
-            abandoned_ = true;
-            EngineTrace(kTraceWarning,
-                        "stream: the I/O thread did not end within %d ms; left to end on its own",
-                        kStopBoundMs);
         }
     } else if (wasLive) {
         EngineTrace(kTraceDebug, "stream: stopped");
     }
 }
 
-void ShoutStream::Interrupt()
+bool ShoutIo::EndThread(std::chrono::steady_clock::time_point until)
+{
+    while (!exited.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {
+        Interrupt();
+        EndStuckReads(until);
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait_until(lock,
+                        std::min(until,
+                                 std::chrono::steady_clock::now() +
+                                     std::chrono::milliseconds(kInterruptEveryMs)),
+                        [this] { return exited.load(std::memory_order_acquire); });
+    }
+    return exited.load(std::memory_order_acquire);
+}
+
+void ShoutIo::EndStop()
+{
+    if (exited.load(std::memory_order_acquire)) {
+        pthread_join(thread, nullptr);
+        EngineTrace(kTraceDebug, "Shout stopped");
+    } else {
+        // libshout is busy where nothing reaches it: the thread ends on its own later, with its
+        // reference to the state, and sends nothing more.
+        pthread_detach(thread);
+        abandoned.store(true, std::memory_order_release);
+        EngineTrace(kTraceWarning,
+                    "stream: the I/O thread did not end within %d ms; left to end on its own",
+                    kStopBoundMs);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    stopEnded.store(true, std::memory_order_release);
+    wake.notify_all();
+}
+
+void ShoutIo::Interrupt()
 {
     {
         // Under the mutex: the I/O thread clears socket before libshout closes the socket, so
         // the descriptor cannot be another file by now.
-        std::lock_guard<std::mutex> lock(io_->mutex);
-        if (io_->socket >= 0)
-            shutdown(io_->socket, SHUT_RDWR);
+        std::lock_guard<std::mutex> lock(mutex);
+        if (socket >= 0)
+            shutdown(socket, SHUT_RDWR);
     }
-    pthread_kill(thread_, InterruptSignal());
+    pthread_kill(thread, InterruptSignal());
 }
 
 bool ShoutIo::ResolveServer(bool numericOnly)
@@ -821,27 +909,26 @@ bool ShoutIo::AnswerTooLarge() const
     return false;
 }
 
-void ShoutStream::EndStuckReads()
+void ShoutIo::EndStuckReads(std::chrono::steady_clock::time_point until)
 {
-    ShoutIo& io = *io_;
     int live;
     {
-        std::lock_guard<std::mutex> lock(io.mutex);
-        live = io.socket;  // the stream's own socket: its shutdown ends a blocked send
+        std::lock_guard<std::mutex> lock(mutex);
+        live = socket;  // the stream's own socket: its shutdown ends a blocked send
     }
     int fds[kMaxSockets];
     unsigned long inodes[kMaxSockets];
-    const int n = io.NewServerSockets(fds, inodes, kMaxSockets);
+    const int n = NewServerSockets(fds, inodes, kMaxSockets);
     for (int i = 0; i < n; ++i) {
-        if (fds[i] == live || io.exited.load(std::memory_order_acquire))
+        if (fds[i] == live || exited.load(std::memory_order_acquire))
             continue;
         bool done = false;
-        for (int k = 0; k < io.refused && !done; ++k)
-            done = io.refusedInodes[k] == inodes[i];
-        if (done || io.refused == ShoutIo::kMaxRefused)
+        for (int k = 0; k < refused && !done; ++k)
+            done = refusedInodes[k] == inodes[i];
+        if (done || refused == kMaxRefused)
             continue;
-        if (HandRefusal(thread_, fds[i], inodes[i])) {
-            io.refusedInodes[io.refused++] = inodes[i];
+        if (HandRefusal(thread, fds[i], inodes[i], until)) {
+            refusedInodes[refused++] = inodes[i];
             EngineTrace(kTraceWarning, "stream: the server's answer was cut short");
         }
     }
@@ -937,6 +1024,11 @@ int ShoutIo::Open(shout_t* s)
     }
     shout_set_url(s, kStationUrl);
     shout_set_genre(s, kGenre);
+    // A stopper still at work would take this connect's socket to the server for its own
+    // thread's: the connect opens once none is (within the stop's bound of 1 s).
+    while (gStopsRunning.load(std::memory_order_acquire) > 0)
+        if (WaitClosing(kInterruptEveryMs))
+            return kStreamTimedOut;
     ListSocketsBefore();
     StartResolver();
     if (void (*hook)(void*) = gOpenHook.load())

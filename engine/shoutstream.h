@@ -6,15 +6,15 @@
 // to shout_shutdown. Send copies into a single-producer single-consumer byte ring that the I/O
 // thread drains, so a stalled or silent server never blocks the encoder. StartConnect returns at
 // once; PollConnect, which never waits, gives the outcome within about 2 s, and Stop interrupts
-// the I/O thread and joins it. A thread that still runs 1 s into Stop is left to end on its own:
-// everything it touches is in a reference-counted object it holds a reference to, so the stream
-// (and the caller) never wait for libshout longer than that.
+// the I/O thread and joins it once it has ended, which takes a few ms. A thread that has not
+// ended 40 ms into Stop is ended by a stopper thread of its own, so Stop's caller never waits
+// for libshout; a thread that still runs 1 s into the stop is left to end on its own.
+// Everything these threads touch is in a reference-counted object each holds a reference to.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <pthread.h>
 
 #include "engine_config.h"
 
@@ -76,13 +76,18 @@ public:
     // (none started, decided, or ended by Stop): kStreamTimedOut unless on air.
     int PollConnect();
     // StartConnect, then PollConnect every 20 ms until the outcome: 0 when on air, else the code
-    // (see above). Waits up to about 2 s: for a thread that may wait, never the GUI thread.
+    // (see above), once a failed connect's stop has ended. Waits up to about 3 s: for a thread
+    // that may wait, never the GUI thread.
     int Connect();
     // Encode worker: never blocks, never allocates. Drops the bytes while not on air.
     void Send(const uint8_t* bytes, int32_t length);
-    // GUI thread: ends the stream and its I/O thread (or leaves a thread that does not end within
-    // 1 s to end on its own). Harmless twice.
+    // GUI thread: ends the stream and, at once or through a stopper thread, its I/O thread (or
+    // leaves a thread that does not end within 1 s to end on its own). Nothing is sent after it
+    // returns. Harmless twice.
     void Stop();
+    // Waits up to timeoutMs until the last Stop has joined its I/O thread or left it running
+    // (true; also when no stop has begun). For a thread that may wait: Connect, tests.
+    bool WaitStopEnded(int timeoutMs);
 
     // 0 while on air or idle; the code once the stream failed while on air. These read the
     // current connection's state: any thread, except while StartConnect or Stop runs.
@@ -92,16 +97,13 @@ public:
     size_t RingBytes() const;
     // Bytes handed to Send and not yet taken by the I/O thread.
     size_t QueuedBytes() const;
-    // Whether the last Stop left its I/O thread running. GUI thread.
-    bool Abandoned() const { return abandoned_; }
+    // Whether the last stop left its I/O thread running (false until that stop has ended).
+    bool Abandoned() const;
 
     EngineConfig* config;
 
 private:
     void DropIo();
-    void Interrupt();
-    // GUI thread, while the I/O thread runs: ends libshout's reads of a server's answer.
-    void EndStuckReads();
 
     // Copies taken at construction; a text longer than 255 characters is stored empty.
     char server_[kStreamTextBytes] = {};
@@ -118,9 +120,7 @@ private:
     // The current connection's state (one reference; its I/O thread holds another); replaced by
     // each Connect.
     ShoutIo* io_ = nullptr;
-    pthread_t thread_{};
-    bool threadRunning_ = false;
-    bool abandoned_ = false;
+    bool threadRunning_ = false;  // started, and no Stop since
     // A connect StartConnect began whose outcome PollConnect has not given yet, and its bound.
     bool connecting_ = false;
     int64_t connectDeadlineMs_ = 0;  // steady clock
