@@ -699,7 +699,7 @@ int Engine::ConnectOn()
     const int32_t protocol = config->protocol;
     if (IsStreamingProtocol(protocol)) {
         config->sendPort.store(-1, std::memory_order_relaxed);
-        return stream != nullptr ? stream->Connect() : -1;
+        return stream != nullptr ? stream->StartConnect() : -1;
     }
     if (IsSipProtocol(protocol)) {
         if (sipSession == nullptr)
@@ -714,6 +714,11 @@ int Engine::ConnectOn()
         return 0;
     config->sendPort.store(-1, std::memory_order_relaxed);
     return 0;
+}
+
+int Engine::PollStreamConnect()
+{
+    return stream != nullptr ? stream->PollConnect() : -1;
 }
 
 int32_t Engine::StreamFailure() const

@@ -90,7 +90,12 @@ public:
     void ResetReceive();
     void StopAll();
 
+    // 0 when connected; a stream (protocols 0 and 2) returns kStreamConnecting once its connect
+    // has started, and PollStreamConnect gives the outcome.
     int ConnectOn();
+    // A stream's connect: kStreamConnecting while it goes on, then its outcome (ShoutStream::
+    // PollConnect); -1 without a stream. GUI thread, never waits.
+    int PollStreamConnect();
     void ConnectOff();
     int PollState(char* text1, char* text2, char* text3);
     int TakeCall();

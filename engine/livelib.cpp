@@ -47,6 +47,12 @@ int32_t LiveLibConnectOn(EngineHandle* handle)
     return e != nullptr ? e->ConnectOn() : -1;
 }
 
+int32_t LiveLibPollStreamConnect(EngineHandle* handle)
+{
+    Engine* e = Get(handle);
+    return e != nullptr ? e->PollStreamConnect() : -1;
+}
+
 void LiveLibConnectOff(EngineHandle* handle)
 {
     if (Engine* e = Get(handle))

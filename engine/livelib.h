@@ -29,7 +29,12 @@ void LiveLibEnd(EngineHandle* handle);
 // Starts a profile: 0, or a negative EngineStatus (more than 8 channels, encoder set-up failed,
 // memory). -1 without an engine.
 int32_t LiveLibNewProfile(EngineHandle* handle, EngineConfig* config);
+// 0 when connected, else an error code. A stream (protocols 0 and 2) returns kStreamConnecting
+// (shoutstream.h) once its connect has started: LiveLibPollStreamConnect gives the outcome.
 int32_t LiveLibConnectOn(EngineHandle* handle);
+// Never waits: kStreamConnecting while a stream's connect goes on, then its outcome (0 on air,
+// else the code; the stream stopped). -1 without a stream. GUI thread.
+int32_t LiveLibPollStreamConnect(EngineHandle* handle);
 void LiveLibConnectOff(EngineHandle* handle);
 // Each text output is 256 bytes and is cleared first. -1 = nothing (also for non-SIP profiles).
 // Else a packed word: the event's SIP status in the high 16 bits (signed; -1 without a

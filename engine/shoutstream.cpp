@@ -3,10 +3,11 @@
 // libshout's open and send block without bound on this platform (its non-blocking mode leaves
 // the socket blocking): open while a server's backlog is full or while a server that accepted
 // never answers, send once the socket buffer is full. They therefore run on the stream's own
-// thread. Connect waits for the outcome at most 40 polls of 50 ms; Stop (and a connect that ran
-// out of time) wakes the thread with a signal whose handler does nothing (installed without
-// SA_RESTART, so a blocked connect() or recv() returns EINTR) and shuts libshout's socket
-// down (a blocked send() returns), then joins it.
+// thread. StartConnect starts it and returns; PollConnect, which the host calls every 20 ms and
+// which never waits, gives the outcome, at most 40 polls of 50 ms later. Stop (and a connect
+// that ran out of time) wakes the thread with a signal whose handler does nothing (installed
+// without SA_RESTART, so a blocked connect() or recv() returns EINTR) and shuts libshout's
+// socket down (a blocked send() returns), then joins it.
 //
 // libshout reads a server's answer until it holds an empty line, whatever recv() returns: an
 // interrupted, failed or ended read is simply tried again (a server that closed after half a
@@ -22,17 +23,21 @@
 // resolves the name while libshout does, so a slow name server costs its time once within the
 // connect bound. Which thread opened a socket the system does not tell, so another connection
 // of the process to the very same server address and port, opened while libshout opens, could
-// still be taken for the stream's.
+// still be taken for the stream's; a stream's own stopper (below) is such a connection, so a
+// connect opens only once no stopper is at work.
 //
-// Should the thread still run after 1 s of this (libshout busy outside any socket call), Stop
-// detaches it. The thread owns a reference to its ShoutIo, which holds everything it touches
-// (the texts, the ring, the hand-over), so nothing is freed under it; it ends when libshout
-// returns, sending nothing more.
+// Stop's caller (the GUI thread) does this for 40 ms, which a thread libshout lets go of needs
+// a few ms of. A thread still running then (libshout busy outside any socket call, such as its
+// own name lookup) is handed to a stopper thread, which goes on until 1 s into the stop and
+// then joins the thread or, should it still run, detaches it. The I/O and stopper threads each
+// own a reference to the ShoutIo, which holds everything they touch (the texts, the ring, the
+// hand-over), so nothing is freed under them; a detached thread ends when libshout returns,
+// sending nothing more.
 //
 // The size of a server's answers is bounded by what the kernel counts as received on
-// libshout's connections (TCP_INFO), which needs nothing of libshout's parser: while Connect
-// waits it looks every 20 ms, and the I/O thread looks once more when libshout reports the
-// stream open, so an answer past kStreamAnswerBytes is refused however fast libshout reads it.
+// libshout's connections (TCP_INFO), which needs nothing of libshout's parser: each PollConnect
+// looks, and the I/O thread looks once more when libshout reports the stream open, so an answer
+// past kStreamAnswerBytes is refused however fast libshout reads it.
 #include "shoutstream.h"
 
 #include <algorithm>
@@ -81,10 +86,20 @@ constexpr size_t kMinRingBytes = 16384;
 constexpr size_t kMaxSendChunk = 16384;
 constexpr int kInterruptEveryMs = 20;
 constexpr int kStopBoundMs = 1000;
+// What Stop's caller waits for the I/O thread to end (it takes a few ms: a signal, a refusal
+// read, libshout's close) before a stopper thread takes over the rest of the bound.
+constexpr int kStopCallerMs = 40;
 constexpr int kWatchEveryMs = 20;
 const char kStationUrl[] = "https://orvacast.example/";
 const char kGenre[] = "Live Radio";
 const char kDefaultSong[] = "Orvacast";
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 int InterruptSignal()
 {
@@ -237,13 +252,17 @@ constexpr int kMaxSockets = 256;
 const char kRefusal[] = "\r\n\r\nHTTP/1.0 504 Gateway Timeout\r\n\r\n";
 
 // Replaces fd (a socket with the given inode) by a local socket that holds the refusal, while
-// the thread is held. false when the thread could not be held or fd is no longer that socket.
-bool HandRefusal(pthread_t thread, int fd, unsigned long inode)
+// the thread is held. false when the thread could not be held (by until, or within 200 ms) or
+// fd is no longer that socket.
+bool HandRefusal(pthread_t thread,
+                 int fd,
+                 unsigned long inode,
+                 std::chrono::steady_clock::time_point until)
 {
     std::lock_guard<std::mutex> lock(gHoldLock);
     gHold.store(1);
     pthread_kill(thread, HoldSignal());
-    for (int i = 0; i < 200 && gHold.load() == 1; ++i)
+    for (int i = 0; i < 200 && gHold.load() == 1 && std::chrono::steady_clock::now() < until; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     int asked = 1;
     if (gHold.compare_exchange_strong(asked, 0))
@@ -299,6 +318,9 @@ void ReleaseLibrary()
         shout_shutdown();
 }
 
+// Stopper threads still ending an I/O thread: each hands refusals to the sockets that appeared
+// since its thread began to open, so a connect waits for them before it opens its own.
+std::atomic<int> gStopsRunning{0};
 std::atomic<bool> gEndConnects{false};  // lock-free, so a signal handler may set it
 static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<void (*)(void*)> gOpenHook{nullptr};
@@ -343,6 +365,11 @@ bool ParseStreamServer(const char* text, char* host, size_t hostBytes, int* port
 void EndStreamConnects()
 {
     gEndConnects.store(true);
+}
+
+bool StreamConnectsEnded()
+{
+    return gEndConnects.load();
 }
 
 void SetShoutOpenHookForTest(void (*hook)(void*), void* user)
@@ -391,6 +418,17 @@ struct ShoutIo {
     int NewServerSockets(int* fds, unsigned long* inodes, int room) const;
     // Whether one of them received more than a source server's answers need.
     bool AnswerTooLarge() const;
+    // The stop's side, on the thread that stops: wakes the I/O thread (a signal, and a shutdown
+    // of its socket) and ends libshout's reads of a server's answer (holding the thread for that
+    // no later than until).
+    void Interrupt();
+    void EndStuckReads(std::chrono::steady_clock::time_point until);
+    // Interrupts the I/O thread and ends its stuck reads until it has ended or until; true when
+    // it has ended.
+    bool EndThread(std::chrono::steady_clock::time_point until);
+    // Joins the I/O thread that ended, or leaves a running one to end on its own, and marks the
+    // stop ended.
+    void EndStop();
 
     // Dropped by the last holder, who frees the state.
     void Release()
@@ -436,6 +474,12 @@ struct ShoutIo {
     bool resolverRunning = false;
     std::atomic<bool> closing{false};
     std::atomic<bool> exited{false};
+    // The I/O thread, and its stop: begun (steady clock), ended (joined or left running), and
+    // whether it was left running.
+    pthread_t thread{};
+    std::chrono::steady_clock::time_point stopBegan{};
+    std::atomic<bool> stopEnded{false};
+    std::atomic<bool> abandoned{false};
 
     // The ring: the encode worker writes head, the I/O thread tail.
     std::unique_ptr<uint8_t[]> ring;
@@ -454,6 +498,18 @@ void* IoMain(void* arg)
     ShoutIo* io = static_cast<ShoutIo*>(arg);
     pthread_setname_np(pthread_self(), "streamIo");
     io->Run();
+    io->Release();
+    return nullptr;
+}
+
+// Ends the I/O thread that Stop's caller did not wait out, within the stop's bound.
+void* StopperMain(void* arg)
+{
+    ShoutIo* io = static_cast<ShoutIo*>(arg);
+    pthread_setname_np(pthread_self(), "streamStop");
+    io->EndThread(io->stopBegan + std::chrono::milliseconds(kStopBoundMs));
+    io->EndStop();
+    gStopsRunning.fetch_sub(1, std::memory_order_acq_rel);
     io->Release();
     return nullptr;
 }
@@ -514,7 +570,7 @@ void ShoutStream::DropIo()
     io_ = nullptr;
 }
 
-int ShoutStream::Connect()
+int ShoutStream::StartConnect()
 {
     Stop();
     DropIo();
@@ -568,45 +624,45 @@ int ShoutStream::Connect()
 
     InstallInterruptHandler();
     io->references.fetch_add(1, std::memory_order_relaxed);  // the thread's
-    if (pthread_create(&thread_, nullptr, &IoMain, io) != 0) {
+    if (pthread_create(&io->thread, nullptr, &IoMain, io) != 0) {
         io->references.fetch_sub(1, std::memory_order_relaxed);
         DropIo();
         EngineTrace(kTraceError, "stream: no I/O thread");
         return kStreamSetupFailed;
     }
     threadRunning_ = true;
-    abandoned_ = false;
+    connecting_ = true;
+    connectDeadlineMs_ = NowMs() + kConnectPolls * kConnectPollMs;
     EngineTrace(kTraceInfo, "stream: connecting to %s port %d mount \"%s\"", host, port, mount_);
+    return kStreamConnecting;
+}
 
+int ShoutStream::PollConnect()
+{
+    if (!connecting_)
+        return live_.load() ? 0 : kStreamTimedOut;
+    ShoutIo* io = io_;
     // The outcome, while the size of the server's answers stays within the bound.
-    int result = kStreamTimedOut;
+    const bool tooLarge = io->AnswerTooLarge();
+    int result = kStreamConnecting;
     {
-        std::unique_lock<std::mutex> lock(io->mutex);
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::milliseconds(kConnectPolls * kConnectPollMs);
-        for (;;) {
-            const auto next = std::min(deadline,
-                                       std::chrono::steady_clock::now() +
-                                           std::chrono::milliseconds(kWatchEveryMs));
-            const bool ready = io->wake.wait_until(lock, next, [io] { return io->outcomeReady; });
-            lock.unlock();
-            const bool tooLarge = io->AnswerTooLarge();
-            lock.lock();
-            if (tooLarge) {
-                result = kStreamAnswerTooLarge;
-                EngineTrace(kTraceError,
-                            "stream: the server's answer is larger than %llu bytes",
-                            static_cast<unsigned long long>(kStreamAnswerBytes));
-            } else if (ready) {
-                result = io->outcome;
-            } else if (std::chrono::steady_clock::now() < deadline && !gEndConnects.load()) {
-                continue;
-            }
-            break;
+        std::lock_guard<std::mutex> lock(io->mutex);
+        if (tooLarge) {
+            result = kStreamAnswerTooLarge;
+            EngineTrace(kTraceError,
+                        "stream: the server's answer is larger than %llu bytes",
+                        static_cast<unsigned long long>(kStreamAnswerBytes));
+        } else if (io->outcomeReady) {
+            result = io->outcome;
+        } else if (NowMs() >= connectDeadlineMs_ || gEndConnects.load()) {
+            result = kStreamTimedOut;
+        } else {
+            return kStreamConnecting;
         }
         if (result != 0)
             io->closing.store(true, std::memory_order_release);  // the thread sends nothing now
     }
+    connecting_ = false;
     if (result == 0) {
         live_.store(true);
         EngineTrace(kTraceInfo, "stream: on air");
@@ -615,6 +671,37 @@ int ShoutStream::Connect()
     EngineTrace(kTraceError, "OrvaError:%d", result);
     Stop();
     return result;
+}
+
+int ShoutStream::Connect()
+{
+    int result = StartConnect();
+    while (result == kStreamConnecting) {
+        {
+            std::unique_lock<std::mutex> lock(io_->mutex);
+            io_->wake.wait_for(lock, std::chrono::milliseconds(kWatchEveryMs), [this] {
+                return io_->outcomeReady;
+            });
+        }
+        result = PollConnect();
+    }
+    WaitStopEnded(kStopBoundMs + 1000);
+    return result;
+}
+
+bool ShoutStream::WaitStopEnded(int timeoutMs)
+{
+    if (io_ == nullptr || threadRunning_)
+        return true;  // no stop begun
+    std::unique_lock<std::mutex> lock(io_->mutex);
+    return io_->wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
+        return io_->stopEnded.load(std::memory_order_acquire);
+    });
+}
+
+bool ShoutStream::Abandoned() const
+{
+    return io_ != nullptr && io_->abandoned.load(std::memory_order_acquire);
 }
 
 void ShoutStream::Send(const uint8_t* bytes, int32_t length)
@@ -646,58 +733,89 @@ void ShoutStream::Send(const uint8_t* bytes, int32_t length)
 
 void ShoutStream::Stop()
 {
+    connecting_ = false;  // a connect in progress gives no outcome
     const bool wasLive = live_.exchange(false);
     while (sendInside_.load() != 0)  // a Send in progress finishes its copy first
         std::this_thread::yield();
     if (threadRunning_) {
+        threadRunning_ = false;
         ShoutIo& io = *io_;
         EngineTrace(kTraceDebug, "Shout stopping");
+        io.stopBegan = std::chrono::steady_clock::now();
         io.closing.store(true, std::memory_order_release);
         {
             std::lock_guard<std::mutex> lock(io.mutex);
             io.wake.notify_all();
         }
-        const auto giveUp =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopBoundMs);
-        while (!io.exited.load(std::memory_order_acquire) &&
-               std::chrono::steady_clock::now() < giveUp) {
-            Interrupt();
-            EndStuckReads();
-            std::unique_lock<std::mutex> lock(io.mutex);
-            io.wake.wait_for(lock, std::chrono::milliseconds(kInterruptEveryMs), [&io] {
-                return io.exited.load(std::memory_order_acquire);
-            });
+        // The thread ends within a few ms; one that does not is ended by a stopper thread, so
+        // the caller (the GUI thread) never waits for libshout.
+        if (!io.EndThread(io.stopBegan + std::chrono::milliseconds(kStopCallerMs))) {
+            io.references.fetch_add(1, std::memory_order_relaxed);  // the stopper's
+            gStopsRunning.fetch_add(1, std::memory_order_acq_rel);
+            pthread_t stopper;
+            if (pthread_create(&stopper, nullptr, &StopperMain, &io) == 0) {
+                pthread_detach(stopper);
+                return;
+            }
+            gStopsRunning.fetch_sub(1, std::memory_order_acq_rel);
+            io.references.fetch_sub(1, std::memory_order_relaxed);
+            io.EndThread(io.stopBegan + std::chrono::milliseconds(kStopBoundMs));
         }
-        threadRunning_ = false;
-        if (io.exited.load(std::memory_order_acquire)) {
-            pthread_join(thread_, nullptr);
+        const bool joined = io.exited.load(std::memory_order_acquire);
+        io.EndStop();
+        if (joined) {
             io.ring.reset();
             io.ringBytes = 0;
-            EngineTrace(kTraceDebug, "Shout stopped");
-        } else {
-            // libshout is busy where nothing reaches it: the thread ends on its own later, with
-            // its reference to the state, and sends nothing more.
-            pthread_detach(thread_);
-            abandoned_ = true;
-            EngineTrace(kTraceWarning,
-                        "stream: the I/O thread did not end within %d ms; left to end on its own",
-                        kStopBoundMs);
         }
     } else if (wasLive) {
         EngineTrace(kTraceDebug, "stream: stopped");
     }
 }
 
-void ShoutStream::Interrupt()
+bool ShoutIo::EndThread(std::chrono::steady_clock::time_point until)
+{
+    while (!exited.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {
+        Interrupt();
+        EndStuckReads(until);
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait_until(lock,
+                        std::min(until,
+                                 std::chrono::steady_clock::now() +
+                                     std::chrono::milliseconds(kInterruptEveryMs)),
+                        [this] { return exited.load(std::memory_order_acquire); });
+    }
+    return exited.load(std::memory_order_acquire);
+}
+
+void ShoutIo::EndStop()
+{
+    if (exited.load(std::memory_order_acquire)) {
+        pthread_join(thread, nullptr);
+        EngineTrace(kTraceDebug, "Shout stopped");
+    } else {
+        // libshout is busy where nothing reaches it: the thread ends on its own later, with its
+        // reference to the state, and sends nothing more.
+        pthread_detach(thread);
+        abandoned.store(true, std::memory_order_release);
+        EngineTrace(kTraceWarning,
+                    "stream: the I/O thread did not end within %d ms; left to end on its own",
+                    kStopBoundMs);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    stopEnded.store(true, std::memory_order_release);
+    wake.notify_all();
+}
+
+void ShoutIo::Interrupt()
 {
     {
         // Under the mutex: the I/O thread clears socket before libshout closes the socket, so
         // the descriptor cannot be another file by now.
-        std::lock_guard<std::mutex> lock(io_->mutex);
-        if (io_->socket >= 0)
-            shutdown(io_->socket, SHUT_RDWR);
+        std::lock_guard<std::mutex> lock(mutex);
+        if (socket >= 0)
+            shutdown(socket, SHUT_RDWR);
     }
-    pthread_kill(thread_, InterruptSignal());
+    pthread_kill(thread, InterruptSignal());
 }
 
 bool ShoutIo::ResolveServer(bool numericOnly)
@@ -791,27 +909,26 @@ bool ShoutIo::AnswerTooLarge() const
     return false;
 }
 
-void ShoutStream::EndStuckReads()
+void ShoutIo::EndStuckReads(std::chrono::steady_clock::time_point until)
 {
-    ShoutIo& io = *io_;
     int live;
     {
-        std::lock_guard<std::mutex> lock(io.mutex);
-        live = io.socket;  // the stream's own socket: its shutdown ends a blocked send
+        std::lock_guard<std::mutex> lock(mutex);
+        live = socket;  // the stream's own socket: its shutdown ends a blocked send
     }
     int fds[kMaxSockets];
     unsigned long inodes[kMaxSockets];
-    const int n = io.NewServerSockets(fds, inodes, kMaxSockets);
+    const int n = NewServerSockets(fds, inodes, kMaxSockets);
     for (int i = 0; i < n; ++i) {
-        if (fds[i] == live || io.exited.load(std::memory_order_acquire))
+        if (fds[i] == live || exited.load(std::memory_order_acquire))
             continue;
         bool done = false;
-        for (int k = 0; k < io.refused && !done; ++k)
-            done = io.refusedInodes[k] == inodes[i];
-        if (done || io.refused == ShoutIo::kMaxRefused)
+        for (int k = 0; k < refused && !done; ++k)
+            done = refusedInodes[k] == inodes[i];
+        if (done || refused == kMaxRefused)
             continue;
-        if (HandRefusal(thread_, fds[i], inodes[i])) {
-            io.refusedInodes[io.refused++] = inodes[i];
+        if (HandRefusal(thread, fds[i], inodes[i], until)) {
+            refusedInodes[refused++] = inodes[i];
             EngineTrace(kTraceWarning, "stream: the server's answer was cut short");
         }
     }
@@ -907,6 +1024,11 @@ int ShoutIo::Open(shout_t* s)
     }
     shout_set_url(s, kStationUrl);
     shout_set_genre(s, kGenre);
+    // A stopper still at work would take this connect's socket to the server for its own
+    // thread's: the connect opens once none is (within the stop's bound of 1 s).
+    while (gStopsRunning.load(std::memory_order_acquire) > 0)
+        if (WaitClosing(kInterruptEveryMs))
+            return kStreamTimedOut;
     ListSocketsBefore();
     StartResolver();
     if (void (*hook)(void*) = gOpenHook.load())
@@ -938,7 +1060,7 @@ int ShoutIo::Open(shout_t* s)
          ++poll)
         if (WaitClosing(kConnectPollMs))
             return kStreamTimedOut;
-    // libshout may have read a long answer before Connect looked: the kernel's count still
+    // libshout may have read a long answer before PollConnect looked: the kernel's count still
     // holds it.
     if (AnswerTooLarge())
         return kStreamAnswerTooLarge;

@@ -137,8 +137,12 @@ public:
     // --- call control (clivelib_call.cpp; GUI thread) ---
     // Connect (true) or hang up (false). Empty text on success, else the error to show. A
     // Connect or MicOnOff asked while a Connect runs (events run during a name lookup) is
-    // queued and runs when that Connect returns; it then returns the empty text.
+    // queued and runs when that Connect returns; it then returns the empty text. A stream's
+    // connect (protocols 0 and 2) returns the empty text as soon as it has started, with
+    // StreamConnectPending set: StreamConnectDone brings its outcome; a hang-up ends it without.
     QString Connect(bool on);
+    // A stream's connect has started and has no outcome yet.
+    bool StreamConnectPending() const { return streamConnecting_; }
     // Empty text, "SilentOff" (nothing to show), "MicOff" (no destination: waits for a call) or
     // the error to show.
     QString MicOnOff(bool on);
@@ -391,6 +395,9 @@ signals:
     void OnAudioError(int error);
     // A record file could not be made in the default folder. Connect it queued.
     void DefaultRecordingFolderError(QString folder);
+    // The outcome of the stream's connect Connect left pending: empty when the stream is on air,
+    // else the error to show. Connect it queued.
+    void StreamConnectDone(QString error);
 
 public:
     // --- engine ---
@@ -702,6 +709,11 @@ private:
     const ReadoutCalls* readoutCalls_ = RealReadoutCalls();
     ServerResolver* resolver_ = nullptr;
     bool connectRunning_ = false;
+    // A stream's connect in progress: the engine is asked for its outcome every 20 ms.
+    void PollStreamConnect();
+    void EndStreamConnectPoll();
+    bool streamConnecting_ = false;
+    QTimer* streamConnectPoll_ = nullptr;  // child of this; made at the first stream connect
     QByteArray defaultServerText_;  // the own service's default server while no station is chosen
     // Connect / MicOnOff asked during a Connect: (is Connect, on), in order.
     QList<QPair<bool, bool>> queuedCalls_;

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include <QSettings>
+#include <QTimer>
 
 #include "appcore.h"
 #include "clivelib.h"
@@ -30,6 +31,9 @@ constexpr int kGainOff = -100;  // [dB]
 // A sending peer's datagrams come every few tens of ms: five 100 ms polls without one (500 ms)
 // mean it has stopped. The receiver reports no receive only after a whole second.
 constexpr int32_t kPeerQuietPolls = 5;
+// A stream's connect is asked for its outcome this often; each poll also checks the size of the
+// server's answers.
+constexpr int kStreamConnectPollMs = 20;
 
 bool IsV6(const QHostAddress& a)
 {
@@ -63,6 +67,7 @@ const CallControlCalls kRealCalls = {
     LiveLibPollState,
     LiveLibGetPresenceList,
     LiveLibCallRefuse,
+    LiveLibPollStreamConnect,
 };
 
 QString ServiceHost()
@@ -194,11 +199,48 @@ QString CLiveLib::ConnectOn()
     }
     // 42 and every other protocol: the engine owns the transport.
     const int32_t r = HasEngine() ? callCalls_->connectOn(Handle()) : -1;
+    if (r == kStreamConnecting && (p == kProtocolIcecast || p == kProtocolShoutcast)) {
+        // The stream connects on its own thread; the window goes on meanwhile.
+        callState.store(kStateConnecting, std::memory_order_relaxed);
+        streamConnecting_ = true;
+        if (streamConnectPoll_ == nullptr) {
+            streamConnectPoll_ = new QTimer(this);
+            streamConnectPoll_->setInterval(kStreamConnectPollMs);
+            connect(streamConnectPoll_, &QTimer::timeout, this, &CLiveLib::PollStreamConnect);
+        }
+        streamConnectPoll_->start();
+        return QString();
+    }
     if (r != 0)
         return ConnectErrorText(r, ProfileName());
     emit UpdateCall(QString(), kCodeConnected);
     callState.store(kStateConnected, std::memory_order_relaxed);
     return QString();
+}
+
+void CLiveLib::PollStreamConnect()
+{
+    const int32_t r = HasEngine() && callCalls_->pollStreamConnect != nullptr
+                          ? callCalls_->pollStreamConnect(Handle())
+                          : -1;
+    if (r == kStreamConnecting)
+        return;
+    EndStreamConnectPoll();
+    if (r != 0) {
+        callState.store(kStateIdle, std::memory_order_relaxed);
+        emit StreamConnectDone(ConnectErrorText(r, ProfileName()));
+        return;
+    }
+    emit UpdateCall(QString(), kCodeConnected);
+    callState.store(kStateConnected, std::memory_order_relaxed);
+    emit StreamConnectDone(QString());
+}
+
+void CLiveLib::EndStreamConnectPoll()
+{
+    streamConnecting_ = false;
+    if (streamConnectPoll_ != nullptr)
+        streamConnectPoll_->stop();
 }
 
 QString CLiveLib::ConnectOwnService()
@@ -372,6 +414,7 @@ QString CLiveLib::ConnectSip()
 
 QString CLiveLib::HangUp()
 {
+    EndStreamConnectPoll();  // a stream's connect in progress ends without an outcome
     std::lock_guard<QRecursiveMutex> lock(*WorkerMutex());
     {
         std::lock_guard<std::mutex> hangUp(hangUpMutex);

@@ -93,6 +93,9 @@ struct CallControlCalls {
     int32_t (*getPresenceList)(EngineHandle* handle, presence** list);
     // Refuses the ringing call with a SIP status (the station cannot take it).
     void (*callRefuse)(EngineHandle* handle, int32_t status);
+    // A stream's connect that connectOn left in progress: kStreamConnecting, then the outcome.
+    // May be null (no stream ever connects).
+    int32_t (*pollStreamConnect)(EngineHandle* handle);
 };
 
 const CallControlCalls* RealCallControlCalls();

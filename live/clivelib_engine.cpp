@@ -239,6 +239,7 @@ int CLiveLib::StartEngine(int type)
 
 void CLiveLib::StopEngine()
 {
+    EndStreamConnectPoll();  // the stream goes with the engine
     // The play timer is stopped and joined first: its tick reaches into the engine's player.
     if (HasEngine()) {
         playRun.fetch_add(1, std::memory_order_relaxed);

@@ -66,6 +66,13 @@ LiveWindow::LiveWindow(QWidget* parent) : LiveBase(parent), ui(new Ui::LiveWindo
     // Space switches the microphone wherever the focus is.
     for (QAbstractButton* b : findChildren<QAbstractButton*>())
         b->installEventFilter(this);
+    // A stream's connect ends later, on its own.
+    if (liveLib != nullptr)
+        connect(liveLib,
+                &CLiveLib::StreamConnectDone,
+                this,
+                &LiveWindow::StreamConnectDone,
+                Qt::QueuedConnection);
     // Restore the stored levels.
     RestoreLevels();
 }

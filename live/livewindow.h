@@ -3,7 +3,8 @@
 // About button, the values beside a moving fader, and the stored fader positions. GUI thread
 // only.
 //
-// The calls into CLiveLib block, and a server name lookup inside Connect runs events meanwhile.
+// The calls into CLiveLib block (a stream's connect only starts there), and a server name lookup
+// inside Connect runs events meanwhile.
 // While one of the window's own calls runs, the buttons that start calls are disabled, and any
 // other request (a toggle from outside, Space, the media keys, StartStopMic...) is undone or
 // ignored, so the window never asks CLiveLib for a second call inside the first.
@@ -72,6 +73,9 @@ public slots:
     void AlwaysConnectedCheck();
     void presetChanged();
     void SwitchToPentrelApp(bool on);
+    // The outcome of a stream's connect (CLiveLib::StreamConnectDone, queued): on air, or the
+    // buttons go off with the error box.
+    void StreamConnectDone(QString error);
 
 public:
     // True while one of the window's calls into CLiveLib runs.
@@ -91,9 +95,12 @@ private:
     void StartPlayFrom(qlonglong ms, bool editor);
     // The station's destination only waits for calls ("waitforcall", "autoanswer").
     bool WaitingDestination() const;
-    // Lets through the input given while a blocking call held the window. True when it held the
-    // user's stop (a click on the microphone button or its keys, taken here: what it meant to
-    // stop has ended already) or closed the window (File -> Exit).
+    // A connect that failed: the buttons go off, what the user gave meanwhile is let through,
+    // then the box unless the user stopped the attempt or ended the program.
+    void EndFailedConnect(const QString& error);
+    // Lets through the input given while a call held the window or its outcome was on its way.
+    // True when it held the user's stop (a click on the microphone button or its keys, taken
+    // here: what it meant to stop has ended already) or closed the window (File -> Exit).
     bool StoppedMeanwhile();
     int callDepth_ = 0;
     QAbstractButton* expectedToggle_ = nullptr;

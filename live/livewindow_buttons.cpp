@@ -10,10 +10,15 @@
 // painted with repaint() before the call: no sleep and no event processing, which would let a
 // second click in and hold up Qt audio on this thread.
 //
-// A connect blocks the window for up to 2 s (a stream server that answers slowly). What the user
-// gives meanwhile waits in the window system's queue; when the connect fails it is let through
-// before the error box, which would otherwise block it: a Stop ends the attempt without a box,
-// and File -> Exit closes the program.
+// A stream's connect does not hold the window: Connect returns once it has started, the button
+// shows "Trying", and StreamConnectDone brings the outcome later (queued). Every stop meanwhile
+// (the microphone button, Space, a media key, File -> Exit) hangs up, which ends the connect
+// without an outcome, so no box follows it. A connect of another protocol may block the window
+// while it resolves or sets up; what the user gives meanwhile waits in the window system's
+// queue. Either way, when the connect fails, the input still queued is let through before the
+// error box, which would otherwise block it (a busy machine can bring a stream's outcome before
+// a Stop given earlier): a Stop ends the attempt without a box, and File -> Exit closes the
+// program.
 #include <limits>
 
 #include <QCoreApplication>
@@ -28,6 +33,7 @@
 #include "choosename.h"
 #include "clivelib.h"
 #include "livewindow.h"
+#include "shoutstream.h"
 #include "ui_livewindow.h"
 #include "windowhelpers.h"
 
@@ -243,7 +249,9 @@ void LiveWindow::on_ConnectButton_toggled(bool checked)
             error = tr("Pincode incorrect");
         if (error.isEmpty() && liveLib != nullptr)
             error = liveLib->Connect(true);
-        if (error == QLatin1String(kNoDestination)) {
+        if (error.isEmpty() && liveLib != nullptr && liveLib->StreamConnectPending()) {
+            // The stream connects on; "Trying" stays until StreamConnectDone.
+        } else if (error == QLatin1String(kNoDestination)) {
             // Kept as it stands: Connect never returns this text today.
             SetButtonImage(ui->ConnectButton, connectPrefix, "On");
             liveFlags |= kLiveConnected;
@@ -256,15 +264,7 @@ void LiveWindow::on_ConnectButton_toggled(bool checked)
             ExecMessageBox(&box);
         } else if (!error.isEmpty()) {
             QThread::msleep(kFailedStartPauseMs);
-            if (ui->ConnectButton->isHidden())
-                ToggleFromHere(ui->MicButton, false);
-            ToggleFromHere(ui->ConnectButton, false);
-            // A connect the user stopped, or a program the user ended, needs no box.
-            if (!StoppedMeanwhile()) {
-                QMessageBox box(
-                    QMessageBox::Critical, tr("Connect error"), error, QMessageBox::NoButton, this);
-                ExecMessageBox(&box);
-            }
+            EndFailedConnect(error);
         } else {
             emit UpdateLastUsed();
             liveFlags |= kLiveConnected;
@@ -286,6 +286,34 @@ void LiveWindow::on_ConnectButton_toggled(bool checked)
     UpdateDisplayIndicators();
     ui->_LED->setStyleSheet(QStringLiteral("QPushButton{border-image: url(:/LEDGray);}"));
     SetStationText(stationName);
+}
+
+void LiveWindow::EndFailedConnect(const QString& error)
+{
+    if (ui->ConnectButton->isHidden())
+        ToggleFromHere(ui->MicButton, false);
+    ToggleFromHere(ui->ConnectButton, false);
+    // A connect the user stopped, or a program the user ended, needs no box.
+    if (StreamConnectsEnded() || StoppedMeanwhile())
+        return;
+    QMessageBox box(QMessageBox::Critical, tr("Connect error"), error, QMessageBox::NoButton, this);
+    ExecMessageBox(&box);
+}
+
+void LiveWindow::StreamConnectDone(QString error)
+{
+    // An outcome the window no longer waits for: the connect was stopped (and perhaps another
+    // one started) before this came.
+    if (liveLib == nullptr || liveLib->StreamConnectPending() || !ui->ConnectButton->isChecked())
+        return;
+    LiveCallScope scope(this);
+    if (error.isEmpty()) {
+        emit UpdateLastUsed();
+        liveFlags |= kLiveConnected;
+    } else {
+        EndFailedConnect(error);
+    }
+    UpdateDisplayIndicators();
 }
 
 void LiveWindow::StartStopMic(bool on)

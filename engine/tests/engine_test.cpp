@@ -474,6 +474,7 @@ TEST(EngineFacade, NothingResultsWithoutAnEngine)
 
     EXPECT_EQ(-1, LiveLibNewProfile(&none, &config));
     EXPECT_EQ(-1, LiveLibConnectOn(&none));
+    EXPECT_EQ(-1, LiveLibPollStreamConnect(&none));
     EXPECT_EQ(-1, LiveLibPollState(&none, t, nullptr, nullptr));
     EXPECT_STREQ("", t);
     EXPECT_EQ(-1, LiveLibTakeCall(&none));

@@ -259,6 +259,7 @@ TEST(ShoutStream, ServerGetsTheEncodersPayloadsExactly)
         while (server.Body().size() < expected.size() && Clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         s.Stop();
+        EXPECT_TRUE(s.WaitStopEnded(15000));
         const std::string body = server.Body();
         size_t same = 0;
         while (same < body.size() && same < expected.size() && body[same] == expected[same])
@@ -308,6 +309,52 @@ TEST(ShoutStream, SilentServerAndFullBacklogTimeOut)
         s.Send(bytes.data(), 1000);  // not on air: dropped, harmless
         EXPECT_FALSE(s.Connected());
     }
+}
+
+// The connect as the window runs it: StartConnect returns at once and PollConnect never waits,
+// while a silent server holds the I/O thread; the outcome comes once, at the bound. A Stop
+// before it ends the connect without one, and a server that answers puts the stream on air.
+TEST(ShoutStream, StartedConnectIsPolledWithoutWaiting)
+{
+    FakeServer silent(FakeServer::kSilent);
+    Station st(kProtocolIcecast, kCodecMp2, Loopback(silent.port));
+    ShoutStream s(&st.config);
+    const Clock::time_point t0 = Clock::now();
+    ASSERT_EQ(kStreamConnecting, s.StartConnect());
+    double slowestMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    int result = kStreamConnecting;
+    while (result == kStreamConnecting) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const Clock::time_point before = Clock::now();
+        result = s.PollConnect();
+        slowestMs = std::max(
+            slowestMs, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+        ASSERT_LT(Clock::now() - t0, std::chrono::seconds(60)) << "no outcome";
+    }
+    EXPECT_EQ(kStreamTimedOut, result);
+    EXPECT_GE(std::chrono::duration<double>(Clock::now() - t0).count(), 1.9);
+    // A poll scans the process's sockets at most; the time-out's poll also stops the thread.
+    std::printf("slowest start or poll: %.2f ms\n", slowestMs);
+    EXPECT_EQ(kStreamTimedOut, s.PollConnect());  // given once; no connect runs now
+
+    ASSERT_EQ(kStreamConnecting, s.StartConnect());
+    EXPECT_EQ(kStreamConnecting, s.PollConnect());
+    s.Stop();
+    EXPECT_EQ(kStreamTimedOut, s.PollConnect());
+    EXPECT_FALSE(s.Connected());
+
+    FakeServer server(FakeServer::kRecord);
+    Station on(kProtocolIcecast, kCodecMp2, Loopback(server.port));
+    ShoutStream t(&on.config);
+    ASSERT_EQ(kStreamConnecting, t.StartConnect());
+    while ((result = t.PollConnect()) == kStreamConnecting) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_LT(Clock::now() - t0, std::chrono::seconds(60)) << "no outcome";
+    }
+    EXPECT_EQ(0, result);
+    EXPECT_TRUE(t.Connected());
+    EXPECT_EQ(0, t.PollConnect());
+    t.Stop();
 }
 
 // Servers that answer what no source server sends, each on its own stream at the same time:
@@ -406,8 +453,10 @@ struct StuckOpen {
 };
 
 // An I/O thread that no interrupt reaches (libshout busy outside a socket call) holds neither
-// Connect nor Stop past their bounds: it is left to end on its own, with the state it touches
-// still its own after the stream is gone, and it connects to nothing afterwards.
+// the connect nor Stop's caller past their bounds: the poll that gives the time-out (and stops)
+// returns while a stopper thread still tries to end the thread, which leaves it to end on its
+// own 1 s into the stop, with the state it touches still its own after the stream is gone; it
+// connects to nothing afterwards.
 TEST(ShoutStream, StuckIoThreadIsLeftToEndOnItsOwn)
 {
     TraceLog traces;
@@ -416,19 +465,48 @@ TEST(ShoutStream, StuckIoThreadIsLeftToEndOnItsOwn)
     StuckOpen stuck;
     SetShoutOpenHookForTest(&StuckOpen::Hold, &stuck);
     const std::set<int> threads = ThreadIds();
+    int otherConnections = 0;
     {
         auto s = std::make_unique<ShoutStream>(&st.config);
+        ASSERT_EQ(kStreamConnecting, s->StartConnect());
         const Clock::time_point t0 = Clock::now();
-        EXPECT_EQ(kStreamTimedOut, s->Connect());
-        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        // 2 s for the outcome and 1 s for Stop, with room for a busy machine.
-        EXPECT_LT(seconds, 15.0);
+        int result = kStreamConnecting;
+        double pollMs = 0;        // the last poll's: the one that gives the outcome and stops
+        double pollWaitedMs = 0;  // of which this thread only waited for a CPU
+        while (result == kStreamConnecting) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const double waited = OwnReadyWaitMs();
+            const Clock::time_point before = Clock::now();
+            result = s->PollConnect();
+            pollMs = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+            pollWaitedMs = OwnReadyWaitMs() - waited;
+            ASSERT_LT(Clock::now() - t0, std::chrono::seconds(60)) << "no outcome";
+        }
+        EXPECT_EQ(kStreamTimedOut, result);
+        // Stop's caller waited 40 ms for the thread, not the stop's bound of 1 s (5x).
+        EXPECT_LT(pollMs - pollWaitedMs, 200.0);
+        // Another stream to the same server meanwhile goes on air: it opens once the stopper is
+        // done, which would otherwise take its connection for the stuck thread's and refuse it.
+        SetShoutOpenHookForTest(nullptr, nullptr);
+        {
+            ShoutStream other(&st.config);
+            ASSERT_EQ(0, other.Connect());
+            const std::string tone = EncodedTone(&st.config, 100);
+            other.Send(reinterpret_cast<const uint8_t*>(tone.data()), int32_t(tone.size()));
+            const Clock::time_point until = Clock::now() + std::chrono::seconds(10);
+            while (server.Body().size() < tone.size() && Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_TRUE(server.Body() == tone) << server.Body().size() << " of " << tone.size();
+            other.Stop();
+        }
+        otherConnections = server.Connections();
+        EXPECT_TRUE(s->WaitStopEnded(15000));
         EXPECT_TRUE(s->Abandoned());
         s->Stop();  // harmless: nothing left to stop
         std::vector<uint8_t> bytes(1000, 1);
         s->Send(bytes.data(), 1000);
         EXPECT_EQ(0u, s->DroppedBytes());
-        std::printf("Connect returned after %.2f s\n", seconds);
+        std::printf("the poll that stopped returned after %.1f ms\n", pollMs);
     }
     SetShoutOpenHookForTest(nullptr, nullptr);
     {
@@ -446,7 +524,7 @@ TEST(ShoutStream, StuckIoThreadIsLeftToEndOnItsOwn)
             stuck.changed.wait_for(g, std::chrono::seconds(30), [&] { return stuck.left; }));
     }
     EXPECT_EQ(0u, ThreadsStartedSince(threads, 0));
-    EXPECT_EQ(0, server.Connections());
+    EXPECT_EQ(otherConnections, server.Connections());  // the other stream's only
     EXPECT_NE(std::string::npos, traces.Text().find("left to end on its own")) << traces.Text();
 }
 
@@ -558,6 +636,7 @@ TEST(ShoutStream, OtherConnectionsOnTheServersPortStayUntouched)
             EXPECT_EQ(std::string::npos, traces.Text().find("not found")) << traces.Text();
         }
         // The stream's own stuck read was still ended: its thread did not need leaving behind.
+        EXPECT_TRUE(s.WaitStopEnded(15000));
         EXPECT_FALSE(s.Abandoned());
         EXPECT_EQ("", other.Broken());
     }
@@ -650,7 +729,11 @@ TEST(ShoutStream, StalledServerNeverBacksUpTheEncodeWorker)
     ASSERT_NE(nullptr, engine);
     engine->workerThread = true;
     ASSERT_EQ(0, engine->NewProfile(&st.config));
-    ASSERT_EQ(0, engine->ConnectOn());
+    ASSERT_EQ(kStreamConnecting, engine->ConnectOn());
+    int connected = kStreamConnecting;
+    while ((connected = engine->PollStreamConnect()) == kStreamConnecting)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(0, connected);
     const FrameQueue* q = engine->frameQueue;
     std::vector<int32_t> block(2 * 480);
     int64_t t = 0;

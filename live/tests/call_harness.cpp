@@ -227,8 +227,24 @@ int main(int argc, char** argv)
         sigaction(SIGTERM, &sa, nullptr);
         sigaction(SIGINT, &sa, nullptr);
     }
+    // A stream's connect returns once it has started: its outcome is the connect's line.
+    bool finishAfterConnect = false;
+    auto connectLine = [](const QString& r) {
+        Line(QStringLiteral("{\"connect\":%1}").arg(HarnessJsonText(r.toUtf8().constData())));
+    };
+    QObject::connect(
+        &lib,
+        &CLiveLib::StreamConnectDone,
+        &app,
+        [&](QString r) {
+            connectLine(r);
+            if (finishAfterConnect)
+                finish();
+        },
+        Qt::QueuedConnection);
     const QString r = lib.Connect(true);
-    Line(QStringLiteral("{\"connect\":%1}").arg(HarnessJsonText(r.toUtf8().constData())));
+    if (!lib.StreamConnectPending())
+        connectLine(r);
 
     // "+S" and "+S:wait": the measurement follows the call's progress, not the clock.
     const std::string at = argc == 8 ? argv[7] : "";
@@ -300,6 +316,12 @@ int main(int argc, char** argv)
     finish = [&] {
         if (finished)
             return;
+        // A stream's connect in progress gives its outcome first: a stop's EndStreamConnects
+        // makes it come at the next poll, the time limit within the connect's bound.
+        if (lib.StreamConnectPending()) {
+            finishAfterConnect = true;
+            return;
+        }
         finished = true;
         poll.stop();
         meter.stop();

@@ -43,6 +43,7 @@ const CallControlCalls kRecordingCalls = {
     [](EngineHandle*, int32_t status) {
         g_callCalls.push_back("callRefuse " + std::to_string(status));
     },
+    nullptr,
 };
 
 class ScriptedResolver : public ServerResolver {

@@ -127,6 +127,7 @@ const CallControlCalls kQuietCalls = {
     [](EngineHandle*, char*, char*, char*) -> int32_t { return -1; },
     [](EngineHandle*, presence**) -> int32_t { return 0; },
     [](EngineHandle*, int32_t) {},
+    nullptr,
 };
 
 class StatusWithLib : public StatusTest {

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -33,6 +34,7 @@
 #include "livewindow.h"
 #include "recording_engine.h"
 #include "resolve.h"
+#include "shoutstream.h"
 #include "timerthread.h"
 #include "ui_livewindow.h"
 #include "windowhelpers.h"
@@ -53,7 +55,19 @@ const CallControlCalls kQuietCalls = {
     [](EngineHandle*, char*, char*, char*) -> int32_t { return -1; },
     [](EngineHandle*, presence**) -> int32_t { return 0; },
     [](EngineHandle*, int32_t) {},
+    nullptr,
 };
+
+// A stream's connect as the engine runs it: started by connectOn, its outcome g_streamOutcome.
+std::atomic<int32_t> g_streamOutcome{kStreamConnecting};
+CallControlCalls StreamCalls()
+{
+    CallControlCalls calls = kQuietCalls;
+    calls.connectOn = [](EngineHandle*) -> int32_t { return kStreamConnecting; };
+    calls.pollStreamConnect = [](EngineHandle*) -> int32_t { return g_streamOutcome.load(); };
+    return calls;
+}
+const CallControlCalls kStreamCalls = StreamCalls();
 
 std::atomic<int> g_recordResult{1};
 std::atomic<int> g_playResult{1};
@@ -807,6 +821,48 @@ TEST_F(ButtonsTest, FileChooserAndFolderButton)
 }
 
 // ---- input while a call runs
+
+// A stream's connect fails while the user's Stop still waits in the input queue: on a busy
+// machine the connect's last poll and its outcome can come before the click is handled. The
+// Stop is taken before any box, as during a connect that holds the window, and none follows.
+TEST_F(ButtonsTest, StreamConnectFailureWithAStopQueuedGivesNoBox)
+{
+    lib_->SetCallControlCalls(&kStreamCalls);
+    g_streamOutcome = kStreamConnecting;
+    Select(kProtocolIcecast, "127.0.0.1:%P");
+    BoxRecorder boxes;
+    ClickMic();
+    ASSERT_TRUE(lib_->StreamConnectPending());
+    ASSERT_TRUE(w_->ui->MicButton->isChecked());
+    // The click reaches the queue right after the outcome does.
+    QPushButton* mic = w_->ui->MicButton;
+    const QPoint at = mic->rect().center();
+    QObject::connect(
+        lib_.get(),
+        &CLiveLib::StreamConnectDone,
+        mic,
+        [mic, at] {
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(mic,
+                                            new QMouseEvent(type,
+                                                            at,
+                                                            mic->mapToGlobal(at),
+                                                            Qt::LeftButton,
+                                                            type == QEvent::MouseButtonPress
+                                                                ? Qt::LeftButton
+                                                                : Qt::NoButton,
+                                                            Qt::NoModifier));
+        },
+        Qt::DirectConnection);
+    g_streamOutcome = kStreamTimedOut;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lib_->StreamConnectPending(); }));
+    QTest::qWait(100);  // the outcome and the click are handled
+    EXPECT_TRUE(boxes.boxes.empty()) << qPrintable(boxes.boxes[0].text);
+    EXPECT_FALSE(lib_->StreamConnectPending());
+    EXPECT_EQ(0u, w_->liveFlags);
+    EXPECT_EQ(kStateIdle, lib_->callState.load());
+    ExpectConsistent();
+}
 
 TEST_F(ButtonsTest, RapidClicksEndInTheLiveState)
 {

@@ -462,6 +462,7 @@ const CallControlCalls kScriptedSignalling = {
         return 0;
     },
     [](EngineHandle*, int32_t) {},
+    nullptr,
 };
 
 TEST_F(PollTest, SrtPollReportsTheConnectButtonOff)
@@ -571,6 +572,7 @@ TEST(PollSignals, SignalsInOrderAndEmptySlotsExist)
         "PlayListFileNrUpdated(int)",
         "OnAudioError(int)",
         "DefaultRecordingFolderError(QString)",
+        "StreamConnectDone(QString)",
     };
     int last = -1;
     for (const char* s : signalList) {

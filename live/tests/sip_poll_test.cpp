@@ -78,6 +78,7 @@ const CallControlCalls kScriptedCalls = {
     [](EngineHandle*, int32_t status) {
         g_calls.push_back("callRefuse " + std::to_string(status));
     },
+    nullptr,
 };
 
 using Code = std::pair<int, QString>;

@@ -7,8 +7,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
+#include <fstream>
 #include <set>
+#include <string>
+#include <sys/syscall.h>
+#include <sys/types.h>
 #include <thread>
+#include <unistd.h>
 
 // The ids of the process's threads now.
 inline std::set<int> ThreadIds()
@@ -38,4 +43,33 @@ inline size_t ThreadsStartedSince(const std::set<int>& before, size_t expected)
             return started;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+// How long a thread (tid, of process pid) has run on a CPU and been ready to run but waited for
+// one, in ms: the kernel's schedstat; 0 for a thread that is gone or untold. The wait is what a
+// busy machine alone added to the time a thread took.
+struct SchedTimes {
+    double ranMs = 0;
+    double waitedMs = 0;
+};
+inline SchedTimes ThreadSchedTimes(pid_t pid, pid_t tid)
+{
+    std::ifstream f("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/schedstat");
+    unsigned long long ran = 0, waited = 0;
+    f >> ran >> waited;
+    return f ? SchedTimes{double(ran) / 1e6, double(waited) / 1e6} : SchedTimes{};
+}
+inline double ReadyWaitMs(pid_t pid, pid_t tid)
+{
+    return ThreadSchedTimes(pid, tid).waitedMs;
+}
+
+// The calling thread's id and its ReadyWaitMs.
+inline pid_t OwnThreadId()
+{
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
+inline double OwnReadyWaitMs()
+{
+    return ReadyWaitMs(getpid(), OwnThreadId());
 }
