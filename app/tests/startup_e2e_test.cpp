@@ -384,6 +384,24 @@ TEST(StartupE2E, LeftoversAndBadInputStillLetTheProgramStart)
     }
 }
 
+// SIGTERM at moments of the start-up, without waiting for it to be done: the GUI thread then
+// works (windows, phonebooks, the devices' first look) and reads the request only afterwards,
+// which on a loaded machine took more than a second. The run ends through its normal shutdown,
+// with status 0, whenever the request came.
+TEST(StartupE2E, TerminationDuringTheStartUpEndsTheRunNormally)
+{
+    for (const int afterMs : {200, 1500, 4000}) {
+        SCOPED_TRACE(afterMs);
+        Home h;
+        PeerRunner p("orvacast-vk", h.dir.File("p.log"));
+        ASSERT_TRUE(p.Start({ORVACAST_BINARY}, h.Env())) << p.error;
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        ASSERT_TRUE(p.Running()) << p.Log();
+        EXPECT_TRUE(p.Stop(kBoundMs));
+        EXPECT_TRUE(ExitedWith0(p)) << p.exitStatus() << "\n" << p.Log();
+    }
+}
+
 }  // namespace
 
 }  // namespace startup_e2e_test
