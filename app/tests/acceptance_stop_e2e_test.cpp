@@ -6,7 +6,6 @@
 // returns.
 #include <arpa/inet.h>
 #include <chrono>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <string>
@@ -29,6 +28,7 @@
 #include "stationprofile.h"
 #include "ui_livewindow.h"
 #include "ui_mainwindow.h"
+#include "xtest_input.h"
 
 namespace acceptance_stop_e2e_test {
 
@@ -55,46 +55,9 @@ struct SilentServer {
     uint16_t port = 0;
 };
 
-// Pointer clicks through the X server's XTEST extension, on a connection of its own (libXtst
-// comes with x11-utils and pulseaudio). XSync returns once the server has queued the events for
-// the program.
-class XClicks {
-public:
-    XClicks()
-    {
-        x11_ = dlopen("libX11.so.6", RTLD_NOW);
-        xtst_ = dlopen("libXtst.so.6", RTLD_NOW);
-        if (x11_ == nullptr || xtst_ == nullptr)
-            return;
-        open_ = reinterpret_cast<OpenFn>(dlsym(x11_, "XOpenDisplay"));
-        close_ = reinterpret_cast<CloseFn>(dlsym(x11_, "XCloseDisplay"));
-        sync_ = reinterpret_cast<SyncFn>(dlsym(x11_, "XSync"));
-        motion_ = reinterpret_cast<MotionFn>(dlsym(xtst_, "XTestFakeMotionEvent"));
-        button_ = reinterpret_cast<ButtonFn>(dlsym(xtst_, "XTestFakeButtonEvent"));
-        if (open_ && close_ && sync_ && motion_ && button_)
-            display_ = open_(nullptr);
-    }
-    ~XClicks()
-    {
-        if (display_ != nullptr)
-            close_(display_);
-        for (void* lib : {xtst_, x11_})
-            if (lib != nullptr)
-                dlclose(lib);
-    }
-    bool ok() const { return display_ != nullptr; }
-    // Left clicks at global positions, in order.
-    void Click(const std::vector<QPoint>& at)
-    {
-        for (const QPoint& p : at) {
-            motion_(display_, -1, p.x(), p.y(), 0);
-            button_(display_, 1, 1, 0);
-            button_(display_, 1, 0, 0);
-        }
-        sync_(display_, 0);
-    }
-
-    // Given while the stream's I/O thread is about to connect, that is while the window waits.
+// The clicks given while the stream's I/O thread is about to connect, that is while the window
+// waits.
+struct XClicks : XInput {
     std::vector<QPoint> duringConnect;
     static void ClickNow(void* self)
     {
@@ -102,21 +65,6 @@ public:
         x->Click(x->duringConnect);
         x->duringConnect.clear();  // once: a later connect clicks nothing
     }
-
-private:
-    using OpenFn = void* (*)(const char*);
-    using CloseFn = int (*)(void*);
-    using SyncFn = int (*)(void*, int);
-    using MotionFn = int (*)(void*, int, int, int, unsigned long);
-    using ButtonFn = int (*)(void*, unsigned, int, unsigned long);
-    void* x11_ = nullptr;
-    void* xtst_ = nullptr;
-    void* display_ = nullptr;
-    OpenFn open_ = nullptr;
-    CloseFn close_ = nullptr;
-    SyncFn sync_ = nullptr;
-    MotionFn motion_ = nullptr;
-    ButtonFn button_ = nullptr;
 };
 
 // An Icecast station on the silent server, chosen as the phonebook does.
