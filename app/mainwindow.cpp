@@ -352,6 +352,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
 MainWindow::~MainWindow()
 {
+    // The live window goes first: it switches the microphone off, hangs up, closes the
+    // recording and stops its timer threads, and closing Qt audio's streams runs the event loop,
+    // which must find every window it may reach still in place.
+    delete liveWindow;
+    liveWindow = nullptr;
     delete ftpUpload;
     delete aftUpload;
     delete diraUpload;
@@ -363,9 +368,6 @@ MainWindow::~MainWindow()
     delete chooseStation;
     delete audioIODialog;
     delete urlDialog;
-    // Its base switches the microphone off, hangs up and stops its timer threads.
-    delete liveWindow;
-    liveWindow = nullptr;
     delete aboutWindow;
     delete stationEditor;
     delete remoteConfig;

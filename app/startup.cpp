@@ -3,10 +3,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -14,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -31,8 +35,10 @@
 
 #include "backends/asio/asiolayer.h"
 #include "backends/wasapi/layerwasapi.h"
+#include "clivelib.h"
 #include "installmode.h"
 #include "mainwindow.h"
+#include "recordfile.h"
 #include "shoutstream.h"
 #include "xplatform.h"
 
@@ -51,10 +57,16 @@ bool terminationRequested = false;
 int signalPipe[2] = {-1, -1};
 // The write end of the termination watch's pipe (TerminationWatch); -1 while none runs.
 std::atomic<int> watchPipe{-1};  // read by the signal handler; lock-free, so safe there
+// Turns of the GUI thread's event loop (its dispatcher woke or went to sleep): the heartbeat
+// the termination watch reads.
+std::atomic<uint64_t> guiBeats{0};
+// Run by the termination watch before it ends a shutdown that overran its bound.
+std::atomic<void (*)()> forcedEndStep{nullptr};
 
 // Bytes on the termination watch's pipe.
 constexpr char kWatchSignal = 's';  // a termination signal came
-constexpr char kWatchTaken = 't';   // the GUI thread took the request up
+constexpr char kWatchTaken = 't';   // the GUI thread took the request up: the shutdown begins
+constexpr char kWatchEnding = 'e';  // the event loop returned: the shutdown runs
 constexpr char kWatchQuit = 'q';    // the watch ends (the run is over)
 
 void OnTerminationSignal(int)
@@ -70,23 +82,44 @@ void OnTerminationSignal(int)
     errno = saved;
 }
 
-// Ends the process when the GUI thread does not take up a termination request within
-// kTakeUpMs: it is then held in a call that does not return (a library waiting for ever, such
-// as a sound server's stream open whose device vanished in the instant before), and nothing it
-// would save at the end can be saved. A request the GUI thread takes up ends the run through the
-// normal shutdown, untouched by the watch. The watch's thread is stopped and joined when the
-// object (a child of the application) goes.
+// Ends the process when a termination request is pending and the GUI thread has made no
+// progress for kStallMs: its event loop did not turn and it used no processor time. It is then
+// held in a call that does not return (a library waiting for ever, such as a sound server's
+// stream open whose device vanished in the instant before), and nothing it would save at the
+// end can be saved. A GUI thread that works (the start-up's windows and files on a loaded
+// machine) is not held, however long it takes to read the request.
+//
+// A request the GUI thread takes up ends the run through the normal shutdown, which a second
+// signal does not cut: it gets kShutdownMs of its own, and only a shutdown that overruns that
+// is ended by force, after the forced-end step (SetForcedEndStep) closed the recording. A
+// shutdown that began without a signal (the user's Exit) is bounded from the first signal that
+// comes during it.
+//
+// The watch's thread is stopped and joined when the object (a child of the application) goes.
 class TerminationWatch : public QObject {
 public:
-    // A GUI thread that runs its loop takes a request up within milliseconds; its longest own
-    // wait outside the loop is bounded well below this. The other second of the 2 s in which a
-    // termination request is to end the program covers a late wake of this thread.
-    static constexpr int kTakeUpMs = 1000;  // [ms]
+    // A healthy GUI thread turns its loop within milliseconds, and its longest waits outside the
+    // loop (a sound server's answer, a connect) are bounded well below a second.
+    static constexpr int kStallMs = 5000;  // [ms]
+    // A healthy shutdown, a call's BYE and the recorder's last buffers included, takes well
+    // under 2 s.
+    static constexpr int kShutdownMs = 10000;  // [ms]
+    // The forced-end step gets this long before the process ends regardless.
+    static constexpr int kStepMs = 2000;  // [ms]
+    // How often a pending request looks at the GUI thread's progress.
+    static constexpr int kCheckMs = 100;  // [ms]
 
     explicit TerminationWatch(QObject* parent) : QObject(parent)
     {
         if (::pipe2(pipe_, O_CLOEXEC) != 0)
             return;
+        // The heartbeat: every turn of this (the GUI) thread's loop, nested loops included.
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
+            const auto beat = [] { guiBeats.fetch_add(1, std::memory_order_relaxed); };
+            connect(d, &QAbstractEventDispatcher::awake, this, beat, Qt::DirectConnection);
+            connect(d, &QAbstractEventDispatcher::aboutToBlock, this, beat, Qt::DirectConnection);
+        }
+        haveCpuClock_ = pthread_getcpuclockid(pthread_self(), &guiCpuClock_) == 0;
         watchPipe.store(pipe_[1], std::memory_order_relaxed);
         thread_ = std::thread([this] { Run(); });
     }
@@ -103,16 +136,18 @@ public:
                 ::close(fd);
     }
 
-    // The GUI thread took `count` requests up (its notifier read them from the signal pipe).
-    static void Taken(ssize_t count)
+    // Tells the watch (when one runs) what happened.
+    static void Tell(char what, ssize_t count = 1)
     {
         const int watch = watchPipe.load(std::memory_order_relaxed);
         for (ssize_t i = 0; watch >= 0 && i < count; ++i) {
-            [[maybe_unused]] const ssize_t n = ::write(watch, &kWatchTaken, 1);
+            [[maybe_unused]] const ssize_t n = ::write(watch, &what, 1);
         }
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     // The next byte, waiting at most timeoutMs (-1: for ever); 0 when the time passed.
     char Next(int timeoutMs)
     {
@@ -129,31 +164,102 @@ private:
         }
     }
 
+    // The GUI thread's loop turns and processor time [ns] of now, as one figure that grows
+    // while it makes progress.
+    uint64_t Progress() const
+    {
+        uint64_t ns = 0;
+        timespec t{};
+        if (haveCpuClock_ && ::clock_gettime(guiCpuClock_, &t) == 0)
+            ns = uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec);
+        // A wake that costs the thread nothing still counts, as a turn of its loop.
+        return ns + guiBeats.load(std::memory_order_relaxed) * 1000000u;
+    }
+
+    [[noreturn]] static void End(const char* text, size_t length)
+    {
+        [[maybe_unused]] const ssize_t n = ::write(2, text, length);
+        std::_Exit(128 + SIGTERM);
+    }
+
+    // Runs the forced-end step on a thread of its own, which may be held by what holds the
+    // shutdown: the process ends after kStepMs at the latest.
+    static void RunForcedEndStep()
+    {
+        void (*step)() = forcedEndStep.load();
+        if (step == nullptr)
+            return;
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread([step, done] {
+            step();
+            done->store(true);
+        }).detach();
+        for (int waited = 0; waited < kStepMs && !done->load(); waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
     void Run()
     {
         pthread_setname_np(pthread_self(), "termWatch");
+        bool pending = false;                    // a request the GUI thread has not taken up
+        bool ending = false;                     // the shutdown runs
+        std::optional<Clock::time_point> endBy;  // the shutdown's bound, once it has one
+        uint64_t lastProgress = 0;
+        Clock::time_point stillSince;
         for (;;) {
-            char c = Next(-1);
+            const int wait = ending ? (endBy ? kCheckMs : -1) : pending ? kCheckMs : -1;
+            const char c = Next(wait);
+            const Clock::time_point now = Clock::now();
             if (c == kWatchQuit)
                 return;
-            if (c != kWatchSignal)
-                continue;
-            // Taken up, or the run ends, within the bound; else the GUI thread is held.
-            c = Next(kTakeUpMs);
-            if (c == kWatchQuit)
-                return;
-            if (c == 0) {
+            if (c == kWatchSignal && !ending && !pending) {
+                pending = true;
+                lastProgress = Progress();
+                stillSince = now;
+            }
+            if (c == kWatchTaken || c == kWatchEnding || (c == kWatchSignal && ending)) {
+                ending = true;
+                pending = false;
+                if (!endBy && c != kWatchEnding)
+                    endBy = now + std::chrono::milliseconds(kShutdownMs);
+            }
+            if (pending) {
+                const uint64_t progress = Progress();
+                if (progress != lastProgress) {
+                    lastProgress = progress;
+                    stillSince = now;
+                } else if (now - stillSince >= std::chrono::milliseconds(kStallMs)) {
+                    static const char text[] =
+                        "orvacast-vk: the window did not answer the termination request; ending\n";
+                    End(text, sizeof text - 1);
+                }
+            }
+            if (ending && endBy && now >= *endBy) {
+                RunForcedEndStep();
                 static const char text[] =
-                    "orvacast-vk: the window did not answer the termination request; ending\n";
-                [[maybe_unused]] const ssize_t n = ::write(2, text, sizeof text - 1);
-                std::_Exit(128 + SIGTERM);
+                    "orvacast-vk: the shutdown did not finish in time; ending\n";
+                End(text, sizeof text - 1);
             }
         }
     }
 
     int pipe_[2] = {-1, -1};
+    clockid_t guiCpuClock_{};
+    bool haveCpuClock_ = false;
     std::thread thread_;
 };
+
+// The forced-end step of the run: the recordings still open are finished (their last buffers
+// written, their sizes set), so what was recorded survives a shutdown ended by force.
+void FinishRecordings()
+{
+    CLiveLib* lib = liveLib;
+    if (lib == nullptr)
+        return;
+    for (std::atomic<RecordFile*>* cell : {&lib->recordFile, &lib->recordFileIn})
+        if (RecordFile* file = cell->load(std::memory_order_relaxed))
+            file->Finish();
+}
 
 // The marker is read once and removed, so the program's own later restarts set it afresh and
 // nothing it starts inherits it.
@@ -338,6 +444,11 @@ static bool InstallSignalPipe()
     return true;
 }
 
+void SetForcedEndStep(void (*step)())
+{
+    forcedEndStep.store(step);
+}
+
 void InstallTerminationHandler(QObject* parent)
 {
     if (!InstallSignalPipe())
@@ -347,8 +458,8 @@ void InstallTerminationHandler(QObject* parent)
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char bytes[16];
         const ssize_t n = ::read(signalPipe[1], bytes, sizeof bytes);
-        TerminationWatch::Taken(n);
         terminationRequested = true;
+        TerminationWatch::Tell(kWatchTaken, n > 0 ? 1 : 0);
         QCoreApplication::quit();
     });
 }
@@ -404,6 +515,7 @@ int RunOrvacast(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Orvacast-VK"));
     app.setStyleSheet(QStringLiteral("QWidget { font-family:\"Neo Sans\"; }"));
     InstallTerminationHandler(&app);
+    SetForcedEndStep(&FinishRecordings);
     SetWasapiFactory(CreateAlsaWasapi);
     SetAsioHostLayer(asio::AsioDriverLayer());
 
@@ -424,6 +536,8 @@ int RunOrvacast(int argc, char** argv)
         if (terminationRequested)
             QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
         app.exec();
+        // The loop turns no more: a signal from here on bounds the shutdown instead.
+        TerminationWatch::Tell(kWatchEnding);
     }
     DestroyGlobalXplatform();
     instanceLock.Release();

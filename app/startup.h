@@ -85,9 +85,14 @@ void RequestRestart();
 
 // SIGTERM and SIGINT end the event loop, so the run ends through the normal shutdown. The handler
 // writes to a pipe that a socket notifier (child of parent) reads. A watch (its thread joined when
-// parent goes) ends the process itself when the GUI thread has not read the request within
-// 1 s, as when it is held in a library call that never returns.
+// parent goes) ends the process itself when a request is pending and the GUI thread has made no
+// progress (no turn of its event loop, no processor time) for 5 s, as when it is held in a library
+// call that never returns; and when a shutdown under way since a request overruns 10 s, after the
+// forced-end step. Call it on the GUI thread, with the application made.
 void InstallTerminationHandler(QObject* parent);
+// What the termination watch runs before it ends an overrunning shutdown by force (the recording
+// closed); it runs on a thread of its own and gets 2 s. Null: nothing.
+void SetForcedEndStep(void (*step)());
 
 // The base font pixel size for a screen of dpi logical dots per inch: dpi x 13 / 96.
 float BaseFontPixelSizeForDpi(double dpi);

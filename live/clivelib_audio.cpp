@@ -27,7 +27,8 @@ const QLatin1String kOff("Off");
 
 // The sound server lists its devices in a few milliseconds; one that has not answered in 0.5 s
 // (a hundred times that) is taken as absent, and audio does not start. The GUI thread waits for
-// it, so it stays well below the 1 s in which that thread takes up a termination request.
+// it, so it stays well below the 5 s without progress after which the termination watch takes
+// that thread for held.
 constexpr int kServerAnswerMs = 500;  // [ms]
 
 // Qt reads its PulseAudio input on a timer of the period the server grants and hands a whole

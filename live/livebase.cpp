@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -79,6 +80,28 @@ LiveBase::LiveBase(QWidget* parent) : QWidget(parent)
 
 LiveBase::~LiveBase()
 {
+    // What is left of the window is this base, whose overrides are pure: nothing queued for it
+    // may run while the call ends (a derived window has ended it already).
+    pollTimer->stop();
+    if (liveLib != nullptr)
+        disconnect(liveLib, nullptr, this, nullptr);
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    EndLive();
+    // The pop-up has the main window as parent: it goes with this window.
+    delete popupGuard_.data();
+    micPopup = nullptr;
+    // So does the record-name dialog (the pointer is cleared should its parent delete it first).
+    delete recordNameDialog;
+    recordNameDialog = nullptr;
+}
+
+void LiveBase::EndLive()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    // The poll would drive the engine while it stops.
+    pollTimer->stop();
     if (liveLib != nullptr) {
         const bool blocked = liveLib->blockSignals(true);
         liveLib->MicOnOff(false);
@@ -95,12 +118,6 @@ LiveBase::~LiveBase()
         playTimer->wait();
         recordTimer->wait();
     }
-    // The pop-up has the main window as parent: it goes with this window.
-    delete popupGuard_.data();
-    micPopup = nullptr;
-    // So does the record-name dialog (the pointer is cleared should its parent delete it first).
-    delete recordNameDialog;
-    recordNameDialog = nullptr;
 }
 
 void LiveBase::InitTimers()

@@ -105,6 +105,12 @@ public:
     double SliderToDb(int position) const;
     int DbToSlider(double db) const;
     void InitTimers();
+    // Ends what is live as the window goes: the poll stopped, the microphone off, the call hung
+    // up, the timer threads joined. The derived window calls it first in its destructor, while
+    // it is whole: hanging up can run the event loop (Qt's PulseAudio plug-in does as it closes
+    // a stream), and what that loop delivers calls this window's overrides. Later calls do
+    // nothing.
+    void EndLive();
     // Makes the folder (with its parents) and, when a record name was set before, prepares the
     // next record file there and clears the play file.
     void SetRecordFolder(QString folder);
@@ -229,6 +235,7 @@ protected:
 private:
     QTimer* sliderValueTimer_ = nullptr;  // hides the fader values 1500 ms after the last move
     QList<QPointer<QLabel>> shownValues_;
+    bool ended_ = false;             // EndLive ran
     QPointer<MicPopup> popupGuard_;  // micPopup, cleared should its parent delete it first
     QTimer* clockTimer_ = nullptr;
 };

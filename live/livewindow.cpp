@@ -79,6 +79,8 @@ LiveWindow::LiveWindow(QWidget* parent) : LiveBase(parent), ui(new Ui::LiveWindo
 
 LiveWindow::~LiveWindow()
 {
+    // While this window is whole: what runs as the call ends reaches its overrides.
+    EndLive();
     StoreLevels();
     delete ui;
     ui = nullptr;

@@ -39,6 +39,7 @@
 #include "thread_ids.h"
 #include "ui_livewindow.h"
 #include "ui_mainwindow.h"
+#include "xtest_input.h"
 
 namespace acceptance_stop_e2e_test {
 
@@ -189,41 +190,9 @@ private:
     std::vector<Party> parties_;
 };
 
-// Pointer clicks through the X server's XTEST extension, on a connection of its own. XSync
-// returns once the server has queued the events for the program.
-class XClicks {
-public:
-    XClicks()
-    {
-        xtst_ = dlopen("libXtst.so.6", RTLD_NOW);
-        if (xtst_ == nullptr || !x_.ok())
-            return;
-        motion_ = reinterpret_cast<MotionFn>(dlsym(xtst_, "XTestFakeMotionEvent"));
-        button_ = reinterpret_cast<ButtonFn>(dlsym(xtst_, "XTestFakeButtonEvent"));
-        if (motion_ && button_)
-            display_ = x_.openDisplay(nullptr);
-    }
-    ~XClicks()
-    {
-        if (display_ != nullptr)
-            x_.closeDisplay(display_);
-        if (xtst_ != nullptr)
-            dlclose(xtst_);
-    }
-    bool ok() const { return display_ != nullptr; }
-    int Connection() const { return x_.connectionNumber(display_); }
-    // Left clicks at global positions, in order.
-    void Click(const std::vector<QPoint>& at)
-    {
-        for (const QPoint& p : at) {
-            motion_(display_, -1, p.x(), p.y(), 0);
-            button_(display_, 1, 1, 0);
-            button_(display_, 1, 0, 0);
-        }
-        x_.sync(display_, 0);
-    }
-
-    // Given while the stream's I/O thread is about to connect.
+// The clicks given while the stream's I/O thread is about to connect, that is while the window
+// waits.
+struct XClicks : XInput {
     std::vector<QPoint> duringConnect;
     std::atomic<bool> clickedDuringConnect{false};
     static void ClickNow(void* self)
@@ -233,15 +202,6 @@ public:
             return;  // once: a later connect clicks nothing
         x->Click(x->duringConnect);
     }
-
-private:
-    using MotionFn = int (*)(void*, int, int, int, unsigned long);
-    using ButtonFn = int (*)(void*, unsigned, int, unsigned long);
-    Xlib x_;
-    void* xtst_ = nullptr;
-    void* display_ = nullptr;
-    MotionFn motion_ = nullptr;
-    ButtonFn button_ = nullptr;
 };
 
 // Round trips of _NET_WM_PING to a top-level window, sent every 20 ms from a thread with an X

@@ -80,11 +80,13 @@ inline pid_t ChildNamed(pid_t pid, const std::string& comm)
 }
 
 // Starts the program (ORVACAST_BINARY) under Xvfb in throw-away folders of dir, with the
-// machine's audio configuration (no test device) and extraEnv ("NAME=value"). Returns the
-// program's own process id once it runs, or -1 (the runner's log says why).
+// machine's audio configuration (no test device), extraEnv ("NAME=value") and the program's
+// arguments args. Returns the program's own process id once it runs, or -1 (the runner's log says
+// why).
 inline pid_t StartProgramUnderXvfb(const ScratchDir& dir,
                                    PeerRunner* runner,
-                                   const std::vector<std::string>& extraEnv)
+                                   const std::vector<std::string>& extraEnv,
+                                   const std::vector<std::string>& args = {})
 {
     for (const char* sub : {"home", "config", "data", "run", "tmp"})
         QDir().mkpath(QString::fromStdString(dir.File(sub)));
@@ -97,7 +99,9 @@ inline pid_t StartProgramUnderXvfb(const ScratchDir& dir,
     env.push_back("QT_QPA_PLATFORM=xcb");
     env.push_back("ORVACAST_TEST_AUDIO=");  // set empty: a caller's choice is not inherited
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    if (!runner->Start({WITH_XVFB, "--", ORVACAST_BINARY}, env))
+    std::vector<std::string> argv{WITH_XVFB, "--", ORVACAST_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    if (!runner->Start(argv, env))
         return -1;
     // Up: the main window's construction made the data folder.
     const std::string data = dir.File("data/Halvorn/Orvacast-VK");

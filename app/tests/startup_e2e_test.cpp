@@ -384,6 +384,43 @@ TEST(StartupE2E, LeftoversAndBadInputStillLetTheProgramStart)
     }
 }
 
+// True once process pid catches SIGTERM (its /proc status lists the signal under SigCgt).
+bool CatchesTermination(pid_t pid)
+{
+    std::istringstream in(ReadText("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+// SIGTERM at moments of the start-up, without waiting for it to be done: the GUI thread then
+// works (windows, phonebooks, the devices' first look) and reads the request only afterwards,
+// which on a loaded machine took more than a second. The run ends through its normal shutdown,
+// with status 0, whenever the request came. A signal is sent no earlier than the handler is in
+// place: before the program's first instructions run (the loader maps its libraries, which on a
+// loaded machine takes a second), no program can take it.
+TEST(StartupE2E, TerminationDuringTheStartUpEndsTheRunNormally)
+{
+    for (const int afterMs : {200, 1500, 4000}) {
+        SCOPED_TRACE(afterMs);
+        Home h;
+        PeerRunner p("orvacast-vk", h.dir.File("p.log"));
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(p.Start({ORVACAST_BINARY}, h.Env())) << p.error;
+        const auto bound = started + std::chrono::milliseconds(kBoundMs);
+        while (!CatchesTermination(p.pid()) && p.Running() &&
+               std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(CatchesTermination(p.pid())) << p.Log();
+        std::this_thread::sleep_until(started + std::chrono::milliseconds(afterMs));
+        ASSERT_TRUE(p.Running()) << p.Log();
+        EXPECT_TRUE(p.Stop(kBoundMs));
+        EXPECT_TRUE(ExitedWith0(p)) << p.exitStatus() << "\n" << p.Log();
+    }
+}
+
 }  // namespace
 
 }  // namespace startup_e2e_test

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -165,44 +167,126 @@ TEST(SecondInstanceServer, StaleFilesAreReplacedALiveServerIsLeftAlone)
 
 }  // namespace
 
-// A GUI thread held in a call that never returns (here a sleep in place of a library that waits
-// for ever) never reads the termination request: the process still ends within 2 s, with the
-// status of a termination by the signal. A child process stands for the program.
-TEST(Termination, HeldGuiThreadStillEndsWithinTwoSeconds)
+// The program's run in a child process, on the termination handler: how its GUI thread behaves
+// and when the signals come. Every child runs at once, so the cases cost the longest of them.
+enum class Gui {
+    kHeld,           // held in a call that never returns (a sleep for a library that waits)
+    kBusy,           // works 6 s without turning its loop (start-up on a loaded machine), then
+                     // runs the loop
+    kLongShutdown,   // takes the request, then shuts down for 2 s; a second signal comes
+    kStuckShutdown,  // takes the request, then is held in its shutdown
+};
+
+struct Child {
+    pid_t pid = -1;
+    int ready = -1;  // the child writes a byte when the signal is to come
+};
+
+Child StartChild(Gui gui)
 {
     int ready[2];
-    ASSERT_EQ(0, ::pipe(ready));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        QObject owner;
-        InstallTerminationHandler(&owner);
+    if (::pipe(ready) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid != 0) {
+        ::close(ready[1]);
+        return {pid, ready[0]};
+    }
+    const auto tell = [&] {
         const char byte = 1;
         [[maybe_unused]] const ssize_t n = ::write(ready[1], &byte, 1);
+    };
+    // The test's application, as the program's: its loop reads the request.
+    QObject owner;
+    InstallTerminationHandler(&owner);
+    tell();
+    switch (gui) {
+    case Gui::kHeld:
         for (;;)
             ::pause();  // held: the notifier never runs
+    case Gui::kBusy: {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+        volatile uint64_t work = 0;
+        while (std::chrono::steady_clock::now() < end)
+            work = work + 1;
+        QCoreApplication::exec();
+        ::_exit(0);
     }
-    ::close(ready[1]);
-    char byte;
-    ASSERT_EQ(1, ::read(ready[0], &byte, 1));
-    ::close(ready[0]);
-    const auto sent = std::chrono::steady_clock::now();
-    ASSERT_EQ(0, ::kill(child, SIGTERM));
+    case Gui::kLongShutdown:
+        QCoreApplication::exec();
+        tell();  // the shutdown begins: the second signal comes
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ::_exit(0);
+    case Gui::kStuckShutdown:
+        QCoreApplication::exec();
+        for (;;)
+            ::pause();
+    }
+    ::_exit(1);
+}
+
+// The status of the child's end, waiting at most boundMs; -1 when it still runs (then killed).
+int WaitForEnd(pid_t pid, int boundMs)
+{
+    const auto from = std::chrono::steady_clock::now();
     int status = 0;
     pid_t done = 0;
-    while ((done = ::waitpid(child, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() - sent < std::chrono::seconds(30))
+    while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() - from < std::chrono::milliseconds(boundMs))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - sent)
-                            .count();
     if (done == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        FAIL() << "the process did not end within 30 s of SIGTERM";
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
     }
-    EXPECT_LT(tookMs, 2000);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+    return status;
+}
+
+// The termination watch ends the process only when the GUI thread makes no progress for 5 s (a
+// thread held in a call: status 143 of a termination by the signal) or when a shutdown that
+// began overruns 10 s. A GUI thread that works for longer than the watch's bound before it
+// reads the request ends through its normal shutdown (status 0), and a second signal during a
+// shutdown of 2 s does not cut it.
+TEST(Termination, OnlyAGuiThreadWithoutProgressIsEndedByForce)
+{
+    const struct {
+        const char* name;
+        Gui gui;
+        int status;  // exit status
+    } cases[] = {
+        {"held", Gui::kHeld, 128 + SIGTERM},
+        {"busy", Gui::kBusy, 0},
+        {"long_shutdown_second_signal", Gui::kLongShutdown, 0},
+        {"stuck_shutdown", Gui::kStuckShutdown, 128 + SIGTERM},
+    };
+    std::vector<Child> children;
+    for (const auto& c : cases) {
+        children.push_back(StartChild(c.gui));
+        ASSERT_GT(children.back().pid, 0) << c.name;
+    }
+    for (const Child& child : children) {
+        char byte;
+        ASSERT_EQ(1, ::read(child.ready, &byte, 1));
+        ASSERT_EQ(0, ::kill(child.pid, SIGTERM));
+    }
+    for (size_t i = 0; i < children.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        if (c.gui == Gui::kLongShutdown) {
+            char byte;
+            ASSERT_EQ(1, ::read(children[i].ready, &byte, 1));
+            ASSERT_EQ(0, ::kill(children[i].pid, SIGTERM));
+        }
+    }
+    for (size_t i = 0; i < children.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        // The bound only ends a hang: the longest case ends 10 s after its signal.
+        const int status = WaitForEnd(children[i].pid, 60000);
+        ::close(children[i].ready);
+        ASSERT_NE(-1, status) << "the process did not end";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
+    }
 }
 
 }  // namespace startup_test

@@ -3,6 +3,7 @@
 // watches, from any thread.
 #include "pulseevents.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <pulse/context.h>
@@ -10,7 +11,7 @@
 #include <pulse/subscribe.h>
 #include <string>
 #include <sys/eventfd.h>
-#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "backends/qtaudio/pulseserver.h"
@@ -47,20 +48,6 @@ struct PulseEvents::Callbacks {
         uint64_t count;
         [[maybe_unused]] const ssize_t n = ::read(fd, &count, sizeof count);
     }
-
-    // Something was made in the socket's folder: without a connection, try at once, or as soon
-    // as kFolderRetryMs have passed since the last attempt.
-    static void OnFolder(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* user)
-    {
-        alignas(inotify_event) char buffer[4096];
-        while (::read(fd, buffer, sizeof buffer) > 0) {
-        }
-        auto* self = static_cast<PulseEvents*>(user);
-        const Clock::time_point soonest =
-            self->lastAttempt_ + std::chrono::milliseconds(kFolderRetryMs);
-        if (soonest < self->retryAt_)
-            self->retryAt_ = soonest;
-    }
 };
 
 namespace {
@@ -80,29 +67,16 @@ std::string SocketPath()
                                                : std::string();
 }
 
-// An inotify descriptor on the socket's folder, or on the folder above when that is missing
-// (the server makes its own folder); -1 when neither can be watched.
-int WatchSocketFolder()
-{
-    std::string folder = SocketPath();
-    if (folder.empty())
-        return -1;
-    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    for (int up = 0; up < 2; ++up) {
-        const size_t slash = folder.rfind('/');
-        if (slash == std::string::npos || slash == 0)
-            break;
-        folder.resize(slash);
-        if (::inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_ATTRIB) >= 0)
-            return fd;
-    }
-    ::close(fd);
-    return -1;
-}
-
 }  // namespace
+
+// A server that starts makes its socket anew: another inode, or at least another change time.
+PulseEvents::SocketStamp PulseEvents::StampOf(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return {};
+    return {true, uint64_t(st.st_dev), uint64_t(st.st_ino), st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}
 
 PulseEvents::PulseEvents() : loop_(pa_mainloop_new())
 {
@@ -115,9 +89,7 @@ PulseEvents::PulseEvents() : loop_(pa_mainloop_new())
     }
     pa_mainloop_api* api = pa_mainloop_get_api(loop_);
     wakeEvent_ = api->io_new(api, wakeFd_, PA_IO_EVENT_INPUT, &Callbacks::OnWake, this);
-    folderFd_ = WatchSocketFolder();
-    if (folderFd_ >= 0)
-        folderEvent_ = api->io_new(api, folderFd_, PA_IO_EVENT_INPUT, &Callbacks::OnFolder, this);
+    socketPath_ = SocketPath();
 }
 
 PulseEvents::~PulseEvents()
@@ -125,18 +97,18 @@ PulseEvents::~PulseEvents()
     Drop();
     if (loop_ != nullptr) {
         pa_mainloop_api* api = pa_mainloop_get_api(loop_);
-        for (pa_io_event* e : {wakeEvent_, folderEvent_})
-            if (e != nullptr)
-                api->io_free(e);
+        if (wakeEvent_ != nullptr)
+            api->io_free(wakeEvent_);
         pa_mainloop_free(loop_);
     }
-    for (int fd : {wakeFd_, folderFd_})
-        if (fd >= 0)
-            ::close(fd);
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
 }
 
 void PulseEvents::Connect()
 {
+    // Taken before the attempt: a socket made while it fails still differs from this one.
+    attemptStamp_ = StampOf(socketPath_);
     lastAttempt_ = Clock::now();
     ++attempts_;
     context_ = ConnectPulseContext(pa_mainloop_get_api(loop_), "orvacast-vk device watch");
@@ -166,6 +138,14 @@ bool PulseEvents::Wait(Clock::time_point deadline)
     if (loop_ == nullptr)
         return false;
     Clock::time_point now = Clock::now();
+    // A socket made since the last attempt is a server that started: try at once, or once
+    // kSocketRetryMs have passed since the last attempt.
+    if (context_ == nullptr && now < retryAt_) {
+        const SocketStamp stamp = StampOf(socketPath_);
+        if (stamp.present && stamp != attemptStamp_)
+            retryAt_ = std::min(
+                retryAt_, std::max(now, lastAttempt_ + std::chrono::milliseconds(kSocketRetryMs)));
+    }
     if (context_ == nullptr && now >= retryAt_)
         Connect();
     if (context_ != nullptr && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))) {
@@ -175,6 +155,10 @@ bool PulseEvents::Wait(Clock::time_point deadline)
     Clock::time_point until = deadline;
     if (context_ == nullptr && retryAt_ < until)
         until = retryAt_;
+    // Without a server its socket is looked at again soon, whatever the deadline.
+    const Clock::time_point check = now + std::chrono::milliseconds(kSocketCheckMs);
+    if (context_ == nullptr && !socketPath_.empty() && check < until)
+        until = check;
     const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - now).count();
     const int timeoutUs = left <= 0 ? 0 : left >= INT_MAX ? INT_MAX : int(left);
     if (pa_mainloop_prepare(loop_, timeoutUs) >= 0 && pa_mainloop_poll(loop_) >= 0)

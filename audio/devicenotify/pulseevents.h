@@ -2,19 +2,24 @@
 // PulseAudio server that its sinks, sources or defaults changed. The server sends these reports
 // to a subscribed connection by itself, so nothing is polled while nothing changes.
 //
-// Without a server (none runs, or it went away) the connection is tried again when something
-// appears in the folder of the server's socket (inotify: a server that starts creates its socket
-// there), but not sooner than kFolderRetryMs after the last attempt (other programs make files
-// in the runtime folder too), and every kRetryMs in any case, for a server this cannot see (over
-// the network, named in the X display's properties). A server is never started (no autospawn) and libpulse prints
-// nothing for a refused connection. A server that comes (back) counts as a change: its devices
-// are new to the watcher.
+// Without a server (none runs, or it went away) the connection is tried again when the server's
+// socket was made anew since the last attempt (a server that starts creates its socket), looked
+// at every kSocketCheckMs, but not sooner than kSocketRetryMs after the last attempt (a server
+// that fails as it starts makes its socket again and again), and every kRetryMs in any case, for a server this cannot see (over
+// the network, named in the X display's properties). The socket is looked at with stat, not
+// watched with inotify: closing an inotify descriptor waits until the kernel has retired every
+// watch being removed, its own and other processes', which on a busy machine took up to 4 s, and
+// the descriptor is closed as the program ends. A server is never started (no autospawn) and
+// libpulse prints nothing for a refused connection. A server that comes (back) counts as a
+// change: its devices are new to the watcher.
 //
 // Threads: construct on any thread; Wait runs on one thread only (the watcher's), Wake on any.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <string>
 
 struct pa_context;
 struct pa_io_event;
@@ -26,9 +31,11 @@ public:
     // socket. An attempt reads libpulse's client configuration, the X display's properties
     // included: about 20 ms of processor time under Xvfb, so 0.07 % of a core every 30 s.
     static constexpr int kRetryMs = 30000;  // [ms]
-    // The least time between two attempts that the socket's folder asks for: a server that
-    // starts is seen within 2 s, and a folder that changes all the time costs 1 % of a core.
-    static constexpr int kFolderRetryMs = 2000;  // [ms]
+    // Without a connection, the local server's socket is looked at (one stat) this often.
+    static constexpr int kSocketCheckMs = 500;  // [ms]
+    // The least time between two attempts that a socket made anew asks for: a server that starts
+    // is seen within 2 s.
+    static constexpr int kSocketRetryMs = 2000;  // [ms]
 
     PulseEvents();
     ~PulseEvents();
@@ -48,6 +55,21 @@ public:
     int Attempts() const { return attempts_; }
 
 private:
+    // The server's socket file as stat finds it; equal stamps are the same file.
+    struct SocketStamp {
+        bool present = false;
+        uint64_t device = 0, inode = 0;
+        int64_t changedSec = 0, changedNsec = 0;  // the inode's change time
+        bool operator==(const SocketStamp& o) const
+        {
+            return present == o.present && device == o.device && inode == o.inode &&
+                   changedSec == o.changedSec && changedNsec == o.changedNsec;
+        }
+        bool operator!=(const SocketStamp& o) const { return !(*this == o); }
+    };
+    // The stamp of the file at path; not present when there is none.
+    static SocketStamp StampOf(const std::string& path);
+
     void Connect();
     void Drop();
     struct Callbacks;  // libpulse's callbacks, in the source file
@@ -58,13 +80,12 @@ private:
     // is kept until the poll sees it (the loop's own wake-up is cleared when a poll begins).
     int wakeFd_ = -1;
     pa_io_event* wakeEvent_ = nullptr;
-    // Watches the folder of the server's socket (or the folder above it while that is missing).
-    int folderFd_ = -1;
-    pa_io_event* folderEvent_ = nullptr;
+    std::string socketPath_;    // a local server's socket; empty when none is known
+    SocketStamp attemptStamp_;  // the socket as the last connection attempt found it
+    std::chrono::steady_clock::time_point lastAttempt_{};  // the last attempt's start
+    int attempts_ = 0;
     pa_context* context_ = nullptr;
     bool subscribed_ = false;
     bool changed_ = false;
-    std::chrono::steady_clock::time_point retryAt_{};      // next connection attempt
-    std::chrono::steady_clock::time_point lastAttempt_{};  // the last one's start
-    int attempts_ = 0;
+    std::chrono::steady_clock::time_point retryAt_{};  // next connection attempt
 };

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -287,7 +288,10 @@ TEST(WatcherTeardown, JoinsAThreadThatIsPolling)
 // Without a server, what other programs make in the runtime folder (where the server's socket
 // folder would appear) makes the watcher try again, but at most once every 2 s; the next attempt
 // still comes long before the plain retry.
-TEST(WatcherPulseRetry, FilesInTheRuntimeFolderRetryAtMostEvery2s)
+// Without a server, files other programs make in the runtime folder start no attempt; a socket
+// made anew again and again (a server that fails as it starts) starts one at most every 2 s, and
+// the first well before the plain retry.
+TEST(WatcherPulseRetry, OnlyTheSocketMadeAnewRetriesAndAtMostEvery2s)
 {
     using Clock = std::chrono::steady_clock;
     QTemporaryDir run;
@@ -300,21 +304,30 @@ TEST(WatcherPulseRetry, FilesInTheRuntimeFolderRetryAtMostEvery2s)
     const Clock::time_point start = Clock::now();
     pulse.Wait(start);
     ASSERT_EQ(1, pulse.Attempts());
+    const auto ms = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
     for (int i = 0; i < 100; ++i) {
         QFile f(run.path() + QStringLiteral("/file%1").arg(i));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.close();
         pulse.Wait(Clock::now() + std::chrono::milliseconds(10));
     }
-    const auto ms = [&] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    };
-    // Attempts 2 s apart or more, from start on.
-    EXPECT_LE(pulse.Attempts(), 1 + ms() / PulseEvents::kFolderRetryMs) << ms() << " ms";
-    while (pulse.Attempts() < 2 && ms() < PulseEvents::kRetryMs)
-        pulse.Wait(Clock::now() + std::chrono::milliseconds(100));
+    EXPECT_EQ(1, pulse.Attempts()) << ms() << " ms";
+    // The socket (a plain file stands in: no server answers it) made anew every 50 ms.
+    ASSERT_TRUE(QDir(run.path()).mkpath(QStringLiteral("pulse")));
+    const QString socket = run.path() + QStringLiteral("/pulse/native");
+    for (int i = 0; pulse.Attempts() < 3 && ms() < PulseEvents::kRetryMs; ++i) {
+        QFile::remove(socket);
+        QFile f(socket);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        pulse.Wait(Clock::now() + std::chrono::milliseconds(50));
+        // Attempts 2 s apart or more, from start on.
+        ASSERT_LE(pulse.Attempts(), 1 + ms() / PulseEvents::kSocketRetryMs) << ms() << " ms";
+    }
+    EXPECT_EQ(3, pulse.Attempts());
     EXPECT_LT(ms(), PulseEvents::kRetryMs);
-    EXPECT_LE(pulse.Attempts(), 1 + ms() / PulseEvents::kFolderRetryMs) << ms() << " ms";
 }
 
 }  // namespace

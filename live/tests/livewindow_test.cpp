@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -306,6 +307,38 @@ TEST_F(LiveWindowTest, DestructionDuringTicksJoinsBothTimers)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(play, script_->playTicks.load());
     EXPECT_EQ(record, script_->recordTicks.load());
+}
+
+// Closing Qt audio's streams runs the event loop (Qt's PulseAudio plug-in waits in it while
+// it closes a stream); here the engine's end does so, for longer than several poll periods. The
+// window that goes ends the call first, while it is whole: its poll is stopped before, and a
+// queued call that loop delivers reaches the window's own override, never the base's pure one
+// ("pure virtual method called" ended the process).
+TEST_F(LiveWindowTest, DestructionEndsTheCallWhileTheWindowIsWhole)
+{
+    static EngineCalls calls = *RecordingEngineCalls();
+    static int loopsInEnd = 0;
+    loopsInEnd = 0;
+    calls.end = [](EngineHandle* handle) {
+        RecordingEngineCalls()->end(handle);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 50) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            ++loopsInEnd;
+        }
+    };
+    lib_->SetEngineCalls(&calls);
+    RecordingWindow* w = MakeWindow();
+    StartEngine();
+    lib_->micLive = true;
+    w->StartStopLibTimer(1);
+    QSignalSpy polled(w->pollTimer, &QTimer::timeout);
+    WaitUntil([&] { return polled.count() > 0; });
+    emit lib_->DrawLED(3);  // queued: delivered while the call ends
+    window_.reset();
+    EXPECT_GT(loopsInEnd, 0);
+    EXPECT_FALSE(lib_->micLive.load());
 }
 
 // ---- fader law
