@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include "appcore.h"
+#include "backends/null/nullaudio.h"
 #include "baresip_peer.h"
 #include "clivelib.h"
 #include "clivelib_call.h"
@@ -93,27 +94,55 @@ constexpr double kOurDbfs = -22.0;
 constexpr double kCallerHz = 700.0;
 constexpr double kCallerDbfs = -6.0;
 
-// What the test device played from its first sound on, without the first 1.5 s and the last
-// 0.5 s, as baresip's dump is measured; empty with error set when less than a second is left.
-std::vector<ToneMeasure> MeasurePlayedMiddle(const std::string& path, std::string* error)
-{
-    WavData wav;
-    if (!ReadWav(path, &wav, error))
-        return {};
-    const size_t ch = size_t(std::max(1, wav.channels));
-    size_t first = 0;
-    while (first < wav.Frames() && std::fabs(wav.samples[first * ch]) < 1e-4)
-        ++first;
-    const size_t head = size_t(wav.rate) * 3 / 2, tail = size_t(wav.rate) / 2;
-    if (wav.Frames() < first + head + tail + size_t(wav.rate)) {
-        *error = path + ": sound from frame " + std::to_string(first) + " of " +
-                 std::to_string(wav.Frames());
-        return {};
+// What the test device plays during the call, taken from its capture while the call runs: the
+// measured stretch follows the sound the device played, however packets and the device's own
+// thread were spread over time on a busy machine.
+class PlayedAudio {
+public:
+    // Drops what the device played so far (before the call: silence).
+    void Discard()
+    {
+        if (NullAudioDevice* d = liveLib->TestAudioDevice())
+            d->TakeCapture();
     }
-    const std::vector<double> middle(wav.samples.begin() + long((first + head) * ch),
-                                     wav.samples.end() - long(tail * ch));
-    return MeasureTone(middle, wav.channels, wav.rate);
-}
+    // Adds what the device played since the last take.
+    void Take()
+    {
+        NullAudioDevice* d = liveLib->TestAudioDevice();
+        if (d == nullptr)
+            return;
+        channels_ = std::max(1, liveLib->outputFormat.channelCount());
+        rate_ = std::max(1, liveLib->outputFormat.sampleRate());
+        const std::vector<double> s =
+            PackedPcmToDouble(d->TakeCapture(), liveLib->outputFormat.sampleSize());
+        samples_.insert(samples_.end(), s.begin(), s.end());
+        while (first_ * size_t(channels_) < samples_.size() &&
+               std::fabs(samples_[first_ * size_t(channels_)]) < 1e-4)
+            ++first_;
+    }
+    // [s] played from the first sound on; 0 before it.
+    double SecondsOfSound() const
+    {
+        const size_t frames = samples_.size() / size_t(channels_);
+        return frames > first_ ? double(frames - first_) / rate_ : 0.0;
+    }
+    // Every channel over seconds from `from` seconds after the first sound (played already).
+    std::vector<ToneMeasure> Measure(double from, double seconds) const
+    {
+        const auto at = [this](double t) {
+            return long((first_ + size_t(t * rate_)) * size_t(channels_));
+        };
+        const std::vector<double> stretch(samples_.begin() + at(from),
+                                          samples_.begin() + at(from + seconds));
+        return MeasureTone(stretch, channels_, rate_);
+    }
+
+private:
+    std::vector<double> samples_;  // interleaved, full scale 1.0
+    int channels_ = 1;
+    int rate_ = 48000;
+    size_t first_ = 0;  // [frames] the first that is not silent, or the end while none is
+};
 
 // Packets the receiver of the running call concealed so far; -1 without one.
 int64_t Concealed()
@@ -147,8 +176,7 @@ TEST(SettingsToCall, AccountTypedIntoTheDialogRegistersAndTakesACall)
     ASSERT_TRUE(kamailio.Start()) << (kamailio.peer ? kamailio.peer->Log() : std::string());
     const std::string registrar = "127.0.0.1:" + std::to_string(kamailio.sipPort);
 
-    const std::string played = dir.File("played.wav");
-    qputenv("ORVACAST_TEST_AUDIO", QByteArray("null:hz=1000,out=") + played.c_str());
+    qputenv("ORVACAST_TEST_AUDIO", QByteArray("null:hz=1000"));
     QCoreApplication::setOrganizationName(QStringLiteral("Halvorn"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvacast-VK"));
     InstallLocation = kInstallDefault;
@@ -237,21 +265,38 @@ TEST(SettingsToCall, AccountTypedIntoTheDialogRegistersAndTakesACall)
         << "the call was not taken; state " << liveLib->callState.load() << "\n"
         << caller.Log();
     EXPECT_TRUE(live->ui->MicButton->isChecked());
-    // A measured second after a second and a half of the call (50 packets a second), with
-    // hardly any packet concealed meanwhile.
-    const auto received = [](uint64_t packets) {
-        return EventsUntil(
-            [packets] { return liveLib->transportCounters.received.load() >= packets; }, 10000);
-    };
-    EXPECT_TRUE(received(75)) << liveLib->transportCounters.received.load() << " datagrams\n"
-                              << qPrintable(codes.join(' ')) << "\n"
-                              << qPrintable(boxes.join('\n'));
-    const int64_t concealedBefore = Concealed();
-    ASSERT_GE(concealedBefore, 0) << "no receiver";
-    EXPECT_TRUE(received(130));
-    const int64_t concealed = Concealed() - concealedBefore;
+    NullAudioDevice* device = liveLib->TestAudioDevice();
+    ASSERT_NE(nullptr, device);
+    PlayedAudio played;
+    played.Discard();  // the silence before the call
+    // Both measures follow the device's progress, not the packets' count or the clock: the
+    // device's thread and baresip's packets both come late and then in bursts on a busy machine.
+    // Here: a second of what the device played, from 1.5 s after its first sound (set-up and
+    // buffering before), with hardly any packet concealed meanwhile. There: baresip's dump needs
+    // 3 s (its measure leaves out 1.5 s and 0.5 s), so the call lasts until the device has taken
+    // 3.5 s of microphone since the call was taken.
+    const uint64_t ticksTaken = device->Ticks();
+    const double tickSeconds = double(device->InputBlockBytes()) /
+                               device->inputFormat().FrameBytes() / device->inputFormat().rate;
+    int64_t concealedFrom = -1, concealedTo = -1;
+    const bool heard = EventsUntil(
+        [&] {
+            played.Take();
+            const double sound = played.SecondsOfSound();
+            if (concealedFrom < 0 && sound >= 1.5)
+                concealedFrom = Concealed();
+            if (concealedTo < 0 && sound >= 2.5)
+                concealedTo = Concealed();
+            return concealedTo >= 0 && double(device->Ticks() - ticksTaken) * tickSeconds >= 3.5;
+        },
+        20000);
+    ASSERT_TRUE(heard) << played.SecondsOfSound() << " s of sound played, "
+                       << liveLib->transportCounters.received.load() << " datagrams\n"
+                       << qPrintable(codes.join(' ')) << "\n"
+                       << qPrintable(boxes.join('\n'));
+    ASSERT_GE(concealedFrom, 0) << "no receiver";
+    const int64_t concealed = concealedTo - concealedFrom;
     EXPECT_LE(concealed, 2) << "packets concealed in the measured second";
-    EXPECT_TRUE(received(160));
     EXPECT_TRUE(EventsUntil(
         [live] {
             return live->ui->MicButton->styleSheet() ==
@@ -272,14 +317,14 @@ TEST(SettingsToCall, AccountTypedIntoTheDialogRegistersAndTakesACall)
     ASSERT_FALSE(there.empty()) << error << caller.Log();
     EXPECT_NEAR(kOurHz, there[0].hz, 2.0) << "our tone in baresip's dump";
     EXPECT_NEAR(kOurDbfs, there[0].dbfs, 1.0) << "our tone in baresip's dump";
-    w.reset();
-    DestroyGlobalXplatform();  // the device closed: its file is complete
-    const std::vector<ToneMeasure> here = MeasurePlayedMiddle(played, &error);
-    ASSERT_FALSE(here.empty()) << error;
+    const std::vector<ToneMeasure> here = played.Measure(1.5, 1.0);
+    ASSERT_FALSE(here.empty());
     for (const ToneMeasure& m : here) {
         EXPECT_NEAR(kCallerHz, m.hz, 2.0) << "baresip's tone in what we played";
         EXPECT_NEAR(kCallerDbfs, m.dbfs, 1.0) << "baresip's tone in what we played";
     }
+    w.reset();
+    DestroyGlobalXplatform();
     std::printf("baresip heard %.2f Hz at %.2f dBFS; we played %.2f Hz at %.2f dBFS, %lld "
                 "packets concealed\n",
                 there[0].hz,

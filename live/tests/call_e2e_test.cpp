@@ -461,9 +461,18 @@ TEST_P(MulticastSource, ReceiverPlaysToneAndSendsNothing)
                        "udp.srcport"}))
         << capture.error;
     ASSERT_TRUE(capture.WaitForLog("Capturing on", 15000)) << capture.error;
-    ASSERT_TRUE(b.Start(
-        {LIVE_CALL_HARNESS, "35", std::to_string(kCodecNone), server, "0", "1000", "6", "3.5"},
-        kEnv))
+    // B measures what it played over the second before 2.5 s after its first decoded packet: on
+    // two busy cores the source's first datagram came more than 3.5 s after B's start, so the
+    // measure follows the stream, not B's clock. 15 s only bound a stream that never comes.
+    ASSERT_TRUE(b.Start({LIVE_CALL_HARNESS,
+                         "35",
+                         std::to_string(kCodecNone),
+                         server,
+                         "0",
+                         "1000",
+                         "15",
+                         "+2.5:decoded"},
+                        kEnv))
         << b.error;
     ASSERT_TRUE(b.WaitForLog("\"state\":10", 5000)) << b.error;
     if (GetParam().ffmpeg) {

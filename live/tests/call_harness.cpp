@@ -12,7 +12,9 @@
 //   live_call_harness <protocol> <codec> <server> <mic 0|1> <tone Hz> <seconds> [measure at s]
 // The played tone is measured over the second before "measure at" (default: the end). "+S" measures
 // S seconds after the call first streams (state 10) and then hangs up; "+S:wait" measures then and
-// waits for the peer to end the call. <seconds> then only bounds a call that never comes.
+// waits for the peer to end the call; "+S:decoded" measures S seconds after the first decoded
+// packet (a receiver streams from its start, before any sender does) and hangs up. <seconds> then
+// only bounds a call that never comes.
 // ORVACAST_TEST_AUDIO, when set, is the test device as the program would take it (tone, format,
 // out=PATH.wav for what is played), and the tone argument is not used.
 // Stream stations (protocol 0 or 2): <server> is the server text (host:port); the rest comes from
@@ -56,20 +58,6 @@ void Line(const QString& json)
 {
     std::printf("%s\n", json.toUtf8().constData());
     std::fflush(stdout);
-}
-
-// The played audio as doubles at full scale 1.0 (the device hands out packed integers).
-std::vector<double> Samples(const std::vector<uint8_t>& bytes, int bits)
-{
-    const int width = bits / 8;
-    std::vector<double> out;
-    for (size_t i = 0; i + size_t(width) <= bytes.size(); i += size_t(width)) {
-        int32_t v = 0;
-        for (int b = 0; b < width; ++b)
-            v |= int32_t(bytes[i + size_t(b)]) << (8 * (b + 4 - width));
-        out.push_back(double(v) / 2147483648.0);
-    }
-    return out;
 }
 
 // The stream options of ORVACAST_HARNESS_STREAM (see above); false for an unknown key.
@@ -246,10 +234,12 @@ int main(int argc, char** argv)
     if (!lib.StreamConnectPending())
         connectLine(r);
 
-    // "+S" and "+S:wait": the measurement follows the call's progress, not the clock.
+    // "+S", "+S:wait" and "+S:decoded": the measurement follows the call's progress, not the
+    // clock.
     const std::string at = argc == 8 ? argv[7] : "";
     const bool afterUp = !at.empty() && at[0] == '+';
     const bool waitForPeer = afterUp && at.find(":wait") != std::string::npos;
+    const bool afterDecoded = afterUp && at.find(":decoded") != std::string::npos;
     const int measureDelayMs = afterUp ? int(std::atof(at.c_str() + 1) * 1000) : 0;
     bool measureScheduled = false;
     std::function<void()> measure;
@@ -262,7 +252,9 @@ int main(int argc, char** argv)
             state = now;
             Line(QStringLiteral("{\"state\":%1}").arg(now));
         }
-        if (afterUp && now == 10 && !measureScheduled) {
+        const bool streaming =
+            afterDecoded ? lib.decodeSeen.load(std::memory_order_relaxed) : now == 10;
+        if (afterUp && streaming && !measureScheduled) {
             measureScheduled = true;
             QTimer::singleShot(measureDelayMs, &app, [&] {
                 measure();
@@ -295,7 +287,7 @@ int main(int argc, char** argv)
             const int bits = lib.outputFormat.sampleSize();
             const int channels = lib.outputFormat.channelCount();
             const int rate = lib.outputFormat.sampleRate();
-            std::vector<double> s = Samples(d->TakeCapture(), bits);
+            std::vector<double> s = PackedPcmToDouble(d->TakeCapture(), bits);
             // The last second: the start holds the buffering.
             const size_t keep = size_t(rate) * size_t(channels);
             if (s.size() > keep)

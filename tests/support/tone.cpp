@@ -195,6 +195,22 @@ std::vector<ToneMeasure> MeasureTone(const std::vector<int16_t>& samples, int ch
     return MeasureTone(x, channels, rate);
 }
 
+std::vector<double> PackedPcmToDouble(const std::vector<uint8_t>& bytes, int bits)
+{
+    const size_t width = static_cast<size_t>(bits / 8);
+    std::vector<double> out;
+    if (width < 2 || width > 4)
+        return out;
+    out.reserve(bytes.size() / width);
+    for (size_t i = 0; i + width <= bytes.size(); i += width) {
+        uint32_t v = 0;  // the sample in the top bits of a 32-bit word
+        for (size_t b = 0; b < width; ++b)
+            v |= static_cast<uint32_t>(bytes[i + b]) << (8 * (b + 4 - width));
+        out.push_back(static_cast<int32_t>(v) / 2147483648.0);
+    }
+    return out;
+}
+
 namespace {
 
 uint32_t Le32(const uint8_t* p)

@@ -39,6 +39,10 @@ std::vector<ToneMeasure> MeasureTone(const std::vector<double>& samples, int cha
 std::vector<ToneMeasure> MeasureTone(const std::vector<int32_t>& samples, int channels, int rate);
 std::vector<ToneMeasure> MeasureTone(const std::vector<int16_t>& samples, int channels, int rate);
 
+// Packed little-endian signed PCM of 16, 24 or 32 bits (what the test audio device played),
+// scaled to full scale 1.0; a trailing partial sample is left out.
+std::vector<double> PackedPcmToDouble(const std::vector<uint8_t>& bytes, int bits);
+
 // A WAV file's samples, interleaved and scaled to full scale 1.0.
 struct WavData {
     int rate = 0;
