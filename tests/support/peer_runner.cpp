@@ -30,7 +30,8 @@ extern char** environ;
 namespace {
 
 constexpr int kPollMs = 20;
-constexpr int kKillWaitMs = 3000;  // after SIGKILL the kernel ends the child promptly
+constexpr int kKillWaitMs = 3000;   // after SIGKILL the kernel ends the child promptly
+constexpr int kExecWaitMs = 30000;  // from fork to the program's start, on a busy machine
 
 using Clock = std::chrono::steady_clock;
 
@@ -43,6 +44,31 @@ bool TestHasFailed()
 void Sleep(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Reads fd until its end, which comes when every write end is closed; false when it has not come
+// within timeoutMs.
+bool WaitForEof(int fd, int timeoutMs)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left < 0)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        const int r = poll(&p, 1, static_cast<int>(left));
+        if (r < 0 && errno != EINTR)
+            return false;
+        if (r <= 0)
+            continue;
+        char buf[64];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n == 0)
+            return true;
+        if (n < 0 && errno != EINTR && errno != EAGAIN)
+            return false;
+    }
 }
 
 bool TcpAccepts(const std::string& address, uint16_t port)
@@ -247,6 +273,17 @@ bool PeerRunner::Start(const std::vector<std::string>& argv, const std::vector<s
         return false;
     }
     const int nullFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    // Until the child runs its program it shares this process's open files, among them sockets a
+    // test listens on itself, and Listens would take those for the child's. The write end of this
+    // pipe closes when the program runs (or the child exits), so Start returns only then.
+    int execed[2];
+    if (pipe2(execed, O_CLOEXEC) != 0) {
+        error = name_ + ": pipe: " + std::strerror(errno);
+        close(logFd);
+        if (nullFd >= 0)
+            close(nullFd);
+        return false;
+    }
     std::cout.flush();
     std::cerr.flush();
     const pid_t child = fork();
@@ -255,6 +292,8 @@ bool PeerRunner::Start(const std::vector<std::string>& argv, const std::vector<s
         close(logFd);
         if (nullFd >= 0)
             close(nullFd);
+        close(execed[0]);
+        close(execed[1]);
         return false;
     }
     if (child == 0) {
@@ -275,8 +314,19 @@ bool PeerRunner::Start(const std::vector<std::string>& argv, const std::vector<s
     close(logFd);
     if (nullFd >= 0)
         close(nullFd);
+    close(execed[1]);
     pid_ = child;
     status_ = -1;
+    const bool started = WaitForEof(execed[0], kExecWaitMs);
+    close(execed[0]);
+    if (!started) {
+        kill(-child, SIGKILL);
+        kill(child, SIGKILL);
+        WaitForExit(kKillWaitMs);
+        error = name_ + ": did not run " + program + " within " + std::to_string(kExecWaitMs) +
+                " ms of its fork";
+        return false;
+    }
     return true;
 }
 

@@ -91,9 +91,10 @@ public:
     PeerRunner& operator=(const PeerRunner&) = delete;
 
     // Starts argv (argv[0] is looked up in PATH) with the current environment plus env
-    // ("NAME=value" entries, replacing equal names). False with error set when the program is
-    // missing (MissingPeer's message for a name or a system path, else the path), the log cannot
-    // be opened or fork fails.
+    // ("NAME=value" entries, replacing equal names), and returns once the child runs the program
+    // (or has exited): until then it holds this process's open files. False with error set when
+    // the program is missing (MissingPeer's message for a name or a system path, else the path),
+    // the log cannot be opened, fork fails or the child does not get to the program.
     bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
 
     // Bounded waits. Both give up early when the child has exited.

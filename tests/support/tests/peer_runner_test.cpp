@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "free_port.h"
 #include "peer_runner.h"
@@ -86,6 +87,28 @@ TEST(PeerRunnerTest, BoundedWaitsGiveUpWithAReason)
     EXPECT_NE(quiet.error.find("not in its log within 100 ms"), std::string::npos);
     EXPECT_FALSE(quiet.WaitForPort(SOCK_STREAM, "127.0.0.1", PickFreePort(SOCK_STREAM), 100));
     EXPECT_TRUE(quiet.Stop(5000));
+}
+
+// Listens counts only the child's own sockets. Until the child runs its program it holds the test's
+// open files, among them (close-on-exec or not) a socket the test listens on itself: a Listens
+// asked in that moment must not take that socket for the peer's. The shell never listens, and its
+// megabyte of arguments, which the kernel copies before it closes those files, makes that moment
+// long enough to be met on most starts.
+TEST(PeerRunnerTest, ListensNotOnASocketTheTestHoldsWhileTheChildStarts)
+{
+    ScratchDir t;
+    uint16_t port = 0;
+    const int held = ListenOnLoopback(&port);
+    ASSERT_GE(held, 0);
+    std::vector<std::string> argv = {"sh", "-c", "exec sleep 60"};
+    argv.insert(argv.end(), 10, std::string(100000, 'x'));
+    for (int start = 0; start < 20; ++start) {
+        PeerRunner peer("sh", t.File("sh.log"));
+        ASSERT_TRUE(peer.Start(argv)) << peer.error;
+        EXPECT_FALSE(peer.Listens("127.0.0.1", port)) << "start " << start;
+        EXPECT_TRUE(peer.Stop(5000)) << peer.error;
+    }
+    close(held);
 }
 
 // A missing peer gets the one message, from PeerRunner, RunToExit and RequirePeer alike.
