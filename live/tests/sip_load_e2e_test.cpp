@@ -634,7 +634,10 @@ TEST(SipLoad, AnInviteWithoutAckLeavesTheStationReachable)
     Clock::time_point rang;
     const bool ringing = station.WaitForCount(kRinging, 2, 10000, &rang);
     const bool streaming = ringing && station.WaitForCount(kStreaming, 1, 10000);
-    studio.Command("/hangup");
+    // The studio's BYE (or CANCEL) answered before the station goes: baresip quits only once its
+    // transaction ends, which for a request nobody answers takes 64 of its T1 (32 s).
+    if (ringing && studio.Command("/hangup"))
+        station.WaitForCount(kWaiting, 3, 5000);
     station.Stop();
     studio.Command("/quit");
     studio.peer->Stop(10000);
