@@ -14,7 +14,6 @@ cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
 status=0
-route_added=0
 start_all=$(date +%s)
 summary=()
 
@@ -34,23 +33,36 @@ as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; elif sudo -n true 2>/dev/null; then sudo -n "$@"; else return 1; fi
 }
 
+# Runs of this script side by side on one machine share the loopback multicast route: each holds
+# a shared lock on route_lock from the route's check to its exit, and the route goes with the last
+# run that holds it, and only when one of these runs added it (route_mark), not when the machine
+# had it before.
+route_lock=/tmp/orvacast-test-multicast.lock
+route_mark=/tmp/orvacast-test-multicast.added
+route_fd=""
 cleanup() {
-    if [ "$route_added" -eq 1 ]; then
+    [ -n "$route_fd" ] || return 0
+    # Exclusive without waiting only when no other run holds the lock any more.
+    if flock -x -n "$route_fd" && [ -f "$route_mark" ]; then
         as_root ip route del 224.0.0.0/4 dev lo 2>/dev/null || true
+        rm -f "$route_mark"
     fi
 }
 trap cleanup EXIT
 
 # Multicast stays on loopback for the end-to-end tests (tests only check the route).
 add_multicast_route() {
+    exec {route_fd}>>"$route_lock"
+    flock -x "$route_fd"
     as_root ip link set lo multicast on 2>/dev/null || true
     if ! ip route get 239.255.1.1 2>/dev/null | grep -q ' dev lo '; then
         if as_root ip route add 224.0.0.0/4 dev lo src 127.0.0.1; then
-            route_added=1
+            touch "$route_mark"
         else
             echo "test: could not add the loopback multicast route; multicast tests will fail" >&2
         fi
     fi
+    flock -s "$route_fd"
     return 0
 }
 
