@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include "appcore.h"
+#include "boundedhttp.h"
 
 namespace {
 
@@ -30,6 +31,17 @@ public:
         setObjectName(QLatin1String(kWatcherName));
         reply->setReadBufferSize(limit + 1);
         connect(reply, &QNetworkReply::readyRead, this, [this] { Take(); });
+        // The bytes read from the connection are bounded too, with room for what honest framing
+        // adds to a body at the bound: a head and a chunked body's trailer at the reader's bound
+        // (64 KiB each), and at most 8 bytes around each chunk (a size line such as "2000\r\n",
+        // the line end after the data), a sixteenth of the body in chunks of 128 bytes or more.
+        // Framing made to be endless (size lines padded with zeros, long extensions) ends the
+        // request there.
+        const qint64 readLimit = limit + limit / 16 + 2 * BoundedNetworkManager::kMaxHeaderBytes;
+        BoundReadBytes(reply, readLimit, [this] {
+            readOver_ = true;
+            Report();
+        });
     }
 
     ~BodyWatcher() override
@@ -58,20 +70,27 @@ public:
                 Inflate(chunk);
             ended_ = ended_ && !broken_;
         }
-        if (Over() && !reported_) {
-            reported_ = true;
-            if (overLimit_)
-                overLimit_();
-            if (!reply_->isFinished())
-                reply_->abort();
-        }
+        if (Over())
+            Report();
     }
 
-    bool Over() const { return body_.size() > limit_ || read_ > limit_; }
+    bool Over() const { return body_.size() > limit_ || read_ > limit_ || readOver_; }
     // Empty for a compressed body that did not inflate to its end.
     QByteArray Body() const { return decoding_ && !ended_ ? QByteArray() : body_; }
 
 private:
+    // Tells the caller once that the bound was passed, and ends the request.
+    void Report()
+    {
+        if (reported_)
+            return;
+        reported_ = true;
+        if (overLimit_)
+            overLimit_();
+        if (!reply_->isFinished())
+            reply_->abort();
+    }
+
     // Adds what chunk inflates to, up to limit + 1 bytes of body. A stream that ends is
     // followed by the next gzip member, if any.
     void Inflate(const QByteArray& chunk)
@@ -105,6 +124,7 @@ private:
     bool broken_ = false;  // not a gzip or zlib stream from here on
     bool ended_ = false;   // the last bytes inflated ended a stream
     bool reported_ = false;
+    bool readOver_ = false;  // the reader read more than its bound from the connection
 };
 
 }  // namespace

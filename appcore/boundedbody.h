@@ -2,9 +2,12 @@
 // progress at most every 100 ms and not at all once the reply has finished, so a body that
 // arrives at once passes any check made on downloadProgress. A watched reply instead keeps at
 // most the bound plus one byte in its read buffer; every readyRead moves what arrived into the
-// watcher, which counts it and ends the request as soon as more than the bound was read. The
-// finished handler then takes the body through TakeBoundedBody, which refuses a body over the
-// bound whatever the signals did (a reply nothing watched included).
+// watcher, which counts it and ends the request as soon as more than the bound was read. A reply
+// of a BoundedNetworkManager also counts everything it reads from the connection (head, chunk
+// framing, trailer), bounded at the body's bound plus what honest framing adds, so that framing
+// made to be endless ends the request as a body over the bound does. The finished handler then
+// takes the body through TakeBoundedBody, which refuses a body over the bound whatever the
+// signals did (a reply nothing watched included).
 //
 // Qt inflates a gzip or deflate body out of sight of any bound (1 MB of gzip can become 1 GiB
 // in its own buffers before the first readyRead) whenever it chose the Accept-Encoding itself.
@@ -28,8 +31,9 @@ class QUrl;
 QNetworkRequest BoundedRequest(const QUrl& url);
 
 // Watches reply (the watcher becomes its child) with a bound of limit bytes. overLimit, when
-// given, runs once when more than limit bytes arrived, before the reply is aborted; it may set
-// what the finished handler shows.
+// given, runs once when more than limit bytes arrived (or, from a BoundedNetworkManager's reply,
+// too much framing with them), before the reply is aborted; it may set what the finished
+// handler shows.
 void WatchBodySize(QNetworkReply* reply, qint64 limit, std::function<void()> overLimit = {});
 
 // The body of a finished reply: what its watcher kept followed by what the reply still holds,

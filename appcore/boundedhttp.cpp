@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QHash>
@@ -128,7 +129,6 @@ public:
         setUrl(request.url());
         setOperation(op);
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        sslConfig_ = request.sslConfiguration();
         headerTimer_.setSingleShot(true);
         connect(&headerTimer_, &QTimer::timeout, this, [this] {
             Fail(TimeoutError,
@@ -198,7 +198,7 @@ protected:
     }
     void sslConfigurationImplementation(QSslConfiguration& configuration) const override
     {
-        configuration = sslConfig_;
+        configuration = sslConfig_ ? *sslConfig_ : request().sslConfiguration();
     }
     void setSslConfigurationImplementation(const QSslConfiguration& configuration) override
     {
@@ -215,8 +215,10 @@ private:
         const QUrl u = url();
         const bool tls = u.scheme() == QLatin1String("https");
         if (tls) {
+            if (!sslConfig_)
+                sslConfig_ = request().sslConfiguration();
             auto* ssl = new QSslSocket(this);
-            ssl->setSslConfiguration(sslConfig_);
+            ssl->setSslConfiguration(*sslConfig_);
             if (ignoreAllSsl_)
                 ssl->ignoreSslErrors();
             else if (!ignoredSsl_.isEmpty())
@@ -415,7 +417,13 @@ private:
             bool progressed = false;
             if (in_.size() < kInputBytes && (!bodyStage || BodyRoom()) &&
                 socket_->bytesAvailable() > 0) {
-                in_ += socket_->read(kInputBytes - in_.size());
+                const QByteArray read = socket_->read(kInputBytes - in_.size());
+                readBytes_ += read.size();
+                if (readLimit_ >= 0 && readBytes_ > readLimit_) {
+                    ReadOverLimit();
+                    return;
+                }
+                in_ += read;
                 progressed = true;
             }
             const qint64 before = in_.size();
@@ -687,15 +695,32 @@ private:
                 merged[*found].second += (lower == "set-cookie" ? "\n" : ", ") + field.second;
             }
         }
-        // Framing as Qt's reader reads it: chunked when any Transfer-Encoding names it, and one
-        // length however often it is repeated (a list of identical values is one value; values
-        // that differ are refused).
+        // Framing: a Transfer-Encoding overrides any Content-Length, whatever that holds. The
+        // request offers no transfer coding but chunked, so a server may use no other (gzip
+        // would reach the caller still compressed): chunked must be the only one, beside an
+        // identity that changes nothing. Without one, one length however often it is repeated
+        // (a list of identical values is one value; values that differ are refused).
         const auto encoding = index.constFind(QByteArrayLiteral("transfer-encoding"));
-        const bool chunked =
-            encoding != index.constEnd() && merged[*encoding].second.toLower().contains("chunked");
+        bool chunked = false;
+        if (encoding != index.constEnd()) {
+            QList<QByteArray> codings;
+            for (const QByteArray& coding : merged[*encoding].second.split(',')) {
+                const QByteArray name = coding.trimmed().toLower();
+                if (!name.isEmpty() && name != "identity")
+                    codings.append(name);
+            }
+            if (!codings.isEmpty() && codings != QList<QByteArray>{"chunked"}) {
+                Fail(ProtocolFailure,
+                     tr("The server sent its answer in a transfer coding this program does not "
+                        "read: %1.")
+                         .arg(QString::fromLatin1(merged[*encoding].second)));
+                return;
+            }
+            chunked = !codings.isEmpty();
+        }
         qint64 length = -1;
         const auto lengthField = index.constFind(QByteArrayLiteral("content-length"));
-        if (lengthField != index.constEnd()) {
+        if (lengthField != index.constEnd() && !chunked) {
             for (const QByteArray& value : merged[*lengthField].second.split(',')) {
                 bool ok = false;
                 const qint64 n = value.trimmed().toLongLong(&ok);
@@ -799,6 +824,20 @@ private:
         Fail(code, text);
     }
 
+    // A read of the socket took what was read past the caller's bound.
+    void ReadOverLimit()
+    {
+        const QPointer<BoundedHttpReply> self(this);
+        Close();  // nothing more is read or parsed
+        if (overRead_) {
+            const std::function<void()> report = std::move(overRead_);
+            overRead_ = nullptr;
+            report();
+        }
+        if (self)
+            abort();
+    }
+
     // ---- Ending
 
     void Close()
@@ -861,7 +900,10 @@ private:
     QPointer<QIODevice> outgoing_;
     qint64 outgoingStart_;  // [bytes] where the body starts in outgoing_
     QByteArray verb_;
-    QSslConfiguration sslConfig_;
+    // Read from the request when a TLS connection starts, or set by the caller. Not made sooner:
+    // making any configuration, even an empty one, has Qt set up OpenSSL (on the first request,
+    // from a few ms up to a tenth of a second on the GUI thread), which plain http does without.
+    std::optional<QSslConfiguration> sslConfig_;
     QList<QSslError> ignoredSsl_;
     bool ignoreAllSsl_ = false;
     QTimer headerTimer_;
@@ -888,6 +930,11 @@ private:
     bool pumpQueued_ = false;
     bool bodyArrived_ = false;  // body bytes were parsed that the caller has not been told of
     int attempts_ = 1;
+    qint64 readBytes_ = 0;   // [bytes] read from the socket: head, framing and body
+    qint64 readLimit_ = -1;  // [bytes] readBytes_ may reach; -1: no bound
+    std::function<void()> overRead_;
+
+    friend bool ::BoundReadBytes(QNetworkReply*, qint64, std::function<void()>);
 };
 
 }  // namespace
@@ -900,4 +947,14 @@ QNetworkReply* BoundedNetworkManager::createRequest(Operation op,
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return QNetworkAccessManager::createRequest(op, request, outgoingData);
     return new BoundedHttpReply(this, op, request, outgoingData);
+}
+
+bool BoundReadBytes(QNetworkReply* reply, qint64 limit, std::function<void()> overLimit)
+{
+    auto* bounded = dynamic_cast<BoundedHttpReply*>(reply);
+    if (bounded == nullptr)
+        return false;
+    bounded->readLimit_ = limit;
+    bounded->overRead_ = std::move(overLimit);
+    return true;
 }

@@ -7,20 +7,22 @@
 // it arrives: at most kMaxHeaderBytes of status line and header lines (and as much again of a
 // chunked body's trailer, 1 KiB per chunk head), a head complete within headerDeadlineMs of the
 // request's end, and no more than 64 KiB waiting in the socket (the kernel holds back the rest).
-// A request that breaks a bound ends at once with an error and its connection is closed. A
-// connection closed before any of the answer came is tried again, up to three attempts, as Qt
-// does. Every other scheme goes to Qt.
+// A request that breaks a bound ends at once with an error and its connection is closed; a bound
+// on everything read from the connection is the caller's (BoundReadBytes). A connection closed
+// before any of the answer came is tried again, up to three attempts, as Qt does. Every other
+// scheme goes to Qt.
 //
 // What the reader does: one request per connection ("Connection: close"); a body from the
-// caller's device, streamed; Content-Length, chunked and close-delimited bodies; interim 1xx
+// caller's device, streamed; Content-Length, chunked and close-delimited bodies (a
+// Transfer-Encoding other than chunked is refused, since the request offers none); interim 1xx
 // answers skipped; a proxy of the manager used as Qt uses it: plain http goes to an HTTP proxy
 // as a request for the whole URL ("GET http://host/path", with a Basic Proxy-Authorization when
 // the proxy has a user), https through its CONNECT tunnel and everything through a SOCKS5 proxy;
-// TLS with the request's configuration, whose errors are reported by sslErrors and never ignored
-// unless the caller asks. The connection's set-up (a tunnel's handshake with its proxy, the TLS
-// handshake) must end within setupDeadlineMs; the TCP connect itself is bounded by Qt's socket
-// (its connect timer). The body is handed to the caller as it is parsed, a signal per read of
-// the socket, not per chunk.
+// TLS with the request's configuration (read for https alone: reading it has Qt set up OpenSSL), whose
+// errors are reported by sslErrors and never ignored unless the caller asks. The connection's
+// set-up (a tunnel's handshake with its proxy, the TLS handshake) must end within
+// setupDeadlineMs; the TCP connect itself is bounded by Qt's socket (its connect timer). The
+// body is handed to the caller as it is parsed, a signal per read of the socket, not per chunk.
 // What it does not do, unlike Qt's: addresses of a name are tried one after another, not
 // IPv4 and IPv6 at once (a dead first address stalls the request until Qt's connect timer ends);
 // no connection is kept for a later request; redirects are not followed (the Location is the
@@ -32,6 +34,8 @@
 // whatever scheme they ask (Basic, Digest, NTLM), which a preset Authorization cannot do.
 // Threads: the manager's and its replies' (the GUI thread in this program).
 #pragma once
+
+#include <functional>
 
 #include <QNetworkAccessManager>
 
@@ -55,3 +59,12 @@ protected:
                                  const QNetworkRequest& request,
                                  QIODevice* outgoingData = nullptr) override;
 };
+
+// Bounds what reply, made by a BoundedNetworkManager, reads from its connection: every byte
+// counts where it is read from the socket (status line, header lines, chunk size lines and their
+// extensions, the trailer and the body), since chunk framing around a bounded body can be
+// endless (a byte of body per 1 KiB size line). As soon as a read of the socket takes the count
+// past limit, nothing of that read is parsed, overLimit runs once and the reply is aborted
+// (unless overLimit ended it). Call it before control returns to the event loop. false for a
+// reply of another manager, which is left as it is.
+bool BoundReadBytes(QNetworkReply* reply, qint64 limit, std::function<void()> overLimit);

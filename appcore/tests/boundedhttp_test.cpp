@@ -1,9 +1,13 @@
 // The bounded HTTP/1.1 reader against a server on loopback that answers each connection with
 // fixed bytes and keeps what was asked: body framings, interim answers, the head's bound to the
-// byte, answers that are no HTTP or end early, and a streamed request body.
+// byte, answers that are no HTTP or end early, framing counted against a watched body's bound,
+// a streamed request body, and plain http without OpenSSL.
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <openssl/crypto.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -11,8 +15,10 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QSslSocket>
 #include <QTest>
 
+#include "boundedbody.h"
 #include "boundedhttp.h"
 #include "loopback_server.h"
 #include "stock_proxy.h"
@@ -211,16 +217,106 @@ const AnswerCase kAnswers[] = {
      QNetworkReply::ProtocolFailure,
      "",
      ""},
-    // Chunked when any Transfer-Encoding line names it, whatever follows, and its length unused.
+    // A Transfer-Encoding overrides the Content-Length, whatever that holds; an identity coding
+    // beside chunked changes nothing.
     {"chunked_then_identity",
      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n"
      "Content-Length: 9\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
      QNetworkReply::NoError,
      "",
      "hello"},
+    {"chunked_with_malformed_length",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: five\r\n\r\n"
+     "5\r\nhello\r\n0\r\n\r\n",
+     QNetworkReply::NoError,
+     "",
+     "hello"},
+    // The request offers no coding but chunked: a compressed body is refused, not handed on as
+    // if it were the body.
+    {"gzip_then_chunked_in_two_lines",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n"
+     "4\r\n\x1f\x8b\x08\x00\r\n0\r\n\r\n",
+     QNetworkReply::ProtocolFailure,
+     "transfer coding this program does not read: gzip, chunked",
+     ""},
+    {"gzip_and_chunked_in_one_line",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n"
+     "4\r\n\x1f\x8b\x08\x00\r\n0\r\n\r\n",
+     QNetworkReply::ProtocolFailure,
+     "transfer coding this program does not read: gzip, chunked",
+     ""},
     {"many_one_byte_chunks", TinyChunks(20000), QNetworkReply::NoError, "", Alphabet(20000)},
 };
 INSTANTIATE_TEST_SUITE_P(Table, Answers, testing::ValuesIn(kAnswers), [](const auto& i) {
+    return std::string(i.param.name);
+});
+
+// count chunks of one byte whose size lines carry pad: framing that makes a small body endless.
+QByteArray PaddedChunks(int count, const QByteArray& sizeLine)
+{
+    QByteArray answer = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < count; ++i)
+        answer += sizeLine + "\r\na\r\n";
+    return answer + "0\r\n\r\n";
+}
+
+// A body of bytes bytes in chunks of 128 (the least an honest sender uses), after a head of
+// 64 KiB and before a trailer of almost 64 KiB: the most framing a body at its bound carries.
+QByteArray HonestChunks(int bytes)
+{
+    QByteArray head = HeadOfSize(64 * 1024 - 9);  // 9 bytes more in the framing field
+    head.replace("Content-Length: 2\r\n", "Transfer-Encoding: chunked\r\n");
+    QByteArray answer = head;
+    for (int i = 0; i < bytes; i += 128)
+        answer += "80\r\n" + Alphabet(128) + "\r\n";
+    return answer + "0\r\nX-Trailer: " + QByteArray(60 * 1024, 't') + "\r\n\r\n";
+}
+
+struct FramingCase {
+    const char* name;
+    QByteArray answer;
+    bool overLimit;  // true: ended as a body over the bound
+};
+
+class WatchedFraming : public testing::TestWithParam<FramingCase> {};
+
+// Everything read from the connection counts against a watched reply's bound, not the body
+// alone: size lines padded with zeros or long extensions around a body of a few KiB end the
+// request as a body over the bound does, while the framing of an honest sender around a body
+// at the bound passes.
+TEST_P(WatchedFraming, EndsAsABodyOverTheBound)
+{
+    constexpr qint64 kLimit = 1024 * 1024;  // [bytes]
+    const FramingCase& c = GetParam();
+    CannedServer server(c.answer);
+    ASSERT_NE(server.port, 0);
+    BoundedNetworkManager manager;
+    QNetworkReply* reply = manager.get(QNetworkRequest(server.Url()));
+    int overs = 0;
+    WatchBodySize(reply, kLimit, [&overs] { ++overs; });
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    ASSERT_TRUE(done.wait(30000));
+    QByteArray body;
+    const bool taken = TakeBoundedBody(reply, kLimit, &body);
+    if (c.overLimit) {
+        EXPECT_EQ(overs, 1);
+        EXPECT_EQ(reply->error(), QNetworkReply::OperationCanceledError);
+        EXPECT_FALSE(taken);
+    } else {
+        EXPECT_EQ(overs, 0);
+        EXPECT_EQ(reply->error(), QNetworkReply::NoError) << qPrintable(reply->errorString());
+        EXPECT_EQ(body.size(), kLimit);
+    }
+    delete reply;
+}
+
+// 4 MiB of framing each, around bodies of about 4 KiB.
+const FramingCase kFraming[] = {
+    {"zero_padded_sizes", PaddedChunks(4096, QByteArray(1000, '0') + "1"), true},
+    {"long_extensions", PaddedChunks(4096, "1;" + QByteArray(1000, 'x')), true},
+    {"honest_chunks_at_the_bound", HonestChunks(1024 * 1024), false},
+};
+INSTANTIATE_TEST_SUITE_P(Table, WatchedFraming, testing::ValuesIn(kFraming), [](const auto& i) {
     return std::string(i.param.name);
 });
 
@@ -356,6 +452,42 @@ TEST(BoundedHttp, TlsHandshakeWithoutAnAnswerEndsAtTheSetupBound)
     BoundedNetworkManager::setupDeadlineMs = 30000;
     EXPECT_EQ(reply->error(), QNetworkReply::TimeoutError) << qPrintable(reply->errorString());
     delete reply;
+}
+
+// The next index OpenSSL hands out for data attached to an SSL connection. Qt takes one as it
+// sets up OpenSSL, once per process, so the count shows whether it did (OpenSSL itself is
+// linked into the program whatever Qt does).
+int NextSslDataIndex()
+{
+    return CRYPTO_get_ex_new_index(CRYPTO_EX_INDEX_SSL, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
+// Only https reads the TLS configuration, whose making sets up OpenSSL (about 0.1 s on the GUI
+// thread): a plain http request sets up none. In a process of its own, where no other test set
+// it up first; the probe is seen to count Qt's set-up when it comes.
+TEST(BoundedHttpDeathTest, PlainHttpSetsUpNoOpenSsl)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CannedServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+            const int first = NextSslDataIndex();
+            BoundedNetworkManager manager;
+            QNetworkReply* reply = manager.get(QNetworkRequest(server.Url()));
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            const bool answered = done.wait(30000) && reply->readAll() == "ok";
+            const int second = NextSslDataIndex();
+            QSslSocket::supportsSsl();
+            const int third = NextSslDataIndex();
+            std::fprintf(stderr,
+                         "answered: %d, set-ups by the request: %d, by Qt's probe: %d\n",
+                         answered,
+                         second - first - 1,
+                         third - second - 1);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "answered: 1, set-ups by the request: 0, by Qt's probe: 1");
 }
 
 }  // namespace

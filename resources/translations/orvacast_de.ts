@@ -15,6 +15,10 @@
         <source>The head of the server&apos;s answer is larger than %1 KiB.</source>
         <translation>Der Kopf der Antwort des Servers ist größer als %1 KiB.</translation>
     </message>
+    <message>
+        <source>The server sent its answer in a transfer coding this program does not read: %1.</source>
+        <translation>Der Server hat seine Antwort in einer Transferkodierung gesendet, die dieses Programm nicht liest: %1.</translation>
+    </message>
 </context>
 <context>
     <name>CLiveLib</name>

@@ -15,6 +15,10 @@
         <source>The head of the server&apos;s answer is larger than %1 KiB.</source>
         <translation>La cabecera de la respuesta del servidor supera %1 KiB.</translation>
     </message>
+    <message>
+        <source>The server sent its answer in a transfer coding this program does not read: %1.</source>
+        <translation>El servidor envió su respuesta en una codificación de transferencia que este programa no lee: %1.</translation>
+    </message>
 </context>
 <context>
     <name>CLiveLib</name>

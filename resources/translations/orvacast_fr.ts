@@ -15,6 +15,10 @@
         <source>The head of the server&apos;s answer is larger than %1 KiB.</source>
         <translation>L&apos;en-tête de la réponse du serveur dépasse %1 Kio.</translation>
     </message>
+    <message>
+        <source>The server sent its answer in a transfer coding this program does not read: %1.</source>
+        <translation>Le serveur a envoyé sa réponse dans un codage de transfert que ce programme ne lit pas : %1.</translation>
+    </message>
 </context>
 <context>
     <name>CLiveLib</name>

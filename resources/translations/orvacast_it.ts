@@ -15,6 +15,10 @@
         <source>The head of the server&apos;s answer is larger than %1 KiB.</source>
         <translation>L&apos;intestazione della risposta del server supera %1 KiB.</translation>
     </message>
+    <message>
+        <source>The server sent its answer in a transfer coding this program does not read: %1.</source>
+        <translation>Il server ha inviato la risposta in una codifica di trasferimento che questo programma non legge: %1.</translation>
+    </message>
 </context>
 <context>
     <name>CLiveLib</name>

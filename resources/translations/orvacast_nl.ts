@@ -15,6 +15,10 @@
         <source>The head of the server&apos;s answer is larger than %1 KiB.</source>
         <translation>De kop van het antwoord van de server is groter dan %1 KiB.</translation>
     </message>
+    <message>
+        <source>The server sent its answer in a transfer coding this program does not read: %1.</source>
+        <translation>De server heeft zijn antwoord verzonden in een overdrachtscodering die dit programma niet leest: %1.</translation>
+    </message>
 </context>
 <context>
     <name>CLiveLib</name>

@@ -15,6 +15,10 @@
         <source>The head of the server&apos;s answer is larger than %1 KiB.</source>
         <translation>O cabeçalho da resposta do servidor excede %1 KiB.</translation>
     </message>
+    <message>
+        <source>The server sent its answer in a transfer coding this program does not read: %1.</source>
+        <translation>O servidor enviou a resposta numa codificação de transferência que este programa não lê: %1.</translation>
+    </message>
 </context>
 <context>
     <name>CLiveLib</name>
