@@ -113,10 +113,24 @@ void PulseEvents::Connect()
     ++attempts_;
     context_ = ConnectPulseContext(pa_mainloop_get_api(loop_), "orvacast-vk device watch");
     if (context_ == nullptr) {
-        retryAt_ = Clock::now() + std::chrono::milliseconds(kRetryMs);
+        Retry(Clock::now());
         return;
     }
     pa_context_set_state_callback(context_, &Callbacks::OnState, this);
+}
+
+void PulseEvents::Retry(Clock::time_point now)
+{
+    const bool wasUp = subscribed_;
+    Drop();
+    if (wasUp) {
+        // A server that was here may be back at once: tried again soon, then less and less often.
+        retryAt_ = now + std::chrono::milliseconds(kDropRetryMs);
+        retryDelayMs_ = std::min(2 * kDropRetryMs, kRetryMs);
+    } else {
+        retryAt_ = now + std::chrono::milliseconds(retryDelayMs_);
+        retryDelayMs_ = std::min(2 * retryDelayMs_, kRetryMs);
+    }
 }
 
 void PulseEvents::Drop()
@@ -148,10 +162,8 @@ bool PulseEvents::Wait(Clock::time_point deadline)
     }
     if (context_ == nullptr && now >= retryAt_)
         Connect();
-    if (context_ != nullptr && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))) {
-        Drop();
-        retryAt_ = now + std::chrono::milliseconds(kRetryMs);
-    }
+    if (context_ != nullptr && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
+        Retry(now);
     Clock::time_point until = deadline;
     if (context_ == nullptr && retryAt_ < until)
         until = retryAt_;
@@ -163,10 +175,8 @@ bool PulseEvents::Wait(Clock::time_point deadline)
     const int timeoutUs = left <= 0 ? 0 : left >= INT_MAX ? INT_MAX : int(left);
     if (pa_mainloop_prepare(loop_, timeoutUs) >= 0 && pa_mainloop_poll(loop_) >= 0)
         pa_mainloop_dispatch(loop_);
-    if (context_ != nullptr && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))) {
-        Drop();
-        retryAt_ = Clock::now() + std::chrono::milliseconds(kRetryMs);
-    }
+    if (context_ != nullptr && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
+        Retry(Clock::now());
     const bool changed = changed_;
     changed_ = false;
     return changed;
