@@ -30,6 +30,7 @@ struct PulseEvents::Callbacks {
         if (pa_operation* op = pa_context_subscribe(c, mask, nullptr, nullptr))
             pa_operation_unref(op);
         self->subscribed_ = true;
+        self->upSince_ = Clock::now();
         self->changed_ = true;  // the server's devices are new to us
     }
 
@@ -125,8 +126,12 @@ void PulseEvents::Retry(Clock::time_point now)
     Drop();
     if (wasUp) {
         // A server that was here may be back at once: tried again soon, then less and less often.
-        retryAt_ = now + std::chrono::milliseconds(kDropRetryMs);
-        retryDelayMs_ = std::min(2 * kDropRetryMs, kRetryMs);
+        // One that went soon after it came is given longer at each such loss.
+        if (now - upSince_ >= std::chrono::milliseconds(kRetryMs))
+            dropRetryMs_ = kDropRetryMs;
+        retryAt_ = now + std::chrono::milliseconds(dropRetryMs_);
+        retryDelayMs_ = std::min(2 * dropRetryMs_, kRetryMs);
+        dropRetryMs_ = retryDelayMs_;
     } else {
         retryAt_ = now + std::chrono::milliseconds(retryDelayMs_);
         retryDelayMs_ = std::min(2 * retryDelayMs_, kRetryMs);

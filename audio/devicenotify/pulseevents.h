@@ -43,7 +43,10 @@ public:
     // A connection that was up and went away is tried again this soon, whatever the socket's
     // stamp: a server that restarts (a crash, its holder's restart) is seen within about 1 s.
     // Each further failed attempt doubles the wait up to kRetryMs (0.5, 1, 2, 4, 8, 16, 30 s):
-    // a server that stays away costs 5 attempts in its first 30 s, then one every kRetryMs.
+    // a server that stays away costs 5 attempts in its first 30 s, then one every kRetryMs. A
+    // server that goes again within kRetryMs of its coming (one that fails soon after each start,
+    // restarted by its holder, which each attempt on its socket starts again) is waited for twice
+    // as long after each such loss.
     static constexpr int kDropRetryMs = 500;  // [ms]
 
     PulseEvents();
@@ -99,5 +102,7 @@ private:
     bool subscribed_ = false;
     bool changed_ = false;
     std::chrono::steady_clock::time_point retryAt_{};  // next connection attempt
-    int retryDelayMs_ = kRetryMs;  // [ms] from the next failed attempt to the one after it
+    int retryDelayMs_ = kRetryMs;     // [ms] from the next failed attempt to the one after it
+    int dropRetryMs_ = kDropRetryMs;  // [ms] from the next loss of the server to an attempt
+    std::chrono::steady_clock::time_point upSince_{};  // when the subscription came up
 };

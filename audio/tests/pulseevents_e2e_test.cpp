@@ -57,6 +57,10 @@ private:
     int fd_;
 };
 
+// A turn of the watcher's loop lasts 20 ms: an attempt (or a loss) is seen up to a turn after it
+// came, so a gap between two is seen up to about a turn shorter.
+constexpr int kSeenLateMs = 50;
+
 class PulseEventsTest : public testing::Test {
 protected:
     void SetUp() override
@@ -80,15 +84,29 @@ protected:
         return true;
     }
 
-    // Starts the server, waits for the watcher's connection, then kills the server (no goodbye
-    // to its clients) and waits for its end and the watcher's loss.
-    void ConnectThenKill()
+    // Starts the server and waits for the watcher's connection.
+    void Connect()
     {
         ASSERT_TRUE(StartPulseServer(dir_, &pulse_));
         ASSERT_TRUE(Turn([&] { return w_.Subscribed(); }, 60000)) << pulse_.Log();
+    }
+
+    // Kills the server (no goodbye to its clients) and waits for its end and the watcher's loss.
+    void Kill()
+    {
         ASSERT_EQ(0, ::kill(pulse_.pid(), SIGKILL));
         ASSERT_TRUE(pulse_.WaitForExit(30000));
         ASSERT_TRUE(Turn([&] { return !w_.Subscribed(); }, 60000));
+    }
+
+    // Milliseconds from now to the watcher's next attempt, seen up to one turn late: its time
+    // from the call is at most this.
+    long long NextAttemptMs()
+    {
+        const Clock::time_point from = Clock::now();
+        const int seen = w_.Attempts();
+        EXPECT_TRUE(Turn([&] { return w_.Attempts() > seen; }, 60000)) << "no attempt";
+        return MsSince(from);
     }
 
     ScratchDir dir_{"orvacast-pulseevents"};
@@ -102,13 +120,15 @@ protected:
 
 // As systemd restarts a socket-activated server: the socket stays bound and held, the new
 // server takes it over. The watcher's first attempt after the loss waits on the held socket
-// without blocking its loop until the new server serves it.
+// without blocking its loop until the new server serves it. Lost again soon after its return,
+// the server is tried again only after twice as long.
 TEST_F(PulseEventsTest, ServerRestartedOnItsHeldSocketIsSeenAgainWithin5s)
 {
     const HeldSocket held(socket_);
     ASSERT_GE(held.fd(), 0) << socket_;
     pulse_.PassListenSocket(held.fd());
-    ASSERT_NO_FATAL_FAILURE(ConnectThenKill());
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NO_FATAL_FAILURE(Kill());
     const Clock::time_point killed = Clock::now();
     const int attemptsBefore = w_.Attempts();
     Turn([] { return false; }, 1000);
@@ -116,12 +136,15 @@ TEST_F(PulseEventsTest, ServerRestartedOnItsHeldSocketIsSeenAgainWithin5s)
     const int reportsBefore = reports_;
     ASSERT_TRUE(StartPulseServer(dir_, &pulse_));
     const Clock::time_point restarted = Clock::now();
-    EXPECT_TRUE(Turn([&] { return w_.Subscribed(); }, 60000)) << pulse_.Log();
+    ASSERT_TRUE(Turn([&] { return w_.Subscribed(); }, 60000)) << pulse_.Log();
     const long long backMs = MsSince(restarted);
     std::cout << "attempts while the server was away: " << attemptsWhileAway << "; back " << backMs
               << " ms after the restart, " << MsSince(killed) << " ms after the kill\n";
     EXPECT_LT(backMs, 5000);
     EXPECT_GT(reports_, reportsBefore) << "the server's return was not reported as a change";
+
+    ASSERT_NO_FATAL_FAILURE(Kill());
+    EXPECT_GE(NextAttemptMs(), 2 * PulseEvents::kDropRetryMs - kSeenLateMs);
 }
 
 // A server that was connected and was killed leaves its socket file behind, which refuses every
@@ -129,22 +152,16 @@ TEST_F(PulseEventsTest, ServerRestartedOnItsHeldSocketIsSeenAgainWithin5s)
 // come at least 0.5, 1, 2 and 4 s apart from the loss on, however slow the machine.
 TEST_F(PulseEventsTest, AServerThatStaysAwayIsTriedLessAndLessOften)
 {
-    ASSERT_NO_FATAL_FAILURE(ConnectThenKill());
-    Clock::time_point last = Clock::now();
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NO_FATAL_FAILURE(Kill());
     std::vector<long long> gaps;
-    for (int seen = w_.Attempts(); gaps.size() < 4;) {
-        ASSERT_TRUE(Turn([&] { return w_.Attempts() > seen; }, 60000))
-            << "attempts after the loss: " << gaps.size();
-        seen = w_.Attempts();
-        gaps.push_back(MsSince(last));
-        last = Clock::now();
-    }
+    while (gaps.size() < 4 && !HasFailure())
+        gaps.push_back(NextAttemptMs());
     std::cout << "attempts after the loss, ms apart:";
     for (long long g : gaps)
         std::cout << ' ' << g;
     std::cout << '\n';
-    // A turn lasts 20 ms: an attempt (and the loss) is seen up to a turn after it came.
-    const int kSeenLateMs = 50;
+    ASSERT_EQ(4u, gaps.size());
     EXPECT_LT(gaps[0], PulseEvents::kRetryMs);
     for (size_t i = 0; i < gaps.size(); ++i)
         EXPECT_GE(gaps[i], (PulseEvents::kDropRetryMs << i) - kSeenLateMs) << "attempt " << i + 1;
