@@ -30,6 +30,7 @@ struct PulseEvents::Callbacks {
         if (pa_operation* op = pa_context_subscribe(c, mask, nullptr, nullptr))
             pa_operation_unref(op);
         self->subscribed_ = true;
+        self->upSince_ = Clock::now();
         self->changed_ = true;  // the server's devices are new to us
     }
 
@@ -113,10 +114,28 @@ void PulseEvents::Connect()
     ++attempts_;
     context_ = ConnectPulseContext(pa_mainloop_get_api(loop_), "orvacast-vk device watch");
     if (context_ == nullptr) {
-        retryAt_ = Clock::now() + std::chrono::milliseconds(kRetryMs);
+        Retry(Clock::now());
         return;
     }
     pa_context_set_state_callback(context_, &Callbacks::OnState, this);
+}
+
+void PulseEvents::Retry(Clock::time_point now)
+{
+    const bool wasUp = subscribed_;
+    Drop();
+    if (wasUp) {
+        // A server that was here may be back at once: tried again soon, then less and less often.
+        // One that went soon after it came is given longer at each such loss.
+        if (now - upSince_ >= std::chrono::milliseconds(kRetryMs))
+            dropRetryMs_ = kDropRetryMs;
+        retryAt_ = now + std::chrono::milliseconds(dropRetryMs_);
+        retryDelayMs_ = std::min(2 * dropRetryMs_, kRetryMs);
+        dropRetryMs_ = retryDelayMs_;
+    } else {
+        retryAt_ = now + std::chrono::milliseconds(retryDelayMs_);
+        retryDelayMs_ = std::min(2 * retryDelayMs_, kRetryMs);
+    }
 }
 
 void PulseEvents::Drop()
@@ -148,10 +167,8 @@ bool PulseEvents::Wait(Clock::time_point deadline)
     }
     if (context_ == nullptr && now >= retryAt_)
         Connect();
-    if (context_ != nullptr && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))) {
-        Drop();
-        retryAt_ = now + std::chrono::milliseconds(kRetryMs);
-    }
+    if (context_ != nullptr && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
+        Retry(now);
     Clock::time_point until = deadline;
     if (context_ == nullptr && retryAt_ < until)
         until = retryAt_;
@@ -163,10 +180,8 @@ bool PulseEvents::Wait(Clock::time_point deadline)
     const int timeoutUs = left <= 0 ? 0 : left >= INT_MAX ? INT_MAX : int(left);
     if (pa_mainloop_prepare(loop_, timeoutUs) >= 0 && pa_mainloop_poll(loop_) >= 0)
         pa_mainloop_dispatch(loop_);
-    if (context_ != nullptr && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))) {
-        Drop();
-        retryAt_ = Clock::now() + std::chrono::milliseconds(kRetryMs);
-    }
+    if (context_ != nullptr && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
+        Retry(Clock::now());
     const bool changed = changed_;
     changed_ = false;
     return changed;

@@ -5,13 +5,17 @@
 // Without a server (none runs, or it went away) the connection is tried again when the server's
 // socket was made anew since the last attempt (a server that starts creates its socket), looked
 // at every kSocketCheckMs, but not sooner than kSocketRetryMs after the last attempt (a server
-// that fails as it starts makes its socket again and again), and every kRetryMs in any case, for a server this cannot see (over
-// the network, named in the X display's properties). The socket is looked at with stat, not
-// watched with inotify: closing an inotify descriptor waits until the kernel has retired every
-// watch being removed, its own and other processes', which on a busy machine took up to 4 s, and
-// the descriptor is closed as the program ends. A server is never started (no autospawn) and
-// libpulse prints nothing for a refused connection. A server that comes (back) counts as a
-// change: its devices are new to the watcher.
+// that fails as it starts makes its socket again and again), and every kRetryMs in any case, for
+// a server this cannot see (over the network, named in the X display's properties). A server
+// that was connected and went away is tried again kDropRetryMs later whatever its socket looks
+// like, then after twice as long each time up to kRetryMs: a server started by the socket's
+// holder (systemd's socket activation) finds its socket as it was, and an attempt on a held
+// socket waits, not blocking, until the server takes the socket and serves it. The socket is
+// looked at with stat, not watched with inotify: closing an inotify descriptor waits until the
+// kernel has retired every watch being removed, its own and other processes', which on a busy
+// machine took up to 4 s, and the descriptor is closed as the program ends. A server is never
+// started (no autospawn) and libpulse prints nothing for a refused connection. A server that
+// comes (back) counts as a change: its devices are new to the watcher.
 //
 // Threads: construct on any thread; Wait runs on one thread only (the watcher's), Wake on any.
 #pragma once
@@ -36,6 +40,14 @@ public:
     // The least time between two attempts that a socket made anew asks for: a server that starts
     // is seen within 2 s.
     static constexpr int kSocketRetryMs = 2000;  // [ms]
+    // A connection that was up and went away is tried again this soon, whatever the socket's
+    // stamp: a server that restarts (a crash, its holder's restart) is seen within about 1 s.
+    // Each further failed attempt doubles the wait up to kRetryMs (0.5, 1, 2, 4, 8, 16, 30 s):
+    // a server that stays away costs 5 attempts in its first 30 s, then one every kRetryMs. A
+    // server that goes again within kRetryMs of its coming (one that fails soon after each start,
+    // restarted by its holder, which each attempt on its socket starts again) is waited for twice
+    // as long after each such loss.
+    static constexpr int kDropRetryMs = 500;  // [ms]
 
     PulseEvents();
     ~PulseEvents();
@@ -72,6 +84,8 @@ private:
 
     void Connect();
     void Drop();
+    // Drops a connection that failed and sets the next attempt's time from now.
+    void Retry(std::chrono::steady_clock::time_point now);
     struct Callbacks;  // libpulse's callbacks, in the source file
     friend struct Callbacks;
 
@@ -88,4 +102,7 @@ private:
     bool subscribed_ = false;
     bool changed_ = false;
     std::chrono::steady_clock::time_point retryAt_{};  // next connection attempt
+    int retryDelayMs_ = kRetryMs;     // [ms] from the next failed attempt to the one after it
+    int dropRetryMs_ = kDropRetryMs;  // [ms] from the next loss of the server to an attempt
+    std::chrono::steady_clock::time_point upSince_{};  // when the subscription came up
 };

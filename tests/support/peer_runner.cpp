@@ -258,10 +258,23 @@ bool PeerRunner::Start(const std::vector<std::string>& argv, const std::vector<s
             envStrings.push_back(entry);
     }
     envStrings.insert(envStrings.end(), env.begin(), env.end());
+    // The passed socket's variables; the child writes its pid over the zeros (a pid has at most
+    // 10 digits), as only it knows it.
+    static const char kListenPid[] = "LISTEN_PID=";
+    if (listenFd_ >= 0) {
+        envStrings.erase(
+            std::remove_if(envStrings.begin(),
+                           envStrings.end(),
+                           [](const std::string& e) { return e.rfind("LISTEN_", 0) == 0; }),
+            envStrings.end());
+        envStrings.push_back("LISTEN_FDS=1");
+        envStrings.push_back(std::string(kListenPid) + "0000000000");
+    }
     std::vector<char*> envp, args;
     for (std::string& s : envStrings)
         envp.push_back(s.data());
     envp.push_back(nullptr);
+    char* listenPid = listenFd_ >= 0 ? envp[envp.size() - 2] + sizeof kListenPid - 1 : nullptr;
     std::vector<std::string> argCopy = argv;
     for (std::string& s : argCopy)
         args.push_back(s.data());
@@ -305,6 +318,23 @@ bool PeerRunner::Start(const std::vector<std::string>& argv, const std::vector<s
         dup2(logFd, STDOUT_FILENO);
         dup2(logFd, STDERR_FILENO);
         signal(SIGPIPE, SIG_DFL);
+        if (listenFd_ >= 0) {
+            // fd 3 becomes the socket: the pipe's write end moves off it first (still closed
+            // on exec), and a socket that is fd 3 already only loses its close-on-exec flag.
+            if (execed[1] == 3)
+                execed[1] = fcntl(3, F_DUPFD_CLOEXEC, 4);
+            if (listenFd_ == 3)
+                fcntl(3, F_SETFD, 0);
+            else
+                dup2(listenFd_, 3);
+            char digits[10];
+            int n = 0;
+            for (pid_t p = getpid(); p > 0 && n < 10; p /= 10)
+                digits[n++] = char('0' + p % 10);
+            for (int i = 0; i < n; ++i)
+                listenPid[i] = digits[n - 1 - i];
+            listenPid[n] = 0;
+        }
         execve(program.c_str(), args.data(), envp.data());
         static const char kMsg[] = "exec failed\n";
         (void)!write(STDERR_FILENO, kMsg, sizeof kMsg - 1);

@@ -96,6 +96,10 @@ public:
     // the program is missing (MissingPeer's message for a name or a system path, else the path),
     // the log cannot be opened, fork fails or the child does not get to the program.
     bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+    // Every later Start hands the listening socket fd (the caller keeps it open) to the child as
+    // systemd's socket activation does: as fd 3, with LISTEN_FDS=1 and LISTEN_PID=<the child's
+    // own pid>. -1 hands none.
+    void PassListenSocket(int fd) { listenFd_ = fd; }
 
     // Bounded waits. Both give up early when the child has exited.
     // SOCK_STREAM: a TCP connect to address:port succeeds. SOCK_DGRAM: the UDP port is bound (a
@@ -128,4 +132,5 @@ private:
     std::string logPath_;
     pid_t pid_ = -1;
     int status_ = -1;
+    int listenFd_ = -1;
 };

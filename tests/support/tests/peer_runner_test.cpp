@@ -112,6 +112,29 @@ TEST(PeerRunnerTest, ListensNotOnASocketTheTestHoldsWhileTheChildStarts)
 }
 
 // A missing peer gets the one message, from PeerRunner, RunToExit and RequirePeer alike.
+// As systemd hands a socket to the service it starts: fd 3, LISTEN_FDS=1 and LISTEN_PID the
+// child's own pid (the shell's $$: exec keeps it), whatever LISTEN_PID the test had.
+TEST(PeerRunnerTest, PassedSocketIsFd3WithTheChildsPid)
+{
+    ScratchDir t;
+    ASSERT_TRUE(t.ok()) << t.error;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    struct stat st {};
+    ASSERT_EQ(0, fstat(fd, &st));
+    PeerRunner peer("activated", t.File("activated.log"));
+    peer.PassListenSocket(fd);
+    ASSERT_TRUE(
+        peer.Start({"sh", "-c", "echo \"$$ $LISTEN_PID $LISTEN_FDS\"; readlink /proc/self/fd/3"},
+                   {"LISTEN_PID=1"}))
+        << peer.error;
+    const pid_t pid = peer.pid();
+    ASSERT_TRUE(peer.WaitForExit(20000)) << peer.error;
+    close(fd);
+    const std::string p = std::to_string(pid);
+    EXPECT_EQ(p + " " + p + " 1\nsocket:[" + std::to_string(st.st_ino) + "]\n", peer.Log());
+}
+
 TEST(PeerRunnerTest, MissingProgramGetsTheOneMessage)
 {
     ScratchDir t;
