@@ -7,7 +7,8 @@
 # Each build compiles only what its tests run. Beside them, the app preset builds the program as
 # scripts/run.sh builds it for a user (optimised, NDEBUG), since what a user builds must build. The
 # app build and the asan and tsan passes (build, then tests) run at the lowest priority beside the
-# dev build and the dev tests.
+# dev build and the dev tests. After the dev end-to-end tests, a few of them start that program
+# (app: e2e): start-up and SIGTERM, a call with baresip, SIGTERM during a Qt audio call.
 # Exits non-zero on any configure, build, test or sanitizer failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -124,6 +125,8 @@ sanitizer_passes() {
     # is compiled optimised, with the developer checks off.
     [ "$app" -eq 0 ] && { build app; app=$?; }
     [ "$app" -eq 0 ] && { stage "app: flags" app_flags_check; app=$?; }
+    # The main lane's "app: e2e" waits for this.
+    echo "app=$app" > build/app-build.status
     [ "$asan" -eq 0 ] && { build asan; asan=$?; }
     [ "$tsan" -eq 0 ] && { build tsan; tsan=$?; }
     # stage sets status on a failed test run; test_pass itself ends with its summary's status.
@@ -133,7 +136,8 @@ sanitizer_passes() {
     printf '%s\n' "${summary[@]}" > build/sanitizer-passes.times
     echo "asan=$asan tsan=$tsan app=$app tests=$status" > build/sanitizer-passes.status
 }
-rm -f build/sanitizer-passes.times build/sanitizer-passes.status
+rm -f build/sanitizer-passes.times build/sanitizer-passes.status build/app-build.status \
+    build/ctest-app-e2e.log
 # SCHED_IDLE where chrt offers it: nice alone still lets a build take the processor from a test's
 # audio thread for tens of milliseconds at a time.
 idle="nice -n 19"
@@ -151,6 +155,18 @@ if [ $dev_ok -eq 0 ]; then
     # Four at once (the preset's jobs): they mostly wait on real time.
     stage "dev: ctest e2e" bash -c "ctest --preset e2e 2>&1 | tee build/ctest-e2e.log; exit \${PIPESTATUS[0]}"
     grep -E 'tests passed|tests failed|No tests were found' build/ctest-e2e.log || true
+fi
+# The program users run (build/app) started by the dev build's test executables: the cases of the
+# test preset app-e2e, which points them at it (ORVACAST_TEST_PROGRAM), once the app build is
+# done, at normal priority.
+t_wait=$(date +%s)
+while [ ! -f build/app-build.status ] && kill -0 $passes_pid 2>/dev/null; do sleep 1; done
+summary+=("$(printf '%-28s %4ss' "app build, after e2e" "$(( $(date +%s) - t_wait ))")")
+if [ $dev_ok -eq 0 ] && grep -q 'app=0' build/app-build.status 2>/dev/null; then
+    stage "app: e2e" bash -c "ctest --preset app-e2e 2>&1 | tee build/ctest-app-e2e.log; exit \${PIPESTATUS[0]}"
+    grep -E 'tests passed|tests failed|No tests were found' build/ctest-app-e2e.log || true
+else
+    summary+=("$(printf '%-28s %4ss  %s' "app: e2e" 0 "not run (no dev or app build)")")
 fi
 t_wait=$(date +%s)
 wait $passes_pid

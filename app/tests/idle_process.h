@@ -79,9 +79,21 @@ inline pid_t ChildNamed(pid_t pid, const std::string& comm)
     return -1;
 }
 
-// Starts the program (ORVACAST_BINARY) under Xvfb in throw-away folders of dir, with the
-// machine's audio configuration (no test device), extraEnv ("NAME=value") and the program's
-// arguments args. Returns the program's own process id once it runs, or -1 (the runner's log says
+// The DISPLAY of process pid, from its environment; empty when it has none.
+inline std::string DisplayOf(pid_t pid)
+{
+    const std::string env = ReadText("/proc/" + std::to_string(pid) + "/environ");
+    size_t at = 0;
+    for (size_t end; (end = env.find('\0', at)) != std::string::npos; at = end + 1)
+        if (env.compare(at, 8, "DISPLAY=") == 0)
+            return env.substr(at + 8, end - at - 8);
+    return std::string();
+}
+
+// Starts the program (ProgramPath()) under Xvfb in throw-away folders of dir, with the
+// machine's audio configuration (no test device), extraEnv ("NAME=value", replacing those of the
+// same name: ORVACAST_TEST_AUDIO picks the test device after all) and the program's arguments
+// args. Returns the program's own process id once it runs, or -1 (the runner's log says
 // why).
 inline pid_t StartProgramUnderXvfb(const ScratchDir& dir,
                                    PeerRunner* runner,
@@ -98,8 +110,15 @@ inline pid_t StartProgramUnderXvfb(const ScratchDir& dir,
             env.push_back(e);
     env.push_back("QT_QPA_PLATFORM=xcb");
     env.push_back("ORVACAST_TEST_AUDIO=");  // set empty: a caller's choice is not inherited
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<std::string> argv{WITH_XVFB, "--", ORVACAST_BINARY};
+    for (const std::string& e : extraEnv) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        env.erase(std::remove_if(env.begin(),
+                                 env.end(),
+                                 [&](const std::string& o) { return o.rfind(name, 0) == 0; }),
+                  env.end());
+        env.push_back(e);
+    }
+    std::vector<std::string> argv{WITH_XVFB, "--", ProgramPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     if (!runner->Start(argv, env))
         return -1;

@@ -43,7 +43,7 @@ TEST_P(MainWindowStart, CompletesWithoutConnectionWarnings)
     ASSERT_TRUE(dir.Write("config/Halvorn/Orvacast-VK.conf", GetParam().settings));
     const std::vector<std::string> env = ProgramEnv(dir);
     PeerRunner program("orvacast-vk", dir.File("program.log"));
-    ASSERT_TRUE(program.Start({ORVACAST_BINARY}, env)) << program.error;
+    ASSERT_TRUE(program.Start({ProgramPath()}, env)) << program.error;
     // Start-up completion loads every phonebook, which writes the user's own one.
     const std::string local = dir.File("data/Halvorn/Orvacast-VK/Phonebooks/local.csv");
     struct stat st {};
@@ -129,12 +129,13 @@ TEST_P(SettingsFileMode, NeverWiderThanOwnerOnlyFromItsFirstWrite)
     for (const char* sub : {"home", "config", "data", "run", "tmp"})
         QDir().mkpath(QString::fromStdString(dir.File(sub)));
     ::chmod(dir.File("run").c_str(), 0700);
-    std::string program = ORVACAST_BINARY;
+    std::string program = ProgramPath();
     std::string settings = dir.File("config/Halvorn/Orvacast-VK.conf");
     if (c.portable) {
         QDir().mkpath(QString::fromStdString(dir.File("portable")));
         program = dir.File("portable/orvacast-vk");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVACAST_BINARY), QString::fromStdString(program)));
+        ASSERT_TRUE(
+            QFile::copy(QString::fromStdString(ProgramPath()), QString::fromStdString(program)));
         ASSERT_TRUE(dir.Write("portable/telvoportableinstall", ""));
         settings = dir.File("portable/OrvacastSettings.ini");
     }

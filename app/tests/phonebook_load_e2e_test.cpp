@@ -40,7 +40,7 @@ TEST(PhonebookLoadAtStart, SigtermDuringTheWaitEndsThroughTheNormalShutdown)
                           "[Options]\npbURL=" + web.Url(false, "/crawl/start.csv") +
                               "\npbAutoLoad=true\n"));
     PeerRunner program("orvacast-vk", dir.File("program.log"));
-    ASSERT_TRUE(program.Start({ORVACAST_BINARY}, ProgramEnv(dir))) << program.error;
+    ASSERT_TRUE(program.Start({ProgramPath()}, ProgramEnv(dir))) << program.error;
     // The download's connection is up: the program waits inside the load.
     const std::string filter = "sport = :" + std::to_string(web.http);
     bool connected = false;
@@ -74,7 +74,7 @@ TEST(PhonebookLoadAtStart, SigtermWhileHeaderLinesPourInEndsWithinTwoSeconds)
         dir.Write("config/Halvorn/Orvacast-VK.conf",
                   "[Options]\npbURL=" + hostile.Url("/endless/start.csv") + "\npbAutoLoad=true\n"));
     PeerRunner program("orvacast-vk", dir.File("program.log"));
-    ASSERT_TRUE(program.Start({ORVACAST_BINARY}, ProgramEnv(dir))) << program.error;
+    ASSERT_TRUE(program.Start({ProgramPath()}, ProgramEnv(dir))) << program.error;
     ASSERT_TRUE(hostile.WaitRequest(kBoundMs)) << program.Log();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the lines are pouring in
     const auto signalled = std::chrono::steady_clock::now();

@@ -1,11 +1,22 @@
-// The built program's environment for the process tests: the throw-away folders home, config,
-// data, run and tmp of a scratch folder, the null audio device and the offscreen platform.
+// The program the process tests start, and its environment: the throw-away folders home,
+// config, data, run and tmp of a scratch folder, the null audio device and the offscreen platform.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "peer_runner.h"
+
+// The program the process tests start: ORVACAST_TEST_PROGRAM when it names one (CI points it at
+// the optimised NDEBUG build users run, build/app/app/orvacast-vk), else this build's own
+// (ORVACAST_BINARY, which every target including this header defines).
+inline std::string ProgramPath()
+{
+    const char* chosen = std::getenv("ORVACAST_TEST_PROGRAM");
+    return chosen != nullptr && *chosen != '\0' ? std::string(chosen)
+                                                : std::string(ORVACAST_BINARY);
+}
 
 inline std::vector<std::string> ProgramEnv(const ScratchDir& dir)
 {

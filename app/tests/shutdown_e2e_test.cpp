@@ -35,17 +35,6 @@ constexpr int kEndBoundMs = 2000;  // from SIGTERM to the program's exit, during
 constexpr int kCallMs = 1000;
 constexpr int kRuns = 3;
 
-// The DISPLAY of process pid, from its environment; empty when it has none.
-std::string DisplayOf(pid_t pid)
-{
-    const std::string env = ReadText("/proc/" + std::to_string(pid) + "/environ");
-    size_t at = 0;
-    for (size_t end; (end = env.find('\0', at)) != std::string::npos; at = end + 1)
-        if (env.compare(at, 8, "DISPLAY=") == 0)
-            return env.substr(at + 8, end - at - 8);
-    return std::string();
-}
-
 // Lines of `pactl list short <what>` on the test's server: the server's clients' streams.
 int PulseStreams(const ScratchDir& dir, const char* what)
 {
@@ -136,7 +125,7 @@ void CallAndTerminate(const ScratchDir& dir, int run)
     {
         // Closed before the program ends: its X server goes with it, and Xlib ends a process
         // whose connection breaks.
-        XInput x(DisplayOf(pid).c_str());
+        XInput x(idle_process::DisplayOf(pid).c_str());
         ASSERT_TRUE(x.ok()) << "no XTEST on the program's display (libX11.so.6, libXtst.so.6)";
         // The ask-to-call window takes the keyboard; Return presses its default button, Call.
         ASSERT_TRUE(WaitFor(program, [&] { return x.DialogHasFocus(); }))

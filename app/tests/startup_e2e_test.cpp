@@ -20,6 +20,7 @@
 #include <QLockFile>
 
 #include "peer_runner.h"
+#include "program_env.h"
 #include "scratch_home.h"
 #include "unprivileged.h"
 
@@ -144,7 +145,7 @@ TEST(StartupE2E, FirstInstanceComesUpAndAKilledOneIsTakenOver)
     Home h;
     const QString lock = h.Run("orvacastVKipc.lock"), socket = h.Run("orvacastVKipc");
     PeerRunner first("orvacast-vk", h.dir.File("first.log"));
-    ASSERT_TRUE(first.Start({ORVACAST_BINARY}, h.Env())) << first.error;
+    ASSERT_TRUE(first.Start({ProgramPath()}, h.Env())) << first.error;
     ASSERT_TRUE(WaitUp(first, lock, socket)) << first.Log();
     struct stat st {};
     ASSERT_EQ(::stat(h.run.c_str(), &st), 0);
@@ -161,7 +162,7 @@ TEST(StartupE2E, FirstInstanceComesUpAndAKilledOneIsTakenOver)
 
     // --version answers while an instance runs, and touches neither lock nor socket.
     PeerRunner version("version", h.dir.File("version.log"));
-    ASSERT_TRUE(version.Start({ORVACAST_BINARY, "--version"}, h.Env()));
+    ASSERT_TRUE(version.Start({ProgramPath(), "--version"}, h.Env()));
     ASSERT_TRUE(version.WaitForExit(kBoundMs));
     EXPECT_TRUE(ExitedWith0(version));
     EXPECT_NE(version.Log().find("orvacast-vk "), std::string::npos);
@@ -172,7 +173,7 @@ TEST(StartupE2E, FirstInstanceComesUpAndAKilledOneIsTakenOver)
     // The dead instance's lock file and socket are still there; the next start takes both.
     ASSERT_TRUE(QFile::exists(lock));
     PeerRunner second("orvacast-vk", h.dir.File("second.log"));
-    ASSERT_TRUE(second.Start({ORVACAST_BINARY}, h.Env())) << second.error;
+    ASSERT_TRUE(second.Start({ProgramPath()}, h.Env())) << second.error;
     ASSERT_TRUE(WaitUp(second, lock, socket)) << second.Log();
     // SIGTERM ends the run through the normal shutdown.
     EXPECT_TRUE(second.Stop(kBoundMs));
@@ -218,7 +219,7 @@ protected:
         received.clear();
         connections = 0;
         PeerRunner p("second start", home.dir.File("second.log"));
-        std::vector<std::string> argv{ORVACAST_BINARY};
+        std::vector<std::string> argv{ProgramPath()};
         argv.insert(argv.end(), args.begin(), args.end());
         if (!p.Start(argv, home.Env()))
             return false;
@@ -272,7 +273,7 @@ TEST(StartupE2E, PortableCopyRunsOncePerFolderBesideAnOrdinaryInstance)
     const std::string folder = h.dir.File("portable");
     QDir().mkpath(QString::fromStdString(folder));
     const std::string copy = folder + "/orvacast-vk";
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVACAST_BINARY), QString::fromStdString(copy)));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(ProgramPath()), QString::fromStdString(copy)));
     ASSERT_TRUE(h.dir.Write("portable/telvoportableinstall", ""));
 
     PeerRunner portable("portable", h.dir.File("portable.log"));
@@ -296,7 +297,7 @@ TEST(StartupE2E, PortableCopyRunsOncePerFolderBesideAnOrdinaryInstance)
     EXPECT_TRUE(ExitedWith0(again));
 
     PeerRunner ordinary("ordinary", h.dir.File("ordinary.log"));
-    ASSERT_TRUE(ordinary.Start({ORVACAST_BINARY}, h.Env()));
+    ASSERT_TRUE(ordinary.Start({ProgramPath()}, h.Env()));
     ASSERT_TRUE(WaitUp(ordinary, h.Run("orvacastVKipc.lock"))) << ordinary.Log();
     EXPECT_TRUE(portable.Running());
 
@@ -312,13 +313,13 @@ TEST(StartupE2E, RestartedCopyWaitsForTheRunningInstanceToEnd)
     Home h;
     const QString lock = h.Run("orvacastVKipc.lock"), socket = h.Run("orvacastVKipc");
     PeerRunner first("first", h.dir.File("first.log"));
-    ASSERT_TRUE(first.Start({ORVACAST_BINARY}, h.Env()));
+    ASSERT_TRUE(first.Start({ProgramPath()}, h.Env()));
     ASSERT_TRUE(WaitUp(first, lock, socket)) << first.Log();
 
     std::vector<std::string> env = h.Env();
     env.back() = "ORVACAST_RESTARTED=1";
     PeerRunner restarted("restarted", h.dir.File("restarted.log"));
-    ASSERT_TRUE(restarted.Start({ORVACAST_BINARY, "orva:after"}, env));
+    ASSERT_TRUE(restarted.Start({ProgramPath(), "orva:after"}, env));
     ASSERT_TRUE(restarted.WaitForLog("waiting for the running instance to end", kBoundMs))
         << restarted.Log();
     EXPECT_TRUE(first.Stop(kBoundMs));
@@ -350,7 +351,7 @@ TEST(StartupE2E, LeftoversAndBadInputStillLetTheProgramStart)
             ASSERT_TRUE(h.dir.Write("run/orvacastVKipc", "not a socket"));
         }
         PeerRunner p("orvacast-vk", h.dir.File("p.log"));
-        std::vector<std::string> argv{ORVACAST_BINARY};
+        std::vector<std::string> argv{ProgramPath()};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         ASSERT_TRUE(p.Start(argv, h.Env()));
         ASSERT_TRUE(WaitUp(p, lock, socket)) << p.Log();
@@ -372,7 +373,7 @@ TEST(StartupE2E, LeftoversAndBadInputStillLetTheProgramStart)
         UnprivilegedTree tree(h.dir.path());
         ASSERT_TRUE(tree.ok());
         PeerRunner p("orvacast-vk", h.dir.File("p.log"));
-        ASSERT_TRUE(p.Start(AsUnprivileged({ORVACAST_BINARY}), h.Env(runtime))) << p.error;
+        ASSERT_TRUE(p.Start(AsUnprivileged({ProgramPath()}), h.Env(runtime))) << p.error;
         ASSERT_TRUE(p.WaitForLog("running without the instance lock", kBoundMs)) << p.Log();
         ASSERT_TRUE(p.WaitForLog("second starts cannot reach this instance", kBoundMs)) << p.Log();
         ASSERT_TRUE(WaitIdle(p)) << p.Log();
@@ -408,7 +409,7 @@ TEST(StartupE2E, TerminationDuringTheStartUpEndsTheRunNormally)
         Home h;
         PeerRunner p("orvacast-vk", h.dir.File("p.log"));
         const auto started = std::chrono::steady_clock::now();
-        ASSERT_TRUE(p.Start({ORVACAST_BINARY}, h.Env())) << p.error;
+        ASSERT_TRUE(p.Start({ProgramPath()}, h.Env())) << p.error;
         const auto bound = started + std::chrono::milliseconds(kBoundMs);
         while (!CatchesTermination(p.pid()) && p.Running() &&
                std::chrono::steady_clock::now() < bound)
