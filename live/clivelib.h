@@ -618,7 +618,8 @@ public:
     // recorded survives. The taps stop taking audio first (recording cleared) and the writer
     // waits for a tap under way to leave, so the file's sizes match its data. Any thread, at
     // any time: under the record gate it finds a CLiveLib whose files are whole, or none (the
-    // destructor took them out), or finished files (a second call). Returns the files finished.
+    // destructor took them out), or finished files (a second call). Returns how many record
+    // files it found.
     static int FinishRecordingsForEnd();
     RenderJob* playJob = nullptr;
     // The live recorder's write (RecordFile::WriteAudio): frames of `channels` samples each.
