@@ -17,6 +17,7 @@
 #include "appcore.h"
 #include "backends/null/nullaudio.h"
 #include "clivelib.h"
+#include "l16_engine.h"
 #include "progress_watchdog.h"
 #include "recordfile.h"
 #include "wavfile.h"
@@ -25,25 +26,17 @@ namespace forced_end_test {
 
 namespace {
 
-// A CLiveLib with the real engine and the test device on its own thread, recording the sent
-// signal (and, in record mode 5, the received one) into folder.
-std::unique_ptr<CLiveLib> StartRecording(const QString& folder, int mode, int channels)
+// A CLiveLib with the real engine (L16 stereo) and the test device on its own thread, recording
+// the sent signal (and, in record mode 5, the received one) into folder.
+std::unique_ptr<CLiveLib> StartRecording(const QString& folder, int mode)
 {
     auto lib = std::make_unique<CLiveLib>();
     NullAudioConfig audio;  // threaded: the device thread runs the taps
     lib->UseTestAudio(&audio);
     lib->autoLoadRecording = false;
     lib->freeSpaceProvider = [](const QString&) { return qint64(50000000000LL); };
-    StationProfile p;
-    ClearStationProfile(&p, 0);
-    CopyBoundedString(p.name, "Studio");
-    p.protocol = kProtocolRtp;
-    p.codec = kCodecL16;
-    p.channels = channels;
-    p.sampleRate = 48000;
-    lib->NewProfile(&p);
     lib->SetRecordMode(mode);
-    lib->StartEngine(0);
+    StartL16Engine(lib.get());
     QString error;
     EXPECT_TRUE(lib->StartAudioIO(&error)) << error.toStdString();
     lib->micLive = true;
@@ -127,7 +120,7 @@ protected:
 // offered after it, and neither the device nor the destructor changes a byte afterwards.
 TEST_F(ForcedEnd, FinishesTheRecordingsWhileTheDeviceThreadRuns)
 {
-    auto lib = StartRecording(Path("rec"), 5, 2);
+    auto lib = StartRecording(Path("rec"), 5);
     ASSERT_TRUE(lib->recording.load());
     // Past the two seconds a kept recording needs.
     RecordUntil(lib.get(), 48000 * 5 / 2, &watchdog_);
@@ -182,7 +175,7 @@ TEST_F(ForcedEnd, RacesTheDestructorAndLeavesAWholeFileOrNone)
     int destructorFirst = 0;
     for (int round = 0; round < 24; ++round) {
         SCOPED_TRACE(round);
-        auto lib = StartRecording(Path(QStringLiteral("race%1").arg(round)), 0, 1);
+        auto lib = StartRecording(Path(QStringLiteral("race%1").arg(round)), 0);
         ASSERT_TRUE(lib->recording.load());
         RecordUntil(lib.get(), 4800, &watchdog_);
         const QString path = lib->recordFile.load()->FileName();
