@@ -301,6 +301,20 @@ TEST(Termination, OnlyAGuiThreadWithoutProgressOrPastTheCeilingIsEndedByForce)
         {"sleep_loop", Gui::kSleepLoop, 128 + SIGTERM, true},
     };
     std::vector<Child> children;
+    // A child is never left running, a failed assertion before the wait included.
+    struct Reaper {
+        std::vector<Child>& children;
+        bool waited = false;
+        ~Reaper()
+        {
+            for (const Child& child : children) {
+                if (!waited && child.pid > 0) {
+                    ::kill(child.pid, SIGKILL);
+                    ::waitpid(child.pid, nullptr, 0);
+                }
+            }
+        }
+    } reaper{children};
     for (const auto& c : cases) {
         children.push_back(StartChild(c.gui));
         ASSERT_GT(children.back().pid, 0) << c.name;
@@ -323,6 +337,7 @@ TEST(Termination, OnlyAGuiThreadWithoutProgressOrPastTheCeilingIsEndedByForce)
     }
     // The bound only ends a hang: the longest case ends 15 s after its signal.
     const auto ends = WaitForEnds(children, 60000);
+    reaper.waited = true;
     for (size_t i = 0; i < children.size(); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.name);
