@@ -38,7 +38,6 @@
 #include "clivelib.h"
 #include "installmode.h"
 #include "mainwindow.h"
-#include "recordfile.h"
 #include "shoutstream.h"
 #include "xplatform.h"
 
@@ -87,13 +86,20 @@ void OnTerminationSignal(int)
 // held in a call that does not return (a library waiting for ever, such as a sound server's
 // stream open whose device vanished in the instant before), and nothing it would save at the
 // end can be saved. A GUI thread that works (the start-up's windows and files on a loaded
-// machine) is not held, however long it takes to read the request.
+// machine) is not held by that rule, however long it takes to read the request.
 //
 // A request the GUI thread takes up ends the run through the normal shutdown, which a second
 // signal does not cut: it gets kShutdownMs of its own, and only a shutdown that overruns that
-// is ended by force, after the forced-end step (SetForcedEndStep) closed the recording. A
-// shutdown that began without a signal (the user's Exit) is bounded from the first signal that
-// comes during it.
+// is ended by force. A shutdown that began without a signal (the user's Exit) is bounded from
+// the first signal that comes during it.
+//
+// Progress is no proof of an end to come: a GUI thread that waits in a loop of timed sleeps (a
+// library's retry) uses processor time at every turn and never reads the request. So whatever
+// the progress, the process ends kCeilingMs after the first signal at the latest, before the
+// session manager's SIGKILL, which would leave the recording unfinished.
+//
+// Every end by force runs the forced-end step (SetForcedEndStep) first: the recording is
+// finished.
 //
 // The watch's thread is stopped and joined when the object (a child of the application) goes.
 class TerminationWatch : public QObject {
@@ -104,6 +110,9 @@ public:
     // A healthy shutdown, a call's BYE and the recorder's last buffers included, takes well
     // under 2 s.
     static constexpr int kShutdownMs = 10000;  // [ms]
+    // The last resort, counted from the first signal whatever the GUI thread does: above the
+    // stall and shutdown bounds, below the session manager's patience before its SIGKILL.
+    static constexpr int kCeilingMs = 15000;  // [ms]
     // The forced-end step gets this long before the process ends regardless.
     static constexpr int kStepMs = 2000;  // [ms]
     // How often a pending request looks at the GUI thread's progress.
@@ -176,8 +185,10 @@ private:
         return ns + guiBeats.load(std::memory_order_relaxed) * 1000000u;
     }
 
+    // Ends the process by force, after the forced-end step.
     [[noreturn]] static void End(const char* text, size_t length)
     {
+        RunForcedEndStep();
         [[maybe_unused]] const ssize_t n = ::write(2, text, length);
         std::_Exit(128 + SIGTERM);
     }
@@ -201,17 +212,20 @@ private:
     void Run()
     {
         pthread_setname_np(pthread_self(), "termWatch");
-        bool pending = false;                    // a request the GUI thread has not taken up
-        bool ending = false;                     // the shutdown runs
-        std::optional<Clock::time_point> endBy;  // the shutdown's bound, once it has one
+        bool pending = false;                      // a request the GUI thread has not taken up
+        bool ending = false;                       // the shutdown runs
+        std::optional<Clock::time_point> endBy;    // the shutdown's bound, once it has one
+        std::optional<Clock::time_point> ceiling;  // kCeilingMs after the first signal
         uint64_t lastProgress = 0;
         Clock::time_point stillSince;
         for (;;) {
-            const int wait = ending ? (endBy ? kCheckMs : -1) : pending ? kCheckMs : -1;
+            const int wait = pending || endBy || ceiling ? kCheckMs : -1;
             const char c = Next(wait);
             const Clock::time_point now = Clock::now();
             if (c == kWatchQuit)
                 return;
+            if (c == kWatchSignal && !ceiling)
+                ceiling = now + std::chrono::milliseconds(kCeilingMs);
             if (c == kWatchSignal && !ending && !pending) {
                 pending = true;
                 lastProgress = Progress();
@@ -235,9 +249,14 @@ private:
                 }
             }
             if (ending && endBy && now >= *endBy) {
-                RunForcedEndStep();
                 static const char text[] =
                     "orvacast-vk: the shutdown did not finish in time; ending\n";
+                End(text, sizeof text - 1);
+            }
+            if (ceiling && now >= *ceiling) {
+                static const char text[] =
+                    "orvacast-vk: the program did not end in time after the termination "
+                    "request; ending\n";
                 End(text, sizeof text - 1);
             }
         }
@@ -248,18 +267,6 @@ private:
     bool haveCpuClock_ = false;
     std::thread thread_;
 };
-
-// The forced-end step of the run: the recordings still open are finished (their last buffers
-// written, their sizes set), so what was recorded survives a shutdown ended by force.
-void FinishRecordings()
-{
-    CLiveLib* lib = liveLib;
-    if (lib == nullptr)
-        return;
-    for (std::atomic<RecordFile*>* cell : {&lib->recordFile, &lib->recordFileIn})
-        if (RecordFile* file = cell->load(std::memory_order_relaxed))
-            file->Finish();
-}
 
 // The marker is read once and removed, so the program's own later restarts set it afresh and
 // nothing it starts inherits it.
@@ -515,7 +522,8 @@ int RunOrvacast(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Orvacast-VK"));
     app.setStyleSheet(QStringLiteral("QWidget { font-family:\"Neo Sans\"; }"));
     InstallTerminationHandler(&app);
-    SetForcedEndStep(&FinishRecordings);
+    // The recordings still open are finished, so what was recorded survives an end by force.
+    SetForcedEndStep([] { CLiveLib::FinishRecordingsForEnd(); });
     SetWasapiFactory(CreateAlsaWasapi);
     SetAsioHostLayer(asio::AsioDriverLayer());
 

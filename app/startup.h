@@ -85,13 +85,15 @@ void RequestRestart();
 
 // SIGTERM and SIGINT end the event loop, so the run ends through the normal shutdown. The handler
 // writes to a pipe that a socket notifier (child of parent) reads. A watch (its thread joined when
-// parent goes) ends the process itself when a request is pending and the GUI thread has made no
-// progress (no turn of its event loop, no processor time) for 5 s, as when it is held in a library
-// call that never returns; and when a shutdown under way since a request overruns 10 s, after the
-// forced-end step. Call it on the GUI thread, with the application made.
+// parent goes) ends the process itself (exit 143) when a request is pending and the GUI thread has
+// made no progress (no turn of its event loop, no processor time) for 5 s, as when it is held in
+// a library call that never returns; when a shutdown under way since a request overruns 10 s; and,
+// whatever the progress, 15 s after the first signal (a GUI thread that waits in a loop of timed
+// sleeps). Each of these runs the forced-end step first. Call it on the GUI thread, with the
+// application made.
 void InstallTerminationHandler(QObject* parent);
-// What the termination watch runs before it ends an overrunning shutdown by force (the recording
-// closed); it runs on a thread of its own and gets 2 s. Null: nothing.
+// What the termination watch runs before it ends the process by force (the recording finished);
+// it runs on a thread of its own and gets 2 s. Null: nothing.
 void SetForcedEndStep(void (*step)());
 
 // The base font pixel size for a screen of dpi logical dots per inch: dpi x 13 / 96.

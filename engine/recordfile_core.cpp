@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "dsp.h"
@@ -27,6 +29,9 @@ constexpr int32_t kCreateAttempts = 1000;
 constexpr int32_t kWritesPerSync = 10;
 // Two seconds of audio or less are no recording worth keeping.
 constexpr int64_t kShortestKeptSeconds = 2;
+// How long a finish waits for a WriteAudio under way to return. One call packs at most one
+// device block, in microseconds; only a producer held by the scheduler takes longer.
+constexpr auto kProducerLeaveWait = std::chrono::milliseconds(500);
 
 void Wr16(uint8_t* p, uint32_t v)
 {
@@ -232,8 +237,8 @@ int32_t RecordWriter::WriteHeader(const RecordFormat& format)
     const int32_t status = CreateFile(now.msSinceMidnight * format.sampleRate / 1000);
     if (status != kRecordOk)
         return status;
-    // Publishes the reset ring to the device thread (its acquire load in WriteAudio).
-    armed_.store(true, kRelease);
+    // Publishes the reset ring to the device thread (its load in WriteAudio).
+    armed_.store(true);
     return kRecordOk;
 }
 
@@ -289,7 +294,14 @@ int32_t RecordWriter::CreateFile(int64_t timeReference)
 
 void RecordWriter::WriteAudio(const int32_t* frames, int32_t count, int32_t channels)
 {
-    if (!armed_.load(kAcquire) || frames == nullptr || count <= 0 || channels <= 0)
+    // Counted in before armed_ is read: a stop that finds no call under way after it cleared
+    // armed_ knows that none touches the ring any more.
+    producers_.fetch_add(1);
+    struct Leave {
+        std::atomic<int32_t>& count;
+        ~Leave() { count.fetch_sub(1); }
+    } leave{producers_};
+    if (!armed_.load() || frames == nullptr || count <= 0 || channels <= 0)
         return;
     const int32_t c = format_.channels;
     const int32_t b = bytesPerSample_;
@@ -342,22 +354,37 @@ int32_t RecordWriter::WriteFullBuffers()
     return n;
 }
 
+bool RecordWriter::StopProducer()
+{
+    // Sequentially consistent with WriteAudio's count and load: either the call sees armed_
+    // cleared, or this sees it counted.
+    armed_.store(false);
+    const auto until = std::chrono::steady_clock::now() + kProducerLeaveWait;
+    while (producers_.load() != 0) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 void RecordWriter::CloseUnfinished()
 {
-    armed_.store(false, kRelease);
+    const bool stopped = StopProducer();
     if (fd_ < 0)
         return;
     // A recording that was never finished: kept as it stands.
-    DrainLocked();
+    DrainLocked(stopped);
     bool deleted = false;
     CloseKept(false, &deleted);
 }
 
-void RecordWriter::DrainLocked()
+void RecordWriter::DrainLocked(bool producerStopped)
 {
     WriteFullBuffers();
-    // The producer has stopped: the buffer it was filling is the next one in order.
-    if (fd_ >= 0 && fillIndex_ == readIndex_ && fillSamples_ > 0) {
+    // The producer has stopped: the buffer it was filling is the next one in order. One still
+    // under way may be filling it, so then only the buffers it handed over are written.
+    if (producerStopped && fd_ >= 0 && fillIndex_ == readIndex_ && fillSamples_ > 0) {
         WriteBuffer(fillIndex_, fillSamples_);
         fillSamples_ = 0;
     }
@@ -496,10 +523,10 @@ void RecordWriter::CloseKept(bool allowDelete, bool* deleted)
 int32_t RecordWriter::Finish()
 {
     std::lock_guard<std::mutex> lock(fileLock_);
-    armed_.store(false, kRelease);
+    const bool stopped = StopProducer();
     if (fd_ < 0)
         return 0;
-    DrainLocked();
+    DrainLocked(stopped);
     if (fd_ < 0)
         return 0;
     bool deleted = false;

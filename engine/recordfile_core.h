@@ -7,8 +7,14 @@
 //                  buffers oldest first, builds the peak envelope from what it wrote, and
 //                  brings the RIFF and "data" sizes up to date after each write, so a recording
 //                  cut off by a crash reads back up to its last write.
-//   WriteHeader, Finish, the accessors: the GUI thread. The host stops feeding samples before
-//                  Finish (it keeps the device threads out) and starts again after WriteHeader.
+//   WriteHeader, Finish, the accessors: the GUI thread; Finish also any other thread (a
+//                  program ended by force finishes its recording from its termination watch).
+//                  Finish stops the producer itself: it clears the armed flag and waits (at
+//                  most 500 ms) until no WriteAudio call is under way, each call being counted
+//                  in before it reads the flag (both sequentially consistent). Only then does it
+//                  write the partly filled buffer; a producer that does not leave in time has
+//                  its full buffers written and the rest left out, so the file's sizes always
+//                  match its data. The host starts feeding again after WriteHeader.
 //   Each buffer has a written flag (1 empty or written, 0 full): the producer stores 0 with
 //   release after filling it, the consumer loads it with acquire, writes the buffer and stores
 //   1 with release; the producer loads it with acquire before it fills the buffer again. A full
@@ -102,10 +108,13 @@ private:
     bool SplitNeeded(int64_t bytes) const;
     void CloseKept(bool allowDelete, bool* deleted);
     // With fileLock_ held: the full buffers in order (how many); all that is left, the partly
-    // filled buffer too, once the producer has stopped; a file left open, kept as it stands.
+    // filled buffer too when the producer has stopped; a file left open, kept as it stands.
     int32_t WriteFullBuffers();
-    void DrainLocked();
+    void DrainLocked(bool producerStopped);
     void CloseUnfinished();
+    // Disarms the ring and waits (bounded) until no WriteAudio call is under way: true when
+    // none is, so the producer's own fields may be read.
+    bool StopProducer();
 
     RecordNameFn nameFn_;
     void* nameUser_;
@@ -138,8 +147,9 @@ private:
     int32_t fillSamples_ = 0;
 
     std::atomic<int32_t> written_[kRingBuffers];  // 1 empty or written, 0 full
-    // Acquire in WriteAudio, pairs with WriteHeader's release: the reset ring is seen.
+    // Set by WriteHeader once the ring is reset, cleared by a stop; sequentially consistent.
     std::atomic<bool> armed_{false};
+    std::atomic<int32_t> producers_{0};  // WriteAudio calls under way
     std::atomic<int64_t> writeErrors_{0};
     std::atomic<int64_t> droppedSamples_{0};
 };

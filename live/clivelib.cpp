@@ -34,6 +34,10 @@ CLiveLib::CLiveLib(QObject* parent) : QObject(parent), calls_(RealEngineCalls())
     // two runs two processes.
     Q_ASSERT(liveLib == nullptr);
     liveLib = this;
+    {
+        std::lock_guard<std::mutex> gate(recordGate_);
+        gatedLib_ = this;
+    }
 
     std::memset(&currentProfile, 0, sizeof currentProfile);
     ClearEngineConfig(&config);
@@ -92,9 +96,20 @@ CLiveLib::~CLiveLib()
         engineHandle.store(nullptr, std::memory_order_relaxed);
     }
     keepAwake->Release();
-    // No device thread runs any more: the record files go without the gate.
-    delete recordFile.exchange(nullptr, std::memory_order_relaxed);
-    delete recordFileIn.exchange(nullptr, std::memory_order_relaxed);
+    // No device thread runs any more: the record files go without the engine gate. The end by
+    // force may have finished them meanwhile (a file kept as it stands below is then closed
+    // already); from here on it finds none.
+    RecordFile* file = nullptr;
+    RecordFile* fileIn = nullptr;
+    {
+        std::lock_guard<std::mutex> gate(recordGate_);
+        file = recordFile.exchange(nullptr, std::memory_order_relaxed);
+        fileIn = recordFileIn.exchange(nullptr, std::memory_order_relaxed);
+        if (gatedLib_ == this)
+            gatedLib_ = nullptr;
+    }
+    delete file;
+    delete fileIn;
     FreePlaylistItems();
     delete playJob;
     playJob = nullptr;

@@ -6,12 +6,16 @@
 // (readPendingDatagrams, on "workerPending") and the device threads, which enter the engine only
 // through engineBusy (EngineGate): the GUI closes the gate and waits until no device callback is
 // inside before it creates, rebuilds or ends the engine, and opens it once an engine is ready.
+// The end by force (FinishRecordingsForEnd) runs on the termination watch's thread, at any
+// moment of the run, the destructor included: it and every place that replaces or frees the
+// record files take the record gate (a static mutex, which outlives every CLiveLib).
 // Words other threads read are atomics; each states its order.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include <QAudio>
 #include <QAudioFormat>
@@ -604,6 +608,19 @@ public:
     // are RecordFile (live/recordfile.h), made by SetRecordFile and freed by ~CLiveLib.
     std::atomic<RecordFile*> recordFile{nullptr};    // the sent signal (input tap)
     std::atomic<RecordFile*> recordFileIn{nullptr};  // record mode 5: the received signal
+    // Puts file and fileIn in place of the record files under the record gate, and hands the
+    // old ones back through the same arguments for the caller to free. The engine gate is the
+    // caller's to close while audio runs.
+    void SwapRecordFiles(RecordFile** file, RecordFile** fileIn);
+    // The end by force (the termination watch's last step before it ends the process): the
+    // recordings of the process's CLiveLib are finished as a stop finishes them (the last
+    // buffers written, the sizes set, a file of two seconds or less deleted), so what was
+    // recorded survives. The taps stop taking audio first (recording cleared) and the writer
+    // waits for a tap under way to leave, so the file's sizes match its data. Any thread, at
+    // any time: under the record gate it finds a CLiveLib whose files are whole, or none (the
+    // destructor took them out), or finished files (a second call). Returns how many record
+    // files it found.
+    static int FinishRecordingsForEnd();
     RenderJob* playJob = nullptr;
     // The live recorder's write (RecordFile::WriteAudio): frames of `channels` samples each.
     // Null writes nothing; tests point it at a stand-in. Device threads; never allocates.
@@ -687,6 +704,10 @@ private:
     int32_t replyCountdown_ = -1;
     // The worker mutex while no worker exists (construction, teardown, tests without one).
     QRecursiveMutex fallbackMutex_;
+    // The record gate and the CLiveLib it guards (set by the constructor, cleared by the
+    // destructor once the files are out, both under the gate).
+    static std::mutex recordGate_;
+    static CLiveLib* gatedLib_;
 
     const EngineCalls* calls_;
     // Call control.

@@ -7,6 +7,10 @@
 // finished or freed: the taps are closed (recording cleared, then the engine gate passed, so no
 // tap is inside), the record timer is stopped and joined, the files are finished, and only then
 // are they replaced.
+//
+// The end by force (FinishRecordingsForEnd) runs on another thread and holds the record gate
+// while it finishes the files; whoever replaces or frees them exchanges the pointers under that
+// gate first (SwapRecordFiles, ~CLiveLib), so the two never meet on a file being freed.
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -47,6 +51,34 @@ void PassGate(CLiveLib* lib)
 }
 
 }  // namespace
+
+std::mutex CLiveLib::recordGate_;
+CLiveLib* CLiveLib::gatedLib_ = nullptr;
+
+void CLiveLib::SwapRecordFiles(RecordFile** file, RecordFile** fileIn)
+{
+    std::lock_guard<std::mutex> gate(recordGate_);
+    *file = recordFile.exchange(*file, std::memory_order_relaxed);
+    *fileIn = recordFileIn.exchange(*fileIn, std::memory_order_relaxed);
+}
+
+int CLiveLib::FinishRecordingsForEnd()
+{
+    std::lock_guard<std::mutex> gate(recordGate_);
+    CLiveLib* lib = gatedLib_;
+    if (lib == nullptr)
+        return 0;
+    // A tap reads the flag once per block; one under way is waited for by the writer's stop.
+    lib->recording.store(false);
+    int finished = 0;
+    for (std::atomic<RecordFile*>* cell : {&lib->recordFile, &lib->recordFileIn}) {
+        if (RecordFile* file = cell->load(std::memory_order_relaxed)) {
+            file->Finish();
+            ++finished;
+        }
+    }
+    return finished;
+}
 
 qint64 StorageBytesAvailable(const QString& folder)
 {
@@ -158,12 +190,14 @@ int StartStopRecordingCall(CLiveLib* lib, bool on)
                 CriticalBox(CLiveLib::tr("Recording"),
                             CLiveLib::tr("The received signal is not recorded: %1 (%2)")
                                 .arg(RecordStatusShown(inStatus), in->FileName()));
+                RecordFile* keep = file;
+                RecordFile* drop = nullptr;
                 {
                     const bool open = !lib->engineBusy.busy.load();
                     EngineGateScope closed(&lib->engineBusy, open);
-                    lib->recordFileIn.store(nullptr, std::memory_order_relaxed);
+                    lib->SwapRecordFiles(&keep, &drop);
                 }
-                delete in;
+                delete drop;
             }
         }
         // Recording runs: the counters start afresh, the engine's taps open and the timer writes.

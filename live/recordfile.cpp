@@ -206,13 +206,12 @@ int SetRecordFileCall(CLiveLib* lib,
         }
     }
     // The taps are kept out while the files change hands, and let in again as they were.
-    RecordFile* oldFile = nullptr;
-    RecordFile* oldFileIn = nullptr;
+    RecordFile* oldFile = file;
+    RecordFile* oldFileIn = fileIn;
     {
         const bool open = !lib->engineBusy.busy.load();
         EngineGateScope closed(&lib->engineBusy, open);
-        oldFile = lib->recordFile.exchange(file, std::memory_order_relaxed);
-        oldFileIn = lib->recordFileIn.exchange(fileIn, std::memory_order_relaxed);
+        lib->SwapRecordFiles(&oldFile, &oldFileIn);
         lib->recordWriteCall = &RecordFile::WriteAudio;
     }
     delete oldFile;

@@ -1,7 +1,9 @@
 // Install-location detection with injected mount tables and sysfs trees, and the instance lock
-// against the files a crash or a stranger leaves behind.
+// against the files a crash or a stranger leaves behind, and the termination watch on child
+// processes whose GUI thread is held, busy, sleeping in a loop or slow to shut down.
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <thread>
@@ -175,30 +177,48 @@ enum class Gui {
                      // runs the loop
     kLongShutdown,   // takes the request, then shuts down for 2 s; a second signal comes
     kStuckShutdown,  // takes the request, then is held in its shutdown
+    kSleepLoop,      // waits in a loop of 100 ms sleeps (a library's retry), never reading the
+                     // request: each turn costs processor time
 };
 
 struct Child {
     pid_t pid = -1;
     int ready = -1;  // the child writes a byte when the signal is to come
+    int step = -1;   // the child's forced-end step writes a byte here
 };
+
+// The write end of the child's step pipe (set in the child before its watch starts).
+int stepPipe = -1;
+
+void ForcedEndStep()
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(stepPipe, &byte, 1);
+}
 
 Child StartChild(Gui gui)
 {
     int ready[2];
+    int step[2];
     if (::pipe(ready) != 0)
+        return {};
+    if (::pipe2(step, O_NONBLOCK) != 0)
         return {};
     const pid_t pid = ::fork();
     if (pid != 0) {
         ::close(ready[1]);
-        return {pid, ready[0]};
+        ::close(step[1]);
+        return {pid, ready[0], step[0]};
     }
     const auto tell = [&] {
         const char byte = 1;
         [[maybe_unused]] const ssize_t n = ::write(ready[1], &byte, 1);
     };
     // The test's application, as the program's: its loop reads the request.
+    stepPipe = step[1];
     QObject owner;
     InstallTerminationHandler(&owner);
+    SetForcedEndStep(&ForcedEndStep);
     tell();
     switch (gui) {
     case Gui::kHeld:
@@ -221,52 +241,89 @@ Child StartChild(Gui gui)
         QCoreApplication::exec();
         for (;;)
             ::pause();
+    case Gui::kSleepLoop:
+        for (;;)
+            ::usleep(100000);
     }
     ::_exit(1);
 }
 
-// The status of the child's end, waiting at most boundMs; -1 when it still runs (then killed).
-int WaitForEnd(pid_t pid, int boundMs)
+// Waits for every child to end, at most boundMs in all; a child that still runs then is killed
+// and its status is -1. Each end's time is when the wait saw it (polled every 5 ms).
+std::vector<std::pair<int, std::chrono::steady_clock::time_point>>
+WaitForEnds(const std::vector<Child>& children, int boundMs)
 {
-    const auto from = std::chrono::steady_clock::now();
-    int status = 0;
-    pid_t done = 0;
-    while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() - from < std::chrono::milliseconds(boundMs))
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::pair<int, Clock::time_point>> ends(children.size(), {-1, Clock::time_point{}});
+    std::vector<bool> done(children.size(), false);
+    const auto until = Clock::now() + std::chrono::milliseconds(boundMs);
+    size_t left = children.size();
+    while (left > 0 && Clock::now() < until) {
+        for (size_t i = 0; i < children.size(); ++i) {
+            int status = 0;
+            if (!done[i] && ::waitpid(children[i].pid, &status, WNOHANG) == children[i].pid) {
+                done[i] = true;
+                ends[i] = {status, Clock::now()};
+                --left;
+            }
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (done == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        return -1;
     }
-    return status;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (!done[i]) {
+            int status = 0;
+            ::kill(children[i].pid, SIGKILL);
+            ::waitpid(children[i].pid, &status, 0);
+        }
+    }
+    return ends;
 }
 
 // The termination watch ends the process only when the GUI thread makes no progress for 5 s (a
-// thread held in a call: status 143 of a termination by the signal) or when a shutdown that
-// began overruns 10 s. A GUI thread that works for longer than the watch's bound before it
-// reads the request ends through its normal shutdown (status 0), and a second signal during a
-// shutdown of 2 s does not cut it.
-TEST(Termination, OnlyAGuiThreadWithoutProgressIsEndedByForce)
+// thread held in a call: status 143 of a termination by the signal), when a shutdown that began
+// overruns 10 s, or, whatever the progress, 15 s after the first signal (a thread that sleeps in
+// a loop); each of these runs the forced-end step first. A GUI thread that works for longer than
+// the watch's stall bound before it reads the request ends through its normal shutdown (status
+// 0), and a second signal during a shutdown of 2 s does not cut it.
+TEST(Termination, OnlyAGuiThreadWithoutProgressOrPastTheCeilingIsEndedByForce)
 {
+    using Clock = std::chrono::steady_clock;
     const struct {
         const char* name;
         Gui gui;
-        int status;  // exit status
+        int status;   // exit status
+        bool forced;  // the forced-end step ran
     } cases[] = {
-        {"held", Gui::kHeld, 128 + SIGTERM},
-        {"busy", Gui::kBusy, 0},
-        {"long_shutdown_second_signal", Gui::kLongShutdown, 0},
-        {"stuck_shutdown", Gui::kStuckShutdown, 128 + SIGTERM},
+        {"held", Gui::kHeld, 128 + SIGTERM, true},
+        {"busy", Gui::kBusy, 0, false},
+        {"long_shutdown_second_signal", Gui::kLongShutdown, 0, false},
+        {"stuck_shutdown", Gui::kStuckShutdown, 128 + SIGTERM, true},
+        {"sleep_loop", Gui::kSleepLoop, 128 + SIGTERM, true},
     };
     std::vector<Child> children;
+    // A child is never left running, a failed assertion before the wait included.
+    struct Reaper {
+        std::vector<Child>& children;
+        bool waited = false;
+        ~Reaper()
+        {
+            for (const Child& child : children) {
+                if (!waited && child.pid > 0) {
+                    ::kill(child.pid, SIGKILL);
+                    ::waitpid(child.pid, nullptr, 0);
+                }
+            }
+        }
+    } reaper{children};
     for (const auto& c : cases) {
         children.push_back(StartChild(c.gui));
         ASSERT_GT(children.back().pid, 0) << c.name;
     }
+    std::vector<Clock::time_point> signalled;
     for (const Child& child : children) {
         char byte;
         ASSERT_EQ(1, ::read(child.ready, &byte, 1));
+        signalled.push_back(Clock::now());
         ASSERT_EQ(0, ::kill(child.pid, SIGTERM));
     }
     for (size_t i = 0; i < children.size(); ++i) {
@@ -278,14 +335,27 @@ TEST(Termination, OnlyAGuiThreadWithoutProgressIsEndedByForce)
             ASSERT_EQ(0, ::kill(children[i].pid, SIGTERM));
         }
     }
+    // The bound only ends a hang: the longest case ends 15 s after its signal.
+    const auto ends = WaitForEnds(children, 60000);
+    reaper.waited = true;
     for (size_t i = 0; i < children.size(); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.name);
-        // The bound only ends a hang: the longest case ends 10 s after its signal.
-        const int status = WaitForEnd(children[i].pid, 60000);
+        const int status = ends[i].first;
+        char byte = 0;
+        const bool stepRan = ::read(children[i].step, &byte, 1) == 1;
         ::close(children[i].ready);
+        ::close(children[i].step);
         ASSERT_NE(-1, status) << "the process did not end";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
+        EXPECT_EQ(c.forced, stepRan);
+        if (c.gui == Gui::kSleepLoop) {
+            // From the test's signal to the end it saw: the ceiling, and at most the step's 2 s
+            // and a margin after it (a healthy watch ends within its 100 ms check).
+            const auto took = ends[i].second - signalled[i];
+            EXPECT_GE(took, std::chrono::seconds(15));
+            EXPECT_LE(took, std::chrono::seconds(15 + 2 + 3));
+        }
     }
 }
 
