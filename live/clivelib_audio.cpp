@@ -53,7 +53,7 @@ constexpr int kServerAnswerMs = 500;  // [ms]
 constexpr int kQtStartWaitMs = 2000;  // [ms]
 // Stopping and freeing both streams takes milliseconds; the bound keeps a shutdown (2 s in all
 // after SIGTERM, the call's BYE included) from waiting on a plug-in call that hangs.
-constexpr int kQtStopWaitMs = 500;  // [ms]
+constexpr int kQtStopWaitMs = 400;  // [ms]
 
 // Qt reads its PulseAudio input on a timer of the period the server grants and hands a whole
 // period over at once. A microphone gets 10 to 25 ms; a period beyond 100 ms (a source with a
