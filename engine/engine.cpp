@@ -317,7 +317,6 @@ int64_t Engine::MediaTime100ns(int64_t frames) const
 void Engine::NoteDelivery(int32_t count)
 {
     const int64_t now = EngineClockNow100ns(clock);
-    const int64_t start = MediaTime100ns(sendFrames);
     sendFrames += count;
     const int64_t end = MediaTime100ns(sendFrames);
     const int64_t endWait = now - end;
@@ -331,25 +330,32 @@ void Engine::NoteDelivery(int32_t count)
         leadAt100ns = now;
         lateDropping = false;
         sendTimingKnown = true;
-    } else if (now - callAt100ns >= callMedia100ns / 2) {
-        // A new delivery (a call that comes sooner than half the last one's audio continues
-        // the same block or backlog, cut into calls). When even the newest sample of the last
-        // delivery waited longer than any accepted frame, beyond the margin, the source has
-        // lost audio (an overrun): its latency line moves up by that much, and no frame after
-        // it is taken as late for it.
-        if (!longestWait.Empty() && callEndWait100ns > longestWait.Value() + kLateMargin100ns) {
-            const int64_t by = callEndWait100ns - sourceLine.Value();
+        lateSince100ns = INT64_MIN;
+    } else if (endWait > longestWait.Value() + kLateMargin100ns) {
+        // Even the newest sample came late. A backlog (a stall's audio handed over at once)
+        // ends fresh within a few calls; when every call has come late for kSourceShift100ns,
+        // the source has lost audio (an overrun) and delivers late for good: its lines move up
+        // by the least lateness seen meanwhile, and no frame after it is taken as late for it.
+        if (lateSince100ns == INT64_MIN) {
+            lateSince100ns = now;
+            lateLeast100ns = endWait;
+        } else if (endWait < lateLeast100ns) {
+            lateLeast100ns = endWait;
+        }
+        if (now - lateSince100ns >= kSourceShift100ns) {
+            const int64_t by = lateLeast100ns - sourceLine.Value();
             longestWait.Shift(by);
             sourceLine.Shift(by);
             lateDropping = false;
+            lateSince100ns = INT64_MIN;
         }
+    } else {
+        lateSince100ns = INT64_MIN;
     }
     longestWait.Age(now);
     sourceLine.Age(now);
     sourceLine.Add(endWait);
     callAt100ns = now;
-    callMedia100ns = end - start;
-    callEndWait100ns = endWait;
 }
 
 int Engine::QueueFrame(const int32_t* frame)

@@ -134,6 +134,9 @@ public:
     static constexpr int64_t kLateMargin100ns = 150 * 10000;
     static constexpr int64_t kWorkerLate100ns = 300 * 10000;
     static constexpr int64_t kOnTime100ns = 100 * 10000;
+    // A source whose every delivery comes late for 1 s has lost audio (an overrun) rather than
+    // handed over a backlog, which ends fresh within a few calls: its lines move up.
+    static constexpr int64_t kSourceShift100ns = 1000 * 10000;
 
     // Allocates the engine with its rings; null when memory is short.
     static Engine* Create();
@@ -370,8 +373,10 @@ public:
     bool sendTimingKnown = false;  // false: the next delivery is accepted whole and starts it
     bool lateDropping = false;     // dropping frames that came too late
     int64_t callAt100ns = 0;       // [100 ns, engine clock] when the current call came
-    int64_t callMedia100ns = 0;    // [100 ns] the media the current call brought
-    int64_t callEndWait100ns = 0;  // [100 ns] the wait of the current call's last sample
+    // Since when every call's last sample came too late (INT64_MIN: the last one did not), and
+    // the least wait of those [100 ns].
+    int64_t lateSince100ns = INT64_MIN;
+    int64_t lateLeast100ns = 0;
     SendWindow longestWait{true};  // [100 ns] the longest wait of an accepted frame
     SendWindow sourceLine{false};  // [100 ns] the shortest wait of a call's last sample
     int64_t lead100ns = 0;         // [100 ns] due time less media time

@@ -437,7 +437,8 @@ TEST_F(LongBlock, FramesGoWhenTheirTimeComes)
 // they are whole (firstMs for the first), some of them late; the worker's step runs every 5 ms.
 // A stall stops the device's hand-over, the worker or both for its length: the device then
 // hands over what it captured meanwhile at once, as PulseAudio does for a process resumed after
-// SIGSTOP. Each datagram's delay is its send time less its media time (its RTP timestamp).
+// SIGSTOP, or loses it (an overrun) and goes on from the time it resumed. Each datagram's delay
+// is its send time less its media time (its RTP timestamp).
 struct TimingCase {
     const char* name;
     int32_t blockMs;
@@ -446,6 +447,8 @@ struct TimingCase {
     int32_t lateMs;
     int32_t stallMs;  // after 10 s; 0: none
     bool deviceStalls, workerStalls;
+    bool deviceLoses;   // the device loses what it captured in the stall
+    int32_t droppedMs;  // the audio dropped before sending, within 100 ms
 };
 
 class SendTiming : public LongBlock, public testing::WithParamInterface<TimingCase> {
@@ -466,6 +469,8 @@ protected:
         for (int32_t t = 0; t < ms; t += 5) {
             manual.AdvanceMs(5);
             const int64_t now = manual.t100ns / 10000 - 1000;  // the clock started at 1000 ms
+            if (deviceStalled && c.deviceLoses)
+                handed = now;
             while (!deviceStalled) {
                 const int32_t length = handed == 0 ? c.firstMs : c.blockMs;
                 const bool late = c.lateEvery > 0 && blocks % c.lateEvery == c.lateEvery - 1;
@@ -519,16 +524,13 @@ TEST_P(SendTiming, DelayReturnsAfterAStallAndLongBlocksGoWhole)
                 engine->FramesDropped());
     // The source's own delay: its largest block or late block, and no more.
     EXPECT_LE(before, std::max({c.firstMs, c.blockMs, c.lateMs + c.blockMs}) + 20);
-    EXPECT_NEAR(double(before), double(after), 100.0);
-    // What a stall left too late is dropped and counted; nothing else is.
+    // Back to the delay before; after a loss at the source, its timestamps lack the time lost.
+    EXPECT_NEAR(double(before + (c.deviceLoses ? c.stallMs : 0)), double(after), 100.0);
+    // What a stall left too late is dropped and counted, all of it but the source's own wait
+    // and the margins; nothing else is. A source that lost audio for good is followed after
+    // kSourceShift100ns.
     const uint32_t dropped = engine->FramesDropped();
-    if (c.stallMs == 0) {
-        EXPECT_EQ(0u, dropped);
-    } else {
-        // All but the source's own block and the margins.
-        EXPECT_GE(int64_t(dropped) * 20, c.stallMs - c.blockMs - 300);
-        EXPECT_LE(int64_t(dropped) * 20, c.stallMs);
-    }
+    EXPECT_NEAR(double(c.droppedMs), double(dropped) * 20, 100.0);
     // Paced: the most sent in one step is what the 100 ms ahead hold, plus a frame (the
     // frames of the first step after a long block's pause), never the backlog of a block.
     EXPECT_LE(mostInOneStep, 7u);
@@ -541,15 +543,16 @@ TEST_P(SendTiming, DelayReturnsAfterAStallAndLongBlocksGoWhole)
 }
 
 const TimingCase kTimingCases[] = {
-    {"device_and_worker_stall_1s", 20, 20, 0, 0, 1000, true, true},
-    {"device_and_worker_stall_3s", 20, 20, 0, 0, 3000, true, true},
-    {"device_and_worker_stall_6s", 20, 20, 0, 0, 6000, true, true},
-    {"device_stall_3s", 20, 20, 0, 0, 3000, true, false},
-    {"worker_stall_3s", 20, 20, 0, 0, 3000, false, true},
-    {"blocks_of_2s", 2000, 2000, 0, 0, 0, false, false},
-    {"first_block_4s_then_2s", 2000, 4000, 0, 0, 0, false, false},
-    {"every_7th_block_60ms_late", 20, 20, 7, 60, 0, false, false},
-    {"blocks_of_2s_then_stall_3s", 2000, 2000, 0, 0, 3000, true, true},
+    {"device_and_worker_stall_1s", 20, 20, 0, 0, 1000, true, true, false, 980},
+    {"device_and_worker_stall_3s", 20, 20, 0, 0, 3000, true, true, false, 2980},
+    {"device_and_worker_stall_6s", 20, 20, 0, 0, 6000, true, true, false, 5980},
+    {"device_stall_3s", 20, 20, 0, 0, 3000, true, false, false, 2980},
+    {"worker_stall_3s", 20, 20, 0, 0, 3000, false, true, false, 2900},
+    {"device_loses_3s", 20, 20, 0, 0, 3000, true, false, true, 1000},
+    {"blocks_of_2s", 2000, 2000, 0, 0, 0, false, false, false, 0},
+    {"first_block_4s_then_2s", 2000, 4000, 0, 0, 0, false, false, false, 0},
+    {"every_7th_block_60ms_late", 20, 20, 7, 60, 0, false, false, false, 0},
+    {"blocks_of_2s_then_stall_3s", 2000, 2000, 0, 0, 3000, true, true, false, 2880},
 };
 INSTANTIATE_TEST_SUITE_P(Table, SendTiming, testing::ValuesIn(kTimingCases), [](const auto& i) {
     return std::string(i.param.name);
