@@ -1,11 +1,11 @@
-// A call instance (live_call_harness) stopped whole with SIGSTOP for 3 s and resumed with
+// A call instance (live_call_harness) stopped whole with SIGSTOP and resumed with
 // SIGCONT, as a machine that stalls: the studio must not hear the reporter late afterwards. The
 // harness sends G.722 over plain RTP to a UDP socket of the test, which notes each datagram's
 // arrival and RTP timestamp; a datagram's delay is its arrival less its media time. The audio
 // comes from Qt on a PulseAudio server of the test's own (the null sink's monitor as the default
-// source) or from the test device. 4 to 7 s after the stop, the delay is back within 0.3 s of
-// the delay before it, and the audio the stop left too late is dropped, counted and a gap in the
-// timestamps.
+// source) or from the test device. 1 to 4 s after it resumed (4 to 7 s after a stop of 3 s),
+// the delay is back within 0.3 s of the delay before the stop, and the audio the stop left too
+// late is dropped, counted and a gap in the timestamps. Stops of 1, 3 and 6 s.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
@@ -62,7 +62,8 @@ Receive(int fd, std::vector<Datagram>* got, const std::function<bool()>& until)
 
 struct StallCase {
     const char* name;
-    bool qtAudio;  // false: the test device
+    bool qtAudio;    // false: the test device
+    int32_t stopMs;  // how long the harness is stopped
 };
 
 class SendStallE2e : public testing::TestWithParam<StallCase> {};
@@ -112,11 +113,11 @@ TEST_P(SendStallE2e, DelayReturnsAfterTheProcessWasStopped)
     ASSERT_TRUE(Receive(fd, &got, [&] { return sentFor(8.0); }));
     const size_t beforeStop = got.size();
     ASSERT_EQ(0, ::kill(harness.pid(), SIGSTOP));
-    const Clock::time_point stopped = Clock::now();
-    PumpUntil([] { return false; }, 3000);
+    PumpUntil([] { return false; }, GetParam().stopMs);
     ASSERT_EQ(0, ::kill(harness.pid(), SIGCONT));
+    const Clock::time_point resumed = Clock::now();
     ASSERT_TRUE(
-        Receive(fd, &got, [&] { return Clock::now() - stopped > std::chrono::seconds(8); }));
+        Receive(fd, &got, [&] { return Clock::now() - resumed > std::chrono::seconds(5); }));
     ASSERT_EQ(0, ::kill(harness.pid(), SIGTERM));
     EXPECT_TRUE(harness.WaitForExit(30000)) << harness.error;
     ::close(fd);
@@ -140,8 +141,9 @@ TEST_P(SendStallE2e, DelayReturnsAfterTheProcessWasStopped)
     };
     const Clock::time_point stopAt = got[beforeStop - 1].at;
     const double before = meanDelay(stopAt - std::chrono::seconds(2), stopAt);
+    // 1 to 4 s after the harness resumed (4 to 7 s after a stop of 3 s).
     const double after =
-        meanDelay(stopped + std::chrono::seconds(4), stopped + std::chrono::seconds(7));
+        meanDelay(resumed + std::chrono::seconds(1), resumed + std::chrono::seconds(4));
     // The stop's gap in the timestamps, beyond one frame (160 steps of 20 ms each).
     uint32_t skippedFrames = 0;
     int sequenceGaps = 0;
@@ -154,16 +156,17 @@ TEST_P(SendStallE2e, DelayReturnsAfterTheProcessWasStopped)
     ASSERT_NE(nullptr, send) << harness.Log();
     const QJsonObject counts = send->value(QLatin1String("send")).toObject();
     const int dropped = counts.value(QLatin1String("frames_dropped")).toInt();
-    std::printf("delay before the stop %.0f ms, 4 to 7 s after it %.0f ms; %d frames dropped "
-                "(%u skipped in the timestamps), %lld ms shown lost\n",
+    std::printf("%d ms stop: delay before it %.0f ms, 1 to 4 s after it %.0f ms; %d frames "
+                "dropped (%u skipped in the timestamps), %lld ms shown lost\n",
+                GetParam().stopMs,
                 before,
                 after,
                 dropped,
                 skippedFrames,
                 static_cast<long long>(counts.value(QLatin1String("lost_ms")).toDouble()));
     EXPECT_NEAR(before, after, 300.0);
-    // Most of the 3 s were dropped, all of it counted and a gap in the timestamps.
-    EXPECT_GE(dropped * 20, 2000);
+    // Most of the stop was dropped, all of it counted and a gap in the timestamps.
+    EXPECT_GE(dropped * 20, GetParam().stopMs * 2 / 3);
     EXPECT_EQ(uint32_t(dropped), skippedFrames);
     EXPECT_EQ(0, sequenceGaps);
     EXPECT_EQ(dropped * 20, counts.value(QLatin1String("lost_ms")).toInt());
@@ -171,8 +174,10 @@ TEST_P(SendStallE2e, DelayReturnsAfterTheProcessWasStopped)
 
 INSTANTIATE_TEST_SUITE_P(Sources,
                          SendStallE2e,
-                         testing::Values(StallCase{"QtOnPulseAudio", true},
-                                         StallCase{"TestDevice", false}),
+                         testing::Values(StallCase{"QtOnPulseAudio_1s", true, 1000},
+                                         StallCase{"QtOnPulseAudio_3s", true, 3000},
+                                         StallCase{"QtOnPulseAudio_6s", true, 6000},
+                                         StallCase{"TestDevice_3s", false, 3000}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
