@@ -113,9 +113,7 @@ int main(int argc, char** argv)
     CLiveLib lib;
     NullAudioConfig audio;
     const bool qtAudio = std::getenv("ORVACAST_HARNESS_QT_AUDIO") != nullptr;
-    if (qtAudio) {
-        // Chosen after the station, below.
-    } else if (std::getenv("ORVACAST_TEST_AUDIO") != nullptr) {
+    if (!qtAudio && std::getenv("ORVACAST_TEST_AUDIO") != nullptr) {
         if (!TestAudioFromEnvironment(&audio)) {
             std::fprintf(stderr, "ORVACAST_TEST_AUDIO: not a test device set-up\n");
             return 2;
@@ -125,7 +123,7 @@ int main(int argc, char** argv)
             hz = std::atof(argv[5]);
     }
     if (!qtAudio)
-        lib.UseTestAudio(&audio);
+        lib.UseTestAudio(&audio);  // Qt audio is chosen after the station, below
     lib.bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
     lib.bindAddress6 = QHostAddress(QStringLiteral("::1"));
 
