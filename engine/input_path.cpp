@@ -123,6 +123,8 @@ Engine::AudioInputBuffer(int32_t* frames, int32_t count, int32_t send, int32_t* 
         recordChannels = n;
         if (send != 0)
             ReceiveAudio(frames, count);
+        else
+            PauseSendTiming();
         if (mode == 2) {
             std::memset(recordBuffer, 0, Samples(count, n) * sizeof(int32_t));
             MixReceived(mode, count);
@@ -231,6 +233,8 @@ Engine::AudioInputBuffer(int32_t* frames, int32_t count, int32_t send, int32_t* 
         if (delaySamples != 0)
             DelayCopy(delayRing, (w - delaySamples) & kDelayMask, frames, total, true);
         ReceiveAudio(frames, count);
+    } else {
+        PauseSendTiming();
     }
 
     if (mode >= 1 && mode <= 4)

@@ -171,6 +171,12 @@ uint32_t LiveLibFramesDropped(EngineHandle* handle)
     return e != nullptr ? e->FramesDropped() : 0;
 }
 
+int32_t LiveLibSendDelayMs(EngineHandle* handle)
+{
+    Engine* e = Get(handle);
+    return e != nullptr ? e->SendDelayMs() : 0;
+}
+
 int32_t LiveLibStreamFailure(EngineHandle* handle)
 {
     Engine* e = Get(handle);

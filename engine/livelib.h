@@ -67,9 +67,12 @@ void LiveLibGetStatistics(EngineHandle* handle, PeerStatus* peer, ReceiveStatist
 // without a receiver. One thread that may do I/O (the host's poll); the decoding thread only
 // fills the log and never waits for it.
 int32_t LiveLibTakeDecodeLog(EngineHandle* handle, char* line, int32_t bytes);
-// Frames the full encode queue dropped since the engine was made (Engine::FramesDropped); 0
-// without an engine. Any thread.
+// Frames dropped before sending since the engine was made, the encode queue full or the frames
+// too late (Engine::FramesDropped); 0 without an engine. Any thread.
 uint32_t LiveLibFramesDropped(EngineHandle* handle);
+// [ms] how long after its audio came the frame sent last went out (Engine::SendDelayMs); 0
+// without an engine. Any thread.
+int32_t LiveLibSendDelayMs(EngineHandle* handle);
 // The code of a stream (protocols 0 and 2) that failed while on air: kStreamSocketError and the
 // other libshout send errors - 10, or kStreamStalled when the server stopped taking the stream
 // (shoutstream.h). 0 while it streams, without a stream and without an engine. GUI thread.

@@ -190,7 +190,7 @@ public:
     // and 52; a station that follows the caller takes over the received format), the connection
     // time, the audio the call lost before sending (sendLossMs), and the SIP or SRT events.
     void PollEngine();
-    // Part of the poll: sendLossMs for a call that is connected or not.
+    // Part of the poll: sendLossMs and sendDelayMs for a call that is connected or not.
     void UpdateSendLoss(bool connected);
     // The poll period [ms] the connection time and the SIP time limits count with; clears the
     // connection time.
@@ -427,6 +427,9 @@ public:
     // full) [ms]; 0 outside a call. The poll (PollEngine) keeps it; the live window shows it.
     int64_t sendLossMs = 0;
     uint32_t sendLossBase = 0;  // the engine's drop count when the call began; GUI thread
+    // How long after its capture the running call's audio leaves [ms] (the engine's pacing of a
+    // source that hands over long blocks, a backlog); 0 outside a call. Kept with sendLossMs.
+    int64_t sendDelayMs = 0;
     bool noAccount = false;
     // Read by the datagram worker and, callState, by the sending threads: relaxed, each stands
     // alone. The worker writes callState (a learned peer makes it 10).

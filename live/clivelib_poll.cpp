@@ -189,6 +189,9 @@ void CLiveLib::UpdateSendLoss(bool connected)
     // The engine counts drops for its whole life: a call shows those since it began.
     const uint32_t dropped =
         HasEngine() && calls_->framesDropped != nullptr ? calls_->framesDropped(Handle()) : 0;
+    sendDelayMs = connected && HasEngine() && calls_->sendDelayMs != nullptr
+                      ? calls_->sendDelayMs(Handle())
+                      : 0;
     if (!connected || dropped < sendLossBase) {
         sendLossBase = dropped;
         sendLossMs = 0;

@@ -13,7 +13,7 @@ const EngineCalls* RealEngineCalls()
         LiveLibTakeDecodeLog,  LiveLibStreamFailure,
         LiveLibInitPlay,       LiveLibSetPlayState,
         LiveLibGetPlayInfo,    LiveLibPlayTimer,
-        LiveLibFramesDropped,
+        LiveLibFramesDropped,  LiveLibSendDelayMs,
     };
     return &calls;
 }

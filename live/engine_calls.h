@@ -34,6 +34,9 @@ struct EngineCalls {
     // Frames the full encode queue dropped since the engine was made (LiveLibFramesDropped);
     // may be null.
     uint32_t (*framesDropped)(EngineHandle* handle);
+    // [ms] how long after its audio came the frame sent last went out (LiveLibSendDelayMs);
+    // may be null.
+    int32_t (*sendDelayMs)(EngineHandle* handle);
 };
 
 // The table of the real facade functions.

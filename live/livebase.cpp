@@ -210,6 +210,7 @@ void LiveBase::clibTimer()
         liveLib->PollEngine();
     redrawConnectionTime();
     redrawSendLoss();
+    redrawSendDelay();
 }
 
 // ---- fader law

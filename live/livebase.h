@@ -165,6 +165,9 @@ public slots:
     virtual void redrawConnectionTime() = 0;
     // The audio the running call lost before sending (CLiveLib::sendLossMs); hidden at 0.
     virtual void redrawSendLoss() {}
+    // How long after capture the running call's audio leaves (CLiveLib::sendDelayMs); shown
+    // above 0.5 s.
+    virtual void redrawSendDelay() {}
     virtual void RecordFileIncremented(int i);
     virtual void clibTimer();
     virtual void LiveShortcutDown() = 0;

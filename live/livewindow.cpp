@@ -47,10 +47,12 @@ LiveWindow::LiveWindow(QWidget* parent) : LiveBase(parent), ui(new Ui::LiveWindo
     ui->CueButton->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(
         ui->CueButton, &QWidget::customContextMenuRequested, this, &LiveBase::on_micContextMenu);
-    // Hidden until used: the presence lamp, the audio a call lost before sending, the clock's
-    // labels and the fader values, whose labels are sized to the application's font.
+    // Hidden until used: the presence lamp, the audio a call lost before sending and its send
+    // delay, the clock's labels and the fader values, whose labels are sized to the
+    // application's font.
     ui->stationPresence->hide();
     ui->sendLoss->hide();
+    ui->sendDelay->hide();
     ui->labelMh->hide();
     ui->labelMm->hide();
     for (QLabel* l : {ui->labelHPdB, ui->labelMicDB}) {

@@ -125,6 +125,7 @@ public slots:
     void redrawRecord() override;
     void redrawConnectionTime() override;
     void redrawSendLoss() override;
+    void redrawSendDelay() override;
     void LiveShortcutDown() override;
     void LiveShortcutUp() override;
     void LiveShortcutLeft() override;

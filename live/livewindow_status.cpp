@@ -43,6 +43,21 @@ void SetChecked(QAbstractButton* b, bool on)
         b->setChecked(on);
 }
 
+// A status line above the station's name: shown with text, hidden (and emptied) without.
+void ShowStatusLine(QLabel* label, const QString& text)
+{
+    if (text.isEmpty()) {
+        if (!label->isHidden()) {
+            label->hide();
+            label->clear();
+        }
+        return;
+    }
+    if (label->text() != text)
+        label->setText(text);
+    label->show();
+}
+
 }  // namespace
 
 // ---- call codes
@@ -256,19 +271,22 @@ void LiveWindow::redrawConnectionTime()
 void LiveWindow::redrawSendLoss()
 {
     const int64_t ms = liveLib != nullptr ? liveLib->sendLossMs : 0;
-    if (ms <= 0) {
-        if (!ui->sendLoss->isHidden()) {
-            ui->sendLoss->hide();
-            ui->sendLoss->clear();
-        }
-        return;
-    }
     // Tenths of a second, rounded up: the first lost frame already shows.
-    const QString text = tr("Audio lost before sending: %1 s")
-                             .arg(locale().toString((ms + 99) / 100 / 10.0, 'f', 1));
-    if (ui->sendLoss->text() != text)
-        ui->sendLoss->setText(text);
-    ui->sendLoss->show();
+    ShowStatusLine(ui->sendLoss,
+                   ms <= 0 ? QString()
+                           : tr("Audio lost before sending: %1 s")
+                                 .arg(locale().toString((ms + 99) / 100 / 10.0, 'f', 1)));
+}
+
+void LiveWindow::redrawSendDelay()
+{
+    // Shown from 0.5 s on: a microphone's own blocks and the network's pacing stay below.
+    const int64_t ms = liveLib != nullptr ? liveLib->sendDelayMs : 0;
+    ShowStatusLine(
+        ui->sendDelay,
+        ms <= 500
+            ? QString()
+            : tr("Audio sent %1 s after capture").arg(locale().toString(ms / 100 / 10.0, 'f', 1)));
 }
 
 // ---- counters

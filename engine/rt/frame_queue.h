@@ -4,9 +4,12 @@
 // slot back. A full queue drops the newest frame and counts it; a slot the worker may read is never
 // written. The next frame queued after drops carries their number (gap), so the worker can let the
 // stream's clock run on over them.
-// Each frame carries the time it is due on the network (due): a device that hands over a long
-// block at once gets its frames spread over about the block's length, so a receiver's jitter
-// buffer sees a steady stream; the worker sends a frame once its time has come.
+// Each frame carries the time it is due on the network (due) and the time its audio reached the
+// engine at the source's own latency (line): a device that hands over a long block at once gets
+// its frames spread over about the block's length, so a receiver's jitter buffer sees a steady
+// stream; the worker sends a frame once its time has come. A frame that comes or is taken far
+// past its time is dropped and counted (dropped, skipped; the producer's carried as a gap)
+// rather than sent late. Engine::QueueFrame sets both times.
 // Storage is allocated by FrameQueueConfigure on the GUI thread, while neither side runs: as many
 // slots of the profile's frame as hold kQueueMs (at least kMinSlots), bounded by kMaxSlots and
 // kMaxStorageSamples. An unconfigured queue holds nothing and refuses every frame.
@@ -48,6 +51,7 @@ struct FrameQueue {
     uint32_t count[kMaxSlots];   // [samples] used in each slot
     uint32_t gap[kMaxSlots];     // frames dropped right before the slot's frame
     int64_t due[kMaxSlots];      // [100 ns, engine clock] when the slot's frame is due to be sent
+    int64_t line[kMaxSlots];     // [100 ns, engine clock] its audio's arrival at the source's pace
     uint32_t slotCount = 0;      // slots in use (not "slots": a Qt keyword)
     uint32_t stride = 0;         // [samples] per slot; FrameQueueConfigure only
     uint32_t pendingGap = 0;     // producer only: frames dropped since the last queued one
@@ -56,12 +60,17 @@ struct FrameQueue {
     uint32_t readSlot = 0;                // consumer only
     std::atomic<uint32_t> writeIndex{0};  // stored by the producer only
     std::atomic<uint32_t> readIndex{0};   // stored by the consumer only
-    std::atomic<uint32_t> dropped{0};     // frames refused because the queue was full
+    // Frames dropped by the producer: refused by a full queue or too late to queue. Relaxed.
+    std::atomic<uint32_t> dropped{0};
+    // Frames the consumer took too late and dropped unsent (stored by the consumer; relaxed).
+    std::atomic<uint32_t> skipped{0};
 };
 
-// Producer. due: when the frame may go out [100 ns, the consumer's clock]. 0 = queued, -1 = full
-// (dropped and counted), -2 = larger than a slot.
-inline int FrameQueuePush(FrameQueue* q, const int32_t* frame, uint32_t n, int64_t due = 0)
+// Producer. due: when the frame may go out; line: when its audio came at the source's own pace
+// [100 ns, the consumer's clock]. 0 = queued, -1 = full (dropped and counted), -2 = larger than
+// a slot.
+inline int
+FrameQueuePush(FrameQueue* q, const int32_t* frame, uint32_t n, int64_t due = 0, int64_t line = 0)
 {
     if (n > q->stride)
         return -2;
@@ -77,17 +86,29 @@ inline int FrameQueuePush(FrameQueue* q, const int32_t* frame, uint32_t n, int64
     q->count[slot] = n;
     q->gap[slot] = q->pendingGap;
     q->due[slot] = due;
+    q->line[slot] = line;
     q->pendingGap = 0;
     q->writeSlot = slot + 1 == q->slotCount ? 0 : slot + 1;
     q->writeIndex.store(w + 1, std::memory_order_release);  // publishes samples, count and gap
     return 0;
 }
 
+// Producer: a frame dropped before it was queued (too late to send); counted, and carried as
+// the next queued frame's gap.
+inline void FrameQueueSkip(FrameQueue* q)
+{
+    q->dropped.fetch_add(1, std::memory_order_relaxed);
+    ++q->pendingGap;
+}
+
 // Consumer: the slot at the read index, or null when the queue is empty. *gap (when given) takes
-// the frames dropped right before this one, *due (when given) its due time. The slot stays the
-// consumer's until FrameQueueRelease.
-inline const int32_t*
-FrameQueuePeek(FrameQueue* q, uint32_t* n, uint32_t* gap = nullptr, int64_t* due = nullptr)
+// the frames dropped right before this one, *due and *line (when given) its times. The slot
+// stays the consumer's until FrameQueueRelease.
+inline const int32_t* FrameQueuePeek(FrameQueue* q,
+                                     uint32_t* n,
+                                     uint32_t* gap = nullptr,
+                                     int64_t* due = nullptr,
+                                     int64_t* line = nullptr)
 {
     const uint32_t r = q->readIndex.load(std::memory_order_relaxed);   // our own index
     const uint32_t w = q->writeIndex.load(std::memory_order_acquire);  // pairs with push's release
@@ -99,6 +120,8 @@ FrameQueuePeek(FrameQueue* q, uint32_t* n, uint32_t* gap = nullptr, int64_t* due
         *gap = q->gap[slot];
     if (due != nullptr)
         *due = q->due[slot];
+    if (line != nullptr)
+        *line = q->line[slot];
     return q->samples + static_cast<size_t>(slot) * q->stride;
 }
 

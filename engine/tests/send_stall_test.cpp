@@ -1,10 +1,11 @@
-// A stalled encode worker or send path, and devices that hand over long blocks. The frame queue
-// holds 4.5 s of the profile's frames, so a 200 ms or 4 s stall loses nothing; frames dropped in
-// a longer stall advance the RTP timestamp by their samples, so that a receiver placing audio by
-// timestamp sees a gap, not a splice. The profile (L24 stereo at 48 kHz, 4 ms frames) has frames
-// far shorter than the queue's 16 slots would cover. The input is a ramp: the first sample of
-// each packet names its frame, which must lie where the timestamp places it. A block of up to
-// 2 s reaches the network whole, spread over about its length.
+// A stalled encode worker or send path, a stalled device or process, and devices that hand over
+// long blocks. A worker stall of 200 ms loses nothing; the frames a longer one leaves too late
+// are dropped, and advance the RTP timestamp by their samples, so that a receiver placing audio
+// by timestamp sees a gap, not a splice, and the stream is back on time. The profile (L24 stereo
+// at 48 kHz, 4 ms frames) has frames far shorter than the queue's 16 slots would cover. The
+// input is a ramp: the first sample of each packet names its frame, which must lie where the
+// timestamp places it. A block of up to 2 s reaches the network whole, spread over about its
+// length.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -196,17 +197,20 @@ TEST_P(SendStall, DroppedFramesLeaveATimestampGapOfTheirSamples)
         Feed(true);
 
     const uint32_t dropped = engine->FramesDropped();
-    EXPECT_EQ(dropped, engine->frameQueue->dropped.load());
+    EXPECT_EQ(dropped, engine->frameQueue->dropped.load() + engine->frameQueue->skipped.load());
     EXPECT_EQ(0u, engine->framesDroppedIdle.load());
     std::lock_guard<std::mutex> g(path.lock);
     const std::vector<Sent>& sent = path.sent;
     ASSERT_FALSE(sent.empty());
     // Every frame cut was sent or dropped.
     EXPECT_EQ(static_cast<size_t>(nextFrame / 192), sent.size() + dropped);
-    if (c.stallMs < 4500)
+    // A stall up to the worker's margin loses nothing; a longer one is cut back to within the
+    // margin: what is left of it goes out in time.
+    if (c.stallMs * 10000 <= Engine::kWorkerLate100ns)
         EXPECT_EQ(0u, dropped);
     else
-        EXPECT_GT(dropped, 0u);
+        EXPECT_GE(int64_t(dropped) * 4 * 10000,
+                  int64_t(c.stallMs) * 10000 - Engine::kWorkerLate100ns);
     int gaps = 0;
     for (size_t k = 1; k < sent.size(); ++k) {
         EXPECT_EQ(static_cast<uint16_t>(sent[k - 1].sequence + 1), sent[k].sequence) << k;
@@ -225,9 +229,11 @@ TEST_P(SendStall, DroppedFramesLeaveATimestampGapOfTheirSamples)
 
 const StallCase kStallCases[] = {
     {"drained_200ms_late", 200, false},
+    {"drained_1s_late", 1000, false},
     {"drained_4s_late", 4000, false},
-    {"drained_5s_late", 5000, false},
+    {"drained_5s_late", 5000, false},  // beyond the queue: the newest frames are dropped too
     {"send_held_200ms", 200, true},
+    {"send_held_3s", 3000, true},
     {"send_held_5s", 5000, true},
 };
 INSTANTIATE_TEST_SUITE_P(Table, SendStall, testing::ValuesIn(kStallCases), [](const auto& i) {
@@ -377,9 +383,9 @@ TEST_P(LongBlockRow, EveryFrameReachesTheNetwork)
         EXPECT_EQ(step, sent[k].timestamp - sent[k - 1].timestamp) << k;
     }
     // Spread: the last frame leaves no sooner than its due time less 100 ms, its due time
-    // lying 63/64 of a frame per frame after the block came (a busy machine only sends later).
+    // lying a frame per frame after the block came (a busy machine only sends later).
     const auto spread = sent.back().at - start;
-    const auto due = std::chrono::microseconds(int64_t(frames - 1) * 20000 * 63 / 64);
+    const auto due = std::chrono::microseconds(int64_t(frames - 1) * 20000);
     if (due > std::chrono::milliseconds(100)) {
         EXPECT_GE(spread, due - std::chrono::milliseconds(101))
             << std::chrono::duration_cast<std::chrono::milliseconds>(spread).count() << " ms";
@@ -390,9 +396,9 @@ INSTANTIATE_TEST_SUITE_P(Table, LongBlockRow, testing::Values(2000, 500, 100), [
     return std::to_string(i.param) + "ms";
 });
 
-// The pacing on a clock of the test's own, with the worker's step called by hand: a long block
-// goes out at about the pace of its audio; frames queued block by block as time went by but
-// taken late (a stalled worker) go at once.
+// The pacing on a clock of the test's own, with the worker's 5 ms step called by hand: a long
+// block goes out at about the pace of its audio; after a pause of the input (blocks with send
+// 0), the next block starts from its own time.
 TEST_F(LongBlock, FramesGoWhenTheirTimeComes)
 {
     ManualClock manual;
@@ -400,29 +406,157 @@ TEST_F(LongBlock, FramesGoWhenTheirTimeComes)
     clock = manual.AsEngineClock();
     ASSERT_NO_FATAL_FAILURE(Start(false));
     const int64_t ahead = 100 * 10000;  // the worker's step sends 100 ms ahead
+    // The frames the worker's steps send over ms.
+    const auto run = [&](int ms) {
+        int sent = 0;
+        for (int t = 0; t < ms; t += 5) {
+            manual.AdvanceMs(5);
+            sent += engine->DrainFrameQueue(manual.t100ns + ahead);
+        }
+        return sent;
+    };
     Deliver(2000);
-    // Due every 19.6875 ms from now: 0 to 98.4 ms are within the 100 ms.
+    // Due every 20 ms from now: 0 to 100 ms are within the 100 ms.
     EXPECT_EQ(6, engine->DrainFrameQueue(manual.t100ns + ahead));
     EXPECT_EQ(0, engine->DrainFrameQueue(manual.t100ns + ahead));
-    manual.AdvanceMs(1000);  // up to 1100 ms: frames 0 to 55
-    EXPECT_EQ(50, engine->DrainFrameQueue(manual.t100ns + ahead));
-    manual.AdvanceMs(1000);
-    EXPECT_EQ(44, engine->DrainFrameQueue(manual.t100ns + ahead));
-    // The next block finds the queue empty and starts from its own time.
-    manual.AdvanceMs(1000);
-    Deliver(200);
-    EXPECT_EQ(6, engine->DrainFrameQueue(manual.t100ns + ahead));
-    manual.AdvanceMs(100);
-    EXPECT_EQ(4, engine->DrainFrameQueue(manual.t100ns + ahead));
-    // 10 ms blocks as time goes, taken 1 s late: all at once.
+    EXPECT_EQ(50, run(1000));  // up to 1100 ms: frames 0 to 55
+    EXPECT_EQ(44, run(1000));
+    // The microphone off for a second, then on: the next block is taken whole from its time.
+    std::vector<int32_t> silence(2 * 480);
     for (int b = 0; b < 100; ++b) {
         manual.AdvanceMs(10);
-        Deliver(10);
+        engine->AudioInputBuffer(silence.data(), 480, 0);
     }
-    manual.AdvanceMs(1000);
-    EXPECT_EQ(50, engine->DrainFrameQueue(manual.t100ns + ahead));
+    Deliver(200);
+    EXPECT_EQ(6, engine->DrainFrameQueue(manual.t100ns + ahead));
+    EXPECT_EQ(4, run(100));
     EXPECT_EQ(0u, engine->FramesDropped());
 }
+
+// A device on the test's clock that captures in real time and hands over blocks of blockMs once
+// they are whole (firstMs for the first), some of them late; the worker's step runs every 5 ms.
+// A stall stops the device's hand-over, the worker or both for its length: the device then
+// hands over what it captured meanwhile at once, as PulseAudio does for a process resumed after
+// SIGSTOP, or loses it (an overrun) and goes on from the time it resumed. Each datagram's delay
+// is its send time less its media time (its RTP timestamp).
+struct TimingCase {
+    const char* name;
+    int32_t blockMs;
+    int32_t firstMs;    // the first block's length (Qt hands over two periods at a start)
+    int32_t lateEvery;  // every lateEvery-th block comes lateMs late; 0: none
+    int32_t lateMs;
+    int32_t stallMs;  // after 10 s; 0: none
+    bool deviceStalls, workerStalls;
+    bool deviceLoses;   // the device loses what it captured in the stall
+    int32_t droppedMs;  // the audio dropped before sending, within 100 ms
+};
+
+class SendTiming : public LongBlock, public testing::WithParamInterface<TimingCase> {
+protected:
+    struct Step {
+        int64_t at100ns;  // when the worker's step sent it
+        uint32_t timestamp;
+    };
+    void SetUp() override
+    {
+        clock = manual.AsEngineClock();
+        ASSERT_NO_FATAL_FAILURE(Start(false));
+    }
+    // Runs ms of the test's time. The hand-over and the worker pause while stalled.
+    void Run(int32_t ms, bool deviceStalled = false, bool workerStalled = false)
+    {
+        const TimingCase& c = GetParam();
+        for (int32_t t = 0; t < ms; t += 5) {
+            manual.AdvanceMs(5);
+            const int64_t now = manual.t100ns / 10000 - 1000;  // the clock started at 1000 ms
+            if (deviceStalled && c.deviceLoses)
+                handed = now;
+            while (!deviceStalled) {
+                const int32_t length = handed == 0 ? c.firstMs : c.blockMs;
+                const bool late = c.lateEvery > 0 && blocks % c.lateEvery == c.lateEvery - 1;
+                if (now < handed + length + (late ? c.lateMs : 0))
+                    break;
+                Deliver(length);
+                handed += length;
+                ++blocks;
+            }
+            if (!workerStalled) {
+                const size_t before = Sent();
+                engine->DrainFrameQueue(manual.t100ns + 100 * 10000);
+                std::lock_guard<std::mutex> g(lock);
+                for (size_t k = before; k < sent.size(); ++k)
+                    steps.push_back({manual.t100ns, sent[k].timestamp});
+                mostInOneStep = std::max(mostInOneStep, sent.size() - before);
+            }
+        }
+    }
+    // [ms] the delay of the datagrams sent in [fromMs, toMs) of the test's time: the longest
+    // (over 2 s: a cycle of the longest blocks).
+    int64_t Delay(int64_t fromMs, int64_t toMs) const
+    {
+        int64_t longest = INT64_MIN;
+        for (const Step& s : steps) {
+            const int64_t at = s.at100ns / 10000 - 1000;  // the clock started at 1000 ms
+            if (at >= fromMs && at < toMs)
+                longest = std::max(longest, at - int64_t((s.timestamp - steps[0].timestamp) / 8));
+        }
+        return longest;
+    }
+
+    ManualClock manual{1000 * 10000};
+    int64_t handed = 0;  // [ms] of audio handed over
+    int32_t blocks = 0;
+    std::vector<Step> steps;
+    size_t mostInOneStep = 0;
+};
+
+TEST_P(SendTiming, DelayReturnsAfterAStallAndLongBlocksGoWhole)
+{
+    const TimingCase& c = GetParam();
+    Run(10000);
+    const int64_t before = Delay(8000, 10000);
+    Run(c.stallMs, c.deviceStalls, c.workerStalls);
+    Run(4000);
+    const int64_t after = Delay(10000 + c.stallMs + 2000, 10000 + c.stallMs + 4000);
+    std::printf("delay %lld ms before, %lld ms 2 to 4 s after; %u frames dropped\n",
+                static_cast<long long>(before),
+                static_cast<long long>(after),
+                engine->FramesDropped());
+    // The source's own delay: its largest block or late block, and no more.
+    EXPECT_LE(before, std::max({c.firstMs, c.blockMs, c.lateMs + c.blockMs}) + 20);
+    // Back to the delay before; after a loss at the source, its timestamps lack the time lost.
+    EXPECT_NEAR(double(before + (c.deviceLoses ? c.stallMs : 0)), double(after), 100.0);
+    // What a stall left too late is dropped and counted, all of it but the source's own wait
+    // and the margins; nothing else is. A source that lost audio for good is followed after
+    // kSourceShift100ns.
+    const uint32_t dropped = engine->FramesDropped();
+    EXPECT_NEAR(double(c.droppedMs), double(dropped) * 20, 100.0);
+    // Paced: the most sent in one step is what the 100 ms ahead hold, plus a frame (the
+    // frames of the first step after a long block's pause), never the backlog of a block.
+    EXPECT_LE(mostInOneStep, 7u);
+    // The timestamps run on over the dropped frames, the sequence numbers do not.
+    std::lock_guard<std::mutex> g(lock);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(uint32_t(160 * (sent.size() + dropped - 1)),
+              sent.back().timestamp - sent.front().timestamp);
+    EXPECT_EQ(uint16_t(sent.size() - 1), uint16_t(sent.back().sequence - sent.front().sequence));
+}
+
+const TimingCase kTimingCases[] = {
+    {"device_and_worker_stall_1s", 20, 20, 0, 0, 1000, true, true, false, 980},
+    {"device_and_worker_stall_3s", 20, 20, 0, 0, 3000, true, true, false, 2980},
+    {"device_and_worker_stall_6s", 20, 20, 0, 0, 6000, true, true, false, 5980},
+    {"device_stall_3s", 20, 20, 0, 0, 3000, true, false, false, 2980},
+    {"worker_stall_3s", 20, 20, 0, 0, 3000, false, true, false, 2900},
+    {"device_loses_3s", 20, 20, 0, 0, 3000, true, false, true, 1000},
+    {"blocks_of_2s", 2000, 2000, 0, 0, 0, false, false, false, 0},
+    {"first_block_4s_then_2s", 2000, 4000, 0, 0, 0, false, false, false, 0},
+    {"every_7th_block_60ms_late", 20, 20, 7, 60, 0, false, false, false, 0},
+    {"blocks_of_2s_then_stall_3s", 2000, 2000, 0, 0, 3000, true, true, false, 2880},
+};
+INSTANTIATE_TEST_SUITE_P(Table, SendTiming, testing::ValuesIn(kTimingCases), [](const auto& i) {
+    return std::string(i.param.name);
+});
 
 }  // namespace
 

@@ -717,6 +717,16 @@ TEST(ShoutStream, ResetMidStreamGivesASocketError)
     EXPECT_FALSE(s.Connected());
 }
 
+// An engine clock that moves on by each block the test feeds: the worker sends the frames as
+// their audio's time comes, however fast the test feeds them.
+struct FedClock {
+    std::atomic<int64_t> t100ns{0};  // relaxed: the time alone, no data published with it
+    static int64_t Read(void* self)
+    {
+        return static_cast<FedClock*>(self)->t100ns.load(std::memory_order_relaxed);
+    }
+};
+
 // The whole engine on a server that stops reading: the encode worker keeps taking every frame
 // (none is dropped by its queue) until the stream fails as stalled; the connection then ends.
 TEST(ShoutStream, StalledServerNeverBacksUpTheEncodeWorker)
@@ -728,6 +738,8 @@ TEST(ShoutStream, StalledServerNeverBacksUpTheEncodeWorker)
     std::unique_ptr<Engine> engine(Engine::Create());
     ASSERT_NE(nullptr, engine);
     engine->workerThread = true;
+    FedClock fed;
+    engine->clock = EngineClock{&FedClock::Read, &fed};
     ASSERT_EQ(0, engine->NewProfile(&st.config));
     ASSERT_EQ(kStreamConnecting, engine->ConnectOn());
     int connected = kStreamConnecting;
@@ -743,6 +755,7 @@ TEST(ShoutStream, StalledServerNeverBacksUpTheEncodeWorker)
             block[2 * k] = block[2 * k + 1] =
                 int32_t(0.3 * std::sin(2 * M_PI * 1000.0 * double(t) / 48000.0) * 2147483647.0);
         engine->AudioInputBuffer(block.data(), 480, 1);
+        fed.t100ns.fetch_add(10 * 10000, std::memory_order_relaxed);
         if (blocks % 8 != 7)
             continue;  // 80 ms at a time: well inside the queue's 300 ms
         // Until the worker has taken the blocks; a worker stuck in a send makes no progress.

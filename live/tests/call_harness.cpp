@@ -16,7 +16,10 @@
 // packet (a receiver streams from its start, before any sender does) and hangs up. <seconds> then
 // only bounds a call that never comes.
 // ORVACAST_TEST_AUDIO, when set, is the test device as the program would take it (tone, format,
-// out=PATH.wav for what is played), and the tone argument is not used.
+// out=PATH.wav for what is played), and the tone argument is not used. ORVACAST_HARNESS_QT_AUDIO,
+// when set instead, opens Qt audio on the system's default devices ("Standard Windows"), as
+// the program does on PulseAudio. Before the hang-up, the audio dropped before sending and the
+// send delay of the call are printed: {"send":{"frames_dropped":N,"lost_ms":M,"delay_ms":D}}.
 // Stream stations (protocol 0 or 2): <server> is the server text (host:port); the rest comes from
 // ORVACAST_HARNESS_STREAM, comma-separated, every key optional: mount=, user=, password=, title=,
 // rate=, channels=, bitrate=. A stream that fails on air (code 42) ends the run.
@@ -109,7 +112,8 @@ int main(int argc, char** argv)
     } platformEnd;
     CLiveLib lib;
     NullAudioConfig audio;
-    if (std::getenv("ORVACAST_TEST_AUDIO") != nullptr) {
+    const bool qtAudio = std::getenv("ORVACAST_HARNESS_QT_AUDIO") != nullptr;
+    if (!qtAudio && std::getenv("ORVACAST_TEST_AUDIO") != nullptr) {
         if (!TestAudioFromEnvironment(&audio)) {
             std::fprintf(stderr, "ORVACAST_TEST_AUDIO: not a test device set-up\n");
             return 2;
@@ -118,7 +122,8 @@ int main(int argc, char** argv)
         for (double& hz : audio.hz)
             hz = std::atof(argv[5]);
     }
-    lib.UseTestAudio(&audio);
+    if (!qtAudio)
+        lib.UseTestAudio(&audio);  // Qt audio is chosen after the station, below
     lib.bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
     lib.bindAddress6 = QHostAddress(QStringLiteral("::1"));
 
@@ -189,6 +194,13 @@ int main(int argc, char** argv)
         Qt::QueuedConnection);
     QObject::connect(xplatform::Instance(), &xplatform::Dismiss, &lib, &CLiveLib::CallDismiss);
     lib.NewProfile(&p);
+    if (qtAudio)
+        lib.NewAudioIO(QStringLiteral("Standard Windows"),
+                       OrvaAudioDevice(true),
+                       OrvaAudioDevice(true),
+                       0,
+                       0,
+                       -10);
     if (std::atoi(argv[4]) != 0) {
         const QString r = lib.MicOnOff(true);
         sip.micChecked = r.isEmpty();
@@ -320,6 +332,15 @@ int main(int argc, char** argv)
         // Timers of 2 s and more are coarse: the measurement's may come after this one, and
         // the hang-up stops the device it reads.
         measure();
+        {
+            EngineHandle* cell = lib.engineHandle.load(std::memory_order_relaxed);
+            lib.PollEngine();
+            Line(QStringLiteral("{\"send\":{\"frames_dropped\":%1,\"lost_ms\":%2,"
+                                "\"delay_ms\":%3}}")
+                     .arg(cell != nullptr ? LiveLibFramesDropped(cell) : 0)
+                     .arg(lib.sendLossMs)
+                     .arg(lib.sendDelayMs));
+        }
         lib.Connect(false);
         Line(QStringLiteral("{\"state\":%1}").arg(lib.callState.load()));
         app.quit();

@@ -102,9 +102,16 @@ QStringList StatusDisplayShots(const QString& folder)
     liveLib->sendLossMs = 12340;
     window.redrawSendLoss();
     shot("send-loss");
+    // And the audio sent 2 s after its capture (a source that hands over 2 s blocks), beside it.
+    liveLib->sendDelayMs = 2040;
+    window.redrawSendDelay();
+    shot("send-delay");
 
     liveLib->sendLossMs = 0;
     window.redrawSendLoss();
+    shot("send-delay-alone");
+    liveLib->sendDelayMs = 0;
+    window.redrawSendDelay();
     liveLib->callState = kStateIdle;
     liveLib->connectionTime = 0;
 

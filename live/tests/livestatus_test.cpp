@@ -976,27 +976,28 @@ TEST_F(StatusWithLib, CountersShowOnlyWhileTheirFileExists)
     EXPECT_EQ(QStringLiteral("0:00"), ui()->recordcounter->text());
 }
 
-// ---- audio lost before sending
+// ---- audio lost before sending, audio sent late
 
-// The real engine, whose drop count the test sets.
+// The real engine, whose drop count and send delay the test sets.
 uint32_t g_framesDropped = 0;
+int32_t g_sendDelayMs = 0;
 const EngineCalls* DroppingEngineCalls()
 {
     static EngineCalls calls = [] {
         EngineCalls c = *RealEngineCalls();
         c.framesDropped = [](EngineHandle*) { return g_framesDropped; };
+        c.sendDelayMs = [](EngineHandle*) { return g_sendDelayMs; };
         return c;
     }();
     return &calls;
 }
 
-// The audio the engine dropped before sending shows while the call runs, counted from the
-// call's start, and the line goes when the call ends.
-TEST_F(StatusWithLib, SendLossShowsWhileTheCallRunsAndGoesWithIt)
+// A G.722 RTP station "Studio" on the engine of DroppingEngineCalls, the poll left to the test.
+void StartG722Engine(CLiveLib* lib)
 {
-    lib_->workerThread->stop();
-    lib_->workerThread->wait();
-    lib_->SetEngineCalls(DroppingEngineCalls());
+    lib->workerThread->stop();
+    lib->workerThread->wait();
+    lib->SetEngineCalls(DroppingEngineCalls());
     StationProfile p;
     ClearStationProfile(&p, 0);
     CopyBoundedString(p.name, "Studio");
@@ -1004,8 +1005,15 @@ TEST_F(StatusWithLib, SendLossShowsWhileTheCallRunsAndGoesWithIt)
     p.codec = kCodecG722;
     p.channels = 1;
     p.sampleRate = 48000;
-    lib_->NewProfile(&p);
-    lib_->StartEngine(0);
+    lib->NewProfile(&p);
+    lib->StartEngine(0);
+}
+
+// The audio the engine dropped before sending shows while the call runs, counted from the
+// call's start, and the line goes when the call ends.
+TEST_F(StatusWithLib, SendLossShowsWhileTheCallRunsAndGoesWithIt)
+{
+    StartG722Engine(lib_.get());
     ASSERT_EQ(960, lib_->config.frameSize);  // 20 ms at the 48 kHz it is coded from
     ASSERT_EQ(48000, lib_->config.networkRate);
     auto tick = [&] {
@@ -1036,6 +1044,43 @@ TEST_F(StatusWithLib, SendLossShowsWhileTheCallRunsAndGoesWithIt)
     tick();
     EXPECT_TRUE(ui()->sendLoss->isHidden());
     lib_->callState = kStateIdle;
+}
+
+// The send delay shows beside the loss while the call runs and the audio leaves more than 0.5 s
+// after its capture (a source that hands over long blocks), and goes when it is back or the
+// call ends.
+TEST_F(StatusWithLib, SendDelayShowsOverHalfASecondDuringTheCall)
+{
+    StartG722Engine(lib_.get());
+    auto tick = [&] {
+        lib_->PollEngine();
+        window_->redrawSendDelay();
+    };
+    g_framesDropped = 0;
+    g_sendDelayMs = 2040;  // before the call
+    tick();
+    EXPECT_TRUE(ui()->sendDelay->isHidden());
+    lib_->callState = kStateConnected;
+    struct Row {
+        int32_t ms;
+        const char* shown;  // null: hidden
+    };
+    for (const Row& r : {Row{2040, "Audio sent 2.0 s after capture"},
+                         Row{500, nullptr},
+                         Row{501, "Audio sent 0.5 s after capture"},
+                         Row{40, nullptr},
+                         Row{4090, "Audio sent 4.0 s after capture"}}) {
+        g_sendDelayMs = r.ms;
+        tick();
+        EXPECT_EQ(r.shown == nullptr, ui()->sendDelay->isHidden()) << r.ms;
+        EXPECT_EQ(QString::fromLatin1(r.shown), ui()->sendDelay->text()) << r.ms;
+    }
+    EXPECT_TRUE(ui()->sendLoss->isHidden());  // the loss line is its own
+    lib_->callState = kStateIdle;
+    tick();
+    EXPECT_EQ(0, lib_->sendDelayMs);
+    EXPECT_TRUE(ui()->sendDelay->isHidden());
+    g_sendDelayMs = 0;
 }
 
 // ---- presence, status lines, clock

@@ -493,7 +493,8 @@ struct WarningLog {
 
 // The server's sine source as the microphone of a G.722 RTP station. The source runs with a
 // fixed latency of 2 s, so Qt reads it in periods of 2 s, each handed to the engine at once:
-// every frame of them is sent, the device is named in a warning, and nothing is shown as lost.
+// every frame of them is sent, the device is named in a warning, nothing is shown as lost, and
+// the audio's send delay (the blocks' pacing) is shown.
 TEST_F(PulseAudioTest, SineSourceMicrophoneSendsEveryFrame)
 {
     ASSERT_NO_FATAL_FAILURE(StartServer());
@@ -518,6 +519,7 @@ TEST_F(PulseAudioTest, SineSourceMicrophoneSendsEveryFrame)
     auto lastProgress = std::chrono::steady_clock::now();
     const uint32_t tenSeconds = 10 * 8000;  // G.722's RTP clock runs at 8 kHz
     int64_t shownLossMs = 0;
+    int64_t shownDelayMs = 0;
     while (got.empty() || got.back().timestamp - got.front().timestamp < tenSeconds) {
         uint8_t d[2048];
         const ssize_t n = ::recv(fd, d, sizeof d, 0);
@@ -532,6 +534,7 @@ TEST_F(PulseAudioTest, SineSourceMicrophoneSendsEveryFrame)
             << got.size() << " datagrams";
         lib_->PollEngine();
         shownLossMs = std::max(shownLossMs, lib_->sendLossMs);
+        shownDelayMs = std::max(shownDelayMs, lib_->sendDelayMs);
         QTest::qWait(5);
     }
     lib_->PollEngine();
@@ -549,11 +552,14 @@ TEST_F(PulseAudioTest, SineSourceMicrophoneSendsEveryFrame)
     for (size_t k = 1; k < got.size(); ++k)
         sequenceGaps += uint16_t(got[k].sequence - got[k - 1].sequence) != 1 ? 1 : 0;
     std::cout << got.size() << " datagrams for " << frames << " frames; input period " << periodMs
-              << " ms; shown loss " << shownLossMs << " ms\n";
+              << " ms; shown loss " << shownLossMs << " ms, send delay up to " << shownDelayMs
+              << " ms\n";
     EXPECT_EQ(0, sequenceGaps);
     EXPECT_GE(double(got.size()), 0.95 * frames);
     // Whatever was dropped is shown.
     EXPECT_GE(shownLossMs, int64_t((frames - double(got.size())) * 20));
+    // Sent over the length of each block: the window says the audio leaves late.
+    EXPECT_GT(shownDelayMs, 500);
     EXPECT_GT(periodMs, 100);
     const QString named = QStringLiteral("\"%1\"").arg(lib_->input.info.deviceName());
     EXPECT_TRUE(warnings.lines.filter(named).size() == 1)

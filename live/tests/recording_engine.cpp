@@ -123,9 +123,9 @@ const ReadoutCalls* RecordingReadoutCalls()
 const EngineCalls* RecordingEngineCalls()
 {
     static const EngineCalls calls = {
-        Start,       End,     NewProfile, SetParam,     Monitor, Headphone, PlayerGains,
-        Input,       Filter,  Restart,    ResetReceive, Reinit,  Presence,  Subscriptions,
-        NoDecodeLog, nullptr, nullptr,    nullptr,      nullptr, nullptr,   nullptr};
+        Start,   End,     NewProfile,   SetParam, Monitor,  Headphone,     PlayerGains, Input,
+        Filter,  Restart, ResetReceive, Reinit,   Presence, Subscriptions, NoDecodeLog, nullptr,
+        nullptr, nullptr, nullptr,      nullptr,  nullptr,  nullptr};
     return &calls;
 }
 

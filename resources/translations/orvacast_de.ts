@@ -1164,6 +1164,10 @@ Diesen Teilnehmer scheint es aber nicht zu geben.</translation>
         <source>Audio lost before sending: %1 s</source>
         <translation>Vor dem Senden verlorenes Audio: %1 s</translation>
     </message>
+    <message>
+        <source>Audio sent %1 s after capture</source>
+        <translation>Audio %1 s nach der Aufnahme gesendet</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

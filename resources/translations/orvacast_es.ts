@@ -1164,6 +1164,10 @@ Pero ese usuario no parece existir.</translation>
         <source>Audio lost before sending: %1 s</source>
         <translation>Audio perdido antes del envío: %1 s</translation>
     </message>
+    <message>
+        <source>Audio sent %1 s after capture</source>
+        <translation>Audio enviado %1 s después de la captura</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -1164,6 +1164,10 @@ Mais cet utilisateur ne semble pas exister.</translation>
         <source>Audio lost before sending: %1 s</source>
         <translation>Audio perdu avant la transmission : %1 s</translation>
     </message>
+    <message>
+        <source>Audio sent %1 s after capture</source>
+        <translation>Audio transmis %1 s après la capture</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

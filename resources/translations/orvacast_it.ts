@@ -1164,6 +1164,10 @@ Ma l&apos;utente sembra non esistere.</translation>
         <source>Audio lost before sending: %1 s</source>
         <translation>Audio perso prima dell&apos;invio: %1 s</translation>
     </message>
+    <message>
+        <source>Audio sent %1 s after capture</source>
+        <translation>Audio inviato %1 s dopo l&apos;acquisizione</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

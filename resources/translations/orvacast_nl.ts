@@ -1164,6 +1164,10 @@ Maar die gebruiker lijkt niet te bestaan.</translation>
         <source>Audio lost before sending: %1 s</source>
         <translation>Audio verloren vóór verzending: %1 s</translation>
     </message>
+    <message>
+        <source>Audio sent %1 s after capture</source>
+        <translation>Audio %1 s na opname verzonden</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -1164,6 +1164,10 @@ Mas esse utilizador parece não existir.</translation>
         <source>Audio lost before sending: %1 s</source>
         <translation>Áudio perdido antes da transmissão: %1 s</translation>
     </message>
+    <message>
+        <source>Audio sent %1 s after capture</source>
+        <translation>Áudio enviado %1 s após a captação</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
