@@ -18,6 +18,7 @@
 #include <set>
 #include <signal.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -286,6 +287,7 @@ bool PeerRunner::Start(const std::vector<std::string>& argv, const std::vector<s
     }
     std::cout.flush();
     std::cerr.flush();
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
         error = name_ + ": fork: " + std::strerror(errno);
@@ -300,6 +302,13 @@ bool PeerRunner::Start(const std::vector<std::string>& argv, const std::vector<s
         // Its own process group, so a terminal's signals miss it and SIGKILL reaches the helpers
         // it started itself.
         setpgid(0, 0);
+        // The kernel kills the peer when this process ends without stopping it: ctest's SIGKILL
+        // at the test's TIMEOUT runs no destructor. A parent that ended before the call is seen
+        // by getppid. The signal comes when the forking thread ends, so a runner is started and
+        // stopped on one thread.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
         if (nullFd >= 0)
             dup2(nullFd, STDIN_FILENO);
         dup2(logFd, STDOUT_FILENO);
