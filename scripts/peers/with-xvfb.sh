@@ -6,7 +6,7 @@
 #   with-xvfb.sh [-screen WxHxD] -- command [args...]
 #
 # Exit status: the command's; 2 when Xvfb is not installed, exits before it takes a display, or
-# has taken none after XVFB_START_BOUND seconds (default 300).
+# has taken none after 300 s.
 #
 # The wait for the display is a bound on a hang, not a timing of the start: on a machine whose
 # cores are all busy, Xvfb (and the xkbcomp it runs for its keymap) took close to a minute to
@@ -30,8 +30,7 @@ if ! command -v Xvfb >/dev/null 2>&1; then
     echo "peer Xvfb is not installed: run scripts/install-deps.sh" >&2
     exit 2
 fi
-bound=${XVFB_START_BOUND:-300}
-case "$bound" in ''|*[!0-9]*) echo "with-xvfb: XVFB_START_BOUND takes whole seconds" >&2; exit 2 ;; esac
+bound=300
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/with-xvfb.XXXXXX") || exit 2
 xpid=""
