@@ -312,7 +312,8 @@ endfunction()
 # that renders windows under a virtual X server (scripts/peers/with-xvfb.sh, 1280x1024x24, the
 # xcb platform) into <build>/screenshots for a person to look at, and fails when a picture is
 # missing or of a single colour. The test <name> is labelled gui (or LABEL) and the folder's
-# label, TIMEOUT 120. Plain builds only: the X client libraries keep allocations until exit,
+# label, TIMEOUT 600 (a bound on a hang: with-xvfb.sh alone allows the X server 300 s to start
+# on a starved machine). Plain builds only: the X client libraries keep allocations until exit,
 # which the leak checker would report.
 #   ENVIRONMENT <VAR=value...>  further variables for the program
 #   SCRATCH_HOME, DEFINITIONS <defs>, UIC_PATHS <dirs> as for project_e2e
@@ -337,7 +338,7 @@ function(project_screenshots target)
              COMMAND ${PROJECT_SOURCE_DIR}/scripts/peers/with-xvfb.sh -screen 1280x1024x24 --
                      env QT_QPA_PLATFORM=xcb ${A_ENVIRONMENT}
                      $<TARGET_FILE:${target}> ${CMAKE_BINARY_DIR}/screenshots)
-    set_tests_properties(${A_TEST} PROPERTIES LABELS "${A_LABEL};${_dirlabels}" TIMEOUT 120)
+    set_tests_properties(${A_TEST} PROPERTIES LABELS "${A_LABEL};${_dirlabels}" TIMEOUT 600)
 endfunction()
 
 # project_stress(<name> COMMAND <cmd...> LABELS <labels>): a bounded real-thread test.

@@ -125,7 +125,7 @@ inline pid_t StartProgramUnderXvfb(const ScratchDir& dir,
     // Up: the main window's construction made the data folder.
     const std::string data = dir.File("data/Halvorn/Orvacast-VK");
     struct stat st {};
-    for (int waited = 0; runner->Running() && waited < 60000; waited += 20) {
+    for (int waited = 0; runner->Running() && waited < kPeerReadyBoundMs; waited += 20) {
         const pid_t pid = ChildNamed(runner->pid(), "orvacast-vk");
         if (pid > 0 && ::stat(data.c_str(), &st) == 0)
             return pid;

@@ -197,7 +197,7 @@ TEST_F(UrlScheme, TheDesktopHandsALinkToTheRunningInstance)
     ASSERT_TRUE(RequirePeer("desktop-file-validate"));
     ASSERT_TRUE(RequirePeer("xdg-mime"));
     ASSERT_TRUE(RequirePeer("xdg-open"));
-    ASSERT_TRUE(RequirePeer("xvfb-run"));
+    ASSERT_TRUE(RequirePeer("Xvfb"));
     // Another program's lines stay.
     ASSERT_TRUE(h.dir.Write("config/mimeapps.list",
                             "[Default Applications]\ntext/html=browser.desktop\n"
@@ -234,12 +234,14 @@ TEST_F(UrlScheme, TheDesktopHandsALinkToTheRunningInstance)
     EXPECT_EQ(Stamp(MimeApps()), listTime);
 
     // xdg-open, in its generic mode with a display, starts the registered program with the
-    // link, which hands it to the running instance.
+    // link, which hands it to the running instance. The display is the project's own X server
+    // (with-xvfb.sh), which it stops when xdg-open ends; the bound on xdg-open's exit takes in
+    // that server's start, bounded there.
     PeerRunner first("orvacast-vk", h.dir.File("first.log"));
     ASSERT_TRUE(StartFirst(first, h)) << first.error << first.Log();
     PeerRunner open("xdg-open", h.dir.File("xdg-open.log"));
-    ASSERT_TRUE(open.Start({"xvfb-run", "-a", "xdg-open", "orva:127.0.0.1:5004?Name=X"}, env));
-    ASSERT_TRUE(open.WaitForExit(kBoundMs)) << open.Log();
+    ASSERT_TRUE(open.Start({WITH_XVFB, "--", "xdg-open", "orva:127.0.0.1:5004?Name=X"}, env));
+    ASSERT_TRUE(open.WaitForExit(kPeerReadyBoundMs + kBoundMs)) << open.Log();
     EXPECT_TRUE(WIFEXITED(open.exitStatus()) && WEXITSTATUS(open.exitStatus()) == 0) << open.Log();
     EXPECT_TRUE(WaitForLink(first, h, "\"X\",127.0.0.1:5004")) << ReadLinks(h) << open.Log();
     EXPECT_TRUE(first.Stop(kBoundMs));

@@ -77,7 +77,7 @@ struct Kamailio {
                     return false;
                 peer = std::make_unique<PeerRunner>("kamailio", dir.File("kamailio.log"));
                 return peer->Start(KamailioArgv(dir, dir.File("kamailio.cfg"))) &&
-                       peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 30000);
+                       peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, kPeerReadyBoundMs);
             },
             [this] { return peer != nullptr ? peer->Log() : std::string(); });
     }

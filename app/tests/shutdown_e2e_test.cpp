@@ -109,7 +109,7 @@ void CallAndTerminate(const ScratchDir& dir, int run)
                                "-trace_msg",
                                "-message_file",
                                messages}) &&
-                   sipp.WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, kBoundMs);
+                   sipp.WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, kPeerReadyBoundMs);
         },
         [&] { return sipp.Log(); }))
         << sipp.error << sipp.Log();

@@ -46,8 +46,17 @@ public:
             return testing::AssertionFailure() << jackd_.error;
         std::string log;
         const std::string waiter = "wait-" + std::to_string(getpid());
-        if (!RunToExit(
-                dir_, {"jack_wait", "-s", name_, "-n", waiter, "-w", "-t", "60"}, &log, 70000))
+        if (!RunToExit(dir_,
+                       {"jack_wait",
+                        "-s",
+                        name_,
+                        "-n",
+                        waiter,
+                        "-w",
+                        "-t",
+                        std::to_string(kPeerReadyBoundMs / 1000)},
+                       &log,
+                       kPeerReadyBoundMs + 10000))
             return testing::AssertionFailure() << log << jackd_.Log();
         return testing::AssertionSuccess();
     }

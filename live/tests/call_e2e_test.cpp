@@ -149,7 +149,7 @@ TEST_P(TwoInstances, ListenerLearnsSenderAndBothHearEachOther)
                          "3.5"},
                         kEnv))
         << b.error;
-    ASSERT_TRUE(b.WaitForLog("\"state\":9", 5000)) << b.error;
+    ASSERT_TRUE(b.WaitForLog("\"state\":9", kPeerReadyBoundMs)) << b.error;
     ASSERT_TRUE(a.Start(
         {LIVE_CALL_HARNESS, "32", codec, "127.0.0.1:" + std::to_string(port), "1", "440", "4"},
         kEnv))
@@ -218,7 +218,7 @@ TEST(TwoInstancesAgain, ListenerLearnsSenderBackFromAnotherPort)
         {LIVE_CALL_HARNESS, "32", codec, ":" + std::to_string(port), "0", "1000", "20", "14"},
         kEnv))
         << b.error;
-    ASSERT_TRUE(b.WaitForLog("\"state\":9", 5000)) << b.error;
+    ASSERT_TRUE(b.WaitForLog("\"state\":9", kPeerReadyBoundMs)) << b.error;
     ASSERT_TRUE(a1.Start({LIVE_CALL_HARNESS, "32", codec, to, "1", "440", "2"}, kEnv)) << a1.error;
     ASSERT_TRUE(a1.WaitForExit(15000));
     ASSERT_TRUE(WaitForOccurrences(b, "\"state\":9", 2, 30000))
@@ -276,7 +276,7 @@ TEST_P(FfmpegSender, ListenerDecodesTone)
                          "4"},
                         kEnv))
         << b.error;
-    ASSERT_TRUE(b.WaitForLog("\"state\":9", 5000)) << b.error;
+    ASSERT_TRUE(b.WaitForLog("\"state\":9", kPeerReadyBoundMs)) << b.error;
     const std::string rate = row.g722 ? "16000" : "44100";
     ASSERT_TRUE(f.Start({"ffmpeg",
                          "-hide_banner",
@@ -343,7 +343,7 @@ TEST(GstreamerReceiver, DecodesSendersTone)
                          "filesink",
                          "location=" + dir.File("gst.wav")}))
         << g.error;
-    ASSERT_TRUE(g.WaitForPort(SOCK_DGRAM, "127.0.0.1", port, 5000)) << g.error;
+    ASSERT_TRUE(g.WaitForPort(SOCK_DGRAM, "127.0.0.1", port, kPeerReadyBoundMs)) << g.error;
     ASSERT_TRUE(a.Start({LIVE_CALL_HARNESS,
                          "32",
                          std::to_string(kCodecL16),
@@ -460,7 +460,7 @@ TEST_P(MulticastSource, ReceiverPlaysToneAndSendsNothing)
                        "-e",
                        "udp.srcport"}))
         << capture.error;
-    ASSERT_TRUE(capture.WaitForLog("Capturing on", 15000)) << capture.error;
+    ASSERT_TRUE(capture.WaitForLog("Capturing on", kPeerReadyBoundMs)) << capture.error;
     // B measures what it played over the second before 2.5 s after its first decoded packet: on
     // two busy cores the source's first datagram came more than 3.5 s after B's start, so the
     // measure follows the stream, not B's clock. 15 s only bound a stream that never comes.
@@ -474,7 +474,7 @@ TEST_P(MulticastSource, ReceiverPlaysToneAndSendsNothing)
                          "+2.5:decoded"},
                         kEnv))
         << b.error;
-    ASSERT_TRUE(b.WaitForLog("\"state\":10", 5000)) << b.error;
+    ASSERT_TRUE(b.WaitForLog("\"state\":10", kPeerReadyBoundMs)) << b.error;
     if (GetParam().ffmpeg) {
         ASSERT_TRUE(source.Start({"ffmpeg",
                                   "-hide_banner",
@@ -611,7 +611,7 @@ TEST(Srv, NameServerLeadsToListener)
                            "--port=53",
                            "--srv-host=_rtp._udp.studio.test,127.0.0.1," + std::to_string(port)}))
         << dns.error;
-    ASSERT_TRUE(dns.WaitForPort(SOCK_DGRAM, nameServer, 53, 5000)) << dns.error;
+    ASSERT_TRUE(dns.WaitForPort(SOCK_DGRAM, nameServer, 53, kPeerReadyBoundMs)) << dns.error;
     PeerRunner b("B", dir.File("b.log"));
     ASSERT_TRUE(b.Start({LIVE_CALL_HARNESS,
                          "32",
@@ -622,7 +622,7 @@ TEST(Srv, NameServerLeadsToListener)
                          "4"},
                         kEnv))
         << b.error;
-    ASSERT_TRUE(b.WaitForLog("\"state\":9", 5000)) << b.error;
+    ASSERT_TRUE(b.WaitForLog("\"state\":9", kPeerReadyBoundMs)) << b.error;
 
     ScopedSettingsStore store;
     CLiveLib lib;

@@ -241,7 +241,8 @@ TEST(LiveWindowCall, WaitForCallStaysRegisteredUntilTheStationButton)
     ASSERT_TRUE(registrar.Start(
         "host-registrar.xml", {{"@STATUS@", "200 OK"}, {"@HOLD@", "30000"}}, "", {"-m", "1"}))
         << registrar.error;
-    ASSERT_TRUE(registrar.peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", registrar.port, 10000))
+    ASSERT_TRUE(
+        registrar.peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", registrar.port, kPeerReadyBoundMs))
         << registrar.peer->error;
 
     CLiveLib lib;

@@ -69,7 +69,7 @@ StartPulseServer(const ScratchDir& dir, PeerRunner* pulse, const std::string& ex
                       {"XDG_RUNTIME_DIR=" + home, "HOME=" + home}))
         return testing::AssertionFailure() << pulse->error;
     const std::string socket = PulseSocket(dir);
-    PumpUntil([&] { return FileSize(socket) >= 0 || !pulse->Running(); }, 60000);
+    PumpUntil([&] { return FileSize(socket) >= 0 || !pulse->Running(); }, kPeerReadyBoundMs);
     if (FileSize(socket) < 0)
         return testing::AssertionFailure() << "pulseaudio did not open its socket";
     return testing::AssertionSuccess();

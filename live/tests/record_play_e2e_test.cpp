@@ -292,7 +292,7 @@ TEST(PlaylistE2e, FfmpegHearsEachEntryInTurn)
                          "-y",
                          dir.File("heard.wav")}))
         << f.error;
-    ASSERT_TRUE(f.WaitForPort(SOCK_DGRAM, "127.0.0.1", port, 10000)) << f.error;
+    ASSERT_TRUE(f.WaitForPort(SOCK_DGRAM, "127.0.0.1", port, kPeerReadyBoundMs)) << f.error;
 
     ScopedSettingsStore store;
     CLiveLib lib;

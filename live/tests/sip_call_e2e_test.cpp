@@ -186,7 +186,7 @@ private:
         }
         peer = std::make_unique<PeerRunner>("kamailio", dir.File("kamailio.log"));
         if (!peer->Start(KamailioArgv(dir, dir.File("kamailio.cfg"))) ||
-            !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 30000)) {
+            !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, kPeerReadyBoundMs)) {
             error = peer->error;
             return false;
         }
@@ -446,8 +446,9 @@ TEST_P(ProgramToProgram, StationsCallEachOtherAndEachPlaysTheOthersTone)
          HarnessOptions(row, calleeRtp) + ",registrar=" + kam + ",user=station,password=secret",
          "ORVACAST_TEST_AUDIO=null:hz=700,out=" + dir.File("callee-played.wav")}))
         << callee.error;
-    ASSERT_TRUE(callee.WaitForLog(kRegistered, 5000)) << "the callee did not register at kamailio\n"
-                                                      << callee.Log();
+    ASSERT_TRUE(callee.WaitForLog(kRegistered, kPeerReadyBoundMs))
+        << "the callee did not register at kamailio\n"
+        << callee.Log();
     PeerRunner caller("caller", dir.File("caller.log"));
     ASSERT_TRUE(caller.Start(
         {LIVE_CALL_HARNESS, std::to_string(kProtocolSip), codec, "station@" + kam, "1", "0", "7"},
@@ -635,8 +636,9 @@ TEST(SipStationUnderLoad, CallRingsAndIsTakenAfterABurstOfOptions)
                                    ",registrar=127.0.0.1:" + std::to_string(kamailio.sipPort) +
                                    ",user=station,password=secret"}))
         << harness.error;
-    ASSERT_TRUE(harness.WaitForLog("\"sip_port\":", 5000)) << "the harness did not register\n"
-                                                           << harness.Log();
+    ASSERT_TRUE(harness.WaitForLog("\"sip_port\":", kPeerReadyBoundMs))
+        << "the harness did not register\n"
+        << harness.Log();
     // The line may still be on its way into the log when its start is seen.
     uint16_t station = 0;
     for (int round = 0; round < 100 && station == 0; ++round) {

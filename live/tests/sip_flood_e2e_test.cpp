@@ -172,8 +172,9 @@ TEST(SipFlood, BurstOfStrangersLeavesCallsWorkingAndMemoryBounded)
                                "600"},
                               env))
         << harness.error;
-    ASSERT_TRUE(harness.WaitForLog("\"sip_port\":", 10000)) << "the harness did not register\n"
-                                                            << harness.Log();
+    ASSERT_TRUE(harness.WaitForLog("\"sip_port\":", kPeerReadyBoundMs))
+        << "the harness did not register\n"
+        << harness.Log();
     ASSERT_NE(0, registrar.stationPort.load());
     const std::string station = "127.0.0.1:" + std::to_string(registrar.stationPort.load());
     // A first call makes what the process keeps for every call (the call window, the sound

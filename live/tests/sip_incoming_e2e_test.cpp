@@ -122,7 +122,8 @@ protected:
                                 {{"@STATUS@", status}, {"@HOLD@", "60000"}},
                                 "",
                                 {"-m", "1"}) &&
-               registrar_.peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", registrar_.port, 10000);
+               registrar_.peer->WaitForPort(
+                   SOCK_DGRAM, "127.0.0.1", registrar_.port, kPeerReadyBoundMs);
     }
     // The harness options of an account at that registrar.
     std::string Account() const
@@ -157,7 +158,8 @@ TEST_P(SipRegistrar, AnswerBecomesCodes)
     ASSERT_TRUE(registrar.Start(
         "host-registrar.xml", {{"@STATUS@", c.status}, {"@HOLD@", "20000"}}, "", {"-m", "1"}))
         << registrar.error;
-    ASSERT_TRUE(registrar.peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", registrar.port, 10000))
+    ASSERT_TRUE(
+        registrar.peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", registrar.port, kPeerReadyBoundMs))
         << registrar.peer->error;
     PeerRunner harness("harness", dir_.File("harness.log"));
     ASSERT_TRUE(StartHarness(harness,
@@ -224,7 +226,8 @@ TEST_F(SipIncoming, WaitForCallKeepsTheRegistrationAndRejectSends603)
     ASSERT_TRUE(registrar.Start(
         "host-registrar.xml", {{"@STATUS@", "200 OK"}, {"@HOLD@", "60000"}}, "", {"-m", "1"}))
         << registrar.error;
-    ASSERT_TRUE(registrar.peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", registrar.port, 10000))
+    ASSERT_TRUE(
+        registrar.peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", registrar.port, kPeerReadyBoundMs))
         << registrar.peer->error;
     PeerRunner harness("harness", dir_.File("harness.log"));
     ASSERT_TRUE(StartHarness(harness,
@@ -286,7 +289,7 @@ TEST_F(SipIncoming, PickupStreamsAndByeCloses)
     PeerRunner harness("harness", dir_.File("harness.log"));
     ASSERT_TRUE(StartHarness(harness, "waitforcall", false, Account() + ",pickup=1200", 15))
         << harness.error;
-    const int station = SipPort(harness, 15000);
+    const int station = SipPort(harness, kPeerReadyBoundMs);
     ASSERT_NE(0, station) << harness.Log();
     RtpSink sink;
     ASSERT_NE(0, sink.port);
@@ -356,7 +359,7 @@ TEST_F(SipIncoming, TakenMediaPortRefusesTheCallAndNamesThePort)
                              Account() + ",rtp=" + std::to_string(rtp) + ",pickup=300",
                              60))
         << harness.error;
-    const int station = SipPort(harness, 15000);
+    const int station = SipPort(harness, kPeerReadyBoundMs);
     ASSERT_NE(0, station) << harness.Log();
     // One call from sipp: flood-call.xml takes the call and holds it 1 s, call-uac-offer.xml
     // also takes a refusal. The messages sipp saw, and its error.
@@ -426,7 +429,7 @@ TEST_F(SipIncoming, CancelBeforePickupWithdrawsTheWindow)
     PeerRunner harness("harness", dir_.File("harness.log"));
     ASSERT_TRUE(StartHarness(harness, "waitforcall", false, Account() + ",pickup=none", 15))
         << harness.error;
-    const int station = SipPort(harness, 15000);
+    const int station = SipPort(harness, kPeerReadyBoundMs);
     ASSERT_NE(0, station) << harness.Log();
     SippRun caller(dir_, "caller");
     ASSERT_TRUE(caller.Start("call-uac-cancel.xml",

@@ -255,7 +255,8 @@ public:
                               {{"@STATUS@", "200 OK"}, {"@HOLD@", "120000"}},
                               "",
                               {"-m", "1"}) ||
-            !registrar_.peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", registrar_.port, 10000)) {
+            !registrar_.peer->WaitForPort(
+                SOCK_DGRAM, "127.0.0.1", registrar_.port, kPeerReadyBoundMs)) {
             error = "registrar: " + registrar_.error;
             return false;
         }
@@ -810,7 +811,8 @@ TEST(SipLoad, IdleTcpConnectionsNeverShutOutACaller)
     argv.insert(argv.end(), {"-A", "WITH_TCP"});
     PeerRunner kamailio("kamailio", dir.File("kamailio.log"));
     ASSERT_TRUE(kamailio.Start(argv)) << kamailio.error;
-    ASSERT_TRUE(kamailio.WaitForPort(SOCK_STREAM, "127.0.0.1", tcpPort, 30000)) << kamailio.error;
+    ASSERT_TRUE(kamailio.WaitForPort(SOCK_STREAM, "127.0.0.1", tcpPort, kPeerReadyBoundMs))
+        << kamailio.error;
     Station station(dir);
     // sipp's caller scenario calls "orva"; the station waits with its call window up.
     ASSERT_TRUE(station.Launch(

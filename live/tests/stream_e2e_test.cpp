@@ -228,7 +228,7 @@ TEST(StreamHostileServer, SigtermEndsTheRunWithinTwoSeconds)
         PeerRunner server("server", t.File(mode + "-server.log"));
         ASSERT_TRUE(server.Start({"python3", LIVE_TESTS_DIR "/hostile_stream_server.py", mode}))
             << server.error;
-        ASSERT_TRUE(server.WaitForLog("\n", 30000)) << server.Log();
+        ASSERT_TRUE(server.WaitForLog("\n", kPeerReadyBoundMs)) << server.Log();
         const int port = std::atoi(server.Log().c_str() + 5);  // "port N"
         ASSERT_GT(port, 0) << server.Log();
         PeerRunner h(mode, t.File(mode + ".log"));

@@ -74,7 +74,7 @@ public:
         }
         peer = std::make_unique<PeerRunner>("baresip", dir_.File("baresip.log"));
         if (!peer->Start({"baresip", "-f", dir_.File("studio"), "-s", "-t", "60"}) ||
-            !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 30000)) {
+            !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, kPeerReadyBoundMs)) {
             error = peer->error;
             return false;
         }

@@ -28,7 +28,7 @@ inline bool StartListeningHarness(
     if (!measure.empty())
         argv.push_back(measure);
     return harness->Start(argv, {"QT_QPA_PLATFORM=offscreen"}) &&
-           harness->WaitForLog("\"state\":9", 15000);
+           harness->WaitForLog("\"state\":9", kPeerReadyBoundMs);
 }
 
 // lib on the test audio device with a tone of hz, and p the station that calls the harness on

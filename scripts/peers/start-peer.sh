@@ -7,9 +7,13 @@
 #
 # Exit status 0 when the peer is ready. 1 when it exited or was not ready in time (it is then
 # stopped, and its log is printed); 2 on bad usage or a program that is not installed.
+#
+# The wait ends as soon as the peer is ready or has exited; --timeout (default 300 s) ends a hang
+# of a peer that runs on without getting ready. It is no timing of the start: on two cores beside
+# a machine whose other cores are all busy, a start of a second took close to a minute.
 set -u
 
-pid_file="" log="" ready="" timeout=10
+pid_file="" log="" ready="" timeout=300
 while [ $# -gt 0 ]; do
     case "$1" in
         --pid-file) pid_file="${2:-}"; shift 2 ;;

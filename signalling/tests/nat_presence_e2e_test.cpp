@@ -90,7 +90,7 @@ TEST(StunPeers, StundAnswersOpenWithTheMappingLikeStunClient)
                              std::to_string(a),
                              "-v"}))
         << stund.error;
-    ASSERT_TRUE(stund.WaitForPort(SOCK_DGRAM, "127.0.0.2", a, 5000)) << stund.error;
+    ASSERT_TRUE(stund.WaitForPort(SOCK_DGRAM, "127.0.0.2", a, kPeerReadyBoundMs)) << stund.error;
     ExpectOpenWithMapping(p, a, true);
     std::string log;
     RunToExit(t, {"stun", "127.0.0.1:" + std::to_string(p), "-v", "-i", "127.0.0.1"}, &log, 20000);
@@ -120,7 +120,7 @@ TEST(StunPeers, CoturnAnswersOpenWithTheMapping)
                               "--simple-log",
                               "--pidfile=" + t.File("turn.pid")}))
         << coturn.error;
-    ASSERT_TRUE(coturn.WaitForPort(SOCK_DGRAM, "127.0.0.2", a, 10000)) << coturn.error;
+    ASSERT_TRUE(coturn.WaitForPort(SOCK_DGRAM, "127.0.0.2", a, kPeerReadyBoundMs)) << coturn.error;
     ExpectOpenWithMapping(p, a, false);  // coturn names its other address in 0x802C only
     EXPECT_TRUE(coturn.Stop(10000)) << coturn.error;
 }
@@ -313,7 +313,8 @@ struct BaresipPresence {
         std::vector<std::string> argv = {"baresip", "-f", dir.File(name), "-t", "15"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         peer = std::make_unique<PeerRunner>("baresip", dir.File(name + ".log"));
-        if (!peer->Start(argv) || !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 30000)) {
+        if (!peer->Start(argv) ||
+            !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, kPeerReadyBoundMs)) {
             ADD_FAILURE() << peer->error;
             return false;
         }

@@ -169,7 +169,8 @@ TEST(ProfilesSdpE2e, BaresipInviteWithNacipAttributes)
                             "-message_file",
                             dir.File("msg.log")}))
         << sipp.error;
-    ASSERT_TRUE(sipp.WaitForPort(SOCK_DGRAM, "127.0.0.1", sippPort, 10000)) << sipp.error;
+    ASSERT_TRUE(sipp.WaitForPort(SOCK_DGRAM, "127.0.0.1", sippPort, kPeerReadyBoundMs))
+        << sipp.error;
 
     // The caller: baresip with only Opus stereo, dialling at once and quitting after 5 s.
     uint16_t sipPort = 0;

@@ -608,7 +608,7 @@ public:
         peer = std::make_unique<PeerRunner>("kamailio", dir.File("kam.log"));
         if (!peer->Start(KamailioArgv(dir, dir.File("kamailio.cfg"))))
             return false;
-        return peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", port, 30000);
+        return peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", port, kPeerReadyBoundMs);
     }
 
     // REGISTERs kamailio received with Call-ID callId.

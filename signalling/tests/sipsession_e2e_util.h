@@ -121,7 +121,7 @@ public:
         }
         if (!target.empty())
             return true;  // a caller: it sends first
-        if (!peer->WaitForPort(net.sockType, "127.0.0.1", port, 5000)) {
+        if (!peer->WaitForPort(net.sockType, "127.0.0.1", port, kPeerReadyBoundMs)) {
             ADD_FAILURE() << peer->error;
             return false;
         }

@@ -220,7 +220,7 @@ TEST_P(RtpSendE2e, PeerDecodesTheTone)
     ASSERT_TRUE(t.Write("rx.sdp", SdpFor(c, port)));
     PeerRunner rx(program, t.File("rx.log"));
     ASSERT_TRUE(rx.Start(ReceiverCommand(c, t, port))) << rx.error;
-    ASSERT_TRUE(rx.WaitForPort(SOCK_DGRAM, "127.0.0.1", port, 10000)) << rx.error;
+    ASSERT_TRUE(rx.WaitForPort(SOCK_DGRAM, "127.0.0.1", port, kPeerReadyBoundMs)) << rx.error;
 
     UdpSender sender;
     sender.fd = socket(AF_INET, SOCK_DGRAM, 0);

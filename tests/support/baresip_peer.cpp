@@ -79,8 +79,8 @@ bool BaresipPeer::Start(const std::vector<std::string>& extra)
         "baresip", "-f", Folder(), "-s", "-t", std::to_string(seconds)};
     argv.insert(argv.end(), extra.begin(), extra.end());
     peer = std::make_unique<PeerRunner>("baresip " + name, dir_.File(name + ".log"));
-    if (!peer->Start(argv) || !peer->WaitForPort(SOCK_DGRAM, address, sipPort, 30000) ||
-        !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", consPort, 30000)) {
+    if (!peer->Start(argv) || !peer->WaitForPort(SOCK_DGRAM, address, sipPort, kPeerReadyBoundMs) ||
+        !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", consPort, kPeerReadyBoundMs)) {
         error = peer->error;
         return false;
     }

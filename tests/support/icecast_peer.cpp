@@ -89,7 +89,8 @@ bool IcecastPeer::StartOn(uint16_t httpPort, uint16_t icyPort)
     // done (a signal before that is overwritten when it marks itself running), and the first
     // answer comes after that mark.
     const uint16_t ports[] = {http, icy, static_cast<uint16_t>(icy + 1)};
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kPeerReadyBoundMs);
     for (;;) {
         std::string missing;
         for (const uint16_t port : ports) {

@@ -98,8 +98,8 @@ bool NginxPeer::Start(const std::string& locations)
                            "-g",
                            "daemon off;"}))
             return false;
-        if (runner.WaitForPort(SOCK_STREAM, "127.0.0.1", http, 10000) &&
-            runner.WaitForPort(SOCK_STREAM, "127.0.0.1", https, 10000))
+        if (runner.WaitForPort(SOCK_STREAM, "127.0.0.1", http, kPeerReadyBoundMs) &&
+            runner.WaitForPort(SOCK_STREAM, "127.0.0.1", https, kPeerReadyBoundMs))
             return true;
         error = "nginx did not listen: " + runner.Log();
         runner.Stop(5000);

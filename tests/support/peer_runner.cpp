@@ -13,11 +13,13 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <set>
 #include <signal.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -100,6 +102,91 @@ bool UdpBound(const std::string& address, uint16_t port)
         bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 && errno == EADDRINUSE;
     close(fd);
     return taken;
+}
+
+// ---- the guard
+//
+// A process of its own, forked from the test process at its first peer, that kills the process
+// groups of the peers still running when the test process has ended without stopping them
+// (ctest's SIGKILL at a TIMEOUT runs no destructor). It learns of the end by the end of file of a
+// pipe whose only write end the test process holds (close-on-exec, so no peer holds it). The
+// parent-death signal each peer gets as well does not reach a peer that changed its user
+// (icecast2's <changeowner>: the kernel clears the signal then) nor helpers in the peer's group.
+
+std::mutex g_guardMutex;
+int g_guardFd = -1;
+pid_t g_guardOwner = 0;  // the process the guard watches: a forked copy of a test gets its own
+
+constexpr int kGuardedMax = 1024;
+
+int StartGuard()
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return -1;
+    const int nullFd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    const pid_t guard = fork();
+    if (guard == 0) {
+        // Only async-signal-safe calls from here: the test process may run other threads.
+        // It holds none of the test's files (a socket the test closes, ctest's output pipe), is
+        // in a process group of its own (a signal to the test's group leaves it), and ends at
+        // the end of file, after its kills.
+        setpgid(0, 0);
+        signal(SIGINT, SIG_IGN);
+        signal(SIGTERM, SIG_IGN);
+        signal(SIGHUP, SIG_IGN);
+        if (nullFd >= 0) {
+            dup2(nullFd, STDIN_FILENO);
+            dup2(nullFd, STDOUT_FILENO);
+            dup2(nullFd, STDERR_FILENO);
+        }
+        dup2(ends[0], 3);
+        syscall(SYS_close_range, 4u, ~0u, 0u);
+        static pid_t groups[kGuardedMax];
+        int count = 0;
+        for (;;) {
+            int32_t group = 0;
+            const ssize_t n = read(3, &group, sizeof group);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n != sizeof group)
+                break;
+            if (group > 0 && count < kGuardedMax) {
+                groups[count++] = group;
+            } else if (group < 0) {
+                for (int i = 0; i < count; ++i) {
+                    if (groups[i] == -group) {
+                        groups[i] = groups[--count];
+                        break;
+                    }
+                }
+            }
+        }
+        for (int i = 0; i < count; ++i)
+            kill(-groups[i], SIGKILL);
+        _exit(0);
+    }
+    close(ends[0]);
+    if (nullFd >= 0)
+        close(nullFd);
+    if (guard < 0) {
+        close(ends[1]);
+        return -1;
+    }
+    return ends[1];
+}
+
+// Tells the guard that the process group of the peer pid exists (running) or is gone.
+void Guard(pid_t pid, bool running)
+{
+    std::lock_guard<std::mutex> lock(g_guardMutex);
+    if (g_guardOwner != getpid()) {
+        g_guardFd = StartGuard();
+        g_guardOwner = getpid();
+    }
+    const int32_t word = running ? pid : -pid;
+    if (g_guardFd >= 0)
+        (void)!write(g_guardFd, &word, sizeof word);
 }
 
 }  // namespace
@@ -299,6 +386,7 @@ bool PeerRunner::Start(const std::vector<std::string>& argv, const std::vector<s
     }
     std::cout.flush();
     std::cerr.flush();
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0) {
         error = name_ + ": fork: " + std::strerror(errno);
@@ -313,6 +401,13 @@ bool PeerRunner::Start(const std::vector<std::string>& argv, const std::vector<s
         // Its own process group, so a terminal's signals miss it and SIGKILL reaches the helpers
         // it started itself.
         setpgid(0, 0);
+        // The kernel kills the peer when this process ends without stopping it: ctest's SIGKILL
+        // at the test's TIMEOUT runs no destructor. A parent that ended before the call is seen
+        // by getppid. The signal comes when the forking thread ends, so a runner is started and
+        // stopped on one thread.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
         if (nullFd >= 0)
             dup2(nullFd, STDIN_FILENO);
         dup2(logFd, STDOUT_FILENO);
@@ -341,6 +436,7 @@ bool PeerRunner::Start(const std::vector<std::string>& argv, const std::vector<s
         _exit(127);
     }
     setpgid(child, child);  // also here, so the group exists before Stop can need it
+    Guard(child, true);
     close(logFd);
     if (nullFd >= 0)
         close(nullFd);
@@ -368,6 +464,7 @@ bool PeerRunner::Running()
     const pid_t r = waitpid(pid_, &st, WNOHANG);
     if (r == pid_ || (r < 0 && errno == ECHILD)) {
         status_ = r == pid_ ? st : -1;
+        Guard(pid_, false);
         pid_ = -1;
         return false;
     }

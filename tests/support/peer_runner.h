@@ -80,6 +80,12 @@ bool RunToExit(const ScratchDir& dir,
                std::string* log,
                int timeoutMs = 60000);
 
+// The bound of a wait for a peer's readiness (a port bound, a log line): it ends a hang, it does
+// not time the start. The waits end as soon as the peer is ready or has exited, so only a peer
+// that runs on without getting ready waits it out. On two cores beside a machine whose other
+// cores are all busy, starts that take a second on an idle machine took close to a minute.
+constexpr int kPeerReadyBoundMs = 300000;
+
 class PeerRunner {
 public:
     // name: shown in messages and in the printed log. logPath: stdout and stderr of the child.
@@ -95,6 +101,8 @@ public:
     // (or has exited): until then it holds this process's open files. False with error set when
     // the program is missing (MissingPeer's message for a name or a system path, else the path),
     // the log cannot be opened, fork fails or the child does not get to the program.
+    // The child gets SIGKILL when the thread that called Start ends (PR_SET_PDEATHSIG), so that
+    // no peer outlives a test process killed at its TIMEOUT: stop it on the same thread.
     bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
     // Every later Start hands the listening socket fd (the caller keeps it open) to the child as
     // systemd's socket activation does: as fd 3, with LISTEN_FDS=1 and LISTEN_PID=<the child's

@@ -113,7 +113,7 @@ bool PureFtpdPeer::Start()
                            "-u",
                            "1"}))
             return false;
-        if (runner.WaitForPort(SOCK_STREAM, "127.0.0.1", port, 10000))
+        if (runner.WaitForPort(SOCK_STREAM, "127.0.0.1", port, kPeerReadyBoundMs))
             return true;
         error = "pure-ftpd did not listen: " + runner.Log();
         runner.Stop(5000);

@@ -30,7 +30,7 @@ bool StoryServer::Start(const std::string& python,
                                  outDir,
                                  password,
                                  userAgent}) &&
-                   runner.WaitForLog("listening", 30000);
+                   runner.WaitForLog("listening", kPeerReadyBoundMs);
         },
         [&] { return runner.Log(); });
     if (!started)

@@ -78,7 +78,7 @@ public:
                                "--out",
                                Out()}))
                 return false;
-            if (runner.WaitForPort(SOCK_STREAM, "127.0.0.1", port, 30000))
+            if (runner.WaitForPort(SOCK_STREAM, "127.0.0.1", port, kPeerReadyBoundMs))
                 return true;
             runner.Stop(5000);
             return false;

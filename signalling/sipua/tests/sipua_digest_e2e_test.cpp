@@ -40,7 +40,7 @@ struct Registrar {
             ADD_FAILURE() << peer->error;
             return false;
         }
-        return peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", port, 5000);
+        return peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", port, kPeerReadyBoundMs);
     }
 
     // sipp ends by itself; exit status 0 means every step of the scenario passed.

@@ -119,8 +119,8 @@ public:
                 return false;
             const int type = net.transport == IPPROTO_TCP ? SOCK_STREAM : SOCK_DGRAM;
             const bool ready = net.family == AF_INET6
-                                   ? WaitForPort6(*peer, type, net.ip, sippPort, 30000)
-                                   : peer->WaitForPort(type, net.ip, sippPort, 30000);
+                                   ? WaitForPort6(*peer, type, net.ip, sippPort, kPeerReadyBoundMs)
+                                   : peer->WaitForPort(type, net.ip, sippPort, kPeerReadyBoundMs);
             if (ready)
                 return true;
             const bool lostBindRace =

@@ -142,7 +142,7 @@ TEST(SipuaKamailioTcp, RegistrationRefreshesOnItsConnectionThrough70IncomingConn
     argv.push_back("WITH_TCP");
     PeerRunner kam("kamailio", dir.File("kamailio.log"));
     ASSERT_TRUE(kam.Start(argv)) << kam.error;
-    ASSERT_TRUE(kam.WaitForPort(SOCK_STREAM, "127.0.0.1", tcpPort, 8000)) << kam.error;
+    ASSERT_TRUE(kam.WaitForPort(SOCK_STREAM, "127.0.0.1", tcpPort, kPeerReadyBoundMs)) << kam.error;
 
     Ua ua;
     ASSERT_EQ(0, ua.Start(IPPROTO_TCP));

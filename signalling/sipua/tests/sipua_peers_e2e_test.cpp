@@ -271,7 +271,7 @@ public:
             ADD_FAILURE() << peer->error;
             return false;
         }
-        if (!peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 30000)) {
+        if (!peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, kPeerReadyBoundMs)) {
             ADD_FAILURE() << peer->error;
             return false;
         }
@@ -412,8 +412,9 @@ public:
         }
         peer = std::make_unique<PeerRunner>("kamailio", dir.File("kamailio.log"));
         const bool ready =
-            peer->Start(argv) && (tls ? peer->WaitForPort(SOCK_STREAM, "127.0.0.1", tlsPort, 30000)
-                                      : peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, 30000));
+            peer->Start(argv) &&
+            (tls ? peer->WaitForPort(SOCK_STREAM, "127.0.0.1", tlsPort, kPeerReadyBoundMs)
+                 : peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, kPeerReadyBoundMs));
         if (!ready)
             *error = peer->error;
         return ready;
@@ -551,7 +552,8 @@ TEST(SipuaTls, SelfSignedServerIsRefused)
                               dir.File("self.key"),
                               "-www"}))
         << server.error;
-    ASSERT_TRUE(server.WaitForPort(SOCK_STREAM, "127.0.0.1", port, 30000)) << server.error;
+    ASSERT_TRUE(server.WaitForPort(SOCK_STREAM, "127.0.0.1", port, kPeerReadyBoundMs))
+        << server.error;
 
     Ua ua;
     ASSERT_EQ(0, ua.Start(IPPROTO_TCP, "127.0.0.1", AF_INET, 1));

@@ -1,13 +1,16 @@
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <signal.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -31,6 +34,8 @@ TEST(PeerRunnerTest, ChildIgnoringSigtermIsKilledAndFailsTheTest)
     EXPECT_NONFATAL_FAILURE(stopped = peer.Stop(300), "did not exit within 300 ms of SIGTERM");
     EXPECT_FALSE(stopped);
     EXPECT_NE(peer.error.find("killed with SIGKILL"), std::string::npos) << peer.error;
+    // What Stop took: its own 300 ms and the SIGKILL, which the kernel carries out at once. The
+    // 4 s show that it keeps to its bound, not how fast a busy machine runs.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     EXPECT_EQ(peer.pid(), -1);
     ASSERT_TRUE(WIFSIGNALED(peer.exitStatus()));
@@ -111,7 +116,6 @@ TEST(PeerRunnerTest, ListensNotOnASocketTheTestHoldsWhileTheChildStarts)
     close(held);
 }
 
-// A missing peer gets the one message, from PeerRunner, RunToExit and RequirePeer alike.
 // As systemd hands a socket to the service it starts: fd 3, LISTEN_FDS=1 and LISTEN_PID the
 // child's own pid (the shell's $$: exec keeps it), whatever LISTEN_PID the test had.
 TEST(PeerRunnerTest, PassedSocketIsFd3WithTheChildsPid)
@@ -135,6 +139,61 @@ TEST(PeerRunnerTest, PassedSocketIsFd3WithTheChildsPid)
     EXPECT_EQ(p + " " + p + " 1\nsocket:[" + std::to_string(st.st_ino) + "]\n", peer.Log());
 }
 
+// ctest ends a test at its TIMEOUT with SIGKILL, which runs no destructor: the peers end with
+// it. Here a forked copy of the test process starts them and is killed: a plain peer, and one
+// that changed its user (as icecast2 does), for which the kernel drops the parent-death signal.
+TEST(PeerRunnerTest, PeersDoNotOutliveAKilledTestProcess)
+{
+    ScratchDir t;
+    ASSERT_TRUE(t.ok()) << t.error;
+    const std::vector<std::vector<std::string>> peers = {
+        {"sleep", "600"},
+        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sleep", "600"}};
+    int pidPipe[2];
+    ASSERT_EQ(pipe2(pidPipe, O_CLOEXEC), 0);
+    const pid_t test = fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+        close(pidPipe[0]);
+        std::vector<std::unique_ptr<PeerRunner>> runners;
+        for (const auto& argv : peers) {
+            runners.push_back(std::make_unique<PeerRunner>(argv[0], t.File("peer.log")));
+            const pid_t pid = runners.back()->Start(argv) ? runners.back()->pid() : -1;
+            (void)!write(pidPipe[1], &pid, sizeof pid);
+        }
+        pause();
+        _exit(0);
+    }
+    close(pidPipe[1]);
+    std::vector<pid_t> pids(peers.size(), -1);
+    for (pid_t& pid : pids)
+        (void)!read(pidPipe[0], &pid, sizeof pid);  // the copy's exit ends the read too
+    close(pidPipe[0]);
+    // Both peers run sleep under their own user once this has run a moment.
+    const auto runs = [](pid_t pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string pidText, comm, state;
+        return pid > 0 && (stat >> pidText >> comm >> state) && comm == "(sleep)" && state != "Z";
+    };
+    for (int waited = 0; waited < 60000 && !(runs(pids[0]) && runs(pids[1])); waited += 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(runs(pids[0]) && runs(pids[1])) << ReadText(t.File("peer.log"));
+    kill(test, SIGKILL);
+    waitpid(test, nullptr, 0);
+    for (size_t i = 0; i < peers.size(); ++i) {
+        SCOPED_TRACE(peers[i][0]);
+        ASSERT_GT(pids[i], 0) << ReadText(t.File("peer.log"));
+        // The kills come with the copy's exit; the bound ends a hang.
+        for (int waited = 0; waited < 60000 && runs(pids[i]); waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const bool outlived = runs(pids[i]);
+        if (outlived)
+            kill(pids[i], SIGKILL);
+        EXPECT_FALSE(outlived) << "the peer outlived the killed test process";
+    }
+}
+
+// A missing peer gets the one message, from PeerRunner, RunToExit and RequirePeer alike.
 TEST(PeerRunnerTest, MissingProgramGetsTheOneMessage)
 {
     ScratchDir t;
