@@ -37,7 +37,8 @@ as_root() {
 # Runs of this script side by side on one machine share the loopback multicast route: each holds
 # a shared lock on route_lock from the route's check to its exit, and the route goes with the last
 # run that holds it, and only when one of these runs added it (route_mark), not when the machine
-# had it before.
+# had it before. The check and the add are one step under a second lock (route_lock.add), held
+# only for that step: an exclusive lock on route_lock would wait for every other run's end.
 route_lock=/tmp/orvacast-test-multicast.lock
 route_mark=/tmp/orvacast-test-multicast.added
 route_fd=""
@@ -53,8 +54,11 @@ trap cleanup EXIT
 
 # Multicast stays on loopback for the end-to-end tests (tests only check the route).
 add_multicast_route() {
+    local add_fd
     exec {route_fd}>>"$route_lock"
-    flock -x "$route_fd"
+    flock -s "$route_fd"
+    exec {add_fd}>>"$route_lock.add"
+    flock -x "$add_fd"
     as_root ip link set lo multicast on 2>/dev/null || true
     if ! ip route get 239.255.1.1 2>/dev/null | grep -q ' dev lo '; then
         if as_root ip route add 224.0.0.0/4 dev lo src 127.0.0.1; then
@@ -63,7 +67,7 @@ add_multicast_route() {
             echo "test: could not add the loopback multicast route; multicast tests will fail" >&2
         fi
     fi
-    flock -s "$route_fd"
+    exec {add_fd}>&-
     return 0
 }
 
