@@ -689,10 +689,6 @@ private:
     void WarnOfLongInputPeriod();
     // Stops and frees the streams on Qt audio's thread, within a bound.
     void DropQtStreams();
-    // Qt's PulseAudio engine lost the server and is about to free its connection (GUI thread,
-    // inside the engine's signal): the open streams are stopped on Qt audio's thread while the
-    // connection still exists, and their loss is reported.
-    void QtPulseConnectionLost();
     // The streams of the last start, while they are open.
     std::shared_ptr<QtStreamSet> qtStreams_;
     int OpenTestAudio();

@@ -196,22 +196,6 @@ struct QtStreamSet : std::enable_shared_from_this<QtStreamSet> {
             Qt::DirectConnection);
     }
 
-    // Audio thread. Stops the streams without freeing them (the GUI thread still holds their
-    // addresses until it drops them): their timers stop and they leave the plug-in's
-    // connection. Returns whether one was running.
-    bool Stop()
-    {
-        bool running = false;
-        for (QAudio::State state : {input != nullptr ? input->state() : QAudio::StoppedState,
-                                    output != nullptr ? output->state() : QAudio::StoppedState})
-            running = running || state != QAudio::StoppedState;
-        if (input != nullptr)
-            input->stop();
-        if (output != nullptr)
-            output->stop();
-        return running;
-    }
-
     // Audio thread. Stops and frees the streams, then their bridges.
     void Drop()
     {
@@ -492,7 +476,6 @@ bool CLiveLib::StartQtStreams()
 {
     if (qtAudioThread == nullptr)
         qtAudioThread = new QtAudioThread;
-    SetQtPulseConnectionLostHandler([this] { QtPulseConnectionLost(); });
     auto set = std::make_shared<QtStreamSet>();
     // A loss goes to the GUI thread and counts only while these streams are still the open ones.
     const std::weak_ptr<QtStreamSet> weak = set;
@@ -550,31 +533,6 @@ void CLiveLib::DropQtStreams()
     }
 }
 
-void CLiveLib::QtPulseConnectionLost()
-{
-    // The plug-in's engine frees its connection (and the lock the streams take on every read
-    // and write) as soon as this returns; streams on the GUI thread would close themselves at
-    // its signal, ours live on the audio thread and are stopped from here, the GUI thread
-    // waiting. A server's loss is rare, and the audio thread may be inside a read of its own
-    // first: the wait takes the bound of a start.
-    const std::shared_ptr<QtStreamSet> set = qtStreams_;
-    if (set == nullptr || qtAudioThread == nullptr)
-        return;
-    auto running = std::make_shared<std::atomic<bool>>(false);
-    if (qtAudioThread->Run([set, running] { running->store(set->Stop()); }, kQtStartWaitMs)) {
-        // Stopped streams report nothing themselves: the loss is told as Qt's own stop for a
-        // failed device tells it, queued like that report.
-        if (running->load() && set->reporting.load(std::memory_order_relaxed))
-            set->onLost(kAudioLostInput);
-        return;
-    }
-    // Stuck in Qt's plug-in: the streams are let go with the thread, and the loss is reported
-    // from here, after the engine's signal.
-    DropQtStreams();
-    QMetaObject::invokeMethod(
-        this, [this] { AudioDeviceLost(kAudioLostInput); }, Qt::QueuedConnection);
-}
-
 int CLiveLib::OpenTestAudio()
 {
     NullAudioConfig c;
@@ -617,7 +575,6 @@ void CLiveLib::ReleaseAudioBackends()
     if (audioRunning.load(std::memory_order_relaxed) || audioInput != nullptr ||
         audioOutput != nullptr || testAudio != nullptr)
         CloseAudioBackend();
-    SetQtPulseConnectionLostHandler(nullptr);
     delete qtAudioThread;
     qtAudioThread = nullptr;
     delete wasapi;
