@@ -735,10 +735,11 @@ TEST(ShoutStream, StalledServerNeverBacksUpTheEncodeWorker)
     Station st(kProtocolIcecast, kCodecMp2, Loopback(server.port));
     st.config.bitrate = 384000;
     st.config.blockMs = 10;
+    // The clock outlives the engine: its worker reads it until the engine goes.
+    FedClock fed;
     std::unique_ptr<Engine> engine(Engine::Create());
     ASSERT_NE(nullptr, engine);
     engine->workerThread = true;
-    FedClock fed;
     engine->clock = EngineClock{&FedClock::Read, &fed};
     ASSERT_EQ(0, engine->NewProfile(&st.config));
     ASSERT_EQ(kStreamConnecting, engine->ConnectOn());
