@@ -20,6 +20,7 @@
 #include "backends/null/nullaudio.h"
 #include "clivelib.h"
 #include "progress_watchdog.h"
+#include "recordfile.h"
 #include "timerthread.h"
 #include "tone.h"
 
@@ -112,10 +113,18 @@ int main(int argc, char** argv)
     for (int cycle = 0; cycle < 50; ++cycle) {
         if (lib.StartStopRecording(true) != 0)
             ++failures;
-        // Every fifth recording lasts past the two seconds a kept one needs, counted by the
-        // taps (progress, not time).
-        const int64_t want = cycle % 5 == 4 ? 2 * 48000 + 4800 : 2400;
-        while (lib.recordSamples.load() < want)
+        // Every fifth recording lasts past the two seconds a kept one needs, counted in what
+        // reached the file (progress, not time): on a busy machine the record timer may fall
+        // behind and the ring drop samples, which the taps' count would not show.
+        const bool keep = cycle % 5 == 4;
+        const int64_t want = keep ? 2 * 48000 + 4800 : 2400;
+        auto reached = [&] {
+            if (lib.recordSamples.load() < want)
+                return false;
+            RecordFile* file = lib.recordFile.load();
+            return !keep || (file != nullptr && file->Writer().FramesWritten() >= want);
+        };
+        while (!reached())
             pump(10);
         if (lib.StartStopRecording(false) != 0)
             ++failures;
