@@ -2,6 +2,7 @@
 // requests and refused INVITEs, the exemption of requests that belong to a live call, the
 // release of a refused call at its answer, the byte budget, and the size and path limits.
 // Raw UDP sockets on loopback addresses play the peers; the test's own polls play the caller.
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -226,13 +227,26 @@ TEST(SipuaLoad, RequestsOfLiveCallsPassCapsThatStrangersFill)
     Peer caller("127.0.0.4");
     Peer stranger("127.0.0.2");
     const int full = static_cast<int>(kMaxEvents);
+    const size_t queued = GetRecordCounts(ua.ctx).events;
+    // Sent 32 at a time, each batch once the one before is queued: a slow user agent (a
+    // sanitizer build, a busy machine) never has the socket buffer overflow under it. The wait
+    // follows progress; its bound only ends a user agent that stopped reading.
     for (int i = 0; i < full; ++i) {
         stranger.Send(ua.port, Request("MESSAGE", ua.port, stranger, "m" + std::to_string(i)));
-        if (i % 32 == 31)  // within the socket buffer
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (i % 32 != 31 && i != full - 1)
+            continue;
+        const size_t want = std::min<size_t>(kMaxEvents, queued + size_t(i) + 1);
+        size_t seen = GetRecordCounts(ua.ctx).events;
+        auto progress = std::chrono::steady_clock::now();
+        while (seen < want &&
+               std::chrono::steady_clock::now() - progress < std::chrono::seconds(60)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const size_t now = GetRecordCounts(ua.ctx).events;
+            if (now != seen)
+                progress = std::chrono::steady_clock::now();
+            seen = now;
+        }
     }
-    for (int i = 0; i < 500 && GetRecordCounts(ua.ctx).events < kMaxEvents; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(kMaxEvents, GetRecordCounts(ua.ctx).events);
 
     stranger.Send(ua.port, Request("MESSAGE", ua.port, stranger, "over"));
