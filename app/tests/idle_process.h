@@ -122,12 +122,14 @@ inline pid_t StartProgramUnderXvfb(const ScratchDir& dir,
     argv.insert(argv.end(), args.begin(), args.end());
     if (!runner->Start(argv, env))
         return -1;
-    // Up: the main window's construction made the data folder.
+    // Up: the main window's construction made the data folder (a folder left by an earlier run
+    // in dir is there at once), and the exec has finished: the kernel names the process before
+    // it sets up the new environment, so until then DISPLAY reads as missing.
     const std::string data = dir.File("data/Halvorn/Orvacast-VK");
     struct stat st {};
     for (int waited = 0; runner->Running() && waited < kPeerReadyBoundMs; waited += 20) {
         const pid_t pid = ChildNamed(runner->pid(), "orvacast-vk");
-        if (pid > 0 && ::stat(data.c_str(), &st) == 0)
+        if (pid > 0 && ::stat(data.c_str(), &st) == 0 && !DisplayOf(pid).empty())
             return pid;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
