@@ -21,6 +21,18 @@ BaresipPeer::BaresipPeer(const ScratchDir& dir, std::string n, std::string templ
 
 bool BaresipPeer::Start(const std::vector<std::string>& extra)
 {
+    const bool pickSip = sipPort == 0;
+    return RetryWhilePortTaken(
+        [&] {
+            if (pickSip)
+                sipPort = 0;
+            return StartOnce(extra);
+        },
+        [&] { return Log(); });
+}
+
+bool BaresipPeer::StartOnce(const std::vector<std::string>& extra)
+{
     // The SIP port free for TCP too: baresip listens on both.
     for (int attempt = 0; attempt < 20 && sipPort == 0; ++attempt) {
         const uint16_t p = PickFreePort(SOCK_DGRAM, address);

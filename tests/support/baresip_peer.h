@@ -46,7 +46,8 @@ public:
 
     // Picks free ports, writes the tone, the config and the account, starts baresip (extra: more
     // arguments, such as {"-e", "/dial sip:..."}) and waits until its SIP port and its console
-    // are bound. False with error set.
+    // are bound; a port another process took meanwhile has it start again on new ports. False
+    // with error set.
     bool Start(const std::vector<std::string>& extra = {});
     // SIGTERM and a bounded wait (PeerRunner::Stop); true when it was not started.
     bool Stop(int timeoutMs = 30000);
@@ -69,6 +70,8 @@ public:
     std::string error;
 
 private:
+    bool StartOnce(const std::vector<std::string>& extra);
+
     const ScratchDir& dir_;
     std::string template_;
 };
