@@ -353,8 +353,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 MainWindow::~MainWindow()
 {
     // The live window goes first: it switches the microphone off, hangs up, closes the
-    // recording and stops its timer threads, and closing Qt audio's streams runs the event loop,
-    // which must find every window it may reach still in place.
+    // recording and stops its timer threads; an event loop run meanwhile (a wait for the audio
+    // threads, a box) must find every window it may reach still in place.
     delete liveWindow;
     liveWindow = nullptr;
     delete ftpUpload;

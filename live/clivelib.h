@@ -3,7 +3,8 @@
 // engine through the facade. One per process, reached through liveLib.
 //
 // Threads: everything here runs on the GUI thread, except the datagram worker's tick
-// (readPendingDatagrams, on "workerPending") and the device threads, which enter the engine only
+// (readPendingDatagrams, on "workerPending") and the device threads (Qt audio's among them, the
+// "qtaudio" thread of clivelib_audio.cpp, where its streams live), which enter the engine only
 // through engineBusy (EngineGate): the GUI closes the gate and waits until no device callback is
 // inside before it creates, rebuilds or ends the engine, and opens it once an engine is ready.
 // The end by force (FinishRecordingsForEnd) runs on the termination watch's thread, at any
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include <QAudio>
@@ -45,6 +47,8 @@ class NullAudioDevice;
 class ServerResolver;
 class QAudioInput;
 class QAudioOutput;
+class QtAudioThread;
+struct QtStreamSet;
 class QTimer;
 class ScreenKeepAwake;
 class TimerThread;
@@ -342,11 +346,6 @@ public slots:
     // call-state lamp resets, and OnAudioError asks the window to end what is live and to name
     // the device. Nothing while no audio runs.
     void AudioDeviceLost(int which);
-    // A Qt stream that stopped with an I/O or fatal error while audio ran lost its device.
-    void OutStateChanged(QAudio::State state);
-    void InputStateChanged(QAudio::State state);
-    // Restarts the input when it turned idle with an error; nothing is connected to it.
-    void InStateChanged(QAudio::State state);
     // Adopts a station (copied); null is ignored. Runs StartEngine(0) when an engine exists.
     void NewProfile(const StationProfile* p);
     void SetDefaultUser(const QString& user, const QString& password, const QString& displayName);
@@ -581,11 +580,17 @@ public:
                                       int32_t count) = LiveLibAudioOutputBuffer;
 
     QAudioFormat inputFormat, outputFormat;
-    AudioInfo* inputInfo = nullptr;  // the Qt bridges, only while Qt audio runs
+    // The Qt bridges and streams, only while Qt audio runs. They live on Qt audio's thread
+    // (qtAudioThread): the GUI thread only compares them with null; tests may read a stream's
+    // state.
+    AudioInfo* inputInfo = nullptr;
     AudioInfo* outputInfo = nullptr;
-    QAudioInput* audioInput = nullptr;  // the Qt streams, only while Qt audio runs
-    int inputPeriodMs = 0;              // [ms] the period Qt's input was granted at its last start
+    QAudioInput* audioInput = nullptr;
+    int inputPeriodMs = 0;  // [ms] the period Qt's input was granted at its last start
     QAudioOutput* audioOutput = nullptr;
+    // Qt audio's thread: made at the first Qt open, ended by ReleaseAudioBackends, made anew
+    // after one that was stuck in Qt's plug-in was abandoned.
+    QtAudioThread* qtAudioThread = nullptr;
     NullAudioDevice* testAudio = nullptr;  // the test device, only while it runs
     Wasapi* wasapi = nullptr;              // kept until recreated or CLiveLib goes
     QString driver;  // "" / "Off" / "Standard Windows" Qt audio; contains "Wasapi"; else ASIO
@@ -677,10 +682,19 @@ private:
     // Whether Qt audio's chosen devices exist now (Qt's and, for the sound server's devices,
     // the server's own list); a "System default" choice takes the default device of now.
     bool QtChoicePresent();
-    void StartQtStreams();
+    // Makes and starts the streams on Qt audio's thread (qtStreams_ and the stream members);
+    // false when that thread did not finish the start in time and was abandoned.
+    bool StartQtStreams();
     // Names the input device in a warning when Qt reads it in periods longer than 100 ms.
     void WarnOfLongInputPeriod();
+    // Stops and frees the streams on Qt audio's thread, within a bound.
     void DropQtStreams();
+    // Qt's PulseAudio engine lost the server and is about to free its connection (GUI thread,
+    // inside the engine's signal): the open streams are stopped on Qt audio's thread while the
+    // connection still exists, and their loss is reported.
+    void QtPulseConnectionLost();
+    // The streams of the last start, while they are open.
+    std::shared_ptr<QtStreamSet> qtStreams_;
     int OpenTestAudio();
     void InstallHandover();
     // Starts the counter relay, or stops it after one last run.

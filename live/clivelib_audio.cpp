@@ -1,10 +1,23 @@
 // CLiveLib's audio devices: the audio choice, the formats derived from it, opening and closing
 // the chosen back-end, and the device listings. Built into the live library.
 //
-// Threads: everything here runs on the GUI thread. Qt audio's streams are made here and deliver
-// their data on this thread through its event loop; the test device, the WASAPI layer and an ASIO
-// driver call the hand-over on their own threads. The hand-over table is installed before a
+// Threads: everything here runs on the GUI thread, except what is posted to Qt audio's thread.
+//   GUI thread   the audio choice, Qt's device lists and default devices, the check of the
+//                server's devices (bounded, kServerAnswerMs), the revival of Qt's PulseAudio
+//                engine (its object lives here), opening and closing every back-end.
+//   "qtaudio"    (QtAudioThread) Qt audio's streams and their AudioInfo bridges are made,
+//                started, stopped and freed there; their timers read the input and write the
+//                output there, through the hand-over. The GUI thread waits for each start and
+//                stop within a bound (kQtStartWaitMs, kQtStopWaitMs) and abandons a thread that
+//                overruns it (stuck in Qt's plug-in), so nothing waits on it for ever.
+//   device threads  the test device, the WASAPI layer and an ASIO driver call the hand-over
+//                on their own threads.
+// Hand-over: a start's results (QtStreamSet) are written on the audio thread before its Run
+// returns and read by the GUI thread after. A stream's loss is seen on the thread that stopped
+// it and queued to the GUI thread (AudioDeviceLost). The hand-over table is installed before a
 // back-end starts and stays until CLiveLib goes.
+#include <memory>
+
 #include <QAudioInput>
 #include <QAudioOutput>
 #include <QMessageBox>
@@ -16,6 +29,7 @@
 #include "backends/null/nullaudio.h"
 #include "backends/qtaudio/audioinfo.h"
 #include "backends/qtaudio/pulseserver.h"
+#include "backends/qtaudio/qtaudiothread.h"
 #include "backends/qtaudio/qtpulseengine.h"
 #include "backends/wasapi/wasapi.h"
 #include "clivelib.h"
@@ -30,6 +44,16 @@ const QLatin1String kOff("Off");
 // it, so it stays well below the 5 s without progress after which the termination watch takes
 // that thread for held.
 constexpr int kServerAnswerMs = 500;  // [ms]
+
+// Qt's plug-in opens a stream on a healthy server in one round trip to it, tens of milliseconds;
+// both streams get a hundred times that on two busy cores. The GUI thread waits for the start, so
+// the bound stays below the 5 s without progress after which the termination watch takes that
+// thread for held. A start that overran it (a plug-in waiting for a stream that never comes)
+// failed.
+constexpr int kQtStartWaitMs = 2000;  // [ms]
+// Stopping and freeing both streams takes milliseconds; the bound keeps a shutdown (2 s in all
+// after SIGTERM, the call's BYE included) from waiting on a plug-in call that hangs.
+constexpr int kQtStopWaitMs = 400;  // [ms]
 
 // Qt reads its PulseAudio input on a timer of the period the server grants and hands a whole
 // period over at once. A microphone gets 10 to 25 ms; a period beyond 100 ms (a source with a
@@ -88,11 +112,18 @@ template <class Stream> bool QtStreamFailed(const Stream* stream, QAudio::Error 
            (error == QAudio::NoError || stream->error() == error);
 }
 
-template <class Stream> void DropStream(CLiveLib* owner, Stream*& stream)
+// A stream Qt stopped because its device failed (a write or read that failed, a server gone);
+// not a stream that never opened.
+template <class Stream> bool StreamLost(const Stream* stream, QAudio::State state)
+{
+    return state == QAudio::StoppedState &&
+           (stream->error() == QAudio::IOError || stream->error() == QAudio::FatalError);
+}
+
+template <class Stream> void DropStream(Stream*& stream)
 {
     if (stream == nullptr)
         return;
-    QObject::disconnect(stream, nullptr, owner, nullptr);
     stream->reset();
     stream->stop();
     delete stream;
@@ -100,6 +131,101 @@ template <class Stream> void DropStream(CLiveLib* owner, Stream*& stream)
 }
 
 }  // namespace
+
+// One start of Qt audio's two streams. Made on the GUI thread; the objects are made, used and
+// freed on the audio thread; the GUI thread reads the results once the start's Run returned.
+struct QtStreamSet : std::enable_shared_from_this<QtStreamSet> {
+    AudioInfo* inputInfo = nullptr;
+    AudioInfo* outputInfo = nullptr;
+    QAudioInput* input = nullptr;
+    QAudioOutput* output = nullptr;
+    bool failed = false;  // a stream stopped during its start with an error
+    bool fatal = false;   // ... with a fatal error: Qt's plug-in had no connection to the server
+    qint64 inputPeriodBytes = 0;  // what Qt's input was granted
+    // Cleared by the GUI thread before the streams are dropped; a loss is reported only while
+    // set (relaxed: a flag that stands alone, and the GUI side checks again).
+    std::atomic<bool> reporting{true};
+    // Posts a loss (AudioLoss) to the GUI thread; called on the thread that stopped the stream.
+    std::function<void(int)> onLost;
+
+    // Audio thread. Makes and starts the streams; losses are reported from here on when both
+    // started (a start that failed is the caller's to report).
+    void Start(const QAudioDeviceInfo& inDevice,
+               const QAudioDeviceInfo& outDevice,
+               const QAudioFormat& inFormat,
+               const QAudioFormat& outFormat,
+               int inBufferBytes,
+               int outBufferBytes)
+    {
+        // Unbuffered: QIODevice's own read buffer would fetch the output 16 KiB ahead, in
+        // bursts the engine's monitor cannot follow; each call goes straight to the hand-over.
+        inputInfo = new AudioInfo(inFormat, nullptr);
+        inputInfo->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        outputInfo = new AudioInfo(outFormat, nullptr);
+        outputInfo->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        input = new QAudioInput(inDevice, inFormat);
+        input->setBufferSize(inBufferBytes);
+        output = new QAudioOutput(outDevice, outFormat);
+        output->setBufferSize(outBufferBytes);
+        output->start(outputInfo);
+        input->start(inputInfo);
+        fatal =
+            QtStreamFailed(input, QAudio::FatalError) || QtStreamFailed(output, QAudio::FatalError);
+        failed = QtStreamFailed(input, QAudio::NoError) || QtStreamFailed(output, QAudio::NoError);
+        inputPeriodBytes = input->periodSize();
+        if (failed)
+            return;
+        ReportLoss(output, kAudioLostOutput);
+        ReportLoss(input, kAudioLostInput);
+    }
+
+    // Audio thread. A stream that Qt stops for a failed device (StreamLost) is reported as lost
+    // (which: AudioLoss) while `reporting` holds. The stream's state can also change on Qt's
+    // PulseAudio thread, so the check runs where the change happens. The connection holds the
+    // set: a stream left on an abandoned thread never reads a set that is gone.
+    template <class Stream> void ReportLoss(Stream* stream, int which)
+    {
+        QObject::connect(
+            stream,
+            &Stream::stateChanged,
+            stream,
+            [self = shared_from_this(), stream, which](QAudio::State state) {
+                if (StreamLost(stream, state) && self->reporting.load(std::memory_order_relaxed))
+                    self->onLost(which);
+            },
+            Qt::DirectConnection);
+    }
+
+    // Audio thread. Stops the streams without freeing them (the GUI thread still holds their
+    // addresses until it drops them): their timers stop and they leave the plug-in's
+    // connection. Returns whether one was running.
+    bool Stop()
+    {
+        bool running = false;
+        for (QAudio::State state : {input != nullptr ? input->state() : QAudio::StoppedState,
+                                    output != nullptr ? output->state() : QAudio::StoppedState})
+            running = running || state != QAudio::StoppedState;
+        if (input != nullptr)
+            input->stop();
+        if (output != nullptr)
+            output->stop();
+        return running;
+    }
+
+    // Audio thread. Stops and frees the streams, then their bridges.
+    void Drop()
+    {
+        DropStream(input);
+        DropStream(output);
+        for (AudioInfo** info : {&outputInfo, &inputInfo}) {
+            if (*info != nullptr) {
+                (*info)->close();
+                delete *info;
+                *info = nullptr;
+            }
+        }
+    }
+};
 
 void CLiveLib::InstallHandover()
 {
@@ -310,32 +436,27 @@ int CLiveLib::OpenQtAudio()
     audioRunning.store(true, std::memory_order_relaxed);
     // Qt's PulseAudio plug-in waits for ever for a stream on a device the server does not have:
     // the choice is checked against the server's devices of this moment first.
-    if (!QtChoicePresent())
+    if (!QtChoicePresent() || !StartQtStreams())
         return 1;
-    StartQtStreams();
     // Streams that stop at once with a fatal error found Qt's plug-in without a connection to
-    // the server (it gave up while the server was away): it is asked to connect again and the
-    // streams are opened once more.
-    if ((QtStreamFailed(audioInput, QAudio::FatalError) ||
-         QtStreamFailed(audioOutput, QAudio::FatalError)) &&
-        ReviveQtPulseEngine()) {
+    // the server (it gave up while the server was away): it is asked to connect again (on this
+    // thread, where its engine lives) and the streams are opened once more.
+    if (qtStreams_->fatal && ReviveQtPulseEngine()) {
         DropQtStreams();
-        StartQtStreams();
+        if (!StartQtStreams())
+            return 1;
     }
     audioStartTime = TimeOfDayMicros();
     // A stream that stopped during its start with any error did not open.
-    if (QtStreamFailed(audioInput, QAudio::NoError) || QtStreamFailed(audioOutput, QAudio::NoError))
+    if (qtStreams_->failed)
         return 1;
-    // Losses are reported from here on; a start that failed is the caller's to report.
-    connect(audioOutput, &QAudioOutput::stateChanged, this, &CLiveLib::OutStateChanged);
-    connect(audioInput, &QAudioInput::stateChanged, this, &CLiveLib::InputStateChanged);
     WarnOfLongInputPeriod();
     return 0;
 }
 
 void CLiveLib::WarnOfLongInputPeriod()
 {
-    const qint64 us = inputFormat.durationForBytes(audioInput->periodSize());
+    const qint64 us = inputFormat.durationForBytes(qtStreams_->inputPeriodBytes);
     inputPeriodMs = int(us / 1000);
     if (us <= kLongInputPeriodUs)
         return;
@@ -367,33 +488,91 @@ bool CLiveLib::QtChoicePresent()
            (output.info.realm() == alsaRealm || sinks.contains(output.info.deviceName()));
 }
 
-void CLiveLib::StartQtStreams()
+bool CLiveLib::StartQtStreams()
 {
-    // Unbuffered: QIODevice's own read buffer would fetch the output 16 KiB ahead, in
-    // bursts the engine's monitor cannot follow; each call goes straight to the hand-over.
-    inputInfo = new AudioInfo(inputFormat, this);
-    inputInfo->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    outputInfo = new AudioInfo(outputFormat, this);
-    outputInfo->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    audioInput = new QAudioInput(input.info, inputFormat, this);
-    audioInput->setBufferSize(QtInputBufferBytes(inputFormat));
-    audioOutput = new QAudioOutput(output.info, outputFormat, this);
-    audioOutput->setBufferSize(QtOutputBufferBytes(outputFormat, config.outputRate));
-    audioOutput->start(outputInfo);
-    audioInput->start(inputInfo);
+    if (qtAudioThread == nullptr)
+        qtAudioThread = new QtAudioThread;
+    SetQtPulseConnectionLostHandler([this] { QtPulseConnectionLost(); });
+    auto set = std::make_shared<QtStreamSet>();
+    // A loss goes to the GUI thread and counts only while these streams are still the open ones.
+    const std::weak_ptr<QtStreamSet> weak = set;
+    set->onLost = [this, weak](int which) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, weak, which] {
+                if (qtStreams_ != nullptr && qtStreams_ == weak.lock())
+                    AudioDeviceLost(which);
+            },
+            Qt::QueuedConnection);
+    };
+    const QAudioDeviceInfo inDevice = input.info;
+    const QAudioDeviceInfo outDevice = output.info;
+    const QAudioFormat inFormat = inputFormat;
+    const QAudioFormat outFormat = outputFormat;
+    const int inBufferBytes = QtInputBufferBytes(inputFormat);
+    const int outBufferBytes = QtOutputBufferBytes(outputFormat, config.outputRate);
+    if (!qtAudioThread->Run(
+            [set, inDevice, outDevice, inFormat, outFormat, inBufferBytes, outBufferBytes] {
+                set->Start(inDevice, outDevice, inFormat, outFormat, inBufferBytes, outBufferBytes);
+            },
+            kQtStartWaitMs)) {
+        // Stuck in Qt's plug-in: should the start ever return, the streams are dropped there
+        // right after it, unreported.
+        set->reporting.store(false, std::memory_order_relaxed);
+        qtAudioThread->Run([set] { set->Drop(); }, 0);
+        QtAudioThread::Abandon(qtAudioThread);
+        qtAudioThread = nullptr;
+        return false;
+    }
+    qtStreams_ = set;
+    inputInfo = set->inputInfo;
+    outputInfo = set->outputInfo;
+    audioInput = set->input;
+    audioOutput = set->output;
+    return true;
 }
 
 void CLiveLib::DropQtStreams()
 {
-    DropStream(this, audioInput);
-    DropStream(this, audioOutput);
-    for (AudioInfo** info : {&outputInfo, &inputInfo}) {
-        if (*info != nullptr) {
-            (*info)->close();
-            delete *info;
-            *info = nullptr;
-        }
+    const std::shared_ptr<QtStreamSet> set = std::move(qtStreams_);
+    qtStreams_ = nullptr;
+    inputInfo = nullptr;
+    outputInfo = nullptr;
+    audioInput = nullptr;
+    audioOutput = nullptr;
+    if (set == nullptr)
+        return;
+    set->reporting.store(false, std::memory_order_relaxed);
+    if (!qtAudioThread->Run([set] { set->Drop(); }, kQtStopWaitMs)) {
+        // Stuck in Qt's plug-in: the streams go when the call returns, if ever, with the thread.
+        QtAudioThread::Abandon(qtAudioThread);
+        qtAudioThread = nullptr;
     }
+}
+
+void CLiveLib::QtPulseConnectionLost()
+{
+    // The plug-in's engine frees its connection (and the lock the streams take on every read
+    // and write) as soon as this returns; streams on the GUI thread would close themselves at
+    // its signal, ours live on the audio thread and are stopped from here, the GUI thread
+    // waiting. A server's loss is rare, and the audio thread may be inside a read of its own
+    // first: the wait takes the bound of a start.
+    const std::shared_ptr<QtStreamSet> set = qtStreams_;
+    if (set == nullptr || qtAudioThread == nullptr)
+        return;
+    auto running = std::make_shared<std::atomic<bool>>(false);
+    if (qtAudioThread->Run([set, running] { running->store(set->Stop()); }, kQtStartWaitMs)) {
+        // Stopped streams report nothing themselves: the loss is told as Qt's own stop for a
+        // failed device tells it, queued like that report.
+        if (running->load() && set->reporting.load(std::memory_order_relaxed))
+            set->onLost(kAudioLostInput);
+        return;
+    }
+    // Stuck in Qt's plug-in: the streams are let go with the thread, and the loss is reported
+    // from here, after the engine's signal.
+    DropQtStreams();
+    QMetaObject::invokeMethod(
+        this, [this] { AudioDeviceLost(kAudioLostInput); }, Qt::QueuedConnection);
 }
 
 int CLiveLib::OpenTestAudio()
@@ -438,6 +617,9 @@ void CLiveLib::ReleaseAudioBackends()
     if (audioRunning.load(std::memory_order_relaxed) || audioInput != nullptr ||
         audioOutput != nullptr || testAudio != nullptr)
         CloseAudioBackend();
+    SetQtPulseConnectionLostHandler(nullptr);
+    delete qtAudioThread;
+    qtAudioThread = nullptr;
     delete wasapi;
     wasapi = nullptr;
     if (AsioDriversExist())
@@ -521,40 +703,6 @@ void CLiveLib::ShowAudioError(const QString& text)
             .arg(text.toHtmlEscaped(), input.name.toHtmlEscaped(), output.name.toHtmlEscaped()));
     box.setTextFormat(Qt::RichText);
     ExecMessageBox(&box);
-}
-
-namespace {
-
-// A stream Qt stopped because its device failed (a write or read that failed, a server gone);
-// not a stream that never opened.
-template <class Stream> bool StreamLost(const Stream* stream, QAudio::State state)
-{
-    return stream != nullptr && state == QAudio::StoppedState &&
-           (stream->error() == QAudio::IOError || stream->error() == QAudio::FatalError);
-}
-
-}  // namespace
-
-// The stream reports inside its own signal: it is closed after that returns.
-void CLiveLib::OutStateChanged(QAudio::State state)
-{
-    if (StreamLost(audioOutput, state))
-        QMetaObject::invokeMethod(
-            this, [this] { AudioDeviceLost(kAudioLostOutput); }, Qt::QueuedConnection);
-}
-
-void CLiveLib::InputStateChanged(QAudio::State state)
-{
-    if (StreamLost(audioInput, state))
-        QMetaObject::invokeMethod(
-            this, [this] { AudioDeviceLost(kAudioLostInput); }, Qt::QueuedConnection);
-}
-
-void CLiveLib::InStateChanged(QAudio::State state)
-{
-    if (state == QAudio::IdleState && audioInput != nullptr && inputInfo != nullptr &&
-        audioInput->error() != QAudio::NoError)
-        audioInput->start(inputInfo);
 }
 
 QList<OrvaAudioDevice> CLiveLib::GetAudioDevices(int direction, QString driverName, QString device)

@@ -1,9 +1,9 @@
 // The built program as a process under an X server of its own, on Qt audio with a PulseAudio
 // server of the test's own, in a SIP call to sipp when SIGTERM comes (as a logout sends it): the
 // run ends through its normal shutdown, with status 0 and soon, and the call ends properly, the
-// peer getting its BYE. Closing Qt audio's streams runs the event loop in the middle of the
-// shutdown; a window it reached half destroyed once ended the run with "pure virtual method
-// called" and SIGABRT in most runs, so the call is made and ended a few times.
+// peer getting its BYE. Closing Qt audio's streams once ran the event loop in the middle of the
+// shutdown; a window it reached half destroyed ended the run with "pure virtual method called"
+// and SIGABRT in most runs, so the call is made and ended a few times.
 #include <chrono>
 #include <csignal>
 #include <fstream>

@@ -309,11 +309,11 @@ TEST_F(LiveWindowTest, DestructionDuringTicksJoinsBothTimers)
     EXPECT_EQ(record, script_->recordTicks.load());
 }
 
-// Closing Qt audio's streams runs the event loop (Qt's PulseAudio plug-in waits in it while
-// it closes a stream); here the engine's end does so, for longer than several poll periods. The
-// window that goes ends the call first, while it is whole: its poll is stopped before, and a
-// queued call that loop delivers reaches the window's own override, never the base's pure one
-// ("pure virtual method called" ended the process).
+// The engine's end may run the event loop (closing Qt audio's streams on the GUI thread once
+// did: Qt's PulseAudio plug-in waits in it); here it does so, for longer than several poll
+// periods. The window that goes ends the call first, while it is whole: its poll is stopped
+// before, and a queued call that loop delivers reaches the window's own override, never the
+// base's pure one ("pure virtual method called" ended the process).
 TEST_F(LiveWindowTest, DestructionEndsTheCallWhileTheWindowIsWhole)
 {
     static EngineCalls calls = *RecordingEngineCalls();

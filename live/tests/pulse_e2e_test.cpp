@@ -3,28 +3,35 @@
 // audio with "Standard Windows" and "System default"; the test watches the two hand-over calls
 // through the hand-over hook, feeds a tone to the output and records the sink's monitor with
 // parec. Also: the source through the engine's cue into the sink, the sine source as a G.722
-// station's microphone, the same open with no server, and a server killed while the streams
-// run.
+// station's microphone, the same open with no server, a server killed while the streams run,
+// the GUI thread held while a station sends and plays, and Qt audio's thread stuck at a close.
 //
-// Qt streams run on this (the GUI) thread through its event loop, and PulseAudio takes 0.3 to
+// Qt streams run on Qt audio's own thread; their losses, the plug-in's engine and the device
+// watcher report on this (the GUI) thread through its event loop, and PulseAudio takes 0.3 to
 // 2 s to start a stream, so every wait pumps events against a deadline.
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -37,10 +44,12 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "appcore.h"
 #include "backends/audiobackend.h"
 #include "backends/null/nullaudio.h"
+#include "backends/qtaudio/qtaudiothread.h"
 #include "chooseaudioio.h"
 #include "clivelib.h"
 #include "devicenotify/audiodevicenotifications.h"
@@ -65,22 +74,31 @@ constexpr int kFrameBytes = 8;  // 32-bit stereo
 const double kSineSourceDbfs = 20.0 * std::log10(0.5);
 
 // The hand-over as the test sees it: captured bytes are kept; output calls get a 1 kHz tone at
-// -6 dBFS in 32-bit stereo. Both run on the GUI thread (Qt audio).
+// -6 dBFS in 32-bit stereo. Both run on Qt audio's own thread; the test reads the capture under
+// the lock.
 struct Watch {
-    QByteArray input;
-    uint64_t outputFrames = 0;
-    int64_t outputCalls = 0;
+    mutable std::mutex lock;
+    QByteArray input;                     // under lock
+    uint64_t outputFrames = 0;            // the output thread's
+    std::atomic<int64_t> outputCalls{0};  // relaxed: a count read alone
+    // When set, captured bytes also go on to this host's engine (as its own hand-over would).
+    CLiveLib* host = nullptr;
     AudioHandover table{&Input, &Output, this};
 
-    static int Input(void* user, const char* data, int bytes, int64_t)
+    static int Input(void* user, const char* data, int bytes, int64_t timeStamp)
     {
-        static_cast<Watch*>(user)->input.append(data, bytes);
+        auto* w = static_cast<Watch*>(user);
+        if (w->host != nullptr)
+            return w->host->AudioInputBuffer(
+                reinterpret_cast<const int*>(data), bytes, qlonglong(timeStamp));
+        const std::lock_guard<std::mutex> hold(w->lock);
+        w->input.append(data, bytes);
         return bytes;
     }
     static int Output(void* user, char* data, int bytes)
     {
         auto* w = static_cast<Watch*>(user);
-        ++w->outputCalls;
+        w->outputCalls.fetch_add(1, std::memory_order_relaxed);
         const int frames = bytes / kFrameBytes;
         const double amplitude = 0.5 * 2147483647.0;
         for (int i = 0; i < frames; ++i) {
@@ -92,9 +110,16 @@ struct Watch {
         return frames * kFrameBytes;
     }
 
+    int InputBytes() const
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        return int(input.size());
+    }
+
     // The last seconds of the capture as int32 samples.
     std::vector<int32_t> LastInput(double seconds) const
     {
+        const std::lock_guard<std::mutex> hold(lock);
         const int bytes = int(seconds * kRate) * kFrameBytes;
         const int from = std::max(0, int(input.size()) - bytes) / kFrameBytes * kFrameBytes;
         std::vector<int32_t> s(size_t(input.size() - from) / 4);
@@ -170,6 +195,55 @@ protected:
               &index);
         index.erase(std::remove_if(index.begin(), index.end(), ::isspace), index.end());
         return index;
+    }
+
+    // A microphone that delivers in short periods: module-sine plays 1 kHz into a null sink
+    // "micsink", whose monitor becomes the default source.
+    void LoadSineMicrophone()
+    {
+        ASSERT_NO_FATAL_FAILURE(LoadNullSink("micsink"));
+        ASSERT_NO_FATAL_FAILURE(
+            Pactl({"load-module", "module-sine", "sink=micsink", "frequency=1000"}));
+        ASSERT_NO_FATAL_FAILURE(Pactl({"set-default-source", "micsink.monitor"}));
+    }
+
+    // A UDP socket on 127.0.0.1 at a free port (flags: SOCK_NONBLOCK or 0).
+    static void BindLoopbackUdp(int flags, int* fd, uint16_t* port)
+    {
+        *fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | flags, 0);
+        ASSERT_GE(*fd, 0);
+        *port = PickFreePort(SOCK_DGRAM);
+        ASSERT_NE(0, *port);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(*port);
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(0, ::bind(*fd, reinterpret_cast<sockaddr*>(&at), sizeof at));
+    }
+
+    // CLiveLib with a G.722 mono RTP station sending to 127.0.0.1:port, on Qt audio's defaults.
+    void NewG722Station(uint16_t port)
+    {
+        lib_ = std::make_unique<CLiveLib>();
+        lib_->bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
+        StationProfile p = StereoL16Station("127.0.0.1:" + std::to_string(port));
+        p.codec = kCodecG722;
+        p.channels = 1;
+        p.bitrate = 64000;
+        p.frames = 0;
+        lib_->NewProfile(&p);
+        ChooseDefaults();
+    }
+
+    // CLiveLib with Qt audio open on the defaults, once half a second went to the watch (whose
+    // hook the caller installed).
+    void OpenOnDefaults(const Watch& watch)
+    {
+        lib_ = std::make_unique<CLiveLib>();
+        ChooseDefaults();
+        ASSERT_EQ(0, lib_->OpenAudioBackend());
+        ASSERT_TRUE(
+            PumpUntil([&] { return watch.InputBytes() >= kRate * kFrameBytes / 2; }, 60000));
     }
 
     // Every Qt audio client of this process talks to the server at PULSE_SERVER; Qt connects
@@ -267,7 +341,7 @@ TEST_F(PulseAudioTest, CapturesTheSourceAndPlaysToTheSink)
     // The monitor of the sink records what the output hand-over gave: 2 s of capture and 2 s
     // of monitor, within a deadline that covers the streams' start.
     const int captureBytes = 2 * kRate * kFrameBytes;
-    ASSERT_NO_FATAL_FAILURE(RecordMonitor(2.0, [&] { return watch.input.size() >= captureBytes; }));
+    ASSERT_NO_FATAL_FAILURE(RecordMonitor(2.0, [&] { return watch.InputBytes() >= captureBytes; }));
     const std::string monitor = dir_.File("monitor.wav");
     EXPECT_EQ(QAudio::NoError, lib_->audioInput->error());
     EXPECT_EQ(QAudio::NoError, lib_->audioOutput->error());
@@ -276,7 +350,7 @@ TEST_F(PulseAudioTest, CapturesTheSourceAndPlaysToTheSink)
 
     // The input hand-over got the source: 1 kHz at -6.02 dBFS (a sine of half full scale) on
     // both channels, as 32-bit stereo.
-    EXPECT_EQ(0, watch.input.size() % kFrameBytes);
+    EXPECT_EQ(0, watch.InputBytes() % kFrameBytes);
     const std::vector<ToneMeasure> in = MeasureTone(watch.LastInput(1.0), 2, kRate);
     ASSERT_EQ(2u, in.size());
     std::cout << "input: " << in[0].hz << " Hz " << in[0].dbfs << " dBFS, " << in[1].hz << " Hz "
@@ -288,7 +362,7 @@ TEST_F(PulseAudioTest, CapturesTheSourceAndPlaysToTheSink)
     if (HasFailure()) {
         WritePcmWav(dir_.File("input.wav"),
                     reinterpret_cast<const uint8_t*>(watch.input.constData()),
-                    size_t(watch.input.size()),
+                    size_t(watch.InputBytes()),
                     NullStreamFormat());
         std::cout << "capture written to " << dir_.File("input.wav") << "\n";
     }
@@ -325,11 +399,7 @@ TEST_F(PulseAudioTest, CapturesTheSourceAndPlaysToTheSink)
 TEST_F(PulseAudioTest, SineLoopsThroughTheEngineCue)
 {
     ASSERT_NO_FATAL_FAILURE(StartServer());
-    ASSERT_NO_FATAL_FAILURE(Pactl(
-        {"load-module", "module-null-sink", "sink_name=micsink", "rate=48000", "channels=2"}));
-    ASSERT_NO_FATAL_FAILURE(
-        Pactl({"load-module", "module-sine", "sink=micsink", "frequency=1000"}));
-    ASSERT_NO_FATAL_FAILURE(Pactl({"set-default-source", "micsink.monitor"}));
+    ASSERT_NO_FATAL_FAILURE(LoadSineMicrophone());
     UseServerSocket();
     lib_ = std::make_unique<CLiveLib>();
     const StationProfile p = StereoL16Station("");
@@ -429,26 +499,12 @@ TEST_F(PulseAudioTest, SineSourceMicrophoneSendsEveryFrame)
 {
     ASSERT_NO_FATAL_FAILURE(StartServer());
     UseServerSocket();
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    const uint16_t port = PickFreePort(SOCK_DGRAM);
-    ASSERT_NE(0, port);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(0, ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at));
+    int fd = -1;
+    uint16_t port = 0;
+    ASSERT_NO_FATAL_FAILURE(BindLoopbackUdp(SOCK_NONBLOCK, &fd, &port));
     WarningLog warnings;
 
-    lib_ = std::make_unique<CLiveLib>();
-    lib_->bindAddress4 = QHostAddress(QStringLiteral("127.0.0.1"));
-    StationProfile p = StereoL16Station("127.0.0.1:" + std::to_string(port));
-    p.codec = kCodecG722;
-    p.channels = 1;
-    p.bitrate = 64000;
-    p.frames = 0;
-    lib_->NewProfile(&p);
-    ChooseDefaults();
+    NewG722Station(port);
     ASSERT_EQ(QString(), lib_->MicOnOff(true));
     ASSERT_EQ(QString(), lib_->Connect(true));
     ASSERT_NE(nullptr, lib_->audioInput);
@@ -510,6 +566,230 @@ TEST_F(PulseAudioTest, SineSourceMicrophoneSendsEveryFrame)
         << warnings.lines.join('\n').toStdString();
 }
 
+// Qt audio runs on a thread of its own: a G.722 RTP station's microphone (a sine in a null
+// sink, read at its monitor in short periods) and its return feed (a tone the hand-over gives
+// to the default sink) go on while the GUI thread alone is held for 1.5 s, as a slow X server,
+// a large phonebook or Qt's device enumeration hold it. A thread of the test logs each
+// datagram's arrival and RTP timestamp; the delay is the arrival less the RTP media time since
+// the first datagram. parec records the sink's monitor meanwhile. With the streams on the GUI
+// thread, no datagram came for the whole hold, the audio stayed late by the hold afterwards,
+// and the sink played silence.
+TEST_F(PulseAudioTest, HeldGuiThreadNeitherGapsNorDelaysQtAudio)
+{
+    using Clock = std::chrono::steady_clock;
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_NO_FATAL_FAILURE(LoadSineMicrophone());
+    UseServerSocket();
+    int fd = -1;
+    uint16_t port = 0;
+    ASSERT_NO_FATAL_FAILURE(BindLoopbackUdp(0, &fd, &port));
+
+    // The listener: arrival and RTP timestamp of every G.722 datagram, on a thread of its own.
+    struct Arrival {
+        Clock::time_point at;
+        uint32_t timestamp;
+    };
+    std::mutex arrivalsLock;
+    std::vector<Arrival> arrivals;
+    std::atomic<bool> listening{true};
+    std::thread listener([&] {
+        while (listening.load(std::memory_order_relaxed)) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            uint8_t d[2048];
+            const ssize_t n = ::recv(fd, d, sizeof d, 0);
+            const Clock::time_point now = Clock::now();
+            if (n >= 12 && (d[1] & 0x7F) == 9) {
+                const std::lock_guard<std::mutex> hold(arrivalsLock);
+                arrivals.push_back(
+                    {now,
+                     uint32_t(d[4]) << 24 | uint32_t(d[5]) << 16 | uint32_t(d[6]) << 8 | d[7]});
+            }
+        }
+    });
+    const auto arrived = [&] {
+        const std::lock_guard<std::mutex> hold(arrivalsLock);
+        return arrivals;
+    };
+    struct ListenerEnd {
+        std::atomic<bool>* listening;
+        std::thread* listener;
+        int fd;
+        ~ListenerEnd()
+        {
+            listening->store(false, std::memory_order_relaxed);
+            listener->join();
+            ::close(fd);
+        }
+    } listenerEnd{&listening, &listener, fd};
+
+    NewG722Station(port);
+    Watch watch;
+    watch.host = lib_.get();
+    HookScope hook(&watch.table);
+    ASSERT_EQ(QString(), lib_->MicOnOff(true));
+    ASSERT_EQ(QString(), lib_->Connect(true));
+    ASSERT_NE(nullptr, lib_->audioInput);
+
+    // Four seconds of datagrams: the streams and the station's start have settled (the engine
+    // may trim a start's excess delay meanwhile). Fails only when none came for 60 s.
+    const auto coverSeconds = [&](double seconds, Clock::time_point from) {
+        auto lastProgress = Clock::now();
+        size_t count = 0;
+        for (;;) {
+            const std::vector<Arrival> a = arrived();
+            if (!a.empty() && a.back().at - from >= std::chrono::duration<double>(seconds))
+                return true;
+            if (a.size() != count) {
+                count = a.size();
+                lastProgress = Clock::now();
+            }
+            if (Clock::now() - lastProgress > std::chrono::seconds(60))
+                return false;
+            lib_->PollEngine();
+            QTest::qWait(5);
+        }
+    };
+    ASSERT_TRUE(coverSeconds(4.0, Clock::now())) << arrived().size() << " datagrams";
+
+    // The hold, in the middle of the sink's recording: the GUI thread sleeps in a slot.
+    Clock::time_point heldFrom, heldUntil;
+    bool held = false;
+    const long secondOfMonitor = 48000 * 4;
+    ASSERT_NO_FATAL_FAILURE(RecordMonitor(4.0, [&] {
+        if (!held && FileSize(dir_.File("monitor.wav")) > secondOfMonitor) {
+            QTimer::singleShot(0, lib_.get(), [&] {
+                heldFrom = Clock::now();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                heldUntil = Clock::now();
+            });
+            held = true;
+        }
+        return held && heldUntil != Clock::time_point();
+    }));
+    ASSERT_TRUE(coverSeconds(3.0, heldUntil)) << arrived().size() << " datagrams";
+    lib_->Connect(false);
+    lib_->MicOnOff(false);
+    lib_->CloseAudioBackend();
+
+    // The longest gap between datagrams from a second before the hold to 3 s after it, and the
+    // least delay in the second before the hold and in the second from 2 s after it.
+    const std::vector<Arrival> a = arrived();
+    const auto delay = [&](const Arrival& x) {
+        return std::chrono::duration<double>(x.at - a.front().at).count() -
+               double(x.timestamp - a.front().timestamp) / 8000;  // G.722's RTP clock: 8 kHz
+    };
+    double longestGap = 0, before = 1e9, after = 1e9;
+    const auto s = [](double seconds) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    };
+    for (size_t k = 1; k < a.size(); ++k) {
+        if (a[k].at < heldFrom - s(1.0) || a[k].at > heldUntil + s(3.0))
+            continue;
+        longestGap =
+            std::max(longestGap, std::chrono::duration<double>(a[k].at - a[k - 1].at).count());
+        if (a[k].at < heldFrom)
+            before = std::min(before, delay(a[k]));
+        if (a[k].at >= heldUntil + s(2.0))
+            after = std::min(after, delay(a[k]));
+    }
+
+    // The monitor's longest silent run of 10 ms blocks once the tone has begun.
+    WavData wav;
+    std::string readError;
+    ASSERT_TRUE(ReadWav(dir_.File("monitor.wav"), &wav, &readError)) << readError;
+    constexpr size_t kBlock = kRate / 100 * 2;
+    int silentRun = 0, longestSilence = 0;
+    bool sounding = false;
+    for (size_t b = 0; (b + 1) * kBlock <= wav.samples.size(); ++b) {
+        double power = 0;
+        for (size_t i = b * kBlock; i < (b + 1) * kBlock; ++i)
+            power += wav.samples[i] * wav.samples[i];
+        const bool silent = 10 * std::log10(2 * power / kBlock + 1e-20) < -40.0;
+        sounding = sounding || !silent;
+        silentRun = sounding && silent ? silentRun + 1 : 0;
+        longestSilence = std::max(longestSilence, silentRun * 10);
+    }
+    std::cout << "hold " << std::chrono::duration<double>(heldUntil - heldFrom).count()
+              << " s: longest gap " << longestGap << " s, delay before " << before
+              << " s, 2 s after " << after << " s; longest silence at the sink " << longestSilence
+              << " ms\n";
+    EXPECT_GE(heldUntil - heldFrom, s(1.5));
+    EXPECT_LT(longestGap, 0.3);
+    EXPECT_NEAR(before, after, 0.1);
+    EXPECT_LT(longestSilence, 300);
+}
+
+// The threads of this process named name.
+int ThreadsNamed(const std::string& name)
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string text;
+        std::getline(comm, text);
+        count += text == name ? 1 : 0;
+    }
+    return count;
+}
+
+// Qt audio's thread held in a call that does not return, as in a plug-in that waits for a
+// server that never answers: closing the audio gives up on it within its bound instead of
+// waiting, the next open plays on a new thread, and the held thread, once let go, drops its
+// streams and ends.
+TEST_F(PulseAudioTest, CloseGivesUpOnAStuckQtAudioThread)
+{
+    using Clock = std::chrono::steady_clock;
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    UseServerSocket();
+    Watch watch;
+    HookScope hook(&watch.table);
+    ASSERT_NO_FATAL_FAILURE(OpenOnDefaults(watch));
+    EXPECT_EQ(1, ThreadsNamed("qtaudio"));
+
+    struct Held {
+        std::mutex lock;
+        std::condition_variable change;
+        bool released = false;
+    };
+    auto held = std::make_shared<Held>();
+    ASSERT_NE(nullptr, lib_->qtAudioThread);
+    EXPECT_FALSE(lib_->qtAudioThread->Run(
+        [held] {
+            std::unique_lock<std::mutex> hold(held->lock);
+            held->change.wait(hold, [&] { return held->released; });
+        },
+        0));
+    const Clock::time_point asked = Clock::now();
+    lib_->CloseAudioBackend();
+    const auto closeMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+    std::cout << "close with a stuck audio thread took " << closeMs << " ms\n";
+    EXPECT_LT(closeMs, 2000);  // a SIGTERM's whole shutdown has 2 s
+    EXPECT_FALSE(audioRunning.load());
+    EXPECT_EQ(nullptr, lib_->qtAudioThread);
+
+    const int before = watch.InputBytes();
+    ASSERT_EQ(0, lib_->OpenAudioBackend());
+    EXPECT_TRUE(
+        PumpUntil([&] { return watch.InputBytes() >= before + kRate * kFrameBytes / 2; }, 60000))
+        << "no capture on the new thread";
+    EXPECT_EQ(2, ThreadsNamed("qtaudio"));
+    lib_->CloseAudioBackend();
+
+    {
+        const std::lock_guard<std::mutex> hold(held->lock);
+        held->released = true;
+    }
+    held->change.notify_all();
+    EXPECT_TRUE(PumpUntil([] { return ThreadsNamed("qtaudio") == 1; }, 60000))
+        << "the released thread did not end";
+    lib_.reset();
+    // Qt's threads are detached: the system thread ends just after the join.
+    EXPECT_TRUE(PumpUntil([] { return ThreadsNamed("qtaudio") == 0; }, 60000));
+}
+
 TEST_F(PulseAudioTest, OpenWithoutServerFailsWithoutHanging)
 {
     UseServerSocket();  // nobody listens there
@@ -530,12 +810,9 @@ TEST_F(PulseAudioTest, ServerKilledWhileStreamsRun)
 {
     ASSERT_NO_FATAL_FAILURE(StartServer());
     UseServerSocket();
-    lib_ = std::make_unique<CLiveLib>();
-    ChooseDefaults();
     Watch watch;
     HookScope hook(&watch.table);
-    ASSERT_EQ(0, lib_->OpenAudioBackend());
-    ASSERT_TRUE(PumpUntil([&] { return watch.input.size() >= kRate * kFrameBytes / 2; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(OpenOnDefaults(watch));
 
     // The streams' devices are gone with their server: CLiveLib stops the audio itself and
     // reports the loss once.
@@ -644,12 +921,9 @@ TEST_F(PulseAudioTest, RestartedServerPlaysAgain)
 {
     ASSERT_NO_FATAL_FAILURE(StartServer());
     UseServerSocket();
-    lib_ = std::make_unique<CLiveLib>();
-    ChooseDefaults();
     Watch watch;
     HookScope hook(&watch.table);
-    ASSERT_EQ(0, lib_->OpenAudioBackend());
-    ASSERT_TRUE(PumpUntil([&] { return watch.input.size() >= kRate * kFrameBytes / 2; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(OpenOnDefaults(watch));
     QSignalSpy lost(lib_.get(), &CLiveLib::OnAudioError);
     ASSERT_EQ(0, ::kill(pulse_->pid(), SIGKILL));
     EXPECT_TRUE(pulse_->WaitForExit(5000));
@@ -663,9 +937,9 @@ TEST_F(PulseAudioTest, RestartedServerPlaysAgain)
 
     QString error;
     ASSERT_TRUE(lib_->StartAudioIO(&error)) << error.toStdString();
-    const int before = watch.input.size();
+    const int before = watch.InputBytes();
     EXPECT_TRUE(
-        PumpUntil([&] { return watch.input.size() >= before + kRate * kFrameBytes; }, 60000))
+        PumpUntil([&] { return watch.InputBytes() >= before + kRate * kFrameBytes; }, 60000))
         << "no capture after the restart";
     ASSERT_NO_FATAL_FAILURE(RecordMonitor(1.0));
     EXPECT_EQ(1, lost.size()) << "the streams on the restarted server were lost";

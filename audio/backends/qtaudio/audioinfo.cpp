@@ -1,4 +1,4 @@
-// AudioInfo: Qt audio's bridge to the hand-over. GUI thread (see the header).
+// AudioInfo: Qt audio's bridge to the hand-over. Qt audio's thread (see the header).
 #include "audioinfo.h"
 
 #include <limits>

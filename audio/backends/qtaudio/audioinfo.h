@@ -3,8 +3,9 @@
 // unchanged (interleaved little-endian signed PCM in the stream's format) through the hand-over
 // of backends/audiobackend.h.
 //
-// Threads: Qt delivers both on the thread that owns the streams, which is the GUI thread: the
-// streams are made there and run through its event loop.
+// Threads: Qt delivers both on the thread that owns the streams, Qt audio's own thread
+// (qtaudiothread.h): the streams and these bridges are made there and run through its event loop,
+// whatever the GUI thread is doing.
 #pragma once
 
 #include <QAudioFormat>

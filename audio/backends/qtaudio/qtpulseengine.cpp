@@ -23,6 +23,7 @@ bool g_gaveUp = false;
 bool g_watching = false;
 QThread* g_guiThread = nullptr;
 QtMessageHandler g_messagesBefore = nullptr;
+std::function<void()> g_connectionLost;
 
 void NoteEngineReport(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
@@ -59,7 +60,14 @@ protected:
     }
 
 private slots:
-    void OnRetryScheduled() { g_gaveUp = false; }
+    // Runs inside the engine's contextFailed, which the engine emits right before it frees the
+    // connection.
+    void OnRetryScheduled()
+    {
+        g_gaveUp = false;
+        if (g_connectionLost)
+            g_connectionLost();
+    }
 };
 
 }  // namespace
@@ -91,6 +99,11 @@ bool ReviveQtPulseEngine()
     // dropped anyway (quietprobe.h).
     g_gaveUp = false;
     return QMetaObject::invokeMethod(g_engine, kConnectSlot, Qt::DirectConnection);
+}
+
+void SetQtPulseConnectionLostHandler(std::function<void()> handler)
+{
+    g_connectionLost = std::move(handler);
 }
 
 #include "qtpulseengine.moc"

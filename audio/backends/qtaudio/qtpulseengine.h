@@ -18,8 +18,16 @@
 // attempt failed with no retry of its own to come: otherwise the engine would hold two
 // connections. Nothing depends on how late the GUI thread runs the engine's timer.
 //
+// Streams on another thread (CLiveLib's "qtaudio" thread) use the engine's connection and its lock
+// from there, while the engine frees them on the GUI thread as it handles its failure report. So
+// the engine's contextFailed signal also calls the connection-lost handler, on the GUI thread and
+// before the engine frees anything: the streams' owner closes them there, as the plug-in's own
+// streams on the GUI thread close themselves at that signal.
+//
 // Threads: GUI thread only.
 #pragma once
+
+#include <functional>
 
 // Makes Qt's audio plug-ins on this (the GUI) thread, installs the event filter and the message
 // handler; once per process, later calls do nothing. Needs a QCoreApplication.
@@ -29,3 +37,7 @@ void WatchQtPulseEngine();
 // caller may then open its streams again), false when the engine is unknown, has a connection or
 // a retry of its own to come.
 bool ReviveQtPulseEngine();
+
+// Sets the function called on the GUI thread when the engine lost its connection to the server
+// and before it frees that connection; an empty function removes it. One handler per process.
+void SetQtPulseConnectionLostHandler(std::function<void()> handler);
