@@ -553,10 +553,11 @@ void CLiveLib::DropQtStreams()
 void CLiveLib::QtPulseConnectionLost()
 {
     // The plug-in's engine frees its connection (and the lock the streams take on every read
-    // and write) as soon as this returns; streams on the GUI thread would close themselves at
-    // its signal, ours live on the audio thread and are stopped from here, the GUI thread
-    // waiting. A server's loss is rare, and the audio thread may be inside a read of its own
-    // first: the wait takes the bound of a start.
+    // and write) once this returns, as it handles its failure report; streams on the GUI thread
+    // would close themselves at its signal, ours live on the audio thread and are stopped from
+    // here, the GUI thread waiting. A second call for the same loss finds them stopped. A
+    // server's loss is rare, and the audio thread may be inside a read of its own first: the
+    // wait takes the bound of a start.
     const std::shared_ptr<QtStreamSet> set = qtStreams_;
     if (set == nullptr || qtAudioThread == nullptr)
         return;

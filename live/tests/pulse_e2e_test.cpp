@@ -36,6 +36,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include <QAudioDeviceInfo>
 #include <QAudioInput>
 #include <QAudioOutput>
 #include <QCoreApplication>
@@ -50,6 +51,7 @@
 #include "backends/audiobackend.h"
 #include "backends/null/nullaudio.h"
 #include "backends/qtaudio/qtaudiothread.h"
+#include "backends/qtaudio/qtpulseengine.h"
 #include "chooseaudioio.h"
 #include "clivelib.h"
 #include "devicenotify/audiodevicenotifications.h"
@@ -834,6 +836,57 @@ TEST_F(PulseAudioTest, ServerKilledWhileStreamsRun)
     }
     lib_->CloseAudioBackend();
     EXPECT_FALSE(audioRunning.load());
+}
+
+// Qt's output stream leaves a write that fails (its server just went) with the plug-in's lock
+// held, and its engine's release of the connection, as it handles the server's loss, then waited
+// for that lock for ever. Here the write fails for sure: the stream is written to once the
+// server is gone, before the GUI thread has taken the engine's report. The report must neither
+// freeze the thread nor keep a later stream from playing on the restarted server.
+TEST_F(PulseAudioTest, AWriteCutOffByTheServersLossFreezesNeitherTheReportNorTheNextStream)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    UseServerSocket();
+    WatchQtPulseEngine();
+    QAudioFormat format;
+    format.setSampleRate(kRate);
+    format.setChannelCount(2);
+    format.setSampleSize(16);
+    format.setSampleType(QAudioFormat::SignedInt);
+    format.setByteOrder(QAudioFormat::LittleEndian);
+    format.setCodec(QStringLiteral("audio/pcm"));
+    auto out = std::make_unique<QAudioOutput>(QAudioDeviceInfo::defaultOutputDevice(), format);
+    QIODevice* device = out->start();
+    ASSERT_NE(nullptr, device);
+
+    ProgressWatchdog watchdog("the report of a server lost during a write",
+                              std::chrono::seconds(90));
+    ASSERT_EQ(0, ::kill(pulse_->pid(), SIGKILL));
+    EXPECT_TRUE(pulse_->WaitForExit(5000));
+    // The plug-in's own thread marks the stream failed; the GUI thread's events wait.
+    bool failed = false;
+    for (int waited = 0; !failed && waited < 30000; waited += 10) {
+        failed = out->bytesFree() < 0;
+        if (!failed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(failed) << "the stream did not fail with its server";
+    device->write(QByteArray(kRate / 100 * 4, '\0'));
+    EXPECT_TRUE(PumpUntil([&] { return out->state() == QAudio::StoppedState; }, 30000));
+    EXPECT_EQ(QAudio::FatalError, out->error());
+    out.reset();
+    watchdog.Progress();
+
+    ::unlink(socket_.c_str());
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    const auto plays = [&] {
+        ReviveQtPulseEngine();
+        QAudioOutput again(QAudioDeviceInfo::defaultOutputDevice(), format);
+        QIODevice* d = again.start();
+        return d != nullptr && again.error() == QAudio::NoError &&
+               again.state() != QAudio::StoppedState;
+    };
+    EXPECT_TRUE(PumpUntil(plays, 60000)) << "no stream on the restarted server";
 }
 
 // A sink that the choice names is unloaded while the program idles, as a USB headset that is

@@ -2,6 +2,8 @@
 // runs on any thread and notes only what the GUI thread prints.
 #include "qtpulseengine.h"
 
+#include <atomic>
+
 #include <QAudioDeviceInfo>
 #include <QCoreApplication>
 #include <QEvent>
@@ -25,11 +27,24 @@ QThread* g_guiThread = nullptr;
 QtMessageHandler g_messagesBefore = nullptr;
 std::function<void()> g_connectionLost;
 
+// A Qt output stream's write failed: the plug-in returns from it without releasing the engine's
+// lock, which the writing thread then holds for good. Set on that thread, read on the GUI thread.
+std::atomic<bool> g_lockKept{false};
+
+// What the plug-in prints as it leaves a write with the lock held.
+bool IsFailedWriteReport(const QString& text)
+{
+    return text.startsWith(QLatin1String("QAudioOutput(pulseaudio): pa_stream_write, error")) ||
+           text.startsWith(QLatin1String("QAudioOutput(pulseaudio): pa_stream_begin_write, error"));
+}
+
 void NoteEngineReport(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     // The engine connects on the GUI thread; the flag is read there only.
     if (QThread::currentThread() == g_guiThread && IsQtPulseServiceReport(text))
         g_gaveUp = true;
+    if (IsFailedWriteReport(text))
+        g_lockKept.store(true);
     if (g_messagesBefore != nullptr)
         g_messagesBefore(type, context, text);
 }
@@ -46,8 +61,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MetaCall && g_engine.isNull() &&
-            qstrcmp(watched->metaObject()->className(), kEngineClass) == 0) {
+        if (event->type() != QEvent::MetaCall ||
+            qstrcmp(watched->metaObject()->className(), kEngineClass) != 0)
+            return false;
+        if (g_engine.isNull()) {
             g_engine = watched;
             // The engine emits this before it schedules a retry of its own.
             connect(watched,
@@ -56,12 +73,29 @@ protected:
                     SLOT(OnRetryScheduled()),
                     Qt::DirectConnection);
         }
-        return false;
+        // The failure report: the streams stop first, so that none is inside the engine's lock
+        // when it frees the connection, and none writes after.
+        if (g_connectionLost)
+            g_connectionLost();
+        if (!g_lockKept.exchange(false))
+            return false;
+        // A failed write kept the lock: freeing the connection would wait for it for ever (the
+        // connection's own thread can no longer take it), here or at the program's end. The
+        // report is taken over without that step: the streams are told through the engine's
+        // signal, as the engine tells them, and the engine connects anew at once through the
+        // slot of its own retry, which puts a new connection in place of the old one and
+        // leaves that one and its thread to the lock that holds them. While the server is
+        // away that attempt fails as the engine's own retry would, and the next open revives
+        // the engine (ReviveQtPulseEngine).
+        QMetaObject::invokeMethod(watched, "contextFailed", Qt::DirectConnection);
+        QMetaObject::invokeMethod(watched, kConnectSlot, Qt::DirectConnection);
+        return true;
     }
 
 private slots:
     // Runs inside the engine's contextFailed, which the engine emits right before it frees the
-    // connection.
+    // connection (its failure report stopped the streams already; a failure while it connects
+    // anew reaches only this).
     void OnRetryScheduled()
     {
         g_gaveUp = false;

@@ -20,11 +20,20 @@
 //
 // Streams on another thread (CLiveLib's "qtaudio" thread) use the engine's connection and its lock
 // from there, while the engine frees them on the GUI thread as it handles its failure report. So
-// the engine's contextFailed signal also calls the connection-lost handler, on the GUI thread and
-// before the engine frees anything: the streams' owner closes them there, as the plug-in's own
-// streams on the GUI thread close themselves at that signal.
+// the event filter calls the connection-lost handler as that report arrives, on the GUI thread
+// and before the engine frees anything: the streams' owner stops them there, as the plug-in's own
+// streams on the GUI thread close themselves at the engine's contextFailed signal (which calls
+// the handler too, for a failure the engine meets while it connects anew).
 //
-// Threads: GUI thread only.
+// The plug-in's output stream leaves a write that failed (the server went in the middle of it)
+// without releasing the engine's lock, so the writing thread holds it for good, and the engine's
+// release of its connection would then wait for ever, the GUI thread with it. The message
+// handler notes the plug-in's report of such a write; the failure report that follows is then
+// taken over by the filter without that release: contextFailed is emitted and the engine
+// connects anew at once, its new connection taking the old one's place (the old one stays with
+// its thread, held by that lock).
+//
+// Threads: GUI thread only; the message handler notes from any thread.
 #pragma once
 
 #include <functional>
