@@ -233,10 +233,10 @@ NullAudioDevice::NullAudioDevice(const NullAudioConfig& config,
         tones_.push_back(std::move(table));
     }
     const size_t seconds = size_t(std::max(1, config_.captureSeconds));
-    ring_.assign(seconds * size_t(output_.rate) * size_t(output_.FrameBytes()), 0);
+    ring_.Reset(seconds * size_t(output_.rate) * size_t(output_.FrameBytes()));
     if (!config_.outPath.empty())
-        fileRing_.assign(
-            size_t(kFileRingSeconds) * size_t(output_.rate) * size_t(output_.FrameBytes()), 0);
+        fileRing_.Reset(size_t(kFileRingSeconds) * size_t(output_.rate) *
+                        size_t(output_.FrameBytes()));
 }
 
 NullAudioDevice::~NullAudioDevice()

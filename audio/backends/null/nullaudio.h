@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,9 +130,25 @@ private:
     // of samples (as the low bits of int32), or is -1 where the tone is computed per sample.
     std::vector<std::vector<uint32_t>> tones_;
     int toneOf_[NullAudioConfig::kMaxChannels];
+    // A ring's bytes, left uninitialised: only what the tick wrote is ever read, and a large
+    // block's pages are then touched as the tick first writes them, not all at once by the
+    // thread that opens the device (the GUI thread, as a call starts).
+    struct RingBytes {
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t count = 0;
+        void Reset(size_t n)
+        {
+            bytes.reset(n > 0 ? new uint8_t[n] : nullptr);
+            count = n;
+        }
+        size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        uint8_t* data() { return bytes.get(); }
+        uint8_t& operator[](size_t i) { return bytes[i]; }
+    };
     std::vector<uint8_t> inBlock_;
     std::vector<uint8_t> outBlock_;
-    std::vector<uint8_t> ring_;
+    RingBytes ring_;
     uint64_t inBytes_ = 0;                  // stream bytes generated (tick only)
     std::atomic<uint64_t> ringWritten_{0};  // stored by the tick
     std::atomic<uint64_t> ringRead_{0};     // stored by the reader
@@ -143,7 +160,7 @@ private:
     std::thread thread_;
     // The output file: its ring (empty without a file), the writer thread and the file itself,
     // which only the writer thread touches while it runs.
-    std::vector<uint8_t> fileRing_;
+    RingBytes fileRing_;
     std::atomic<uint64_t> fileWritten_{0};  // stored by the tick
     std::atomic<uint64_t> fileRead_{0};     // stored by the writer
     std::atomic<uint64_t> fileDropped_{0};
