@@ -7,26 +7,27 @@
 #include <new>
 
 #include "receiver.h"
+#include "rt/populated.h"
 
 DecodedPool* DecodedPool::Create()
 {
     DecodedPool* p = new (std::nothrow) DecodedPool();
     if (p == nullptr)
         return nullptr;
-    for (DecodedEntry& e : p->entry) {
-        e.samples = new (std::nothrow) int32_t[DecodedEntry::kSamples]();
-        if (e.samples == nullptr) {
-            delete p;
-            return nullptr;
-        }
+    // One zeroed block with its pages in place (populated.h), cut into the entries' buffers.
+    int32_t* block = AllocPopulatedArray<int32_t>(size_t(kEntries) * DecodedEntry::kSamples);
+    if (block == nullptr) {
+        delete p;
+        return nullptr;
     }
+    for (int32_t i = 0; i < kEntries; ++i)
+        p->entry[i].samples = block + size_t(i) * DecodedEntry::kSamples;
     return p;
 }
 
 DecodedPool::~DecodedPool()
 {
-    for (DecodedEntry& e : entry)
-        delete[] e.samples;
+    FreePopulatedArray(entry[0].samples, size_t(kEntries) * DecodedEntry::kSamples);
 }
 
 int32_t DecodedPool::Decode(DecodedEntry* e, Receiver* r)

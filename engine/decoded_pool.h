@@ -31,7 +31,8 @@ class DecodedPool {
 public:
     static constexpr int32_t kEntries = 32;
 
-    // Allocates the 32 buffers (4 MB); null when memory is short. Not on a real-time thread.
+    // Allocates the 32 buffers (4 MB, one block); null when memory is short. Not on a real-time
+    // thread.
     static DecodedPool* Create();
     ~DecodedPool();
     DecodedPool(const DecodedPool&) = delete;

@@ -15,6 +15,7 @@
 #include "player.h"
 #include "poll_word.h"
 #include "receiver.h"
+#include "rt/populated.h"
 #include "shoutstream.h"
 #include "sipsession.h"
 #include "sipua.h"
@@ -148,13 +149,16 @@ Engine* Engine::Create()
 
 bool Engine::Allocate()
 {
-    monitorRing = AllocArray<int32_t>(kRingSamples);
-    receivedRing = AllocArray<int32_t>(kRingSamples);
-    recordBuffer = AllocArray<int32_t>(kRingSamples);
-    outputBuffer = AllocArray<int32_t>(kRingSamples);
-    playerScratch = AllocArray<int32_t>(kRingSamples);
-    delayRing = AllocArray<int32_t>(kDelayRingSamples);
-    frameQueue = new (std::nothrow) FrameQueue();
+    // Zeroed with their pages in place (populated.h): made on the GUI thread as a call starts,
+    // written by the device threads.
+    monitorRing = AllocPopulatedArray<int32_t>(kRingSamples);
+    receivedRing = AllocPopulatedArray<int32_t>(kRingSamples);
+    recordBuffer = AllocPopulatedArray<int32_t>(kRingSamples);
+    outputBuffer = AllocPopulatedArray<int32_t>(kRingSamples);
+    playerScratch = AllocPopulatedArray<int32_t>(kRingSamples);
+    delayRing = AllocPopulatedArray<int32_t>(kDelayRingSamples);
+    if (void* queue = AllocPopulated(sizeof(FrameQueue)))
+        frameQueue = new (queue) FrameQueue();
     decodedPool = DecodedPool::Create();
     return monitorRing && receivedRing && recordBuffer && outputBuffer && playerScratch &&
            delayRing && frameQueue && decodedPool;
@@ -163,13 +167,16 @@ bool Engine::Allocate()
 Engine::~Engine()
 {
     StopAll();
-    delete[] monitorRing;
-    delete[] receivedRing;
-    delete[] recordBuffer;
-    delete[] outputBuffer;
-    delete[] playerScratch;
-    delete[] delayRing;
-    delete frameQueue;
+    FreePopulatedArray(monitorRing, kRingSamples);
+    FreePopulatedArray(receivedRing, kRingSamples);
+    FreePopulatedArray(recordBuffer, kRingSamples);
+    FreePopulatedArray(outputBuffer, kRingSamples);
+    FreePopulatedArray(playerScratch, kRingSamples);
+    FreePopulatedArray(delayRing, kDelayRingSamples);
+    if (frameQueue != nullptr) {
+        frameQueue->~FrameQueue();
+        FreePopulated(frameQueue, sizeof(FrameQueue));
+    }
     delete decodedPool;  // after StopAll: the decode-ahead thread is joined
 }
 
