@@ -34,6 +34,8 @@ namespace {
 // The burst: 1,500 sipp calls of one SUBSCRIBE and one MESSAGE each, 300 calls a second.
 constexpr int kFloodCalls = 1500;
 constexpr int kFloodRate = 300;
+// The short burst before the measurement: one second of it.
+constexpr int kWarmUpCalls = 300;
 constexpr long kRssMarginKb = 5 * 1024;
 
 // A registrar of one UDP socket: every REGISTER gets 200 with the Contact it named for 600 s.
@@ -189,9 +191,32 @@ TEST(SipFlood, BurstOfStrangersLeavesCallsWorkingAndMemoryBounded)
                              {"-m", "1", "-timeout", "30s", "-timeout_error"}))
         << warmUp.error;
     EXPECT_TRUE(warmUp.Passed(40000)) << warmUp.error << "\nharness:\n" << harness.Log();
-    // The station answers OPTIONS once its caller polls: the start is measured from there.
-    for (int i = 0; i < 50 && !registrar.OptionsAnswered(200); ++i) {
-    }
+    // So does a first, short burst of the same requests: the queues and caps it fills, and the
+    // heap the allocator keeps for them once they are freed, are what any burst takes. What the
+    // long burst leaves beyond that is what grows with a burst's length.
+    SippRun warmUpBurst(dir, "warm-up-burst");
+    ASSERT_TRUE(warmUpBurst.Start("flood-subscribe-message.xml",
+                                  {{"@EVENT@", "presence"}},
+                                  station,
+                                  {"-m",
+                                   std::to_string(kWarmUpCalls),
+                                   "-r",
+                                   std::to_string(kFloodRate),
+                                   "-l",
+                                   "2000",
+                                   "-max_non_invite_retrans",
+                                   "60",
+                                   "-timeout",
+                                   "120s",
+                                   "-timeout_error"}))
+        << warmUpBurst.error;
+    EXPECT_TRUE(warmUpBurst.Passed(150000)) << warmUpBurst.error;
+    // The station answers OPTIONS once its caller polls (and has caught up with the short
+    // burst): the start is measured from there. A watchdog on progress, as below.
+    bool ready = false;
+    for (int i = 0; i < 60 && !ready; ++i)
+        ready = registrar.OptionsAnswered(1000);
+    ASSERT_TRUE(ready) << "the station answers no OPTIONS after the short burst\n" << harness.Log();
     const long rssStartKb = ProcStatusKb(harness.pid(), "VmRSS");
     ASSERT_GT(rssStartKb, 0);
 
