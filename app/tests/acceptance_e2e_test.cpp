@@ -429,7 +429,11 @@ TEST(Acceptance, RecordAndPlayIntoACall)
     ASSERT_EQ(1u, two.size()) << Describe(two);
     EXPECT_NEAR(kEntrySeconds, one[0].second - one[0].first, 0.05);
     EXPECT_NEAR(kEntrySeconds, two[0].second - two[0].first, 0.05);
-    EXPECT_LT(one[0].second, two[0].first);
+    // In order. The stretches are found in 20 ms windows a step of 10 ms apart, so two tones
+    // that follow without a gap (or across a frame the receiver concealed) share a window at
+    // their seam: the first may end up to one window after the second's start.
+    EXPECT_LT(one[0].first, two[0].first);
+    EXPECT_LE(one[0].second, two[0].first + 0.02);
     std::printf("baresip heard %.0f Hz for %.3f s, then %.0f Hz for %.3f s\n",
                 entries[0].hz,
                 one[0].second - one[0].first,
