@@ -194,22 +194,26 @@ TEST(SipFlood, BurstOfStrangersLeavesCallsWorkingAndMemoryBounded)
     // So does a first, short burst of the same requests: the queues and caps it fills, and the
     // heap the allocator keeps for them once they are freed, are what any burst takes. What the
     // long burst leaves beyond that is what grows with a burst's length.
+    // A burst of a stranger's calls, each one SUBSCRIBE and one MESSAGE.
+    const auto startBurst = [&](SippRun* run, int calls) {
+        return run->Start("flood-subscribe-message.xml",
+                          {{"@EVENT@", "presence"}},
+                          station,
+                          {"-m",
+                           std::to_string(calls),
+                           "-r",
+                           std::to_string(kFloodRate),
+                           "-l",
+                           "2000",
+                           // Requests wait in the station's queue until its caller polls.
+                           "-max_non_invite_retrans",
+                           "60",
+                           "-timeout",
+                           "120s",
+                           "-timeout_error"});
+    };
     SippRun warmUpBurst(dir, "warm-up-burst");
-    ASSERT_TRUE(warmUpBurst.Start("flood-subscribe-message.xml",
-                                  {{"@EVENT@", "presence"}},
-                                  station,
-                                  {"-m",
-                                   std::to_string(kWarmUpCalls),
-                                   "-r",
-                                   std::to_string(kFloodRate),
-                                   "-l",
-                                   "2000",
-                                   "-max_non_invite_retrans",
-                                   "60",
-                                   "-timeout",
-                                   "120s",
-                                   "-timeout_error"}))
-        << warmUpBurst.error;
+    ASSERT_TRUE(startBurst(&warmUpBurst, kWarmUpCalls)) << warmUpBurst.error;
     EXPECT_TRUE(warmUpBurst.Passed(150000)) << warmUpBurst.error;
     // The station answers OPTIONS once its caller polls (and has caught up with the short
     // burst): the start is measured from there. A watchdog on progress, as below.
@@ -221,22 +225,7 @@ TEST(SipFlood, BurstOfStrangersLeavesCallsWorkingAndMemoryBounded)
     ASSERT_GT(rssStartKb, 0);
 
     SippRun flood(dir, "flood");
-    ASSERT_TRUE(flood.Start("flood-subscribe-message.xml",
-                            {{"@EVENT@", "presence"}},
-                            station,
-                            {"-m",
-                             std::to_string(kFloodCalls),
-                             "-r",
-                             std::to_string(kFloodRate),
-                             "-l",
-                             "2000",
-                             // Requests wait in the station's queue until its caller polls.
-                             "-max_non_invite_retrans",
-                             "60",
-                             "-timeout",
-                             "120s",
-                             "-timeout_error"}))
-        << flood.error;
+    ASSERT_TRUE(startBurst(&flood, kFloodCalls)) << flood.error;
     EXPECT_TRUE(flood.Passed(150000)) << flood.error;
     const long rssFloodKb = ProcStatusKb(harness.pid(), "VmRSS");
 
