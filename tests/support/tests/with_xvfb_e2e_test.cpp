@@ -93,6 +93,10 @@ TEST(WithXvfb, AKilledScriptLeavesNeitherServerNorCommand)
     const pid_t server = PidIn(t.File("xvfb.pid")), command = PidIn(t.File("command.pid"));
     KillOnExit leftovers{{server, command}};
     ASSERT_TRUE(Runs(server, "Xvfb"));
+    // The shell printed "up" before its exec of sleep, which a busy machine may not have run yet;
+    // the bound ends a hang.
+    for (int waited = 0; waited < kPeerReadyBoundMs && !Runs(command, "sleep"); waited += 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(Runs(command, "sleep"));
 
     // As ctest ends a test at its TIMEOUT: SIGKILL to the script alone, which runs no trap.
