@@ -254,10 +254,17 @@ TEST(SipuaLoad, RequestsOfLiveCallsPassCapsThatStrangersFill)
     for (int i = 0; i < 100 && StatusOf(r) < 200; ++i)
         r = stranger.Recv(50);
     EXPECT_EQ(503, StatusOf(r));
+    // The studio's final answer to its request cseq. Answers sent before may still come first:
+    // the call's 200 is resent (T1 is 50 ms here) until the user agent has taken the ACK.
+    const auto studioFinal = [&](const std::string& cseq) {
+        std::string answer;
+        for (int i = 0; i < 100 && (StatusOf(answer) < 200 || HeaderOf(answer, "CSeq") != cseq);
+             ++i)
+            answer = studio.Recv(50);
+        return answer;
+    };
     studio.Send(ua.port, Request("OPTIONS", ua.port, studio, "probe"));
-    r.clear();
-    for (int i = 0; i < 100 && StatusOf(r) < 200; ++i)
-        r = studio.Recv(50);
+    r = studioFinal("1 OPTIONS");
     EXPECT_EQ(503, StatusOf(r)) << "outside the dialog, the studio is a stranger too";
 
     caller.Send(
@@ -289,9 +296,7 @@ TEST(SipuaLoad, RequestsOfLiveCallsPassCapsThatStrangersFill)
                     ";branch=z9hG4bK-bye;rport\r\nMax-Forwards: 70\r\nFrom: <sip:a@" + self +
                     ">;tag=f-call\r\nTo: " + to +
                     "\r\nCall-ID: call\r\nCSeq: 2 BYE\r\nContent-Length: 0\r\n\r\n");
-    r.clear();
-    for (int i = 0; i < 100 && StatusOf(r) < 200; ++i)
-        r = studio.Recv(50);
+    r = studioFinal("2 BYE");
     EXPECT_EQ(200, StatusOf(r)) << r;
     EXPECT_EQ("2 BYE", HeaderOf(r, "CSeq"));
     // The caller learns of both: the call closed, the INVITE cancelled.
