@@ -287,7 +287,7 @@ protected:
     struct Datagram {
         uint16_t sequence;
         uint32_t timestamp;
-        std::chrono::steady_clock::time_point at;
+        int64_t at100ns;  // the engine's clock as it was sent
     };
     static void Note(const uint8_t* p, int32_t length, EngineConfig* config)
     {
@@ -299,7 +299,7 @@ protected:
                               static_cast<uint32_t>(p[4]) << 24 |
                                   static_cast<uint32_t>(p[5]) << 16 |
                                   static_cast<uint32_t>(p[6]) << 8 | p[7],
-                              std::chrono::steady_clock::now()});
+                              EngineClockNow100ns(self->clock)});
     }
     void Start(bool workerThread)
     {
@@ -339,7 +339,16 @@ protected:
         return sent.size();
     }
 
-    EngineClock clock;  // the default: steady_clock
+    // A clock the test moves while the engine's worker thread reads it (FedClock); declared
+    // before the engine, so it outlives the worker.
+    static int64_t ReadFed(void* self)
+    {
+        return static_cast<LongBlock*>(self)->fed100ns.load(std::memory_order_relaxed);
+    }
+    EngineClock FedClock() { return EngineClock{&LongBlock::ReadFed, this}; }
+
+    std::atomic<int64_t> fed100ns{1000 * 10000};  // relaxed: the time alone, no data with it
+    EngineClock clock;                            // the default: steady_clock
     EngineConfig config;
     std::mutex lock;
     std::vector<Datagram> sent;
@@ -351,26 +360,41 @@ class LongBlockRow : public LongBlock, public testing::WithParamInterface<int32_
 // One block of the row's length through the input path to the running worker: every frame is
 // sent, in order and with the timestamps of consecutive frames. A block longer than the worker
 // sends ahead (100 ms) goes out over about its length, so a studio's jitter buffer sees a steady
-// stream.
+// stream. The engine's clock moves in the worker's 5 ms steps, each only once the worker has sent
+// what is due by then: a worker or test thread that a busy machine holds back makes no frame
+// late, which the engine would rightly drop.
 TEST_P(LongBlockRow, EveryFrameReachesTheNetwork)
 {
     const int32_t ms = GetParam();
+    clock = FedClock();
     ASSERT_NO_FATAL_FAILURE(Start(true));
     ASSERT_TRUE(WaitUntil([&] { return engine->worker.running.load(); }));
-    const auto start = std::chrono::steady_clock::now();
+    const int64_t start = fed100ns.load();
     Deliver(ms);
     const size_t frames = static_cast<size_t>(ms / 20);
-    // Fails only when no datagram has gone out for 60 s.
+    // Frame k is due k × 20 ms after the block came; the worker sends it up to 100 ms ahead.
+    const int64_t frame100ns = 20 * 10000, ahead100ns = 100 * 10000;
+    const auto dueBy = [&](int64_t now100ns) {
+        return std::min(frames,
+                        static_cast<size_t>((now100ns - start + ahead100ns) / frame100ns + 1));
+    };
+    // Fails only when the worker has sent or dropped nothing for 60 s.
     size_t seen = 0;
     auto since = std::chrono::steady_clock::now();
-    while (Sent() < frames) {
-        if (Sent() != seen) {
-            seen = Sent();
-            since = std::chrono::steady_clock::now();
+    for (;;) {
+        const size_t due = dueBy(fed100ns.load());
+        while (Sent() + engine->FramesDropped() < due) {
+            if (Sent() + engine->FramesDropped() != seen) {
+                seen = Sent() + engine->FramesDropped();
+                since = std::chrono::steady_clock::now();
+            }
+            ASSERT_LT(std::chrono::steady_clock::now() - since, std::chrono::seconds(60))
+                << Sent() << " of " << frames << " frames sent";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_LT(std::chrono::steady_clock::now() - since, std::chrono::seconds(60))
-            << Sent() << " of " << frames << " frames sent";
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (due == frames)
+            break;
+        fed100ns.fetch_add(5 * 10000, std::memory_order_relaxed);
     }
     EXPECT_EQ(0u, engine->FramesDropped());
     EXPECT_EQ(0u, engine->framesDroppedIdle.load());
@@ -378,17 +402,13 @@ TEST_P(LongBlockRow, EveryFrameReachesTheNetwork)
     ASSERT_EQ(frames, sent.size());
     const uint32_t step = sent.size() > 1 ? sent[1].timestamp - sent[0].timestamp : 0;
     EXPECT_GT(step, 0u);
-    for (size_t k = 1; k < sent.size(); ++k) {
-        EXPECT_EQ(static_cast<uint16_t>(sent[k - 1].sequence + 1), sent[k].sequence) << k;
-        EXPECT_EQ(step, sent[k].timestamp - sent[k - 1].timestamp) << k;
-    }
-    // Spread: the last frame leaves no sooner than its due time less 100 ms, its due time
-    // lying a frame per frame after the block came (a busy machine only sends later).
-    const auto spread = sent.back().at - start;
-    const auto due = std::chrono::microseconds(int64_t(frames - 1) * 20000);
-    if (due > std::chrono::milliseconds(100)) {
-        EXPECT_GE(spread, due - std::chrono::milliseconds(101))
-            << std::chrono::duration_cast<std::chrono::milliseconds>(spread).count() << " ms";
+    for (size_t k = 0; k < sent.size(); ++k) {
+        if (k > 0) {
+            EXPECT_EQ(static_cast<uint16_t>(sent[k - 1].sequence + 1), sent[k].sequence) << k;
+            EXPECT_EQ(step, sent[k].timestamp - sent[k - 1].timestamp) << k;
+        }
+        // Spread: no frame leaves sooner than its due time less the 100 ms ahead.
+        EXPECT_GE(sent[k].at100ns - start, int64_t(k) * frame100ns - ahead100ns) << k;
     }
 }
 
