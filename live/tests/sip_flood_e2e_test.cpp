@@ -191,9 +191,6 @@ TEST(SipFlood, BurstOfStrangersLeavesCallsWorkingAndMemoryBounded)
                              {"-m", "1", "-timeout", "30s", "-timeout_error"}))
         << warmUp.error;
     EXPECT_TRUE(warmUp.Passed(40000)) << warmUp.error << "\nharness:\n" << harness.Log();
-    // So does a first, short burst of the same requests: the queues and caps it fills, and the
-    // heap the allocator keeps for them once they are freed, are what any burst takes. What the
-    // long burst leaves beyond that is what grows with a burst's length.
     // A burst of a stranger's calls, each one SUBSCRIBE and one MESSAGE.
     const auto startBurst = [&](SippRun* run, int calls) {
         return run->Start("flood-subscribe-message.xml",
@@ -212,6 +209,9 @@ TEST(SipFlood, BurstOfStrangersLeavesCallsWorkingAndMemoryBounded)
                            "120s",
                            "-timeout_error"});
     };
+    // So does a first, short burst: the queues and caps it fills, and the heap the allocator
+    // keeps for them once they are freed, are what any burst takes. What the long burst leaves
+    // beyond that is what grows with a burst's length.
     SippRun warmUpBurst(dir, "warm-up-burst");
     ASSERT_TRUE(startBurst(&warmUpBurst, kWarmUpCalls)) << warmUpBurst.error;
     EXPECT_TRUE(warmUpBurst.Passed(150000)) << warmUpBurst.error;

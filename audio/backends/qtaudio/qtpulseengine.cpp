@@ -49,8 +49,9 @@ void NoteEngineReport(QtMsgType type, const QMessageLogContext& context, const Q
         g_messagesBefore(type, context, text);
 }
 
-// Sees every event of the GUI thread's objects: the engine's first queued call (its failure
-// report) names the engine object. Its retry signal is connected before that call runs, so the
+// Sees every event of the GUI thread's objects. The engine's only queued call is its failure
+// report (its connection's thread posts it as the connection fails), so a queued call to the
+// engine object is that report, and the first one names the object. Its retry signal is connected before that call runs, so the
 // retry it schedules there counts.
 class EngineWatch : public QObject {
     Q_OBJECT
