@@ -224,6 +224,11 @@ void Engine::StopEncodeWorker()
     }
     worker.running.store(false, std::memory_order_relaxed);
     workerStarted = false;
+    // Frames still queued (up to a whole long block) go unsent: counted with the dropped ones.
+    const uint32_t queued = frameQueue->writeIndex.load(std::memory_order_acquire) -
+                            frameQueue->readIndex.load(std::memory_order_relaxed);
+    if (queued != 0)
+        frameQueue->skipped.fetch_add(queued, std::memory_order_relaxed);
     FrameQueueClear(frameQueue);
     TraceSendDrops();
 }
@@ -243,13 +248,10 @@ void Engine::ConfigureFrameQueue()
                                                static_cast<uint32_t>(samples),
                                                static_cast<uint32_t>(samples / channels),
                                                static_cast<uint32_t>(rate));
-    sendRate = rate;
-    sendFrameFrames = samples / channels;
-    sendFrames = 0;
-    sendTimingKnown = false;
-    lateDropping = workerDropping = false;
-    lastSent100ns = 0;
-    sendDelayMs.store(0, std::memory_order_relaxed);
+    const int64_t now = EngineClockNow100ns(clock);
+    sendInput.Start(rate, samples / channels, now, &sendShared);
+    sendWorker.Start(rate, samples / channels, &sendShared);
+    frameEndFrames = 0;
     EngineTrace(kTraceDebug,
                 "encode queue: %u frames of %d samples at %d Hz",
                 slots,
@@ -281,33 +283,32 @@ int Engine::DrainFrameQueue(int64_t sendUntil100ns)
         const int32_t* frame = FrameQueuePeek(frameQueue, &n, &gap, &due, &line);
         const int64_t now = EngineClockNow100ns(clock);
         if (frame == nullptr) {
-            if (now - lastSent100ns > 10000000)
-                sendDelayMs.store(0, std::memory_order_relaxed);
+            sendWorker.Idle(now);
             break;
         }
-        if (due > sendUntil100ns)
+        const SendTimingWorker::Verdict verdict = sendWorker.Take(due, now, sendUntil100ns);
+        if (verdict == SendTimingWorker::kWait)
             break;
-        // Taken far past its time (the worker or its send path stalled): dropped until a frame
-        // is on time again, so the stream does not stay late; its samples become a gap.
-        const int64_t late = now - due;
-        if (late > kWorkerLate100ns || (workerDropping && late > kOnTime100ns)) {
-            workerDropping = true;
+        sendWorker.Taken();
+        if (verdict == SendTimingWorker::kLeaveOut) {
+            // Captured before the start: never part of the stream, so no gap either.
+            if (gap != 0)
+                encoder->SkipInput(gap);
+            FrameQueueRelease(frameQueue);
+            continue;
+        }
+        if (verdict == SendTimingWorker::kDrop) {
+            // Taken far past its time: its samples become a gap in the stream's timestamps.
             encoder->SkipInput(gap + 1);
             frameQueue->skipped.fetch_add(1, std::memory_order_relaxed);
             FrameQueueRelease(frameQueue);
             continue;
         }
-        workerDropping = false;
         if (gap != 0)
             encoder->SkipInput(gap);
         encoder->EncodeAndSend(frame);
         FrameQueueRelease(frameQueue);
-        lastSent100ns = now;
-        const int64_t delay = (now - line) / 10000;
-        sendDelayMs.store(delay < 0           ? 0
-                          : delay > INT32_MAX ? INT32_MAX
-                                              : int32_t(delay),
-                          std::memory_order_relaxed);
+        sendWorker.Sent(now, line);
         ++done;
         if (worker.stop.load(std::memory_order_relaxed))
             break;
@@ -315,99 +316,29 @@ int Engine::DrainFrameQueue(int64_t sendUntil100ns)
     return done;
 }
 
-int64_t Engine::MediaTime100ns(int64_t frames) const
-{
-    return sendRate > 0 ? static_cast<int64_t>(static_cast<__int128>(frames) * 10000000 / sendRate)
-                        : 0;
-}
-
-void Engine::NoteDelivery(int32_t count)
-{
-    const int64_t now = EngineClockNow100ns(clock);
-    sendFrames += count;
-    const int64_t end = MediaTime100ns(sendFrames);
-    const int64_t endWait = now - end;
-    if (!sendTimingKnown) {
-        // The queue's first delivery, or the first after a pause: accepted whole, it sets the
-        // lines afresh (Qt hands over two periods at a stream's start, 4 s of a source with a
-        // 2 s latency).
-        longestWait.Clear(now);
-        sourceLine.Clear(now);
-        lead100ns = INT64_MIN;
-        leadAt100ns = now;
-        lateDropping = false;
-        sendTimingKnown = true;
-        lateSince100ns = INT64_MIN;
-    } else if (endWait > longestWait.Value() + kLateMargin100ns) {
-        // Even the newest sample came late. A backlog (a stall's audio handed over at once)
-        // ends fresh within a few calls; when every call has come late for kSourceShift100ns,
-        // the source has lost audio (an overrun) and delivers late for good: its lines move up
-        // by the least lateness seen meanwhile, and no frame after it is taken as late for it.
-        if (lateSince100ns == INT64_MIN) {
-            lateSince100ns = now;
-            lateLeast100ns = endWait;
-        } else if (endWait < lateLeast100ns) {
-            lateLeast100ns = endWait;
-        }
-        if (now - lateSince100ns >= kSourceShift100ns) {
-            const int64_t by = lateLeast100ns - sourceLine.Value();
-            longestWait.Shift(by);
-            sourceLine.Shift(by);
-            lateDropping = false;
-            lateSince100ns = INT64_MIN;
-        }
-    } else {
-        lateSince100ns = INT64_MIN;
-    }
-    longestWait.Age(now);
-    sourceLine.Age(now);
-    sourceLine.Add(endWait);
-    callAt100ns = now;
-}
-
 int Engine::QueueFrame(const int32_t* frame)
 {
     if (workerStarted) {
         if (!worker.running.load(std::memory_order_acquire)) {
-            // Started but not yet running: the frame is dropped.
+            // Started but not yet running: the frame is dropped and counted; the next one
+            // queued carries the gap.
             framesDroppedIdle.fetch_add(1, std::memory_order_relaxed);
-            return 1;
+            FrameQueueSkip(frameQueue);
+            return 0;
         }
-        // The frame's wait, against the longest of the frames accepted lately: one that came
-        // too late (a backlog after a stall) is dropped and counted, and the next frame queued
-        // carries the gap so that the stream's timestamps run on over it.
-        const int64_t media = MediaTime100ns(frameEndFrames);
-        const int64_t wait = callAt100ns - media;
-        if (!longestWait.Empty()) {
-            const int64_t longest = longestWait.Value();
-            const int64_t frameLength = MediaTime100ns(sendFrameFrames);
-            if (wait > longest + (lateDropping ? frameLength : kLateMargin100ns)) {
-                lateDropping = true;
-                FrameQueueSkip(frameQueue);
-                return 0;
-            }
+        // Judged by the send timing: a frame that came too late (a backlog after a stall) is
+        // dropped and counted, and the next frame queued carries the gap so that the stream's
+        // timestamps run on over it.
+        int64_t due = 0;
+        int64_t line = 0;
+        if (!sendInput.Judge(frameEndFrames, &due, &line)) {
+            FrameQueueSkip(frameQueue);
+            return 0;
         }
-        lateDropping = false;
-        longestWait.Add(wait);
-        // Due at its media time plus the lead: the frames of a long block go out at the pace
-        // they were captured. The lead follows a longer wait at once (a pause in the stream)
-        // and a shorter one by at most 1/64 of the time passed (a receiver's jitter buffer
-        // takes that as a fast clock), never in a burst.
-        const int64_t longest = longestWait.Value();
-        if (lead100ns == INT64_MIN || longest >= lead100ns) {
-            lead100ns = longest;
-        } else {
-            const int64_t earlier = lead100ns - (callAt100ns - leadAt100ns) / 64;
-            lead100ns = earlier > longest ? earlier : longest;
-        }
-        leadAt100ns = callAt100ns;
         // A full queue drops this newest frame and counts it in frameQueue->dropped; the slots
         // the worker may be reading stay untouched.
         const uint32_t n = static_cast<uint32_t>(AssemblyFrameSamples(encoder, config));
-        if (FrameQueuePush(frameQueue, frame, n, media + lead100ns, media + sourceLine.Value()) !=
-            0)
-            return 0;
-        return 1;
+        return FrameQueuePush(frameQueue, frame, n, due, line) == 0 ? 1 : 0;
     }
     return encoder != nullptr ? encoder->EncodeAndSend(frame) : 0;
 }
@@ -422,10 +353,11 @@ int Engine::ReceiveAudio(const int32_t* samples, int32_t count)
         return 0;
     if (assemblyFill > f)
         assemblyFill = 0;
-    const int64_t callStart = sendFrames;
-    if (workerStarted)
-        NoteDelivery(count);
     const int32_t channels = config->channels > 0 ? config->channels : 1;
+    const int64_t callStart = sendInput.Taken();
+    if (workerStarted)
+        sendInput.Deliver(
+            count, EngineClockNow100ns(clock), callStart + (f - assemblyFill) / channels);
     int32_t n = config->channels * count;
     int result = 0;
     while (n > 0 && n >= f - assemblyFill) {

@@ -15,6 +15,7 @@
 #include "engine_config.h"
 #include "rt/engine_clock.h"
 #include "rt/frame_queue.h"
+#include "send_timing.h"
 
 class Receiver;
 class DecodedPool;
@@ -65,53 +66,6 @@ struct EncodeWorker {
     int32_t intervalMs = 5;
 };
 
-// The extreme of the values added over the last one to two spans of kSpan100ns: two buckets,
-// the older forgotten when the newer has run a span. O(1), no allocation.
-struct SendWindow {
-    static constexpr int64_t kSpan100ns = 5 * 10000000;  // [100 ns] 5 s
-    static constexpr int64_t kNone = INT64_MIN;
-    int64_t current = kNone, previous = kNone;
-    int64_t bucketStart = 0;  // [100 ns, engine clock]
-    bool highest;             // true: the maximum; false: the minimum
-
-    explicit SendWindow(bool keepHighest) : highest(keepHighest) {}
-
-    bool Empty() const { return current == kNone && previous == kNone; }
-    int64_t Value() const
-    {
-        if (current == kNone || previous == kNone)
-            return current == kNone ? previous : current;
-        return highest ? (current > previous ? current : previous)
-                       : (current < previous ? current : previous);
-    }
-    // Starts a new bucket once the current one has run its span.
-    void Age(int64_t now)
-    {
-        if (now - bucketStart < kSpan100ns)
-            return;
-        previous = current;
-        current = kNone;
-        bucketStart = now;
-    }
-    void Add(int64_t v)
-    {
-        if (current == kNone || (highest ? v > current : v < current))
-            current = v;
-    }
-    void Shift(int64_t by)
-    {
-        if (current != kNone)
-            current += by;
-        if (previous != kNone)
-            previous += by;
-    }
-    void Clear(int64_t now)
-    {
-        current = previous = kNone;
-        bucketStart = now;
-    }
-};
-
 // The decode-ahead thread (EngineParam 10): decodes into a list of up to 32 entries while the
 // output thread plays, handed over by the request word (decode_ahead.cpp).
 struct DecodeAhead {
@@ -125,18 +79,11 @@ struct DecodeAhead {
 
 class Engine {
 public:
-    // [100 ns] Send timing (see sendRate below). A frame is dropped as late when it comes
-    // 150 ms later than the longest wait the source has shown lately (a block of its own, its
-    // jitter): a device thread or process that stalled hands over its backlog at once, and
-    // sending it would keep the studio that far behind. The encode worker drops a frame it takes
-    // 300 ms past its due time (a frame may come up to 150 ms past it) and every one after it
-    // until one is within 100 ms (the worker sends up to 100 ms ahead and wakes every 5 ms).
-    static constexpr int64_t kLateMargin100ns = 150 * 10000;
-    static constexpr int64_t kWorkerLate100ns = 300 * 10000;
-    static constexpr int64_t kOnTime100ns = 100 * 10000;
-    // A source whose every delivery comes late for 1 s has lost audio (an overrun) rather than
-    // handed over a backlog, which ends fresh within a few calls: its lines move up.
-    static constexpr int64_t kSourceShift100ns = 1000 * 10000;
+    // [100 ns] The send timing's margins (send_timing.h).
+    static constexpr int64_t kLateMargin100ns = SendTimingConstants::kLateMargin100ns;
+    static constexpr int64_t kWorkerLate100ns = SendTimingConstants::kWorkerLate100ns;
+    static constexpr int64_t kOnTime100ns = SendTimingConstants::kOnTime100ns;
+    static constexpr int64_t kFirstHold100ns = SendTimingConstants::kFirstHold100ns;
 
     // Allocates the engine with its rings; null when memory is short.
     static Engine* Create();
@@ -183,7 +130,7 @@ public:
     int QueueFrame(const int32_t* frame);
     // The input sends nothing for now (a block with send 0): the next delivery starts the send
     // timing afresh, as at the queue's start. Device thread.
-    void PauseSendTiming() { sendTimingKnown = false; }
+    void PauseSendTiming() { sendInput.Pause(); }
     // One step of the encode worker: encodes the queued frames due by sendUntil100ns (engine
     // clock; the default takes every frame), first letting the stream's timestamp run on over
     // frames dropped before each; a frame taken more than kWorkerLate100ns after its due time
@@ -202,7 +149,7 @@ public:
     // [ms] how long after its audio came at the source's own pace the frame sent last went out
     // (the pacing of a long-block source, a backlog); 0 once nothing has been sent for 1 s. Any
     // thread; relaxed.
-    int32_t SendDelayMs() const { return sendDelayMs.load(std::memory_order_relaxed); }
+    int32_t SendDelayMs() const { return sendShared.delayMs.load(std::memory_order_relaxed); }
     // The code of a source stream (protocols 0 and 2) that failed while on air, else 0. GUI
     // thread.
     int32_t StreamFailure() const;
@@ -358,33 +305,12 @@ public:
     // itself. Set before NewProfile.
     bool workerThread = true;
     uint32_t dropsTraced = 0;  // FramesDropped at the last trace; GUI thread
-    // Send timing (Engine::ReceiveAudio): each frame has a media time, its end's place in the
-    // audio taken since the queue started (dropped frames count too), and its wait, the time it
-    // came less its media time. A frame is due at its media time plus the lead: the longest
-    // wait of a frame accepted lately (the source's own latency and its largest block), which
-    // moves earlier by at most 1/64 of the time that passes. A frame whose wait exceeds the
-    // longest by more than kLateMargin100ns is dropped, as is every one after it until one
-    // waits no longer than the longest and a frame. The device thread's own, reset by
-    // ConfigureFrameQueue.
-    int32_t sendRate = 0;          // [Hz] the audio rate of the queued frames
-    int32_t sendFrameFrames = 0;   // [frames] a queued frame's length
-    int64_t sendFrames = 0;        // [frames] taken by ReceiveAudio since the queue started
-    int64_t frameEndFrames = 0;    // [frames] the media position of the frame being queued
-    bool sendTimingKnown = false;  // false: the next delivery is accepted whole and starts it
-    bool lateDropping = false;     // dropping frames that came too late
-    int64_t callAt100ns = 0;       // [100 ns, engine clock] when the current call came
-    // Since when every call's last sample came too late (INT64_MIN: the last one did not), and
-    // the least wait of those [100 ns].
-    int64_t lateSince100ns = INT64_MIN;
-    int64_t lateLeast100ns = 0;
-    SendWindow longestWait{true};  // [100 ns] the longest wait of an accepted frame
-    SendWindow sourceLine{false};  // [100 ns] the shortest wait of a call's last sample
-    int64_t lead100ns = 0;         // [100 ns] due time less media time
-    int64_t leadAt100ns = 0;       // [100 ns, engine clock] when lead100ns was last moved
-    // The encode worker's own: dropping frames taken too late, and when it last sent one.
-    bool workerDropping = false;
-    int64_t lastSent100ns = 0;
-    std::atomic<int32_t> sendDelayMs{0};  // SendDelayMs; stored by the encode worker
+    // Send timing (send_timing.h): the device thread's side, the worker's side and the words
+    // they share. Started by ConfigureFrameQueue.
+    SendTimingShared sendShared;
+    SendTimingInput sendInput;
+    SendTimingWorker sendWorker;
+    int64_t frameEndFrames = 0;  // [frames] the media position of the frame being queued
 
 private:
     Engine() = default;
@@ -394,10 +320,6 @@ private:
     // Sizes the frame queue for the profile's frames and resets the send timing; only while
     // the worker is stopped.
     void ConfigureFrameQueue();
-    // The send timing's step at the start of a ReceiveAudio call of count frames.
-    void NoteDelivery(int32_t count);
-    // [100 ns] the media time of a position of frames at sendRate.
-    int64_t MediaTime100ns(int64_t frames) const;
     // Traces frames dropped since the last trace, if any. GUI thread.
     void TraceSendDrops();
     void ApplyEncoderOptions();

@@ -45,6 +45,9 @@ TEST_P(EncoderConvertRt, TwoHundredBlocksAllocateNothing)
     Engine* e = Engine::Create();
     ASSERT_NE(nullptr, e);
     e->workerThread = false;  // the encoder runs here, inside the guard
+    // The engine's clock runs at the device's pace: each block is handed over once captured.
+    ManualClock clock;
+    e->clock = clock.AsEngineClock();
     e->SetParam(kParamRedundancy, 60);
     ASSERT_EQ(0, e->NewProfile(&config));
     ASSERT_TRUE(e->encoder->converterOn);
@@ -55,6 +58,7 @@ TEST_P(EncoderConvertRt, TwoHundredBlocksAllocateNothing)
     const int32_t block = c.audioRate / 100;
     const std::vector<int32_t> tone = MakeToneInt32(spec, static_cast<size_t>(block));
     std::vector<int32_t> frames = tone;
+    clock.AdvanceMs(10);
     e->AudioInputBuffer(frames.data(), block, 1);  // warm-up
     e->DrainFrameQueue();
     g_sent = 0;
@@ -62,6 +66,7 @@ TEST_P(EncoderConvertRt, TwoHundredBlocksAllocateNothing)
         RtAllocationGuard guard;
         for (int i = 0; i < 200; ++i) {
             std::copy(tone.begin(), tone.end(), frames.begin());
+            clock.AdvanceMs(10);
             e->AudioInputBuffer(frames.data(), block, 1);
             e->DrainFrameQueue();
         }

@@ -291,6 +291,9 @@ TEST(EngineConvert, DeviceAt48kSendsExactly44100SamplesASecond)
     Engine* engine = Engine::Create();
     ASSERT_NE(nullptr, engine);
     engine->workerThread = false;
+    // The engine's clock runs at the device's pace: each block is handed over once captured.
+    ManualClock clock;
+    engine->clock = clock.AsEngineClock();
     ASSERT_EQ(kEngineOk, engine->NewProfile(&cfg));
     ASSERT_EQ(44100, cfg.networkRate);
     ASSERT_EQ(256, cfg.frameSize);
@@ -310,6 +313,7 @@ TEST(EngineConvert, DeviceAt48kSendsExactly44100SamplesASecond)
             const int64_t at = 2 * fed + i;
             chunk[static_cast<size_t>(i)] = at < 2 * toneFrames ? tone[static_cast<size_t>(at)] : 0;
         }
+        clock.t100ns += int64_t(block) * 10000000 / 48000;
         engine->AudioInputBuffer(chunk.data(), block, 1);
         engine->DrainFrameQueue();
         fed += block;

@@ -144,13 +144,19 @@ protected:
             block[2 * i + 1] = ((2 * (nextFrame + i) + 1) & 0xFFFFFF) << 8;
         }
         nextFrame += kBlock;
-        engine->AudioInputBuffer(block.data(), kBlock, 1);
+        // The block is handed over once it has been captured.
         fed100ns.fetch_add(10 * 10000, std::memory_order_relaxed);
+        engine->AudioInputBuffer(block.data(), kBlock, 1);
         if (!drain)
             return;
         if (GetParam().workerThread) {
+            // The worker holds the first hand-over after the start for a moment.
             const FrameQueue* q = engine->frameQueue;
-            ASSERT_TRUE(WaitFor([&] { return q->readIndex.load() == q->writeIndex.load(); }));
+            const auto held = [&] {
+                return fed100ns.load() < engine->sendShared.firstHold100ns.load();
+            };
+            ASSERT_TRUE(
+                WaitFor([&] { return held() || q->readIndex.load() == q->writeIndex.load(); }));
         } else {
             engine->DrainFrameQueue();
         }
@@ -369,14 +375,21 @@ TEST_P(LongBlockRow, EveryFrameReachesTheNetwork)
     clock = FedClock();
     ASSERT_NO_FATAL_FAILURE(Start(true));
     ASSERT_TRUE(WaitUntil([&] { return engine->worker.running.load(); }));
+    // The block is handed over once it has been captured.
+    fed100ns.fetch_add(int64_t(ms) * 10000, std::memory_order_relaxed);
     const int64_t start = fed100ns.load();
     Deliver(ms);
     const size_t frames = static_cast<size_t>(ms / 20);
-    // Frame k is due k × 20 ms after the block came; the worker sends it up to 100 ms ahead.
+    // Frame k is due k × 20 ms after the hold on the start's first hand-over; the worker sends it
+    // up to 100 ms ahead.
     const int64_t frame100ns = 20 * 10000, ahead100ns = 100 * 10000;
+    const int64_t hold100ns = Engine::kFirstHold100ns;
     const auto dueBy = [&](int64_t now100ns) {
-        return std::min(frames,
-                        static_cast<size_t>((now100ns - start + ahead100ns) / frame100ns + 1));
+        if (now100ns < start + hold100ns)
+            return size_t{0};
+        return std::min(
+            frames,
+            static_cast<size_t>((now100ns - start - hold100ns + ahead100ns) / frame100ns + 1));
     };
     // Fails only when the worker has sent or dropped nothing for 60 s.
     size_t seen = 0;
@@ -435,11 +448,15 @@ TEST_F(LongBlock, FramesGoWhenTheirTimeComes)
         }
         return sent;
     };
+    // Two seconds captured, then handed over at once.
+    manual.AdvanceMs(2000);
     Deliver(2000);
-    // Due every 20 ms from now: 0 to 100 ms are within the 100 ms.
-    EXPECT_EQ(6, engine->DrainFrameQueue(manual.t100ns + ahead));
+    // The start's first hand-over is held for 60 ms, then due every 20 ms: 60 to 160 ms are
+    // within the 100 ms.
     EXPECT_EQ(0, engine->DrainFrameQueue(manual.t100ns + ahead));
-    EXPECT_EQ(50, run(1000));  // up to 1100 ms: frames 0 to 55
+    EXPECT_EQ(6, run(60));
+    EXPECT_EQ(0, engine->DrainFrameQueue(manual.t100ns + ahead));
+    EXPECT_EQ(50, run(1000));  // up to 1160 ms: frames 0 to 55
     EXPECT_EQ(44, run(1000));
     // The microphone off for a second, then on: the next block is taken whole from its time.
     std::vector<int32_t> silence(2 * 480);
@@ -454,21 +471,28 @@ TEST_F(LongBlock, FramesGoWhenTheirTimeComes)
 }
 
 // A device on the test's clock that captures in real time and hands over blocks of blockMs once
-// they are whole (firstMs for the first), some of them late; the worker's step runs every 5 ms.
-// A stall stops the device's hand-over, the worker or both for its length: the device then
-// hands over what it captured meanwhile at once, as PulseAudio does for a process resumed after
-// SIGSTOP, or loses it (an overrun) and goes on from the time it resumed. Each datagram's delay
-// is its send time less its media time (its RTP timestamp).
+// they are whole (the first of firstMs at firstAtMs, which hands over firstMs - firstAtMs of audio
+// captured before the start, as Qt's start can; from growAtMs on, blocks of grownMs), some of them
+// late; the worker's step runs every 5 ms. A stall stops the device's hand-over, the worker or
+// both for its length: the device then hands over what it captured meanwhile at once, as
+// PulseAudio does for a process resumed after SIGSTOP, or loses it (an overrun) and goes on from
+// the time it resumed. Each datagram's delay is its send time less its media time (its RTP
+// timestamp); a cut is a step of the timestamps over dropped frames.
 struct TimingCase {
     const char* name;
-    int32_t blockMs;
-    int32_t firstMs;    // the first block's length (Qt hands over two periods at a start)
-    int32_t lateEvery;  // every lateEvery-th block comes lateMs late; 0: none
-    int32_t lateMs;
-    int32_t stallMs;  // after 10 s; 0: none
-    bool deviceStalls, workerStalls;
-    bool deviceLoses;   // the device loses what it captured in the stall
-    int32_t droppedMs;  // the audio dropped before sending, within 100 ms
+    int32_t blockMs = 20;
+    int32_t firstMs = 20;   // the first block's length (Qt hands over two periods at a start)
+    int32_t firstAtMs = 0;  // when it comes; 0: once it is whole
+    int32_t lateEvery = 0;  // every lateEvery-th block comes lateMs late; 0: none
+    int32_t lateMs = 0;
+    int32_t stallMs = 0;  // after 10 s; 0: none
+    bool deviceStalls = false, workerStalls = false;
+    bool deviceLoses = false;  // the device loses what it captured in the stall
+    int32_t droppedMs = 0;     // the audio dropped before sending, within 100 ms
+    int32_t grownMs = 0;       // from growAtMs on, blocks of this length; 0: none
+    int32_t growAtMs = 0;
+    int32_t restMs = 4000;  // run after the stall
+    int32_t afterMs = -1;   // the delay at the end, within 100 ms; -1: the delay before; -2: any
 };
 
 class SendTiming : public LongBlock, public testing::WithParamInterface<TimingCase> {
@@ -481,6 +505,8 @@ protected:
     {
         clock = manual.AsEngineClock();
         ASSERT_NO_FATAL_FAILURE(Start(false));
+        const TimingCase& c = GetParam();
+        early = c.firstAtMs > 0 ? c.firstMs - c.firstAtMs : 0;
     }
     // Runs ms of the test's time. The hand-over and the worker pause while stalled.
     void Run(int32_t ms, bool deviceStalled = false, bool workerStalled = false)
@@ -490,14 +516,16 @@ protected:
             manual.AdvanceMs(5);
             const int64_t now = manual.t100ns / 10000 - 1000;  // the clock started at 1000 ms
             if (deviceStalled && c.deviceLoses)
-                handed = now;
+                handed = now + early;
             while (!deviceStalled) {
-                const int32_t length = handed == 0 ? c.firstMs : c.blockMs;
+                const bool grown = c.grownMs > 0 && handed - early >= c.growAtMs;
+                const int32_t length = handed == 0 ? c.firstMs : grown ? c.grownMs : c.blockMs;
                 const bool late = c.lateEvery > 0 && blocks % c.lateEvery == c.lateEvery - 1;
-                if (now < handed + length + (late ? c.lateMs : 0))
+                if (now < handed - early + length + (late ? c.lateMs : 0))
                     break;
                 Deliver(length);
                 handed += length;
+                delivered += length;
                 ++blocks;
             }
             if (!workerStalled) {
@@ -511,7 +539,8 @@ protected:
         }
     }
     // [ms] the delay of the datagrams sent in [fromMs, toMs) of the test's time: the longest
-    // (over 2 s: a cycle of the longest blocks).
+    // (over 2 s: a cycle of the longest blocks). The first datagram's audio was captured at the
+    // start.
     int64_t Delay(int64_t fromMs, int64_t toMs) const
     {
         int64_t longest = INT64_MIN;
@@ -524,7 +553,9 @@ protected:
     }
 
     ManualClock manual{1000 * 10000};
-    int64_t handed = 0;  // [ms] of audio handed over
+    int32_t early = 0;      // [ms] audio captured before the start
+    int64_t handed = 0;     // [ms] of audio captured up to the last hand-over
+    int64_t delivered = 0;  // [ms] of audio handed over
     int32_t blocks = 0;
     std::vector<Step> steps;
     size_t mostInOneStep = 0;
@@ -536,43 +567,136 @@ TEST_P(SendTiming, DelayReturnsAfterAStallAndLongBlocksGoWhole)
     Run(10000);
     const int64_t before = Delay(8000, 10000);
     Run(c.stallMs, c.deviceStalls, c.workerStalls);
-    Run(4000);
-    const int64_t after = Delay(10000 + c.stallMs + 2000, 10000 + c.stallMs + 4000);
-    std::printf("delay %lld ms before, %lld ms 2 to 4 s after; %u frames dropped\n",
+    Run(c.restMs);
+    const int64_t end = 10000 + c.stallMs + c.restMs;
+    const int64_t after = Delay(end - 2000, end);
+    std::printf("delay %lld ms before, %lld ms at the end; %u frames dropped\n",
                 static_cast<long long>(before),
                 static_cast<long long>(after),
                 engine->FramesDropped());
-    // The source's own delay: its largest block or late block, and no more.
-    EXPECT_LE(before, std::max({c.firstMs, c.blockMs, c.lateMs + c.blockMs}) + 20);
-    // Back to the delay before; after a loss at the source, its timestamps lack the time lost.
-    EXPECT_NEAR(double(before + (c.deviceLoses ? c.stallMs : 0)), double(after), 100.0);
-    // What a stall left too late is dropped and counted, all of it but the source's own wait
-    // and the margins; nothing else is. A source that lost audio for good is followed after
-    // kSourceShift100ns.
+    // The source's own delay: its block or late block, and no more.
+    EXPECT_LE(before,
+              std::max({c.firstAtMs > 0 ? c.firstAtMs : 0, c.blockMs, c.lateMs + c.blockMs}) + 20);
+    // Back to the delay before; after a loss at the source, its timestamps lack the time lost;
+    // a grown block's delay is the new block.
+    if (c.afterMs == -1)
+        EXPECT_NEAR(double(before + (c.deviceLoses ? c.stallMs : 0)), double(after), 100.0);
+    else if (c.afterMs >= 0)
+        EXPECT_NEAR(double(c.afterMs), double(after), 100.0);
+    // What a stall or a first lateness left too late is dropped and counted, all of it but the
+    // source's own wait and the margins; nothing else is. A source that lost audio for good is
+    // followed after a second.
     const uint32_t dropped = engine->FramesDropped();
     EXPECT_NEAR(double(c.droppedMs), double(dropped) * 20, 100.0);
     // Paced: the most sent in one step is what the 100 ms ahead hold, plus a frame (the
     // frames of the first step after a long block's pause), never the backlog of a block.
     EXPECT_LE(mostInOneStep, 7u);
-    // The timestamps run on over the dropped frames, the sequence numbers do not.
     std::lock_guard<std::mutex> g(lock);
     ASSERT_FALSE(sent.empty());
+    // The timestamps run on over the dropped frames, the sequence numbers do not.
     EXPECT_EQ(uint32_t(160 * (sent.size() + dropped - 1)),
               sent.back().timestamp - sent.front().timestamp);
     EXPECT_EQ(uint16_t(sent.size() - 1), uint16_t(sent.back().sequence - sent.front().sequence));
+    // At most one cut: a lateness the source shows again is learned.
+    int cuts = 0;
+    for (size_t k = 1; k < sent.size(); ++k)
+        cuts += sent[k].timestamp - sent[k - 1].timestamp != 160 ? 1 : 0;
+    EXPECT_LE(cuts, 1);
+    // Audio captured before the start is never sent: every frame handed over was sent, dropped,
+    // is still queued, or was captured before the start.
+    const uint32_t queued =
+        engine->frameQueue->writeIndex.load() - engine->frameQueue->readIndex.load();
+    EXPECT_EQ(delivered / 20, int64_t(sent.size() + dropped + queued) + early / 20);
 }
 
 const TimingCase kTimingCases[] = {
-    {"device_and_worker_stall_1s", 20, 20, 0, 0, 1000, true, true, false, 980},
-    {"device_and_worker_stall_3s", 20, 20, 0, 0, 3000, true, true, false, 2980},
-    {"device_and_worker_stall_6s", 20, 20, 0, 0, 6000, true, true, false, 5980},
-    {"device_stall_3s", 20, 20, 0, 0, 3000, true, false, false, 2980},
-    {"worker_stall_3s", 20, 20, 0, 0, 3000, false, true, false, 2900},
-    {"device_loses_3s", 20, 20, 0, 0, 3000, true, false, true, 1000},
-    {"blocks_of_2s", 2000, 2000, 0, 0, 0, false, false, false, 0},
-    {"first_block_4s_then_2s", 2000, 4000, 0, 0, 0, false, false, false, 0},
-    {"every_7th_block_60ms_late", 20, 20, 7, 60, 0, false, false, false, 0},
-    {"blocks_of_2s_then_stall_3s", 2000, 2000, 0, 0, 3000, true, true, false, 2880},
+    {.name = "device_and_worker_stall_1s",
+     .stallMs = 1000,
+     .deviceStalls = true,
+     .workerStalls = true,
+     .droppedMs = 980},
+    {.name = "device_and_worker_stall_3s",
+     .stallMs = 3000,
+     .deviceStalls = true,
+     .workerStalls = true,
+     .droppedMs = 2980},
+    {.name = "device_and_worker_stall_6s",
+     .stallMs = 6000,
+     .deviceStalls = true,
+     .workerStalls = true,
+     .droppedMs = 5980},
+    {.name = "device_stall_3s", .stallMs = 3000, .deviceStalls = true, .droppedMs = 2980},
+    {.name = "worker_stall_3s", .stallMs = 3000, .workerStalls = true, .droppedMs = 2900},
+    {.name = "device_loses_3s",
+     .stallMs = 3000,
+     .deviceStalls = true,
+     .deviceLoses = true,
+     .droppedMs = 1000},
+    {.name = "blocks_of_2s", .blockMs = 2000, .firstMs = 2000},
+    // Qt's two periods at the start, the first 2 s of them captured before it: left out.
+    {.name = "first_block_4s_at_2s_then_2s", .blockMs = 2000, .firstMs = 4000, .firstAtMs = 2000},
+    // Two periods all captured since the start: the lead settles to the source's block at once,
+    // and what that leaves late of the next block is dropped.
+    {.name = "first_block_4s_then_2s",
+     .blockMs = 2000,
+     .firstMs = 4000,
+     .droppedMs = 1940,
+     .afterMs = 2000},
+    {.name = "every_7th_block_60ms_late", .lateEvery = 7, .lateMs = 60},
+    {.name = "blocks_of_2s_then_stall_3s",
+     .blockMs = 2000,
+     .firstMs = 2000,
+     .stallMs = 3000,
+     .deviceStalls = true,
+     .workerStalls = true,
+     .droppedMs = 2880},
+    // The record stream moved to a source with longer blocks: the first long block is cut, the
+    // next is learned.
+    {.name = "blocks_grow_20ms_to_500ms",
+     .droppedMs = 460,
+     .grownMs = 500,
+     .growAtMs = 12000,
+     .restMs = 50000,
+     .afterMs = 500},
+    {.name = "blocks_grow_20ms_to_2s",
+     .droppedMs = 1960,
+     .grownMs = 2000,
+     .growAtMs = 12000,
+     .restMs = 50000,
+     .afterMs = 2000},
+    // A block late every 7th time, over five minutes: the first is cut, the others learned.
+    {.name = "every_7th_2s_block_160ms_late",
+     .blockMs = 2000,
+     .firstMs = 2000,
+     .lateEvery = 7,
+     .lateMs = 160,
+     .droppedMs = 140,
+     .restMs = 290000,
+     .afterMs = -2},
+    {.name = "every_7th_2s_block_300ms_late",
+     .blockMs = 2000,
+     .firstMs = 2000,
+     .lateEvery = 7,
+     .lateMs = 300,
+     .droppedMs = 280,
+     .restMs = 290000,
+     .afterMs = -2},
+    {.name = "every_7th_2s_block_1s_late",
+     .blockMs = 2000,
+     .firstMs = 2000,
+     .lateEvery = 7,
+     .lateMs = 1000,
+     .droppedMs = 980,
+     .restMs = 290000,
+     .afterMs = -2},
+    {.name = "every_7th_100ms_block_300ms_late",
+     .blockMs = 100,
+     .firstMs = 100,
+     .lateEvery = 7,
+     .lateMs = 300,
+     .droppedMs = 280,
+     .restMs = 60000,
+     .afterMs = -2},
 };
 INSTANTIATE_TEST_SUITE_P(Table, SendTiming, testing::ValuesIn(kTimingCases), [](const auto& i) {
     return std::string(i.param.name);
