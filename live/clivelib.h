@@ -190,7 +190,8 @@ public:
     // and 52; a station that follows the caller takes over the received format), the connection
     // time, the audio the call lost before sending (sendLossMs), and the SIP or SRT events.
     void PollEngine();
-    // Part of the poll: sendLossMs and sendDelayMs for a call that is connected or not.
+    // Part of the poll: sendLossMs and sendDelayMs for a call that is connected or not. The live
+    // window clears them (false) when its poll starts or stops.
     void UpdateSendLoss(bool connected);
     // The poll period [ms] the connection time and the SIP time limits count with; clears the
     // connection time.
