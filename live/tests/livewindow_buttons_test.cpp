@@ -2,7 +2,7 @@
 // on a recording engine facade, the stepped test audio device, a scripted name resolver and a
 // scripted recording and playback table: the visible set and the tab order, the microphone and
 // connect flows with their boxes (answered through the message-box hook), the status lines each
-// way a call ends leaves (none), the stream guard, the
+// way a call ends leaves (none) and the connection time across a stop, the stream guard, the
 // station button, Space and the media keys with push-to-talk, on_MicAndCue, record and play, the
 // file chooser and the folder button, input while a name lookup runs, and the resource names
 // the form and the code use.
@@ -579,6 +579,30 @@ const CallEndCase kCallEndCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, CallEnd, testing::ValuesIn(kCallEndCases), [](const auto& i) {
     return std::string(i.param.name);
 });
+
+// The connection time is the call's elapsed time: the poll a stopped process (or a held GUI
+// thread) brings 6 s late counts those 6 s.
+TEST_F(ButtonsTest, ConnectionTimeCountsAStopOfTheProgram)
+{
+    ManualClock clock;
+    lib_->pollClock = clock.AsEngineClock();
+    Select(kProtocolRtp, "studio.test:%P");
+    ClickMic();
+    ASSERT_EQ(kStateConnected, lib_->callState.load());
+    auto poll = [&](int64_t afterMs) {
+        clock.AdvanceMs(afterMs);
+        w_->clibTimer();
+    };
+    for (int i = 0; i < 30; ++i)
+        poll(100);
+    EXPECT_EQ(QStringLiteral("00:03"), w_->ui->connectTime->text());
+    poll(6000);
+    EXPECT_EQ(QStringLiteral("00:09"), w_->ui->connectTime->text());
+    for (int i = 0; i < 10; ++i)
+        poll(100);
+    EXPECT_EQ(10000, lib_->connectionTime.load());
+    EXPECT_EQ(QStringLiteral("00:10"), w_->ui->connectTime->text());
+}
 
 struct FlowCase {
     const char* name;
