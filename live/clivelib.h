@@ -38,6 +38,7 @@
 #include "clivelib_transport.h"
 #include "engine_calls.h"
 #include "engine_config.h"
+#include "rt/engine_clock.h"
 #include "rt/engine_gate.h"
 #include "sipsession.h"
 #include "stationprofile.h"
@@ -190,10 +191,11 @@ public:
     // and 52; a station that follows the caller takes over the received format), the connection
     // time, the audio the call lost before sending (sendLossMs), and the SIP or SRT events.
     void PollEngine();
-    // Part of the poll: sendLossMs and sendDelayMs for a call that is connected or not.
+    // Part of the poll: sendLossMs and sendDelayMs for a call that is connected or not. The live
+    // window clears them (false) when its poll starts or stops.
     void UpdateSendLoss(bool connected);
-    // The poll period [ms] the connection time and the SIP time limits count with; clears the
-    // connection time.
+    // The poll period [ms] the SIP time limits count with; clears the connection time, which
+    // counts from here on pollClock (a new call).
     void ResetConnectionTimer(int ms);
     // The meters of both directions (the level meter's 30 ms timer). False without an engine:
     // then every value reads 79 and both counts -1. Both readouts are given.
@@ -295,8 +297,11 @@ public:
     int32_t countdown = 0;  // [ms]
     int32_t registrationFailures = 0;
     int32_t pollInterval = 100;  // [ms] of the live window's poll
-    int32_t ringCounter = 0;     // polls since the last ringing text
-    int32_t ledValue = 1;        // the LED value last drawn
+    // The monotonic clock the connection time counts on (default: steady_clock); tests set
+    // their own before the poll starts.
+    EngineClock pollClock;
+    int32_t ringCounter = 0;  // polls since the last ringing text
+    int32_t ledValue = 1;     // the LED value last drawn
     // The receiver's take of datagrams, as UpdateLed (every 100 ms poll) last saw it, and the
     // polls since it last grew: a learned peer counts as sending while this is below
     // kPeerQuietPolls (clivelib_call.cpp). Starts quiet.
@@ -534,8 +539,10 @@ public:
     DatagramRing datagramSlots;
     TransportCounters transportCounters;
     net::UdpSendTable sendTable;
-    std::atomic<int64_t> connectionTime{0};  // relaxed; the worker zeroes it on a learned peer
-    std::mutex hangUpMutex;                  // non-recursive; only inside the worker mutex
+    // [ms] of the running call, counted by the poll on pollClock. Relaxed; the worker zeroes it
+    // on a learned peer.
+    std::atomic<int64_t> connectionTime{0};
+    std::mutex hangUpMutex;  // non-recursive; only inside the worker mutex
     // For tests: the local addresses to use instead of the machine's (null: the machine's),
     // and the engine's receive call the worker makes.
     std::function<QList<QHostAddress>()> localAddressSource;
@@ -744,6 +751,7 @@ private:
     void SetSendFormat(int32_t codec, int32_t bitrate, int32_t channels, int32_t networkRate);
     // Polling (clivelib_poll.cpp).
     void AdoptReceivedFormat();
+    int64_t lastPollMs_ = -1;  // [ms] on pollClock of the last poll or reset; -1: none yet
     const ReadoutCalls* readoutCalls_ = RealReadoutCalls();
     ServerResolver* resolver_ = nullptr;
     bool connectRunning_ = false;

@@ -6,6 +6,8 @@
 // of the EngineConfig from its own threads; they are read here whole, without a lock. The send
 // format a station that follows the caller takes over is written with the engine gate closed:
 // the device threads read the channel count on every block.
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 
@@ -46,7 +48,8 @@ void AppendDecodeLog(const EngineCalls* calls, EngineHandle* handle)
 }
 
 constexpr int kPollTextBytes = 256;
-constexpr int32_t kNoChannels = -1;  // the channel count of a readout without an engine
+constexpr int64_t kClockUnitsPerMs = 10000;  // the poll clock counts 100 ns units
+constexpr int32_t kNoChannels = -1;          // the channel count of a readout without an engine
 
 const ReadoutCalls kRealReadouts = {
     LiveLibGetStatistics,
@@ -129,6 +132,7 @@ void CLiveLib::ResetConnectionTimer(int ms)
 {
     pollInterval = ms;
     connectionTime.store(0, std::memory_order_relaxed);
+    lastPollMs_ = EngineClockNow100ns(pollClock) / kClockUnitsPerMs;
 }
 
 void CLiveLib::PollEngine()
@@ -146,18 +150,24 @@ void CLiveLib::PollEngine()
         emit UpdateCall(QString(), kCodeReceiveFormatKnown);
     }
     decodeSeen.store(decoded, std::memory_order_relaxed);
-    // The connection time. Added, never stored: the datagram worker zeroes it when it learns
-    // a peer, and that zero must survive this poll.
+    // The connection time grows by the time since the poll before, measured on the monotonic
+    // clock: a poll that a stopped process or a held GUI thread brings late counts the whole
+    // wait, where adding the poll period would lose it. Added, never stored: the datagram worker
+    // zeroes it when it learns a peer, and that zero must survive this poll.
+    const int64_t nowMs = EngineClockNow100ns(pollClock) / kClockUnitsPerMs;
+    const int64_t elapsedMs =
+        lastPollMs_ < 0 ? pollInterval : std::max<int64_t>(0, nowMs - lastPollMs_);
+    lastPollMs_ = nowMs;
     const int32_t state = callState.load(std::memory_order_relaxed);
     const bool connected = state == kStateConnected;
     if (peerLearning.load(std::memory_order_relaxed) ||
         socketsWaiting.load(std::memory_order_relaxed)) {
         if (connected)
-            connectionTime.fetch_add(pollInterval, std::memory_order_relaxed);
+            connectionTime.fetch_add(elapsedMs, std::memory_order_relaxed);
     } else if (!connected) {
         connectionTime.store(0, std::memory_order_relaxed);
     } else if (micLive.load(std::memory_order_relaxed) || playing.load(std::memory_order_relaxed)) {
-        connectionTime.fetch_add(pollInterval, std::memory_order_relaxed);
+        connectionTime.fetch_add(elapsedMs, std::memory_order_relaxed);
     }
     UpdateSendLoss(connected);
     // The decoder's failure lines: the decoding thread only queues them.

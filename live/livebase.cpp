@@ -169,6 +169,11 @@ void LiveBase::StoreOptionFlag(bool on)
 
 void LiveBase::StartStopLibTimer(int n)
 {
+    // The poll keeps the audio a call lost and its send delay only while the call runs. It
+    // starts and stops with a connection, so both are cleared here and their lines redrawn now:
+    // after a stop no tick would come to hide them, however the call ended.
+    if (liveLib != nullptr)
+        liveLib->UpdateSendLoss(false);
     if (n > 0) {
         if (liveLib != nullptr)
             liveLib->ResetConnectionTimer(n);
@@ -177,6 +182,8 @@ void LiveBase::StartStopLibTimer(int n)
         pollTimer->stop();
     }
     redrawConnectionTime();
+    redrawSendLoss();
+    redrawSendDelay();
 }
 
 void LiveBase::StartStopTimer(int type, int ms)

@@ -185,7 +185,8 @@ public slots:
     void CueButtonLongpressed();
     void on_micContextMenu(const QPoint& pos);
     void applicationStateChanged(Qt::ApplicationState state);
-    // n > 0: poll every n ms with the connection time reset; otherwise stop polling.
+    // n > 0: poll every n ms with the connection time reset; otherwise stop polling. Either way
+    // the call's send loss and delay are cleared, and the time and both lines redrawn.
     void StartStopLibTimer(int n);
     // From CLiveLib: 0 starts the record timer at ms, 1 stops it, 2 starts the play timer at ms,
     // 3 stops it; other types nothing.

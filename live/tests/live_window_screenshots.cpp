@@ -2,7 +2,7 @@
 // whole window idle, the microphone button trying and on with the connection time shown, a
 // push-to-talk station with its talk-back button, the "Connect error", "Transmit warning" and
 // "Button Guard" boxes, a dropped stream and a lost device with their boxes and the window
-// after them, the microphone fader moving with its value below and above the marker,
+// after them, a call that lost audio and sends late and the idle window after it, the microphone fader moving with its value below and above the marker,
 // the locked fader, the cue button in its four images (as cue and as microphone mute), the
 // microphone pop-up open at the window's bottom-right, a playlist playing its second entry with
 // the mono/stereo question and the low disk-space box, and the record-name dialog. The screen
@@ -39,6 +39,20 @@
 #include "windowhelpers.h"
 
 namespace {
+
+// The real engine with the drop count and the send delay a source of long blocks gives.
+uint32_t g_framesDropped = 0;
+int32_t g_sendDelayMs = 0;
+const EngineCalls* LateSourceEngineCalls()
+{
+    static const EngineCalls calls = [] {
+        EngineCalls c = *RealEngineCalls();
+        c.framesDropped = [](EngineHandle*) { return g_framesDropped; };
+        c.sendDelayMs = [](EngineHandle*) { return g_sendDelayMs; };
+        return c;
+    }();
+    return &calls;
+}
 
 // The screen area of window (top-level windows above it included) into file.
 QString SaveScreenArea(QWidget* window, const QString& file)
@@ -200,6 +214,21 @@ int main(int argc, char** argv)
     }
     SetMessageBoxHook({});
     lib.input = OrvaAudioDevice(true);
+
+    // A call from a source of 2 s blocks: 2.1 s lost before sending and the audio sent 3.8 s
+    // after its capture, shown above the station's name; after the hang-up the idle window
+    // shows neither line.
+    lib.SetEngineCalls(LateSourceEngineCalls());
+    window.ui->MicButton->click();
+    const int64_t frameUnits = int64_t(lib.config.frameSize) * 1000;  // [ms x network rate]
+    g_framesDropped =
+        uint32_t(frameUnits > 0 ? int64_t(2100) * lib.config.networkRate / frameUnits : 0);
+    g_sendDelayMs = 3800;
+    window.clibTimer();
+    shot(&mainWindow, "late-source-call");
+    window.ui->MicButton->click();
+    shot(&mainWindow, "idle-after-late-source-call");
+    lib.SetEngineCalls(nullptr);
 
     // The microphone fader stepped up: its value below the knob; dragged: above it.
     QSlider* mic = window.ui->MicLevel;

@@ -1,11 +1,13 @@
 // The live window's form and its call and media buttons on the offscreen platform, with CLiveLib
 // on a recording engine facade, the stepped test audio device, a scripted name resolver and a
 // scripted recording and playback table: the visible set and the tab order, the microphone and
-// connect flows with their boxes (answered through the message-box hook), the stream guard, the
+// connect flows with their boxes (answered through the message-box hook), the status lines each
+// way a call ends leaves (none) and the connection time across a stop, the stream guard, the
 // station button, Space and the media keys with push-to-talk, on_MicAndCue, record and play, the
 // file chooser and the folder button, input while a name lookup runs, and the resource names
 // the form and the code use.
 #include <atomic>
+#include <deque>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -32,6 +34,7 @@
 #include "clivelib.h"
 #include "free_port.h"
 #include "livewindow.h"
+#include "poll_word.h"
 #include "recording_engine.h"
 #include "resolve.h"
 #include "shoutstream.h"
@@ -448,6 +451,158 @@ const FailureCase kFailureCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, LiveFailure, testing::ValuesIn(kFailureCases), [](const auto& i) {
     return std::string(i.param.name);
 });
+
+// ---- what a call leaves on the window
+
+// The engine's drop count and send delay, which the tests set; the rest of the facade records.
+uint32_t g_framesDropped = 0;
+int32_t g_sendDelayMs = 0;
+const EngineCalls* SendStatusEngineCalls()
+{
+    static const EngineCalls calls = [] {
+        EngineCalls c = *RecordingEngineCalls();
+        c.framesDropped = [](EngineHandle*) { return g_framesDropped; };
+        c.sendDelayMs = [](EngineHandle*) { return g_sendDelayMs; };
+        return c;
+    }();
+    return &calls;
+}
+
+// A SIP session that reports the pushed events, one a poll.
+std::deque<int32_t> g_sipEvents;
+CallControlCalls ScriptedSipCalls()
+{
+    CallControlCalls calls = kQuietCalls;
+    calls.pollState = [](EngineHandle*, char*, char*, char*) -> int32_t {
+        if (g_sipEvents.empty())
+            return -1;
+        const int32_t r = g_sipEvents.front();
+        g_sipEvents.pop_front();
+        return r;
+    };
+    return calls;
+}
+const CallControlCalls kScriptedSipCalls = ScriptedSipCalls();
+constexpr int kSipAnswered = 7;  // the SIP library's event numbers
+constexpr int kSipClosed = 21;
+
+// One poll of the window with the SIP event given, and the codes it emitted delivered.
+void PollWith(LiveWindow* w, int event, int status)
+{
+    g_sipEvents.push_back(PackPollWord(status, event));
+    w->clibTimer();
+    QCoreApplication::processEvents();
+}
+
+// Each way a call ends: after it, the window shows neither the audio the call lost nor how late
+// it sent, and a later poll cannot bring them back (it has stopped).
+struct CallEndCase {
+    const char* name;
+    int32_t protocol;
+    const char* server;
+    std::function<void(LiveWindow*)> answer;  // brings the clicked call up; null: it is up
+    std::function<void(LiveWindow*, CLiveLib*)> end;
+};
+
+class CallEnd : public ButtonsTest, public testing::WithParamInterface<CallEndCase> {};
+
+TEST_P(CallEnd, LeavesNoStatusLine)
+{
+    const CallEndCase& c = GetParam();
+    g_sipEvents.clear();
+    g_framesDropped = 0;
+    g_sendDelayMs = 0;
+    lib_->SetEngineCalls(SendStatusEngineCalls());
+    lib_->SetCallControlCalls(&kScriptedSipCalls);
+    lib_->localRtpPort = PickFreePort(SOCK_DGRAM);
+    Select(c.protocol, c.server);
+    // What the real engine sets: 20 ms frames at 48 kHz, and a SIP answer's peer.
+    lib_->Config()->frameSize = 960;
+    lib_->Config()->networkRate = 48000;
+    lib_->Config()->sendAddress = "127.0.0.1";
+    QObject::connect(lib_.get(), &CLiveLib::OnAudioError, w_, &LiveBase::OnAudioError);
+    QObject::connect(
+        lib_.get(), &CLiveLib::UpdateCall, w_, &LiveWindow::UpdateCall, Qt::QueuedConnection);
+    BoxRecorder boxes(QMessageBox::Ok);
+    ClickMic();
+    if (c.answer)
+        c.answer(w_);
+    ASSERT_EQ(kStateConnected, lib_->callState.load());
+    ASSERT_TRUE(w_->pollTimer->isActive());
+
+    // 2.1 s lost and the audio leaving 3.8 s after its capture (a source of 2 s blocks).
+    g_framesDropped = 105;
+    g_sendDelayMs = 3800;
+    w_->clibTimer();
+    ASSERT_EQ(QStringLiteral("Audio lost before sending: 2.1 s"), w_->ui->sendLoss->text());
+    ASSERT_EQ(QStringLiteral("Audio sent 3.8 s after capture"), w_->ui->sendDelay->text());
+    ASSERT_FALSE(w_->ui->sendLoss->isHidden());
+    ASSERT_FALSE(w_->ui->sendDelay->isHidden());
+
+    c.end(w_, lib_.get());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(0u, w_->liveFlags);
+    EXPECT_FALSE(w_->pollTimer->isActive());
+    EXPECT_EQ(0, lib_->sendLossMs);
+    EXPECT_EQ(0, lib_->sendDelayMs);
+    EXPECT_TRUE(w_->ui->sendLoss->isHidden());
+    EXPECT_TRUE(w_->ui->sendDelay->isHidden());
+    ExpectConsistent();
+}
+
+const CallEndCase kCallEndCases[] = {
+    {"hang_up",
+     kProtocolRtp,
+     "studio.test:%P",
+     {},
+     [](LiveWindow* w, CLiveLib*) { QTest::mouseClick(w->ui->MicButton, Qt::LeftButton); }},
+    // The studio's BYE: the SIP poll closes the call and the window hangs up.
+    {"studio_hung_up",
+     kProtocolSip,
+     "studio@127.0.0.1",
+     [](LiveWindow* w) { PollWith(w, kSipAnswered, 200); },
+     [](LiveWindow* w, CLiveLib*) { PollWith(w, kSipClosed, -1); }},
+    {"stream_failed",
+     kProtocolIcecast,
+     "studio.test:%P",
+     {},
+     [](LiveWindow* w, CLiveLib*) {
+         w->UpdateCall(QStringLiteral("Studio: the server closed the connection"),
+                       kCodeStreamFailed);
+     }},
+    {"input_lost",
+     kProtocolRtp,
+     "studio.test:%P",
+     {},
+     [](LiveWindow*, CLiveLib* lib) { lib->AudioDeviceLost(kAudioLostInput); }},
+};
+INSTANTIATE_TEST_SUITE_P(Table, CallEnd, testing::ValuesIn(kCallEndCases), [](const auto& i) {
+    return std::string(i.param.name);
+});
+
+// The connection time is the call's elapsed time: the poll a stopped process (or a held GUI
+// thread) brings 6 s late counts those 6 s.
+TEST_F(ButtonsTest, ConnectionTimeCountsAStopOfTheProgram)
+{
+    ManualClock clock;
+    lib_->pollClock = clock.AsEngineClock();
+    Select(kProtocolRtp, "studio.test:%P");
+    ClickMic();
+    ASSERT_EQ(kStateConnected, lib_->callState.load());
+    auto poll = [&](int64_t afterMs) {
+        clock.AdvanceMs(afterMs);
+        w_->clibTimer();
+    };
+    for (int i = 0; i < 30; ++i)
+        poll(100);
+    EXPECT_EQ(QStringLiteral("00:03"), w_->ui->connectTime->text());
+    poll(6000);
+    EXPECT_EQ(QStringLiteral("00:09"), w_->ui->connectTime->text());
+    for (int i = 0; i < 10; ++i)
+        poll(100);
+    EXPECT_EQ(10000, lib_->connectionTime.load());
+    EXPECT_EQ(QStringLiteral("00:10"), w_->ui->connectTime->text());
+}
 
 struct FlowCase {
     const char* name;

@@ -3,10 +3,13 @@
 // receiver must take packets: the status texts from a duplicated or gapped stream, the
 // follow-caller take-over (L16 and G.722) with the encoder re-created, and readouts that come
 // back clamped whatever the stream says. A recording facade stands for a registered SIP station
-// and an SRT transport, where the engine must not be read.
+// and an SRT transport, where the engine must not be read. The connection time by call state and
+// across late polls, on a test clock and on steady_clock.
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 #include <QDir>
@@ -401,7 +404,9 @@ struct TimeCase {
     const char* name;
     bool learning, waiting, mic, playing;
     int32_t state;
-    int64_t after;  // from 500 after one poll of 100 ms
+    int64_t before;  // the connection time before the poll
+    int64_t gapMs;   // the time from the poll before
+    int64_t after;
 };
 class ConnectionTime : public PollTest, public testing::WithParamInterface<TimeCase> {};
 
@@ -411,6 +416,8 @@ TEST_P(ConnectionTime, CountsByTheCallState)
     lib_ = std::make_unique<CLiveLib>();
     lib_->workerThread->stop();
     lib_->workerThread->wait();
+    ManualClock clock;
+    lib_->pollClock = clock.AsEngineClock();
     lib_->ResetConnectionTimer(100);
     EXPECT_EQ(100, lib_->pollInterval);
     lib_->peerLearning = c.learning;
@@ -418,7 +425,8 @@ TEST_P(ConnectionTime, CountsByTheCallState)
     lib_->micLive = c.mic;
     lib_->playing = c.playing;
     lib_->callState = c.state;
-    lib_->connectionTime = 500;
+    lib_->connectionTime = c.before;
+    clock.AdvanceMs(c.gapMs);
     lib_->PollEngine();
     EXPECT_EQ(c.after, lib_->connectionTime.load());
     lib_->ResetConnectionTimer(250);
@@ -427,17 +435,39 @@ TEST_P(ConnectionTime, CountsByTheCallState)
 }
 
 const TimeCase kTimeCases[] = {
-    {"listening_connected", true, false, false, false, kStateConnected, 600},
-    {"listening_waiting_keeps", true, false, false, false, kStateWaitingForPeer, 500},
-    {"multicast_connected", false, true, false, false, kStateConnected, 600},
-    {"mic_connected", false, false, true, false, kStateConnected, 600},
-    {"playing_connected", false, false, false, true, kStateConnected, 600},
-    {"silent_connected_keeps", false, false, false, false, kStateConnected, 500},
-    {"left_the_call", false, false, true, false, kStateRegistered, 0},
+    {"listening_connected", true, false, false, false, kStateConnected, 500, 100, 600},
+    {"listening_waiting_keeps", true, false, false, false, kStateWaitingForPeer, 500, 100, 500},
+    {"multicast_connected", false, true, false, false, kStateConnected, 500, 100, 600},
+    {"mic_connected", false, false, true, false, kStateConnected, 500, 100, 600},
+    {"playing_connected", false, false, false, true, kStateConnected, 500, 100, 600},
+    {"silent_connected_keeps", false, false, false, false, kStateConnected, 500, 100, 500},
+    {"left_the_call", false, false, true, false, kStateRegistered, 500, 100, 0},
+    // A poll that comes late (the process stopped, the GUI thread held) counts the whole time.
+    {"late_poll_counts_the_stop", false, false, true, false, kStateConnected, 500, 6000, 6500},
+    {"listening_late_poll", true, false, false, false, kStateConnected, 500, 6000, 6500},
+    // The first step is the time measured too, not the poll period.
+    {"start_counts_the_gap", false, false, true, false, kStateConnected, 0, 40, 40},
 };
 INSTANTIATE_TEST_SUITE_P(Table, ConnectionTime, testing::ValuesIn(kTimeCases), [](const auto& i) {
     return std::string(i.param.name);
 });
+
+// Unless a test sets a clock, the counter runs on steady_clock: a GUI thread held 1.5 s between
+// two polls adds the 1.5 s.
+TEST_F(PollTest, ConnectionTimeCountsAHeldThread)
+{
+    lib_ = std::make_unique<CLiveLib>();
+    lib_->workerThread->stop();
+    lib_->workerThread->wait();
+    lib_->ResetConnectionTimer(100);
+    lib_->micLive = true;
+    lib_->callState = kStateConnected;
+    lib_->PollEngine();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    lib_->PollEngine();
+    EXPECT_LE(1500, lib_->connectionTime.load());
+    lib_->callState = kStateIdle;
+}
 
 // The SRT transports' poll: code 21 with the engine's first text when the engine reports 0.
 int32_t g_pollResult = -1;
