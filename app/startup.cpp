@@ -61,6 +61,8 @@ std::atomic<int> watchPipe{-1};  // read by the signal handler; lock-free, so sa
 std::atomic<uint64_t> guiBeats{0};
 // Run by the termination watch before it ends a shutdown that overran its bound.
 std::atomic<void (*)()> forcedEndStep{nullptr};
+// The clock the termination watch reads (SetTerminationClock); copied by the watch when it starts.
+EngineClock terminationClock;
 
 // Bytes on the termination watch's pipe.
 constexpr char kWatchSignal = 's';  // a termination signal came
@@ -89,19 +91,23 @@ void OnTerminationSignal(int)
 // machine) is not held by that rule, however long it takes to read the request.
 //
 // A request the GUI thread takes up ends the run through the normal shutdown, which a second
-// signal does not cut: it gets kShutdownMs of its own, and only a shutdown that overruns that
-// is ended by force. A shutdown that began without a signal (the user's Exit) is bounded from
-// the first signal that comes during it.
+// signal does not cut: it gets kShutdownMs of its own, counted from when it was taken up, and
+// only a shutdown that overruns that is ended by force. A shutdown that began without a signal
+// (the user's Exit) is bounded from the first signal that comes during it.
 //
 // Progress is no proof of an end to come: a GUI thread that waits in a loop of timed sleeps (a
 // library's retry) uses processor time at every turn and never reads the request. So whatever
-// the progress, the process ends kCeilingMs after the first signal at the latest, before the
-// session manager's SIGKILL, which would leave the recording unfinished.
+// the progress, a request the GUI thread has not taken up kCeilingMs after the first signal ends
+// the process. A request taken up before that keeps the shutdown's own bound, however late it
+// was taken: the process ends kCeilingMs + kShutdownMs after the first signal at the latest,
+// before the session manager's SIGKILL, which would leave the recording unfinished.
 //
 // Every end by force runs the forced-end step (SetForcedEndStep) first: the recording is
-// finished.
+// finished. Its thread is made with the watch, so an end at the process's thread limit (no new
+// thread can be made then) still runs it and ends with 143.
 //
-// The watch's thread is stopped and joined when the object (a child of the application) goes.
+// The watch's times are read on the clock of SetTerminationClock. Its threads are stopped and
+// joined when the object (a child of the application) goes.
 class TerminationWatch : public QObject {
 public:
     // A healthy GUI thread turns its loop within milliseconds, and its longest waits outside the
@@ -110,18 +116,21 @@ public:
     // A healthy shutdown, a call's BYE and the recorder's last buffers included, takes well
     // under 2 s.
     static constexpr int kShutdownMs = 10000;  // [ms]
-    // The last resort, counted from the first signal whatever the GUI thread does: above the
-    // stall and shutdown bounds, below the session manager's patience before its SIGKILL.
+    // The last resort for a request not yet taken up, counted from the first signal whatever
+    // the GUI thread does: above the stall bound; with the shutdown bound after it (25 s), below
+    // the session manager's patience before its SIGKILL (systemd's 90 s).
     static constexpr int kCeilingMs = 15000;  // [ms]
     // The forced-end step gets this long before the process ends regardless.
     static constexpr int kStepMs = 2000;  // [ms]
     // How often a pending request looks at the GUI thread's progress.
     static constexpr int kCheckMs = 100;  // [ms]
 
-    explicit TerminationWatch(QObject* parent) : QObject(parent)
+    explicit TerminationWatch(QObject* parent) : QObject(parent), clock_(terminationClock)
     {
         if (::pipe2(pipe_, O_CLOEXEC) != 0)
             return;
+        if (::pipe2(stepPipe_, O_CLOEXEC) == 0)
+            stepThreadMade_ = MakeStepThread();
         // The heartbeat: every turn of this (the GUI) thread's loop, nested loops included.
         if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
             const auto beat = [] { guiBeats.fetch_add(1, std::memory_order_relaxed); };
@@ -140,7 +149,11 @@ public:
             [[maybe_unused]] const ssize_t n = ::write(pipe_[1], &kWatchQuit, 1);
             thread_.join();
         }
-        for (int fd : pipe_)
+        if (stepThreadMade_) {
+            [[maybe_unused]] const ssize_t n = ::write(stepPipe_[1], &kStepQuit, 1);
+            ::pthread_join(stepThread_, nullptr);
+        }
+        for (int fd : {pipe_[0], pipe_[1], stepPipe_[0], stepPipe_[1]})
             if (fd >= 0)
                 ::close(fd);
     }
@@ -155,7 +168,14 @@ public:
     }
 
 private:
-    using Clock = std::chrono::steady_clock;
+    // The watch's times: 100 ns units of its clock.
+    using Ticks = std::chrono::duration<int64_t, std::ratio<1, 10000000>>;
+
+    // Bytes on the forced-end step's pipe.
+    static constexpr char kStepRun = 'r';
+    static constexpr char kStepQuit = 'q';
+
+    Ticks Now() const { return Ticks(EngineClockNow100ns(clock_)); }
 
     // The next byte, waiting at most timeoutMs (-1: for ever); 0 when the time passed.
     char Next(int timeoutMs)
@@ -186,42 +206,68 @@ private:
     }
 
     // Ends the process by force, after the forced-end step.
-    [[noreturn]] static void End(const char* text, size_t length)
+    [[noreturn]] void End(const char* text, size_t length)
     {
         RunForcedEndStep();
         [[maybe_unused]] const ssize_t n = ::write(2, text, length);
         std::_Exit(128 + SIGTERM);
     }
 
-    // Runs the forced-end step on a thread of its own, which may be held by what holds the
-    // shutdown: the process ends after kStepMs at the latest.
-    static void RunForcedEndStep()
+    // The forced-end step's thread: it waits on its pipe and runs the step when told. Made
+    // with pthread_create, which reports a failure instead of throwing.
+    bool MakeStepThread()
     {
-        void (*step)() = forcedEndStep.load();
-        if (step == nullptr)
+        const auto body = [](void* self) -> void* {
+            auto* watch = static_cast<TerminationWatch*>(self);
+            pthread_setname_np(pthread_self(), "termStep");
+            char c = 0;
+            for (;;) {
+                const ssize_t n = ::read(watch->stepPipe_[0], &c, 1);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n != 1 || c != kStepRun)
+                    return nullptr;
+                if (void (*step)() = forcedEndStep.load())
+                    step();
+                watch->stepDone_.store(true);
+            }
+        };
+        return ::pthread_create(&stepThread_, nullptr, body, this) == 0;
+    }
+
+    // Runs the forced-end step on its thread, which may be held by what holds the shutdown: the
+    // process ends after kStepMs at the latest. Without that thread (none could be made at the
+    // start, nor now) the step is left out and the end goes on.
+    void RunForcedEndStep()
+    {
+        if (forcedEndStep.load() == nullptr || stepPipe_[1] < 0)
             return;
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        std::thread([step, done] {
-            step();
-            done->store(true);
-        }).detach();
-        for (int waited = 0; waited < kStepMs && !done->load(); waited += 10)
+        if (!stepThreadMade_)
+            stepThreadMade_ = MakeStepThread();
+        if (!stepThreadMade_) {
+            static const char text[] =
+                "orvacast-vk: no thread for the forced-end step; ending without it\n";
+            [[maybe_unused]] const ssize_t n = ::write(2, text, sizeof text - 1);
+            return;
+        }
+        [[maybe_unused]] const ssize_t n = ::write(stepPipe_[1], &kStepRun, 1);
+        for (int waited = 0; waited < kStepMs && !stepDone_.load(); waited += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
     void Run()
     {
         pthread_setname_np(pthread_self(), "termWatch");
-        bool pending = false;                      // a request the GUI thread has not taken up
-        bool ending = false;                       // the shutdown runs
-        std::optional<Clock::time_point> endBy;    // the shutdown's bound, once it has one
-        std::optional<Clock::time_point> ceiling;  // kCeilingMs after the first signal
+        bool pending = false;          // a request the GUI thread has not taken up
+        bool ending = false;           // the shutdown runs
+        std::optional<Ticks> endBy;    // the shutdown's bound, once it has one
+        std::optional<Ticks> ceiling;  // kCeilingMs after the first signal
         uint64_t lastProgress = 0;
-        Clock::time_point stillSince;
+        Ticks stillSince{};
         for (;;) {
-            const int wait = pending || endBy || ceiling ? kCheckMs : -1;
+            const int wait = pending || endBy ? kCheckMs : -1;
             const char c = Next(wait);
-            const Clock::time_point now = Clock::now();
+            const Ticks now = Now();
             if (c == kWatchQuit)
                 return;
             if (c == kWatchSignal && !ceiling)
@@ -253,16 +299,22 @@ private:
                     "orvacast-vk: the shutdown did not finish in time; ending\n";
                 End(text, sizeof text - 1);
             }
-            if (ceiling && now >= *ceiling) {
+            // Only a request still pending: one taken up has the shutdown's own bound.
+            if (pending && ceiling && now >= *ceiling) {
                 static const char text[] =
-                    "orvacast-vk: the program did not end in time after the termination "
-                    "request; ending\n";
+                    "orvacast-vk: the window did not take the termination request up in "
+                    "time; ending\n";
                 End(text, sizeof text - 1);
             }
         }
     }
 
     int pipe_[2] = {-1, -1};
+    int stepPipe_[2] = {-1, -1};  // to the forced-end step's thread
+    pthread_t stepThread_{};
+    bool stepThreadMade_ = false;
+    std::atomic<bool> stepDone_{false};  // the step has run
+    EngineClock clock_;
     clockid_t guiCpuClock_{};
     bool haveCpuClock_ = false;
     std::thread thread_;
@@ -454,6 +506,11 @@ static bool InstallSignalPipe()
 void SetForcedEndStep(void (*step)())
 {
     forcedEndStep.store(step);
+}
+
+void SetTerminationClock(EngineClock clock)
+{
+    terminationClock = clock;
 }
 
 void InstallTerminationHandler(QObject* parent)

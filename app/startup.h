@@ -18,6 +18,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "rt/engine_clock.h"
+
 class QLocalServer;
 class QLockFile;
 class QObject;
@@ -84,17 +86,22 @@ QStringList RestartArguments(const QList<QByteArray>& argumentList);
 void RequestRestart();
 
 // SIGTERM and SIGINT end the event loop, so the run ends through the normal shutdown. The handler
-// writes to a pipe that a socket notifier (child of parent) reads. A watch (its thread joined when
-// parent goes) ends the process itself (exit 143) when a request is pending and the GUI thread has
-// made no progress (no turn of its event loop, no processor time) for 5 s, as when it is held in
-// a library call that never returns; when a shutdown under way since a request overruns 10 s; and,
-// whatever the progress, 15 s after the first signal (a GUI thread that waits in a loop of timed
-// sleeps). Each of these runs the forced-end step first. Call it on the GUI thread, with the
-// application made.
+// writes to a pipe that a socket notifier (child of parent) reads. A watch (its threads joined
+// when parent goes) ends the process itself (exit 143) when a request is pending and the GUI
+// thread has made no progress (no turn of its event loop, no processor time) for 5 s, as when it
+// is held in a library call that never returns; when a request is still pending 15 s after the
+// first signal, whatever the progress (a GUI thread that waits in a loop of timed sleeps); and
+// when a shutdown overruns 10 s from when the GUI thread took the request up (or from the first
+// signal during a shutdown begun without one). Each of these runs the forced-end step first.
+// Call it on the GUI thread, with the application made.
 void InstallTerminationHandler(QObject* parent);
 // What the termination watch runs before it ends the process by force (the recording finished);
-// it runs on a thread of its own and gets 2 s. Null: nothing.
+// it runs on a thread made with the watch and gets 2 s. Null: nothing.
 void SetForcedEndStep(void (*step)());
+// The clock the termination watch reads its bounds on; the default (a null function) is
+// std::chrono::steady_clock. Tests set one they move themselves. Call it before
+// InstallTerminationHandler, which takes a copy.
+void SetTerminationClock(EngineClock clock);
 
 // The base font pixel size for a screen of dpi logical dots per inch: dpi x 13 / 96.
 float BaseFontPixelSizeForDpi(double dpi);

@@ -146,10 +146,13 @@ QNetworkReply* choosestation::StartDownload(const QNetworkRequest& request,
     QNetworkReply* reply =
         postBody.isNull() ? network->get(request) : network->post(request, postBody);
     AbortTimer(reply, downloadTimeLimitMs, OverallLimitText());
-    QTimer* idle = AbortTimer(
-        reply,
-        downloadIdleLimitMs,
-        tr("The server sent nothing for %1 s.").arg(downloadIdleLimitMs / 1000.0, 0, 'g'));
+    // The idle bound restarts on the data of the answer (its body) and on the request's body
+    // going out, not on the framing around the data: a server that sends chunk size lines or
+    // trailer lines a byte at a time sends no data, and its box says that, not "nothing".
+    QTimer* idle = AbortTimer(reply,
+                              downloadIdleLimitMs,
+                              tr("The server sent no data of the answer for %1 s.")
+                                  .arg(downloadIdleLimitMs / 1000.0, 0, 'g'));
     // The size is counted on the bytes read (a body that arrives at once gets no progress
     // signal before its end); an announced size over the bound ends the request early.
     WatchBodySize(

@@ -1,10 +1,13 @@
 // Install-location detection with injected mount tables and sysfs trees, and the instance lock
 // against the files a crash or a stranger leaves behind, and the termination watch on child
-// processes whose GUI thread is held, busy, sleeping in a loop or slow to shut down.
+// processes whose GUI thread is held, busy, sleeping in a loop, late or slow to shut down.
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -179,6 +182,10 @@ enum class Gui {
     kStuckShutdown,  // takes the request, then is held in its shutdown
     kSleepLoop,      // waits in a loop of 100 ms sleeps (a library's retry), never reading the
                      // request: each turn costs processor time
+    kLateTake,       // works 12 s (on the watch's clock) before it runs the loop, then shuts
+                     // down for 4 s
+    kHeldNoThreads,  // held, and the process can make no more threads (its address space at
+                     // its limit)
 };
 
 struct Child {
@@ -194,6 +201,58 @@ void ForcedEndStep()
 {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(stepPipe, &byte, 1);
+}
+
+// The watch's clock in the late child: it moves only when the child works, so the 12 s and 4 s
+// cost a fraction of a second and the order of the bounds does not depend on the machine's pace.
+// It counts the watch's reads: the first comes with the signal, and a read after the last move
+// tells the child that the watch has looked at that time.
+std::atomic<int64_t> watchTime100ns{0};
+std::atomic<int> watchClockReads{0};
+
+int64_t WatchClock(void*)
+{
+    watchClockReads.fetch_add(1);
+    return watchTime100ns.load();
+}
+
+// Works (processor time, so progress) for each second of the watch's clock it moves on.
+void WorkOnTheWatchClock(int seconds)
+{
+    for (int s = 0; s < seconds; ++s) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+        volatile uint64_t work = 0;
+        while (std::chrono::steady_clock::now() < end)
+            work = work + 1;
+        watchTime100ns.fetch_add(10000000);
+    }
+}
+
+// Waits until the watch has read its clock at least count times in all.
+void WaitForWatchReads(int count)
+{
+    while (watchClockReads.load() < count)
+        ::usleep(1000);
+}
+
+// Lowers the process's address-space limit to what it uses now and 1 MiB: a new thread's stack
+// (8 MiB) no longer fits, so pthread_create fails as at the thread limit.
+void LeaveNoRoomForThreads()
+{
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    if (pages <= 0)
+        ::_exit(2);
+    const rlim_t bytes = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (1u << 20);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = bytes;
+    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+        ::_exit(2);
 }
 
 Child StartChild(Gui gui)
@@ -216,9 +275,13 @@ Child StartChild(Gui gui)
     };
     // The test's application, as the program's: its loop reads the request.
     stepPipe = step[1];
+    if (gui == Gui::kLateTake)
+        SetTerminationClock(EngineClock{&WatchClock, nullptr});
     QObject owner;
     InstallTerminationHandler(&owner);
     SetForcedEndStep(&ForcedEndStep);
+    if (gui == Gui::kHeldNoThreads)
+        LeaveNoRoomForThreads();
     tell();
     switch (gui) {
     case Gui::kHeld:
@@ -244,6 +307,18 @@ Child StartChild(Gui gui)
     case Gui::kSleepLoop:
         for (;;)
             ::usleep(100000);
+    case Gui::kLateTake:
+        WaitForWatchReads(1);  // the signal came: the ceiling counts from here
+        WorkOnTheWatchClock(12);
+        QCoreApplication::exec();
+        WorkOnTheWatchClock(4);  // the shutdown, 16 s after the signal
+        // The watch reads its clock at the start of each look: the second read after the move
+        // means the first look at the 16 s ended nothing.
+        WaitForWatchReads(watchClockReads.load() + 2);
+        ::_exit(0);
+    case Gui::kHeldNoThreads:
+        for (;;)
+            ::pause();
     }
     ::_exit(1);
 }
@@ -281,10 +356,12 @@ WaitForEnds(const std::vector<Child>& children, int boundMs)
 
 // The termination watch ends the process only when the GUI thread makes no progress for 5 s (a
 // thread held in a call: status 143 of a termination by the signal), when a shutdown that began
-// overruns 10 s, or, whatever the progress, 15 s after the first signal (a thread that sleeps in
-// a loop); each of these runs the forced-end step first. A GUI thread that works for longer than
-// the watch's stall bound before it reads the request ends through its normal shutdown (status
-// 0), and a second signal during a shutdown of 2 s does not cut it.
+// overruns 10 s, or, whatever the progress, when the request is still pending 15 s after the
+// first signal (a thread that sleeps in a loop); each of these runs the forced-end step first,
+// also in a process that can make no more threads. A GUI thread that works for longer than the
+// watch's stall bound before it reads the request ends through its normal shutdown (status 0),
+// and so does one that takes the request up 12 s after the signal and then shuts down for 4 s,
+// past the 15 s; a second signal during a shutdown of 2 s does not cut it.
 TEST(Termination, OnlyAGuiThreadWithoutProgressOrPastTheCeilingIsEndedByForce)
 {
     using Clock = std::chrono::steady_clock;
@@ -299,6 +376,8 @@ TEST(Termination, OnlyAGuiThreadWithoutProgressOrPastTheCeilingIsEndedByForce)
         {"long_shutdown_second_signal", Gui::kLongShutdown, 0, false},
         {"stuck_shutdown", Gui::kStuckShutdown, 128 + SIGTERM, true},
         {"sleep_loop", Gui::kSleepLoop, 128 + SIGTERM, true},
+        {"late_take_shutdown_past_the_ceiling", Gui::kLateTake, 0, false},
+        {"held_no_threads", Gui::kHeldNoThreads, 128 + SIGTERM, true},
     };
     std::vector<Child> children;
     // A child is never left running, a failed assertion before the wait included.

@@ -606,6 +606,46 @@ INSTANTIATE_TEST_SUITE_P(Table, EndlessHead, testing::ValuesIn(kEndlessHeads), [
     return std::string(i.param.name);
 });
 
+// Servers that keep sending the framing of a chunked body and no data: the next chunk's size
+// line, or the trailer, a byte every 50 ms. The load ends at the idle bound (shortened here) with
+// a box that says no data of the answer came, not that nothing came, and the connection is
+// closed after bytes arrived all along.
+struct FramingDripCase {
+    const char* name;
+    const char* mode;
+};
+
+class FramingDrip : public TrustedDownloads, public testing::WithParamInterface<FramingDripCase> {};
+
+TEST_P(FramingDrip, LoadEndsAtTheIdleBoundWithABoxThatSaysNoDataCame)
+{
+    choosestation::downloadIdleLimitMs = 2000;
+    HostileHttpPeer hostile(scratch, GetParam().mode);
+    ASSERT_TRUE(hostile.Start()) << hostile.error;
+
+    EXPECT_TRUE(cs->LoadPhonebook(QString::fromStdString(hostile.Url("/pb/framing.csv"))));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, QStringLiteral("Download error"));
+    EXPECT_TRUE(shown[0].text.endsWith(
+        QStringLiteral("was ended. The server sent no data of the answer for 2 s.")))
+        << qPrintable(shown[0].text);
+    ASSERT_TRUE(hostile.WaitClosed(10000)) << hostile.runner.Log();
+    // About 40 bytes in the 2 s; a few show that the server was sending.
+    EXPECT_GE(hostile.SentBeforeClose(), 4) << hostile.runner.Log();
+    std::printf("%s: %lld bytes of framing sent before the close\n",
+                GetParam().name,
+                hostile.SentBeforeClose());
+    EXPECT_LT(Book(QStringLiteral("framing.csv")), 0);
+}
+
+const FramingDripCase kFramingDrips[] = {
+    {"chunk_size_line", "size-drip"},
+    {"trailer", "trailer-drip"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, FramingDrip, testing::ValuesIn(kFramingDrips), [](const auto& i) {
+    return std::string(i.param.name);
+});
+
 TEST_F(TrustedDownloads, WrongCredentialsShowPhonebookUrlAndNoPassword)
 {
     Serve("/pb/studio.csv", Rows(1, QStringLiteral("Studio")));

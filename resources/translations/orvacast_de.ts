@@ -3081,8 +3081,8 @@ Systemsteuerung</translation>
         <translation>Keine vollständige Antwort innerhalb von %1 s.</translation>
     </message>
     <message>
-        <source>The server sent nothing for %1 s.</source>
-        <translation>Der Server hat %1 s lang nichts gesendet.</translation>
+        <source>The server sent no data of the answer for %1 s.</source>
+        <translation>Der Server hat %1 s lang keine Daten der Antwort gesendet.</translation>
     </message>
     <message>
         <source>The answer is larger than %1 MiB.</source>

@@ -3081,8 +3081,8 @@ control ASIO</translation>
         <translation>No hubo respuesta completa en %1 s.</translation>
     </message>
     <message>
-        <source>The server sent nothing for %1 s.</source>
-        <translation>El servidor no envió nada durante %1 s.</translation>
+        <source>The server sent no data of the answer for %1 s.</source>
+        <translation>El servidor no envió datos de la respuesta durante %1 s.</translation>
     </message>
     <message>
         <source>The answer is larger than %1 MiB.</source>

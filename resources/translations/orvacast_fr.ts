@@ -3081,8 +3081,8 @@ config. ASIO</translation>
         <translation>Pas de réponse complète en %1 s.</translation>
     </message>
     <message>
-        <source>The server sent nothing for %1 s.</source>
-        <translation>Le serveur n&apos;a rien envoyé pendant %1 s.</translation>
+        <source>The server sent no data of the answer for %1 s.</source>
+        <translation>Le serveur n&apos;a envoyé aucune donnée de la réponse pendant %1 s.</translation>
     </message>
     <message>
         <source>The answer is larger than %1 MiB.</source>

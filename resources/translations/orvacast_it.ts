@@ -3081,8 +3081,8 @@ controllo ASIO</translation>
         <translation>Nessuna risposta completa entro %1 s.</translation>
     </message>
     <message>
-        <source>The server sent nothing for %1 s.</source>
-        <translation>Il server non ha inviato nulla per %1 s.</translation>
+        <source>The server sent no data of the answer for %1 s.</source>
+        <translation>Il server non ha inviato dati della risposta per %1 s.</translation>
     </message>
     <message>
         <source>The answer is larger than %1 MiB.</source>

@@ -3081,8 +3081,8 @@ configuratiescherm</translation>
         <translation>Geen volledig antwoord binnen %1 s.</translation>
     </message>
     <message>
-        <source>The server sent nothing for %1 s.</source>
-        <translation>De server heeft %1 s niets gestuurd.</translation>
+        <source>The server sent no data of the answer for %1 s.</source>
+        <translation>De server heeft %1 s geen gegevens van het antwoord gestuurd.</translation>
     </message>
     <message>
         <source>The answer is larger than %1 MiB.</source>

@@ -3081,8 +3081,8 @@ controlo ASIO</translation>
         <translation>Sem resposta completa em %1 s.</translation>
     </message>
     <message>
-        <source>The server sent nothing for %1 s.</source>
-        <translation>O servidor não enviou nada durante %1 s.</translation>
+        <source>The server sent no data of the answer for %1 s.</source>
+        <translation>O servidor não enviou dados da resposta durante %1 s.</translation>
     </message>
     <message>
         <source>The answer is larger than %1 MiB.</source>

@@ -1,8 +1,10 @@
 // A hostile web server for the download tests (tests/e2e/peers/hostile_http.py): on a loopback
 // port the system picks, over plain HTTP or over TLS with a certificate of the test CA, it
 // answers every request with header lines without end ("headers"), a header line every 200 ms
-// ("slow-headers") or a body that drips a byte every 200 ms ("drip"). Its log tells when a client
-// closed its connection and how many bytes it had been sent by then.
+// ("slow-headers"), a body that drips a byte every 200 ms ("drip"), or a chunked body whose next
+// chunk size line ("size-drip") or trailer ("trailer-drip") comes a byte every 50 ms after a
+// first chunk. Its log tells when a client closed its connection and how many bytes it had been
+// sent by then.
 //
 //   HostileHttpPeer web(scratch, "headers");
 //   ASSERT_TRUE(web.Start(scratch.File("cert.pem"), scratch.File("key.pem"))) << web.error;

@@ -9,8 +9,13 @@ rename) and answers every request by MODE, over TLS when CERT and KEY are given:
                 takes them
   slow-headers  the same, one header line every 200 ms
   drip          a 200 answer announcing 100000 bytes, of which one byte is sent every 200 ms
+  size-drip     a chunked 200 answer: a first chunk of data, then the next chunk's size line,
+                a "0" every 50 ms without end (framing, no data)
+  trailer-drip  a chunked 200 answer: a chunk of data and the last chunk, then a trailer line
+                one byte every 50 ms without end
 It prints "request <target>" when a request head arrived and "closed <bytes>" once the client has
-closed the connection (or reset it), with the bytes sent on it. Ends on SIGTERM.
+closed the connection (or reset it), with the bytes sent on it after the answer's start (the
+header lines, the dripped bytes). Ends on SIGTERM.
 """
 import os
 import select
@@ -65,6 +70,17 @@ def serve(conn, mode):
             while not peer_closed(conn, 0.2):
                 conn.sendall(b"X-Slow: a\r\n")
                 sent += 11
+        elif mode in ("size-drip", "trailer-drip"):
+            row = b"profile,Server\r\n"
+            start = b"HTTP/1.1 200 OK\r\nContent-Type: text/csv\r\n" \
+                    b"Transfer-Encoding: chunked\r\n\r\n%x\r\n%s\r\n" % (len(row), row)
+            if mode == "trailer-drip":
+                start += b"0\r\nX-Trailer: "
+            conn.sendall(start)
+            byte = b"0" if mode == "size-drip" else b"a"
+            while not peer_closed(conn, 0.05):
+                conn.sendall(byte)
+                sent += 1
         else:
             conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/csv\r\n"
                          b"Content-Length: 100000\r\n\r\n")
