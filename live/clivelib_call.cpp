@@ -25,7 +25,9 @@ constexpr int kDefaultProbePort = 5004;
 constexpr int kSenderPortStep = 4;        // RTP and RTCP of two streams fit in between
 constexpr int kSipPortStep = 2;           // RTP ports are even; RTCP takes the odd one above
 constexpr int kExtraSendBuffer = 131072;  // [bytes] of the second socket of protocol 40
-constexpr int kSipCountdownMs = 10000;
+// The SIP time limits the poll counts down (clivelib_sip.cpp): the registrar's answer, and the
+// ringing of an outgoing call before "no answer".
+constexpr int kRegistrationCountdownMs = 10000;
 constexpr int kRingingCountdownMs = 20000;
 constexpr int kGainOff = -100;  // [dB]
 // A sending peer's datagrams come every few tens of ms: five 100 ms polls without one (500 ms)
@@ -400,15 +402,18 @@ QString CLiveLib::ConnectSip()
         registrationFailures = 0;
         if (r != 0)
             return ConnectErrorText(r, QString());
+        countdown = kRegistrationCountdownMs;
     } else {
+        // Nothing to wait for before a call: the call's INVITE starts its own, longer limit,
+        // which a registration limit set after it would cut short.
         noAccount = true;
+        countdown = 0;
         callState.store(kStateRegistered, std::memory_order_relaxed);
         if (micLive.load(std::memory_order_relaxed))
             ConnectFirstServer();
         else
             emit UpdateCall(QString(), kCodeConnected);
     }
-    countdown = kSipCountdownMs;
     return QString();
 }
 

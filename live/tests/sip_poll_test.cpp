@@ -8,6 +8,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <ostream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -466,6 +467,51 @@ TEST_F(SipPollTest, OutgoingCallNotAnsweredGivesNoAnswerOnce)
     EXPECT_EQ(50, std::count(codes.begin(), codes.end(), 7));
     EXPECT_EQ(1, std::count(codes.begin(), codes.end(), 6));
 }
+
+// The time limit a connect with the microphone live starts, in polls of 100 ms: a station with an
+// account waits 10 s for its registration; one without calls at once, and its call rings for the
+// whole 20 s before "no answer".
+struct ConnectBoundCase {
+    const char* name;
+    bool account;
+    int32_t state;  // after the connect
+    int code;       // what the bound reports
+    int polls;      // the poll that crosses it
+};
+
+void PrintTo(const ConnectBoundCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ConnectBound : public SipPollTest, public testing::WithParamInterface<ConnectBoundCase> {};
+
+TEST_P(ConnectBound, ReportedOnThePollThatCrossesIt)
+{
+    const ConnectBoundCase& c = GetParam();
+    lib_->config.user = c.account ? "station" : "";
+    lib_->config.password = c.account ? "secret" : "";
+    lib_->micLive.store(true);
+    ASSERT_EQ(QString(), lib_->Connect(true));
+    EXPECT_EQ(c.state, State());
+    Codes();
+    int crossed = 0;
+    for (int poll = 1; poll <= 300 && crossed == 0; ++poll) {
+        Poll();
+        for (const Code& code : Codes())
+            if (code.first == c.code && crossed == 0)
+                crossed = poll;
+    }
+    EXPECT_EQ(c.polls, crossed) << "polls of " << lib_->pollInterval << " ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sip,
+    ConnectBound,
+    testing::Values(
+        ConnectBoundCase{"RegistrationTimesOutAfter10s", true, kStateRegistering, 182, 100},
+        ConnectBoundCase{"CallWithoutAccountRings20s", false, kStateOutgoingRinging, 6, 200}),
+    [](const testing::TestParamInfo<ConnectBoundCase>& c) { return std::string(c.param.name); });
 
 TEST_F(SipPollTest, IncomingRingTextEveryFifthPollRestartedByANewInvitation)
 {

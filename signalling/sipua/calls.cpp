@@ -252,6 +252,20 @@ static int SendBye(eXosip_t* ctx, Dialog* d, int* tid = nullptr)
     return rc > 0 ? kSipuaOk : rc;
 }
 
+// The ACK of the 2xx that answered our newest INVITE of dialog d, when the caller has not sent
+// it yet. A call hung up between the answer's arrival and the caller's ACK still acknowledges
+// that answer before its BYE (every 2xx gets an ACK); copies of the 2xx then get the same ACK
+// (On2xx), as they do after a CANCEL that the answer crossed.
+static void AckAnswerBeforeBye(eXosip_t* ctx, Dialog* d)
+{
+    const Txn* t = FindTxn(ctx, d->answeredTid);
+    if (t == nullptr || t->kind != ICT || t->request == nullptr || t->request->cseq == nullptr)
+        return;
+    if (d->lastAck != nullptr && d->lastAckCseq == atoi(t->request->cseq->number))
+        return;
+    eXosip_call_send_ack(ctx, t->tid, nullptr);
+}
+
 static int SendCancel(eXosip_t* ctx, Call* c)
 {
     Txn* inv = FindTxn(ctx, c->inviteTid);
@@ -1110,8 +1124,10 @@ int eXosip_call_terminate(eXosip_t* ctx, int cid, int did)
                 d = x;
         }
     }
-    if (d != nullptr && d->confirmed && !d->closed)
+    if (d != nullptr && d->confirmed && !d->closed) {
+        AckAnswerBeforeBye(ctx, d);
         return SendBye(ctx, d);
+    }
     if (c->outgoing) {
         if (c->final)
             return kSipuaWrongState;

@@ -17,72 +17,19 @@
 #include <unistd.h>
 #include <vector>
 
+#include "raw_sip_peer.h"
 #include "sipua_internal.h"
 #include "sipua_test_util.h"
 
 namespace sipua_load_test {
 
 using namespace sipua;
+using rawsip::HeaderOf;
+using rawsip::StatusOf;
 using sipuatest::Ua;
+using Peer = rawsip::RawPeer;
 
 namespace {
-
-// A UDP socket on ip (a loopback address) that sends raw messages and reads the answers.
-struct Peer {
-    int fd = -1;
-    int port = 0;
-    std::string ip;
-
-    explicit Peer(const std::string& address = "127.0.0.1") : ip(address)
-    {
-        fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        inet_pton(AF_INET, ip.c_str(), &a.sin_addr);
-        socklen_t len = sizeof(a);
-        const int buf = 4 << 20;  // a burst of answers waits here while the test reads
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buf, sizeof(buf));
-        if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
-            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-            port = ntohs(a.sin_port);
-    }
-    ~Peer() { close(fd); }
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
-
-    void Send(int toPort, const std::string& text) const
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(static_cast<uint16_t>(toPort));
-        sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    }
-
-    std::string Recv(int ms) const
-    {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0)
-            return {};
-        static thread_local char buf[65536];
-        const ssize_t n = recv(fd, buf, sizeof(buf), 0);
-        return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-    }
-};
-
-int StatusOf(const std::string& m)
-{
-    return m.compare(0, 8, "SIP/2.0 ") == 0 ? atoi(m.c_str() + 8) : 0;
-}
-
-std::string HeaderOf(const std::string& msg, const std::string& name)
-{
-    const size_t at = msg.find("\r\n" + name + ": ");
-    if (at == std::string::npos)
-        return {};
-    const size_t from = at + name.size() + 4;
-    return msg.substr(from, msg.find("\r\n", from) - from);
-}
 
 // A request from peer; id makes its branch, tags and Call-ID unique. extra: more header lines.
 std::string Request(const std::string& method,

@@ -16,64 +16,19 @@
 #include <unistd.h>
 #include <vector>
 
+#include "raw_sip_peer.h"
 #include "sipua_internal.h"
 #include "sipua_test_util.h"
-#include "udp_loopback.h"
 
 namespace sipua_records_test {
 
 using namespace sipua;
+using rawsip::HeaderOf;
+using rawsip::RawPeer;
+using rawsip::StatusOf;
 using sipuatest::Ua;
 
 namespace {
-
-// A UDP socket on 127.0.0.1 that sends raw requests and reads the answers.
-struct RawPeer {
-    int fd = -1;
-    int port = 0;
-
-    RawPeer()
-    {
-        fd = OpenLoopbackUdp(&port);
-        const int buf = 4 << 20;  // a burst of answers waits here while the test reads
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buf, sizeof(buf));
-    }
-    ~RawPeer() { close(fd); }
-
-    void Send(int toPort, const std::string& text) const
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(static_cast<uint16_t>(toPort));
-        sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    }
-
-    // The next datagram within ms; empty when none came.
-    std::string Recv(int ms) const
-    {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0)
-            return {};
-        char buf[65536];
-        const ssize_t n = recv(fd, buf, sizeof(buf), 0);
-        return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-    }
-};
-
-int StatusOf(const std::string& response)
-{
-    return response.compare(0, 8, "SIP/2.0 ") == 0 ? atoi(response.c_str() + 8) : 0;
-}
-
-std::string HeaderOf(const std::string& msg, const std::string& name)
-{
-    const size_t at = msg.find("\r\n" + name + ": ");
-    if (at == std::string::npos)
-        return {};
-    const size_t from = at + name.size() + 4;
-    return msg.substr(from, msg.find("\r\n", from) - from);
-}
 
 // A request from the raw peer; id makes its branch, tags and Call-ID unique.
 std::string Request(const std::string& method,
