@@ -172,21 +172,11 @@ protected:
         ASSERT_TRUE(StartPulseServer(dir_, pulse_.get()));
     }
 
-    // Runs pactl with args against the test's server; it must succeed. It returns in tens of
-    // milliseconds, but a server that has just opened its socket on two busy cores took over 5 s
-    // once: 30 s only catches a hang.
-    // output (when given) receives what pactl printed.
+    // Runs pactl with args against the test's server (RunPactl); it must succeed. output (when
+    // given) receives what pactl printed.
     void Pactl(const std::vector<std::string>& args, std::string* output = nullptr)
     {
-        PeerRunner pactl("pactl", dir_.File("pactl.log"));
-        std::vector<std::string> argv = {"pactl"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        ASSERT_TRUE(pactl.Start(argv, {"PULSE_SERVER=unix:" + socket_})) << pactl.error;
-        ASSERT_TRUE(pactl.WaitForExit(30000)) << "pactl " << args[0] << " did not return";
-        ASSERT_TRUE(WIFEXITED(pactl.exitStatus()) && WEXITSTATUS(pactl.exitStatus()) == 0)
-            << "pactl " << args[0] << " failed: " << pactl.Log();
-        if (output != nullptr)
-            *output = pactl.Log();
+        ASSERT_TRUE(RunPactl(dir_, args, output));
     }
 
     // Loads a null sink named name; returns its module's number for unload-module.

@@ -12,7 +12,9 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include <QTest>
 
@@ -72,6 +74,26 @@ StartPulseServer(const ScratchDir& dir, PeerRunner* pulse, const std::string& ex
     PumpUntil([&] { return FileSize(socket) >= 0 || !pulse->Running(); }, kPeerReadyBoundMs);
     if (FileSize(socket) < 0)
         return testing::AssertionFailure() << "pulseaudio did not open its socket";
+    return testing::AssertionSuccess();
+}
+
+// Runs pactl with args against the server of dir; it must exit with 0. It returns in tens of
+// milliseconds, but a server that has just opened its socket on two busy cores took over 5 s
+// once: 30 s only catches a hang. output (when given) receives what pactl printed.
+inline testing::AssertionResult
+RunPactl(const ScratchDir& dir, const std::vector<std::string>& args, std::string* output = nullptr)
+{
+    PeerRunner pactl("pactl", dir.File("pactl.log"));
+    std::vector<std::string> argv = {"pactl"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    if (!pactl.Start(argv, {"PULSE_SERVER=unix:" + PulseSocket(dir)}))
+        return testing::AssertionFailure() << pactl.error;
+    if (!pactl.WaitForExit(30000))
+        return testing::AssertionFailure() << "pactl " << args[0] << " did not return";
+    if (!WIFEXITED(pactl.exitStatus()) || WEXITSTATUS(pactl.exitStatus()) != 0)
+        return testing::AssertionFailure() << "pactl " << args[0] << " failed: " << pactl.Log();
+    if (output != nullptr)
+        *output = pactl.Log();
     return testing::AssertionSuccess();
 }
 
