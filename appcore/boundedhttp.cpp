@@ -118,7 +118,7 @@ class BoundedHttpReply : public QNetworkReply {
     Q_DECLARE_TR_FUNCTIONS(BoundedNetworkManager)
 
 public:
-    BoundedHttpReply(QNetworkAccessManager* manager,
+    BoundedHttpReply(BoundedNetworkManager* manager,
                      QNetworkAccessManager::Operation op,
                      const QNetworkRequest& request,
                      QIODevice* outgoing)
@@ -235,7 +235,7 @@ private:
                     [this](const QList<QSslError>& errors) { emit sslErrors(errors); });
             socket_ = ssl;
         } else {
-            socket_ = new QTcpSocket(this);
+            socket_ = manager_->NewPlainSocket(this);
             connect(socket_, &QAbstractSocket::connected, this, [this] { SendHead(); });
         }
         socket_->setReadBufferSize(kSocketBufferBytes);
@@ -895,7 +895,7 @@ private:
             emit finished();
     }
 
-    QPointer<QNetworkAccessManager> manager_;
+    QPointer<BoundedNetworkManager> manager_;
     QAbstractSocket* socket_ = nullptr;
     QPointer<QIODevice> outgoing_;
     qint64 outgoingStart_;  // [bytes] where the body starts in outgoing_
@@ -947,6 +947,11 @@ QNetworkReply* BoundedNetworkManager::createRequest(Operation op,
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return QNetworkAccessManager::createRequest(op, request, outgoingData);
     return new BoundedHttpReply(this, op, request, outgoingData);
+}
+
+QTcpSocket* BoundedNetworkManager::NewPlainSocket(QObject* parent)
+{
+    return new QTcpSocket(parent);
 }
 
 bool BoundReadBytes(QNetworkReply* reply, qint64 limit, std::function<void()> overLimit)

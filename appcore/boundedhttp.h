@@ -39,9 +39,18 @@
 
 #include <QNetworkAccessManager>
 
+class QTcpSocket;
+
 class BoundedNetworkManager : public QNetworkAccessManager {
 public:
     using QNetworkAccessManager::QNetworkAccessManager;
+
+    // The socket through which one attempt of a plain http request connects, owned by parent (the
+    // reply): a new QTcpSocket. Called on the manager's thread as each attempt starts. A test's
+    // manager hands out sockets of its own that connect nowhere; the reply asks of one only
+    // connectToHost, reads, writes, abort and the signals of a QAbstractSocket. https always
+    // connects through a QSslSocket of the reply's own.
+    virtual QTcpSocket* NewPlainSocket(QObject* parent);
 
     // A head is at most a status line and a few dozen header lines; 64 KiB lets every real server
     // through (common servers refuse requests with a head over 8 to 16 KiB) and bounds what a

@@ -9,7 +9,8 @@
 # app build and the asan and tsan passes (build, then tests) run at the lowest priority beside the
 # dev build and the dev tests. After the dev end-to-end tests, a few of them start that program
 # (app: e2e): start-up and SIGTERM, a call with baresip, SIGTERM during a Qt audio call.
-# Exits non-zero on any configure, build, test or sanitizer failure.
+# Every ctest run fails when its filter finds no test (--no-tests=error, as the test presets
+# set it too). Exits non-zero on any configure, build, test or sanitizer failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -91,12 +92,21 @@ app_flags_check() {  # every compile of the program in build/app is optimised, w
     return 1
 }
 
+app_e2e() {  # the cases of the test preset app-e2e; fails unless each case it names passed
+    ctest --preset app-e2e --no-tests=error 2>&1 | tee build/ctest-app-e2e.log
+    local rc=${PIPESTATUS[0]}
+    python3 scripts/check_ran_cases.py app-e2e build/ctest-app-e2e.log > build/app-e2e-cases.log ||
+        rc=1
+    cat build/app-e2e-cases.log
+    return $rc
+}
+
 test_pass() {  # test_pass <preset> <test preset...>
     local preset=$1; shift
     local tp
     for tp in "$@"; do
         echo "--- ctest --preset $tp"
-        stage "$preset: ctest $tp" bash -c "ctest --preset '$tp' -j $jobs 2>&1 | tee build/ctest-$tp.log; exit \${PIPESTATUS[0]}"
+        stage "$preset: ctest $tp" bash -c "ctest --preset '$tp' --no-tests=error -j $jobs 2>&1 | tee build/ctest-$tp.log; exit \${PIPESTATUS[0]}"
         echo "--- summary of $tp:"
         grep -E 'tests passed|tests failed|Total Test time|No tests were found' "build/ctest-$tp.log" || true
     done
@@ -141,7 +151,7 @@ sanitizer_passes() {
     echo "asan=$asan tsan=$tsan app=$app tests=$status" > build/sanitizer-passes.status
 }
 rm -f build/sanitizer-passes.times build/sanitizer-passes.status build/app-build.status \
-    build/ctest-app-e2e.log
+    build/ctest-app-e2e.log build/app-e2e-cases.log
 # SCHED_IDLE where chrt offers it: nice alone still lets a build take the processor from a test's
 # audio thread for tens of milliseconds at a time.
 idle="nice -n 19"
@@ -157,17 +167,18 @@ fi
 add_multicast_route
 if [ $dev_ok -eq 0 ]; then
     # Four at once (the preset's jobs): they mostly wait on real time.
-    stage "dev: ctest e2e" bash -c "ctest --preset e2e 2>&1 | tee build/ctest-e2e.log; exit \${PIPESTATUS[0]}"
+    stage "dev: ctest e2e" bash -c "ctest --preset e2e --no-tests=error 2>&1 | tee build/ctest-e2e.log; exit \${PIPESTATUS[0]}"
     grep -E 'tests passed|tests failed|No tests were found' build/ctest-e2e.log || true
 fi
 # The program users run (build/app) started by the dev build's test executables: the cases of the
 # test preset app-e2e, which points them at it (ORVACAST_TEST_PROGRAM), once the app build is
-# done, at normal priority.
+# done, at normal priority. It passes only when every case the preset names ran and passed: a
+# renamed or unbuilt case is not found by the preset's filter, and ctest passes without it.
 t_wait=$(date +%s)
 while [ ! -f build/app-build.status ] && kill -0 $passes_pid 2>/dev/null; do sleep 1; done
 summary+=("$(printf '%-28s %4ss' "app build, after e2e" "$(( $(date +%s) - t_wait ))")")
 if [ $dev_ok -eq 0 ] && grep -q 'app=0' build/app-build.status 2>/dev/null; then
-    stage "app: e2e" bash -c "ctest --preset app-e2e 2>&1 | tee build/ctest-app-e2e.log; exit \${PIPESTATUS[0]}"
+    stage "app: e2e" app_e2e
     grep -E 'tests passed|tests failed|No tests were found' build/ctest-app-e2e.log || true
 else
     summary+=("$(printf '%-28s %4ss  %s' "app: e2e" 0 "not run (no dev or app build)")")
@@ -201,6 +212,10 @@ done
 # The CI output keeps only its tail: name each failed test again here, with the end of its output.
 failure_report() {
     local log name
+    if grep -q 'not run or not passed' build/app-e2e-cases.log 2>/dev/null; then
+        echo "=== app: e2e"
+        cat build/app-e2e-cases.log
+    fi
     for log in build/ctest-*.log; do
         [ -f "$log" ] || continue
         grep -q 'The following tests FAILED' "$log" || continue

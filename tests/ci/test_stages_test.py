@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""A test stage cannot pass without its tests: every test preset of CMakePresets.json, run with a
+filter that matches nothing, fails (ctest's no-tests rule), and "app: e2e" fails unless each case
+its preset names ran and passed (scripts/check_ran_cases.py on a ctest log)."""
+
+import copy
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
+CTEST = os.environ.get("CTEST_COMMAND", "ctest")
+
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+import check_ran_cases  # noqa: E402
+
+
+def run(command, cwd):
+    return subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True, timeout=120)
+
+
+class EmptyFilters(unittest.TestCase):
+    """The project's test presets over a project of one test per label, configured by the
+    project's configure presets (compilers unused: the project has no language)."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.TemporaryDirectory(prefix="test-stages-")
+        with open(os.path.join(ROOT, "CMakePresets.json"), encoding="utf-8") as f:
+            presets = json.load(f)
+        cls.test_presets = [p["name"] for p in presets["testPresets"]]
+        scratch = copy.deepcopy(presets)
+        for p in scratch["configurePresets"]:
+            p.pop("cacheVariables", None)
+        with open(os.path.join(cls.scratch.name, "CMakePresets.json"), "w") as f:
+            json.dump(scratch, f)
+        with open(os.path.join(cls.scratch.name, "CMakeLists.txt"), "w") as f:
+            f.write("cmake_minimum_required(VERSION 3.25)\nproject(stages NONE)\n"
+                    "enable_testing()\n"
+                    "foreach(label unit gui stress e2e fuzz)\n"
+                    "    add_test(NAME ${label}.one COMMAND ${CMAKE_COMMAND} -E true)\n"
+                    "    set_tests_properties(${label}.one PROPERTIES LABELS ${label})\n"
+                    "endforeach()\n")
+        configured = {p["configurePreset"] for p in presets["testPresets"]}
+        for name in sorted(configured):
+            result = run([CMAKE, "--preset", name], cls.scratch.name)
+            if result.returncode != 0:
+                raise RuntimeError(f"cmake --preset {name} failed:\n{result.stdout}")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.scratch.cleanup()
+
+    def test_every_test_preset_fails_when_its_filter_finds_no_test(self):
+        self.assertGreaterEqual(len(self.test_presets), 6)
+        for name in self.test_presets:
+            with self.subTest(preset=name):
+                empty = run([CTEST, "--preset", name, "-R", "no_such_test_xyz"], self.scratch.name)
+                self.assertNotEqual(empty.returncode, 0, empty.stdout)
+                self.assertIn("No tests were found", empty.stdout)
+                # The same run passes once the no-tests rule is lifted: the failure above is the
+                # rule's, not a broken build folder's.
+                ignored = run([CTEST, "--preset", name, "-R", "no_such_test_xyz",
+                               "--no-tests=ignore"], self.scratch.name)
+                self.assertEqual(ignored.returncode, 0, ignored.stdout)
+
+
+def passed_line(index, name, outcome="  Passed"):
+    return f"{index}/3 Test #{index + 10}: {name} {'.' * 20}{outcome}    1.00 sec\n"
+
+
+class AppE2eCases(unittest.TestCase):
+    def setUp(self):
+        self.names = check_ran_cases.named_cases(os.path.join(ROOT, "CMakePresets.json"),
+                                                 "app-e2e")
+        self.scratch = tempfile.TemporaryDirectory(prefix="app-e2e-cases-")
+
+    def tearDown(self):
+        self.scratch.cleanup()
+
+    def check(self, log):
+        path = os.path.join(self.scratch.name, "ctest-app-e2e.log")
+        with open(path, "w") as f:
+            f.write(log)
+        return run([sys.executable, os.path.join(ROOT, "scripts", "check_ran_cases.py"),
+                    "app-e2e", path], ROOT)
+
+    def test_the_preset_names_its_three_cases(self):
+        self.assertEqual(len(self.names), 3)
+        self.assertIn("StartupE2E.FirstInstanceComesUpAndAKilledOneIsTakenOver", self.names)
+
+    def test_passes_only_when_every_named_case_passed(self):
+        first, second, third = self.names
+        cases = {
+            "all_passed": ([(first, "  Passed"), (second, "  Passed"), (third, "  Passed")], 0),
+            "one_renamed": ([(first, "  Passed"), (second + "Renamed", "  Passed"),
+                             (third, "  Passed")], 1),
+            "one_skipped": ([(first, "  Passed"), (second, "***Skipped"), (third, "  Passed")], 1),
+            "one_failed": ([(first, "  Passed"), (second, "***Failed"), (third, "  Passed")], 1),
+            "none_found": ([], 1),
+        }
+        for label, (rows, status) in cases.items():
+            with self.subTest(case=label):
+                log = "Test project /build/dev\n" + "".join(
+                    passed_line(i + 1, name, outcome) for i, (name, outcome) in enumerate(rows))
+                if not rows:
+                    log += "No tests were found!!!\n"
+                result = self.check(log)
+                self.assertEqual(result.returncode, status, result.stdout)
+                if status != 0:
+                    self.assertIn("not run or not passed", result.stdout)
+                    self.assertIn("  " + (second if rows else first), result.stdout)
+                if rows:
+                    self.assertNotIn("  " + first, result.stdout)
+
+    def test_a_log_that_is_missing_fails(self):
+        result = run([sys.executable, os.path.join(ROOT, "scripts", "check_ran_cases.py"),
+                      "app-e2e", os.path.join(self.scratch.name, "absent.log")], ROOT)
+        self.assertEqual(result.returncode, 1, result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
