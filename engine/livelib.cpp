@@ -177,6 +177,12 @@ int32_t LiveLibSendDelayMs(EngineHandle* handle)
     return e != nullptr ? e->SendDelayMs() : 0;
 }
 
+void LiveLibInputStarting(EngineHandle* handle)
+{
+    if (Engine* e = Get(handle))
+        e->MarkInputStart();
+}
+
 int32_t LiveLibStreamFailure(EngineHandle* handle)
 {
     Engine* e = Get(handle);

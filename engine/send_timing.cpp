@@ -85,7 +85,9 @@ void SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameEnd)
         if (firstSinceStart) {
             // What of the hand-over lies further back than the time since the start was captured
             // before it: the leading queued frames that end there are left out by the worker.
-            const int64_t since = now - startAt;
+            // Since the start, or since the device started when it started later.
+            const int64_t deviceAt = shared->inputStart100ns.load(kTimingOrder);
+            const int64_t since = now - (deviceAt > startAt ? deviceAt : startAt);
             const int64_t keep =
                 since > 0 ? static_cast<int64_t>(static_cast<__int128>(since) * rate / 10000000)
                           : 0;
@@ -151,8 +153,9 @@ bool SendTimingInput::Judge(int64_t frameEnd, int64_t* due100ns, int64_t* line10
         if (firstSinceStart) {
             ++firstQueued;
             uint32_t before = 0;
-            if (earlyEnd >= firstFirstEnd) {
-                const int64_t n = (earlyEnd - firstFirstEnd) / frameLen + 1;
+            // A frame that begins before the boundary is left out with the rest.
+            if (earlyEnd > firstFirstEnd - frameLen) {
+                const int64_t n = (earlyEnd - firstFirstEnd + frameLen - 1) / frameLen + 1;
                 before = n < firstQueued ? static_cast<uint32_t>(n) : firstQueued;
             }
             // The worker reads both once it has taken this frame from the queue.

@@ -96,6 +96,9 @@ struct SendTimingShared {
     std::atomic<uint32_t> firstBefore{0};    // of those, the leading ones captured before the start
     std::atomic<int64_t> firstHold100ns{0};  // [100 ns, engine clock] none of them goes before
     std::atomic<int32_t> delayMs{0};         // stored by the worker: see SendTimingWorker
+    // [100 ns, engine clock] when the input device was last about to start (the host's mark,
+    // stored while the device does not run); the device side reads it at its first hand-over.
+    std::atomic<int64_t> inputStart100ns{INT64_MIN};
 };
 
 struct SendTimingConstants {

@@ -369,6 +369,9 @@ int CLiveLib::OpenAudioBackend()
 {
     if (audioRunning.load(std::memory_order_relaxed))
         return 0;
+    // What the input hands over from before this moment is not the call's audio.
+    if (HasEngine() && calls_->inputStarting != nullptr)
+        calls_->inputStarting(Handle());
     // The call-state lamp follows with the call control.
     InstallHandover();
     SetCounterRelay(true);

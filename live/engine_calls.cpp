@@ -14,6 +14,7 @@ const EngineCalls* RealEngineCalls()
         LiveLibInitPlay,       LiveLibSetPlayState,
         LiveLibGetPlayInfo,    LiveLibPlayTimer,
         LiveLibFramesDropped,  LiveLibSendDelayMs,
+        LiveLibInputStarting,
     };
     return &calls;
 }

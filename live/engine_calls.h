@@ -37,6 +37,8 @@ struct EngineCalls {
     // [ms] how long after its audio came the frame sent last went out (LiveLibSendDelayMs);
     // may be null.
     int32_t (*sendDelayMs)(EngineHandle* handle);
+    // The input device is about to start (LiveLibInputStarting); may be null.
+    void (*inputStarting)(EngineHandle* handle);
 };
 
 // The table of the real facade functions.
