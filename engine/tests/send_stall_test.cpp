@@ -470,6 +470,28 @@ TEST_F(LongBlock, FramesGoWhenTheirTimeComes)
     EXPECT_EQ(0u, engine->FramesDropped());
 }
 
+// A call that ends while a long block is still being paced out: the frames left in the queue go
+// unsent and are counted with the dropped ones, so the loss a call shows and traces is complete.
+TEST_F(LongBlock, FramesStillQueuedAtTheStopAreCounted)
+{
+    ManualClock manual;
+    manual.AdvanceMs(1000);
+    clock = manual.AsEngineClock();
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    manual.AdvanceMs(2000);
+    Deliver(2000);
+    int sent = 0;
+    for (int t = 0; t < 500; t += 5) {
+        manual.AdvanceMs(5);
+        sent += engine->DrainFrameQueue(manual.t100ns + 100 * 10000);
+    }
+    EXPECT_GT(sent, 0);
+    EXPECT_LT(sent, 100);
+    EXPECT_EQ(0u, engine->FramesDropped());
+    engine->StopAll();
+    EXPECT_EQ(100u, sent + engine->FramesDropped());
+}
+
 // A device on the test's clock that captures in real time and hands over blocks of blockMs once
 // they are whole (the first of firstMs at firstAtMs, which hands over firstMs - firstAtMs of audio
 // captured before the start, as Qt's start can; from growAtMs on, blocks of grownMs), some of them
