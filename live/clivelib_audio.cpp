@@ -12,14 +12,12 @@
 //                overruns it (stuck in Qt's plug-in), so nothing waits on it for ever.
 //   device threads  the test device, the WASAPI layer and an ASIO driver call the hand-over
 //                on their own threads.
-// Hand-over: a start's results (QtStreamSet) are written on the audio thread before its Run
-// returns and read by the GUI thread after. A stream's loss is seen on the thread that stopped
-// it and queued to the GUI thread (AudioDeviceLost). The hand-over table is installed before a
-// back-end starts and stays until CLiveLib goes.
+// Hand-over: a start's results (QtStreamSet, backends/qtaudio/qtstreamset.h) are written on the
+// audio thread before its Run returns and read by the GUI thread after. A stream's loss is seen
+// on the thread that stopped it and queued to the GUI thread (AudioDeviceLost). The hand-over
+// table is installed before a back-end starts and stays until CLiveLib goes.
 #include <memory>
 
-#include <QAudioInput>
-#include <QAudioOutput>
 #include <QMessageBox>
 #include <QTime>
 
@@ -31,6 +29,7 @@
 #include "backends/qtaudio/pulseserver.h"
 #include "backends/qtaudio/qtaudiothread.h"
 #include "backends/qtaudio/qtpulseengine.h"
+#include "backends/qtaudio/qtstreamset.h"
 #include "backends/wasapi/wasapi.h"
 #include "clivelib.h"
 #include "windowhelpers.h"
@@ -104,128 +103,13 @@ int HandoverOutput(void* user, char* data, int bytes)
     return static_cast<CLiveLib*>(user)->AudioOutputBuffer(reinterpret_cast<int*>(data), bytes);
 }
 
-// A stream that stopped with an error; any error when `error` is NoError.
-template <class Stream> bool QtStreamFailed(const Stream* stream, QAudio::Error error)
+// The device a loss of Qt audio's streams (QtStreamFlag) names.
+int AudioLossOfStreams(int streams)
 {
-    return stream != nullptr && stream->state() == QAudio::StoppedState &&
-           stream->error() != QAudio::NoError &&
-           (error == QAudio::NoError || stream->error() == error);
-}
-
-// A stream Qt stopped because its device failed (a write or read that failed, a server gone);
-// not a stream that never opened.
-template <class Stream> bool StreamLost(const Stream* stream, QAudio::State state)
-{
-    return state == QAudio::StoppedState &&
-           (stream->error() == QAudio::IOError || stream->error() == QAudio::FatalError);
-}
-
-template <class Stream> void DropStream(Stream*& stream)
-{
-    if (stream == nullptr)
-        return;
-    stream->reset();
-    stream->stop();
-    delete stream;
-    stream = nullptr;
+    return (streams & kQtOutputStream) != 0 ? kAudioLostOutput : kAudioLostInput;
 }
 
 }  // namespace
-
-// One start of Qt audio's two streams. Made on the GUI thread; the objects are made, used and
-// freed on the audio thread; the GUI thread reads the results once the start's Run returned.
-struct QtStreamSet : std::enable_shared_from_this<QtStreamSet> {
-    AudioInfo* inputInfo = nullptr;
-    AudioInfo* outputInfo = nullptr;
-    QAudioInput* input = nullptr;
-    QAudioOutput* output = nullptr;
-    bool failed = false;  // a stream stopped during its start with an error
-    bool fatal = false;   // ... with a fatal error: Qt's plug-in had no connection to the server
-    qint64 inputPeriodBytes = 0;  // what Qt's input was granted
-    // Cleared by the GUI thread before the streams are dropped; a loss is reported only while
-    // set (relaxed: a flag that stands alone, and the GUI side checks again).
-    std::atomic<bool> reporting{true};
-    // Posts a loss (AudioLoss) to the GUI thread; called on the thread that stopped the stream.
-    std::function<void(int)> onLost;
-
-    // Audio thread. Makes and starts the streams; losses are reported from here on when both
-    // started (a start that failed is the caller's to report).
-    void Start(const QAudioDeviceInfo& inDevice,
-               const QAudioDeviceInfo& outDevice,
-               const QAudioFormat& inFormat,
-               const QAudioFormat& outFormat,
-               int inBufferBytes,
-               int outBufferBytes)
-    {
-        // Unbuffered: QIODevice's own read buffer would fetch the output 16 KiB ahead, in
-        // bursts the engine's monitor cannot follow; each call goes straight to the hand-over.
-        inputInfo = new AudioInfo(inFormat, nullptr);
-        inputInfo->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        outputInfo = new AudioInfo(outFormat, nullptr);
-        outputInfo->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        input = new QAudioInput(inDevice, inFormat);
-        input->setBufferSize(inBufferBytes);
-        output = new QAudioOutput(outDevice, outFormat);
-        output->setBufferSize(outBufferBytes);
-        output->start(outputInfo);
-        input->start(inputInfo);
-        fatal =
-            QtStreamFailed(input, QAudio::FatalError) || QtStreamFailed(output, QAudio::FatalError);
-        failed = QtStreamFailed(input, QAudio::NoError) || QtStreamFailed(output, QAudio::NoError);
-        inputPeriodBytes = input->periodSize();
-        if (failed)
-            return;
-        ReportLoss(output, kAudioLostOutput);
-        ReportLoss(input, kAudioLostInput);
-    }
-
-    // Audio thread. A stream that Qt stops for a failed device (StreamLost) is reported as lost
-    // (which: AudioLoss) while `reporting` holds. The stream's state can also change on Qt's
-    // PulseAudio thread, so the check runs where the change happens. The connection holds the
-    // set: a stream left on an abandoned thread never reads a set that is gone.
-    template <class Stream> void ReportLoss(Stream* stream, int which)
-    {
-        QObject::connect(
-            stream,
-            &Stream::stateChanged,
-            stream,
-            [self = shared_from_this(), stream, which](QAudio::State state) {
-                if (StreamLost(stream, state) && self->reporting.load(std::memory_order_relaxed))
-                    self->onLost(which);
-            },
-            Qt::DirectConnection);
-    }
-
-    // Audio thread. Stops the streams without freeing them (the GUI thread still holds their
-    // addresses until it drops them): their timers stop and they leave the plug-in's
-    // connection. Returns whether one was running.
-    bool Stop()
-    {
-        bool running = false;
-        for (QAudio::State state : {input != nullptr ? input->state() : QAudio::StoppedState,
-                                    output != nullptr ? output->state() : QAudio::StoppedState})
-            running = running || state != QAudio::StoppedState;
-        if (input != nullptr)
-            input->stop();
-        if (output != nullptr)
-            output->stop();
-        return running;
-    }
-
-    // Audio thread. Stops and frees the streams, then their bridges.
-    void Drop()
-    {
-        DropStream(input);
-        DropStream(output);
-        for (AudioInfo** info : {&outputInfo, &inputInfo}) {
-            if (*info != nullptr) {
-                (*info)->close();
-                delete *info;
-                *info = nullptr;
-            }
-        }
-    }
-};
 
 void CLiveLib::InstallHandover()
 {
@@ -501,7 +385,7 @@ bool CLiveLib::StartQtStreams()
             this,
             [this, weak, which] {
                 if (qtStreams_ != nullptr && qtStreams_ == weak.lock())
-                    AudioDeviceLost(which);
+                    AudioDeviceLost(AudioLossOfStreams(which));
             },
             Qt::QueuedConnection);
     };
@@ -566,7 +450,7 @@ void CLiveLib::QtPulseConnectionLost()
         // Stopped streams report nothing themselves: the loss is told as Qt's own stop for a
         // failed device tells it, queued like that report.
         if (running->load() && set->reporting.load(std::memory_order_relaxed))
-            set->onLost(kAudioLostInput);
+            set->onLost(kQtInputStream);
         return;
     }
     // Stuck in Qt's plug-in: the streams are let go with the thread, and the loss is reported
