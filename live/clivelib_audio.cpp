@@ -103,10 +103,23 @@ int HandoverOutput(void* user, char* data, int bytes)
     return static_cast<CLiveLib*>(user)->AudioOutputBuffer(reinterpret_cast<int*>(data), bytes);
 }
 
-// The device a loss of Qt audio's streams (QtStreamFlag) names.
+// The device a loss of Qt audio's streams (QtStreamFlag) names: a sound server that went takes
+// both streams when both devices are its own.
 int AudioLossOfStreams(int streams)
 {
-    return (streams & kQtOutputStream) != 0 ? kAudioLostOutput : kAudioLostInput;
+    switch (streams) {
+    case kQtOutputStream: return kAudioLostOutput;
+    case kQtInputStream | kQtOutputStream: return kAudioLostInputAndOutput;
+    default: return kAudioLostInput;
+    }
+}
+
+// The streams whose devices are the sound server's: all but ALSA's.
+int ServerStreams(const QAudioDeviceInfo& in, const QAudioDeviceInfo& out)
+{
+    const QLatin1String alsaRealm("alsa");
+    return (in.realm() != alsaRealm ? kQtInputStream : 0) |
+           (out.realm() != alsaRealm ? kQtOutputStream : 0);
 }
 
 }  // namespace
@@ -323,11 +336,12 @@ int CLiveLib::OpenQtAudio()
     if (!QtChoicePresent() || !StartQtStreams())
         return 1;
     // Streams that stop at once with a fatal error found Qt's plug-in without a connection to
-    // the server (it gave up while the server was away): it is asked to connect again (on this
-    // thread, where its engine lives) and the streams are opened once more.
-    if (qtStreams_->fatal && ReviveQtPulseEngine()) {
+    // the server (it gave up while the server was away, or kept a failed one for a thread of
+    // ours): they go, the plug-in is asked to connect again (on this thread, where its engine
+    // lives), and the streams are opened once more.
+    if (qtStreams_->fatal) {
         DropQtStreams();
-        if (!StartQtStreams())
+        if (!ReviveQtPulseEngine() || !StartQtStreams())
             return 1;
     }
     audioStartTime = TimeOfDayMicros();
@@ -376,8 +390,9 @@ bool CLiveLib::StartQtStreams()
 {
     if (qtAudioThread == nullptr)
         qtAudioThread = new QtAudioThread;
-    SetQtPulseConnectionLostHandler([this] { QtPulseConnectionLost(); });
+    SetQtPulseConnectionLostHandler([this] { return QtPulseConnectionLost(); });
     auto set = std::make_shared<QtStreamSet>();
+    set->serverStreams = ServerStreams(input.info, output.info);
     // A loss goes to the GUI thread and counts only while these streams are still the open ones.
     const std::weak_ptr<QtStreamSet> weak = set;
     set->onLost = [this, weak](int which) {
@@ -402,10 +417,7 @@ bool CLiveLib::StartQtStreams()
             kQtStartWaitMs)) {
         // Stuck in Qt's plug-in: should the start ever return, the streams are dropped there
         // right after it, unreported.
-        set->reporting.store(false, std::memory_order_relaxed);
-        qtAudioThread->Run([set] { set->Drop(); }, 0);
-        QtAudioThread::Abandon(qtAudioThread);
-        qtAudioThread = nullptr;
+        LetGoOfQtAudioThread(set);
         return false;
     }
     qtStreams_ = set;
@@ -418,12 +430,7 @@ bool CLiveLib::StartQtStreams()
 
 void CLiveLib::DropQtStreams()
 {
-    const std::shared_ptr<QtStreamSet> set = std::move(qtStreams_);
-    qtStreams_ = nullptr;
-    inputInfo = nullptr;
-    outputInfo = nullptr;
-    audioInput = nullptr;
-    audioOutput = nullptr;
+    const std::shared_ptr<QtStreamSet> set = DropQtStreamMembers();
     if (set == nullptr)
         return;
     set->reporting.store(false, std::memory_order_relaxed);
@@ -434,30 +441,58 @@ void CLiveLib::DropQtStreams()
     }
 }
 
-void CLiveLib::QtPulseConnectionLost()
+std::shared_ptr<QtStreamSet> CLiveLib::DropQtStreamMembers()
+{
+    inputInfo = nullptr;
+    outputInfo = nullptr;
+    audioInput = nullptr;
+    audioOutput = nullptr;
+    return std::move(qtStreams_);
+}
+
+void CLiveLib::LetGoOfQtAudioThread(const std::shared_ptr<QtStreamSet>& set)
+{
+    set->reporting.store(false, std::memory_order_relaxed);
+    qtAudioThread->Run([set] { set->Drop(); }, 0);
+    QtAudioThread::Abandon(qtAudioThread);
+    qtAudioThread = nullptr;
+}
+
+QtPulseStreamsStop CLiveLib::QtPulseConnectionLost()
 {
     // The plug-in's engine frees its connection (and the lock the streams take on every read
-    // and write) once this returns, as it handles its failure report; streams on the GUI thread
-    // would close themselves at its signal, ours live on the audio thread and are stopped from
-    // here, the GUI thread waiting. A second call for the same loss finds them stopped. A
-    // server's loss is rare, and the audio thread may be inside a read of its own first: the
-    // wait takes the bound of a start.
+    // and write) once this returns, as it handles its failure report, unless the answer says
+    // that the audio thread still holds that lock or may be inside the connection; streams on
+    // the GUI thread would close themselves at its signal, ours live on the audio thread and are
+    // stopped from here, the GUI thread waiting. A second call for the same loss finds them
+    // stopped. A server's loss is rare, and the audio thread may be inside a read of its own
+    // first: the wait takes the bound of a start.
     const std::shared_ptr<QtStreamSet> set = qtStreams_;
     if (set == nullptr || qtAudioThread == nullptr)
-        return;
-    auto running = std::make_shared<std::atomic<bool>>(false);
-    if (qtAudioThread->Run([set, running] { running->store(set->Stop()); }, kQtStartWaitMs)) {
+        return QtPulseStreamsStop::kStopped;
+    struct Found {
+        QtPulseStreamsStop stop = QtPulseStreamsStop::kStopped;
+        int lost = 0;  // QtStreamFlag
+    };
+    // Written on the audio thread before its Run returns; read here only when it returned.
+    auto found = std::make_shared<Found>();
+    if (qtAudioThread->Run([set, found] { found->stop = set->StopAtServerLoss(&found->lost); },
+                           kQtStartWaitMs)) {
         // Stopped streams report nothing themselves: the loss is told as Qt's own stop for a
-        // failed device tells it, queued like that report.
-        if (running->load() && set->reporting.load(std::memory_order_relaxed))
-            set->onLost(kQtInputStream);
-        return;
+        // failed device tells it, queued like that report, for the devices the server took.
+        if (found->lost != 0 && set->reporting.load(std::memory_order_relaxed))
+            set->onLost(found->lost);
+        return found->stop;
     }
-    // Stuck in Qt's plug-in: the streams are let go with the thread, and the loss is reported
-    // from here, after the engine's signal.
-    DropQtStreams();
+    // Stuck, maybe in Qt's plug-in on this very connection: the thread is let go with its
+    // streams, the engine is told to keep the connection for it, and the loss of the server's
+    // devices is reported from here, after the engine's signal.
+    const int lost = set->serverStreams;
+    DropQtStreamMembers();
+    LetGoOfQtAudioThread(set);
     QMetaObject::invokeMethod(
-        this, [this] { AudioDeviceLost(kAudioLostInput); }, Qt::QueuedConnection);
+        this, [this, lost] { AudioDeviceLost(AudioLossOfStreams(lost)); }, Qt::QueuedConnection);
+    return QtPulseStreamsStop::kStuck;
 }
 
 int CLiveLib::OpenTestAudio()

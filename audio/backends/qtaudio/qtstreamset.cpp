@@ -83,17 +83,29 @@ template <class Stream> void QtStreamSet::ReportLoss(Stream* stream, int which)
         Qt::DirectConnection);
 }
 
-bool QtStreamSet::Stop()
+int QtStreamSet::Stop()
 {
-    bool running = false;
-    for (QAudio::State state : {input != nullptr ? input->state() : QAudio::StoppedState,
-                                output != nullptr ? output->state() : QAudio::StoppedState})
-        running = running || state != QAudio::StoppedState;
+    int running = 0;
+    if (input != nullptr && input->state() != QAudio::StoppedState)
+        running |= kQtInputStream;
+    if (output != nullptr && output->state() != QAudio::StoppedState)
+        running |= kQtOutputStream;
     if (input != nullptr)
         input->stop();
     if (output != nullptr)
         output->stop();
     return running;
+}
+
+QtPulseStreamsStop QtStreamSet::StopAtServerLoss(int* lost)
+{
+    // In Qt 5.15 the PulseAudio output sets QAudio::IOError only where a write fails and returns
+    // with the engine's lock still taken; nothing but a new write, a stop or the engine's
+    // contextFailed clears it, and none of them has come yet on this thread. The stop clears it.
+    const bool lockKept = (serverStreams & kQtOutputStream) != 0 && output != nullptr &&
+                          output->error() == QAudio::IOError;
+    *lost = Stop() & serverStreams;
+    return lockKept ? QtPulseStreamsStop::kLockKept : QtPulseStreamsStop::kStopped;
 }
 
 void QtStreamSet::Drop()

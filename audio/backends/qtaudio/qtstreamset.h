@@ -15,6 +15,8 @@
 
 #include <QtGlobal>
 
+#include "qtpulseengine.h"
+
 class AudioInfo;
 class QAudioDeviceInfo;
 class QAudioFormat;
@@ -35,6 +37,9 @@ struct QtStreamSet : std::enable_shared_from_this<QtStreamSet> {
     bool failed = false;  // a stream stopped during its start with an error
     bool fatal = false;   // ... with a fatal error: Qt's plug-in had no connection to the server
     qint64 inputPeriodBytes = 0;  // what Qt's input was granted
+    // The streams whose device is the sound server's (QtStreamFlag): what its loss takes. Set
+    // by the GUI thread before the start.
+    int serverStreams = 0;
     // Cleared by the GUI thread before the streams are dropped; a loss is reported only while
     // set (relaxed: a flag that stands alone, and the GUI side checks again).
     std::atomic<bool> reporting{true};
@@ -53,8 +58,13 @@ struct QtStreamSet : std::enable_shared_from_this<QtStreamSet> {
 
     // Audio thread. Stops the streams without freeing them (the GUI thread still holds their
     // addresses until it drops them): their timers stop and they leave the plug-in's
-    // connection. Returns whether one was running.
-    bool Stop();
+    // connection. Returns the streams that were running (QtStreamFlag).
+    int Stop();
+
+    // Audio thread. Stops the streams as Qt's PulseAudio engine lost the server (Stop); *lost
+    // gets the running streams that were on the server. Returns kLockKept when the output's
+    // last write failed and kept the engine's lock on this thread, else kStopped.
+    QtPulseStreamsStop StopAtServerLoss(int* lost);
 
     // Audio thread. Stops and frees the streams, then their bridges.
     void Drop();
