@@ -50,6 +50,7 @@ class QAudioInput;
 class QAudioOutput;
 class QtAudioThread;
 struct QtStreamSet;
+enum class QtPulseStreamsStop;
 class QTimer;
 class ScreenKeepAwake;
 class TimerThread;
@@ -71,12 +72,13 @@ struct PlaylistItem;
 // The free bytes of the volume holding folder (QStorageInfo), -1 when unknown.
 qint64 StorageBytesAvailable(const QString& folder);
 
-// The device CLiveLib::OnAudioError reports lost: the output, the input, or one driver that
-// served both.
+// The device CLiveLib::OnAudioError reports lost: the output, the input, one driver that
+// served both, or the input and the output devices at once (a sound server that went).
 enum AudioLoss : int {
     kAudioLostOutput = 0,
     kAudioLostInput = 1,
     kAudioLostBoth = 2,
+    kAudioLostInputAndOutput = 3,
 };
 
 class CLiveLib : public QObject {
@@ -696,10 +698,16 @@ private:
     void WarnOfLongInputPeriod();
     // Stops and frees the streams on Qt audio's thread, within a bound.
     void DropQtStreams();
+    // Clears the stream members and hands back the set they came from (GUI thread).
+    std::shared_ptr<QtStreamSet> DropQtStreamMembers();
+    // Leaves Qt audio's thread, stuck, to itself: set's streams are dropped there, unreported,
+    // should the stuck call ever return; the next start makes a new thread.
+    void LetGoOfQtAudioThread(const std::shared_ptr<QtStreamSet>& set);
     // Qt's PulseAudio engine lost the server and is about to free its connection (GUI thread,
-    // inside the engine's signal): the open streams are stopped on Qt audio's thread while the
-    // connection still exists, and their loss is reported.
-    void QtPulseConnectionLost();
+    // inside the engine's handling of its report): the open streams are stopped on Qt audio's
+    // thread while the connection still exists, and the loss of the server's devices is
+    // reported. Returns what the engine must know before it frees the connection.
+    QtPulseStreamsStop QtPulseConnectionLost();
     // The streams of the last start, while they are open.
     std::shared_ptr<QtStreamSet> qtStreams_;
     int OpenTestAudio();

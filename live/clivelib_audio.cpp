@@ -12,14 +12,12 @@
 //                overruns it (stuck in Qt's plug-in), so nothing waits on it for ever.
 //   device threads  the test device, the WASAPI layer and an ASIO driver call the hand-over
 //                on their own threads.
-// Hand-over: a start's results (QtStreamSet) are written on the audio thread before its Run
-// returns and read by the GUI thread after. A stream's loss is seen on the thread that stopped
-// it and queued to the GUI thread (AudioDeviceLost). The hand-over table is installed before a
-// back-end starts and stays until CLiveLib goes.
+// Hand-over: a start's results (QtStreamSet, backends/qtaudio/qtstreamset.h) are written on the
+// audio thread before its Run returns and read by the GUI thread after. A stream's loss is seen
+// on the thread that stopped it and queued to the GUI thread (AudioDeviceLost). The hand-over
+// table is installed before a back-end starts and stays until CLiveLib goes.
 #include <memory>
 
-#include <QAudioInput>
-#include <QAudioOutput>
 #include <QMessageBox>
 #include <QTime>
 
@@ -31,6 +29,7 @@
 #include "backends/qtaudio/pulseserver.h"
 #include "backends/qtaudio/qtaudiothread.h"
 #include "backends/qtaudio/qtpulseengine.h"
+#include "backends/qtaudio/qtstreamset.h"
 #include "backends/wasapi/wasapi.h"
 #include "clivelib.h"
 #include "windowhelpers.h"
@@ -104,128 +103,26 @@ int HandoverOutput(void* user, char* data, int bytes)
     return static_cast<CLiveLib*>(user)->AudioOutputBuffer(reinterpret_cast<int*>(data), bytes);
 }
 
-// A stream that stopped with an error; any error when `error` is NoError.
-template <class Stream> bool QtStreamFailed(const Stream* stream, QAudio::Error error)
+// The device a loss of Qt audio's streams (QtStreamFlag) names: a sound server that went takes
+// both streams when both devices are its own.
+int AudioLossOfStreams(int streams)
 {
-    return stream != nullptr && stream->state() == QAudio::StoppedState &&
-           stream->error() != QAudio::NoError &&
-           (error == QAudio::NoError || stream->error() == error);
+    switch (streams) {
+    case kQtOutputStream: return kAudioLostOutput;
+    case kQtInputStream | kQtOutputStream: return kAudioLostInputAndOutput;
+    default: return kAudioLostInput;
+    }
 }
 
-// A stream Qt stopped because its device failed (a write or read that failed, a server gone);
-// not a stream that never opened.
-template <class Stream> bool StreamLost(const Stream* stream, QAudio::State state)
+// The streams whose devices are the sound server's: all but ALSA's.
+int ServerStreams(const QAudioDeviceInfo& in, const QAudioDeviceInfo& out)
 {
-    return state == QAudio::StoppedState &&
-           (stream->error() == QAudio::IOError || stream->error() == QAudio::FatalError);
-}
-
-template <class Stream> void DropStream(Stream*& stream)
-{
-    if (stream == nullptr)
-        return;
-    stream->reset();
-    stream->stop();
-    delete stream;
-    stream = nullptr;
+    const QLatin1String alsaRealm("alsa");
+    return (in.realm() != alsaRealm ? kQtInputStream : 0) |
+           (out.realm() != alsaRealm ? kQtOutputStream : 0);
 }
 
 }  // namespace
-
-// One start of Qt audio's two streams. Made on the GUI thread; the objects are made, used and
-// freed on the audio thread; the GUI thread reads the results once the start's Run returned.
-struct QtStreamSet : std::enable_shared_from_this<QtStreamSet> {
-    AudioInfo* inputInfo = nullptr;
-    AudioInfo* outputInfo = nullptr;
-    QAudioInput* input = nullptr;
-    QAudioOutput* output = nullptr;
-    bool failed = false;  // a stream stopped during its start with an error
-    bool fatal = false;   // ... with a fatal error: Qt's plug-in had no connection to the server
-    qint64 inputPeriodBytes = 0;  // what Qt's input was granted
-    // Cleared by the GUI thread before the streams are dropped; a loss is reported only while
-    // set (relaxed: a flag that stands alone, and the GUI side checks again).
-    std::atomic<bool> reporting{true};
-    // Posts a loss (AudioLoss) to the GUI thread; called on the thread that stopped the stream.
-    std::function<void(int)> onLost;
-
-    // Audio thread. Makes and starts the streams; losses are reported from here on when both
-    // started (a start that failed is the caller's to report).
-    void Start(const QAudioDeviceInfo& inDevice,
-               const QAudioDeviceInfo& outDevice,
-               const QAudioFormat& inFormat,
-               const QAudioFormat& outFormat,
-               int inBufferBytes,
-               int outBufferBytes)
-    {
-        // Unbuffered: QIODevice's own read buffer would fetch the output 16 KiB ahead, in
-        // bursts the engine's monitor cannot follow; each call goes straight to the hand-over.
-        inputInfo = new AudioInfo(inFormat, nullptr);
-        inputInfo->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        outputInfo = new AudioInfo(outFormat, nullptr);
-        outputInfo->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        input = new QAudioInput(inDevice, inFormat);
-        input->setBufferSize(inBufferBytes);
-        output = new QAudioOutput(outDevice, outFormat);
-        output->setBufferSize(outBufferBytes);
-        output->start(outputInfo);
-        input->start(inputInfo);
-        fatal =
-            QtStreamFailed(input, QAudio::FatalError) || QtStreamFailed(output, QAudio::FatalError);
-        failed = QtStreamFailed(input, QAudio::NoError) || QtStreamFailed(output, QAudio::NoError);
-        inputPeriodBytes = input->periodSize();
-        if (failed)
-            return;
-        ReportLoss(output, kAudioLostOutput);
-        ReportLoss(input, kAudioLostInput);
-    }
-
-    // Audio thread. A stream that Qt stops for a failed device (StreamLost) is reported as lost
-    // (which: AudioLoss) while `reporting` holds. The stream's state can also change on Qt's
-    // PulseAudio thread, so the check runs where the change happens. The connection holds the
-    // set: a stream left on an abandoned thread never reads a set that is gone.
-    template <class Stream> void ReportLoss(Stream* stream, int which)
-    {
-        QObject::connect(
-            stream,
-            &Stream::stateChanged,
-            stream,
-            [self = shared_from_this(), stream, which](QAudio::State state) {
-                if (StreamLost(stream, state) && self->reporting.load(std::memory_order_relaxed))
-                    self->onLost(which);
-            },
-            Qt::DirectConnection);
-    }
-
-    // Audio thread. Stops the streams without freeing them (the GUI thread still holds their
-    // addresses until it drops them): their timers stop and they leave the plug-in's
-    // connection. Returns whether one was running.
-    bool Stop()
-    {
-        bool running = false;
-        for (QAudio::State state : {input != nullptr ? input->state() : QAudio::StoppedState,
-                                    output != nullptr ? output->state() : QAudio::StoppedState})
-            running = running || state != QAudio::StoppedState;
-        if (input != nullptr)
-            input->stop();
-        if (output != nullptr)
-            output->stop();
-        return running;
-    }
-
-    // Audio thread. Stops and frees the streams, then their bridges.
-    void Drop()
-    {
-        DropStream(input);
-        DropStream(output);
-        for (AudioInfo** info : {&outputInfo, &inputInfo}) {
-            if (*info != nullptr) {
-                (*info)->close();
-                delete *info;
-                *info = nullptr;
-            }
-        }
-    }
-};
 
 void CLiveLib::InstallHandover()
 {
@@ -442,11 +339,12 @@ int CLiveLib::OpenQtAudio()
     if (!QtChoicePresent() || !StartQtStreams())
         return 1;
     // Streams that stop at once with a fatal error found Qt's plug-in without a connection to
-    // the server (it gave up while the server was away): it is asked to connect again (on this
-    // thread, where its engine lives) and the streams are opened once more.
-    if (qtStreams_->fatal && ReviveQtPulseEngine()) {
+    // the server (it gave up while the server was away, or kept a failed one for a thread of
+    // ours): they go, the plug-in is asked to connect again (on this thread, where its engine
+    // lives), and the streams are opened once more.
+    if (qtStreams_->fatal) {
         DropQtStreams();
-        if (!StartQtStreams())
+        if (!ReviveQtPulseEngine() || !StartQtStreams())
             return 1;
     }
     audioStartTime = TimeOfDayMicros();
@@ -495,8 +393,9 @@ bool CLiveLib::StartQtStreams()
 {
     if (qtAudioThread == nullptr)
         qtAudioThread = new QtAudioThread;
-    SetQtPulseConnectionLostHandler([this] { QtPulseConnectionLost(); });
+    SetQtPulseConnectionLostHandler([this] { return QtPulseConnectionLost(); });
     auto set = std::make_shared<QtStreamSet>();
+    set->serverStreams = ServerStreams(input.info, output.info);
     // A loss goes to the GUI thread and counts only while these streams are still the open ones.
     const std::weak_ptr<QtStreamSet> weak = set;
     set->onLost = [this, weak](int which) {
@@ -504,7 +403,7 @@ bool CLiveLib::StartQtStreams()
             this,
             [this, weak, which] {
                 if (qtStreams_ != nullptr && qtStreams_ == weak.lock())
-                    AudioDeviceLost(which);
+                    AudioDeviceLost(AudioLossOfStreams(which));
             },
             Qt::QueuedConnection);
     };
@@ -521,10 +420,7 @@ bool CLiveLib::StartQtStreams()
             kQtStartWaitMs)) {
         // Stuck in Qt's plug-in: should the start ever return, the streams are dropped there
         // right after it, unreported.
-        set->reporting.store(false, std::memory_order_relaxed);
-        qtAudioThread->Run([set] { set->Drop(); }, 0);
-        QtAudioThread::Abandon(qtAudioThread);
-        qtAudioThread = nullptr;
+        LetGoOfQtAudioThread(set);
         return false;
     }
     qtStreams_ = set;
@@ -537,12 +433,7 @@ bool CLiveLib::StartQtStreams()
 
 void CLiveLib::DropQtStreams()
 {
-    const std::shared_ptr<QtStreamSet> set = std::move(qtStreams_);
-    qtStreams_ = nullptr;
-    inputInfo = nullptr;
-    outputInfo = nullptr;
-    audioInput = nullptr;
-    audioOutput = nullptr;
+    const std::shared_ptr<QtStreamSet> set = DropQtStreamMembers();
     if (set == nullptr)
         return;
     set->reporting.store(false, std::memory_order_relaxed);
@@ -553,30 +444,58 @@ void CLiveLib::DropQtStreams()
     }
 }
 
-void CLiveLib::QtPulseConnectionLost()
+std::shared_ptr<QtStreamSet> CLiveLib::DropQtStreamMembers()
+{
+    inputInfo = nullptr;
+    outputInfo = nullptr;
+    audioInput = nullptr;
+    audioOutput = nullptr;
+    return std::move(qtStreams_);
+}
+
+void CLiveLib::LetGoOfQtAudioThread(const std::shared_ptr<QtStreamSet>& set)
+{
+    set->reporting.store(false, std::memory_order_relaxed);
+    qtAudioThread->Run([set] { set->Drop(); }, 0);
+    QtAudioThread::Abandon(qtAudioThread);
+    qtAudioThread = nullptr;
+}
+
+QtPulseStreamsStop CLiveLib::QtPulseConnectionLost()
 {
     // The plug-in's engine frees its connection (and the lock the streams take on every read
-    // and write) once this returns, as it handles its failure report; streams on the GUI thread
-    // would close themselves at its signal, ours live on the audio thread and are stopped from
-    // here, the GUI thread waiting. A second call for the same loss finds them stopped. A
-    // server's loss is rare, and the audio thread may be inside a read of its own first: the
-    // wait takes the bound of a start.
+    // and write) once this returns, as it handles its failure report, unless the answer says
+    // that the audio thread still holds that lock or may be inside the connection; streams on
+    // the GUI thread would close themselves at its signal, ours live on the audio thread and are
+    // stopped from here, the GUI thread waiting. A second call for the same loss finds them
+    // stopped. A server's loss is rare, and the audio thread may be inside a read of its own
+    // first: the wait takes the bound of a start.
     const std::shared_ptr<QtStreamSet> set = qtStreams_;
     if (set == nullptr || qtAudioThread == nullptr)
-        return;
-    auto running = std::make_shared<std::atomic<bool>>(false);
-    if (qtAudioThread->Run([set, running] { running->store(set->Stop()); }, kQtStartWaitMs)) {
+        return QtPulseStreamsStop::kStopped;
+    struct Found {
+        QtPulseStreamsStop stop = QtPulseStreamsStop::kStopped;
+        int lost = 0;  // QtStreamFlag
+    };
+    // Written on the audio thread before its Run returns; read here only when it returned.
+    auto found = std::make_shared<Found>();
+    if (qtAudioThread->Run([set, found] { found->stop = set->StopAtServerLoss(&found->lost); },
+                           kQtStartWaitMs)) {
         // Stopped streams report nothing themselves: the loss is told as Qt's own stop for a
-        // failed device tells it, queued like that report.
-        if (running->load() && set->reporting.load(std::memory_order_relaxed))
-            set->onLost(kAudioLostInput);
-        return;
+        // failed device tells it, queued like that report, for the devices the server took.
+        if (found->lost != 0 && set->reporting.load(std::memory_order_relaxed))
+            set->onLost(found->lost);
+        return found->stop;
     }
-    // Stuck in Qt's plug-in: the streams are let go with the thread, and the loss is reported
-    // from here, after the engine's signal.
-    DropQtStreams();
+    // Stuck, maybe in Qt's plug-in on this very connection: the thread is let go with its
+    // streams, the engine is told to keep the connection for it, and the loss of the server's
+    // devices is reported from here, after the engine's signal.
+    const int lost = set->serverStreams;
+    DropQtStreamMembers();
+    LetGoOfQtAudioThread(set);
     QMetaObject::invokeMethod(
-        this, [this] { AudioDeviceLost(kAudioLostInput); }, Qt::QueuedConnection);
+        this, [this, lost] { AudioDeviceLost(AudioLossOfStreams(lost)); }, Qt::QueuedConnection);
+    return QtPulseStreamsStop::kStuck;
 }
 
 int CLiveLib::OpenTestAudio()

@@ -486,17 +486,25 @@ void LiveBase::EndLiveAfterFailure()
 
 void LiveBase::OnAudioError(int inorout)
 {
-    // The device as the audio choice names it.
-    QString name;
-    if (liveLib != nullptr)
+    // The devices as the audio choice names them.
+    QString name, outputName;
+    if (liveLib != nullptr) {
         name = inorout == kAudioLostOutput ? liveLib->output.name : liveLib->input.name;
-    if (!name.isEmpty())
-        name = QStringLiteral(" \"%1\"").arg(name);
+        outputName = liveLib->output.name;
+    }
+    for (QString* n : {&name, &outputName}) {
+        if (!n->isEmpty())
+            *n = QStringLiteral(" \"%1\"").arg(*n);
+    }
     QString text;
     switch (inorout) {
     case kAudioLostInput: text = tr("The audio input device%1 was lost.").arg(name); break;
     case kAudioLostOutput: text = tr("The audio output device%1 was lost.").arg(name); break;
     case kAudioLostBoth: text = tr("The audio device%1 was lost.").arg(name); break;
+    case kAudioLostInputAndOutput:
+        text = tr("The audio input device%1 and the audio output device%2 were lost.")
+                   .arg(name, outputName);
+        break;
     default: return;
     }
     // Nothing is heard or sent any more: what was live ends before the box shows.

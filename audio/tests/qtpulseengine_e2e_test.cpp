@@ -253,6 +253,25 @@ TEST_F(QtPulseRevival, RevivesOnlyAfterTheEngineGaveUp)
     EXPECT_EQ(1, QtClients());
 }
 
+// Qt's warnings of a write that failed and kept the engine's lock, in Qt 5.15.8's words
+// ("QAudioOutput(pulseaudio): ...") and in those of 5.15.10 on ("QAudioSink(pulseaudio): ..."),
+// printed by a thread of the program without any write: the engine's next failure report is the
+// engine's own to handle. It frees its connection (its main loop's thread ends) and schedules
+// its retry, so no revival comes before that retry.
+TEST_F(QtPulseRevival, WordsOfAFailedWriteChangeNothing)
+{
+    ASSERT_EQ(1, ThreadsNamed("threaded-ml")) << "Qt's plug-in runs one connection";
+    std::thread([] {
+        for (const char* stream : {"QAudioOutput", "QAudioSink"}) {
+            for (const char* call : {"pa_stream_write", "pa_stream_begin_write"})
+                qWarning("%s(pulseaudio): %s, error = Connection terminated", stream, call);
+        }
+    }).join();
+    ASSERT_NO_FATAL_FAILURE(KillServer());
+    EXPECT_EQ(0, ThreadsNamed("threaded-ml")) << "the engine kept its connection";
+    EXPECT_FALSE(ReviveQtPulseEngine()) << "the engine's own retry was not scheduled";
+}
+
 }  // namespace
 
 }  // namespace qtpulseengine_e2e_test

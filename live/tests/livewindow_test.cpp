@@ -983,9 +983,11 @@ TEST_F(LiveWindowTest, SpaceIsSwallowedAndAudioErrorsStopWhatRuns)
     w->liveFlags = kLivePlaying;
     w->OnAudioError(kAudioLostOutput);
     w->liveFlags = 0;
-    w->OnAudioError(7);  // not a device: nothing
+    lib_->output.name = QStringLiteral("Speakers");
+    w->OnAudioError(kAudioLostInputAndOutput);  // a sound server that went: both named
+    w->OnAudioError(7);                         // not a device: nothing
     EXPECT_TRUE(w->log.contains(QStringLiteral("stopPlay")));
-    ASSERT_EQ(2u, boxes.boxes.size());
+    ASSERT_EQ(3u, boxes.boxes.size());
     EXPECT_EQ(QStringLiteral("Audio Disconnected"), boxes.boxes[0].title);
     EXPECT_EQ(QStringLiteral("The audio input device \"USB <Mic>\" was lost."),
               boxes.boxes[0].text);
@@ -993,6 +995,9 @@ TEST_F(LiveWindowTest, SpaceIsSwallowedAndAudioErrorsStopWhatRuns)
     EXPECT_EQ(QStringLiteral("The audio output device was lost.\nThe connection has been ended."),
               boxes.boxes[1].text);
     EXPECT_EQ(QMessageBox::Warning, boxes.boxes[1].icon);
+    EXPECT_EQ(QStringLiteral("The audio input device \"USB <Mic>\" and the audio output device "
+                             "\"Speakers\" were lost."),
+              boxes.boxes[2].text);
     QSignalSpy about(w, &LiveBase::SwitchToABout);
     w->ui->About->click();
     EXPECT_EQ(1, about.count());

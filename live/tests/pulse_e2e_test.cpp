@@ -3,8 +3,9 @@
 // audio with "Standard Windows" and "System default"; the test watches the two hand-over calls
 // through the hand-over hook, feeds a tone to the output and records the sink's monitor with
 // parec. Also: the source through the engine's cue into the sink, the sine source as a G.722
-// station's microphone, the same open with no server, a server killed while the streams run,
-// the GUI thread held while a station sends and plays, and Qt audio's thread stuck at a close.
+// station's microphone, the same open with no server, a server killed while the streams run
+// (with a write cut off by it, with Qt audio's thread stuck, with Qt's warnings off), the GUI
+// thread held while a station sends and plays, and Qt audio's thread stuck at a close.
 //
 // Qt streams run on Qt audio's own thread; their losses, the plug-in's engine and the device
 // watcher report on this (the GUI) thread through its event loop, and PulseAudio takes 0.3 to
@@ -41,6 +42,7 @@
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
@@ -51,7 +53,6 @@
 #include "backends/audiobackend.h"
 #include "backends/null/nullaudio.h"
 #include "backends/qtaudio/qtaudiothread.h"
-#include "backends/qtaudio/qtpulseengine.h"
 #include "chooseaudioio.h"
 #include "clivelib.h"
 #include "devicenotify/audiodevicenotifications.h"
@@ -85,6 +86,12 @@ struct Watch {
     std::atomic<int64_t> outputCalls{0};  // relaxed: a count read alone
     // When set, captured bytes also go on to this host's engine (as its own hand-over would).
     CLiveLib* host = nullptr;
+    // When set, the next output call waits until this output's stream has failed with its
+    // server (its free bytes turn negative), and then hands its block on as usual: the plug-in
+    // writes it to the failed stream. Taken by that call; cutStage is 1 while it waits, 2 once
+    // it handed its block on.
+    std::atomic<QAudioOutput*> cut{nullptr};
+    std::atomic<int> cutStage{0};
     AudioHandover table{&Input, &Output, this};
 
     static int Input(void* user, const char* data, int bytes, int64_t timeStamp)
@@ -101,6 +108,13 @@ struct Watch {
     {
         auto* w = static_cast<Watch*>(user);
         w->outputCalls.fetch_add(1, std::memory_order_relaxed);
+        if (QAudioOutput* failing = w->cut.exchange(nullptr)) {
+            w->cutStage.store(1);
+            // The test's watchdog ends a run whose server never goes.
+            while (failing->bytesFree() >= 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            w->cutStage.store(2);
+        }
         const int frames = bytes / kFrameBytes;
         const double amplitude = 0.5 * 2147483647.0;
         for (int i = 0; i < frames; ++i) {
@@ -145,6 +159,45 @@ StationProfile StereoL16Station(const std::string& server)
     p.frames = 1;
     return p;
 }
+
+// Qt's warnings switched off for the process, as QT_LOGGING_RULES='*.warning=false' switches them
+// off: Qt drops them before any message handler sees them.
+void SwitchOffQtWarnings()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false"));
+}
+
+// A call on Qt audio's thread that does not return until released, as a plug-in call that waits
+// for a server that never answers.
+class HeldCall {
+public:
+    // Posts the call to thread; false, as the call does not return.
+    bool Hold(QtAudioThread* thread)
+    {
+        return thread->Run(
+            [state = state_] {
+                std::unique_lock<std::mutex> hold(state->lock);
+                state->change.wait(hold, [&] { return state->released; });
+            },
+            0);
+    }
+    void Release()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(state_->lock);
+            state_->released = true;
+        }
+        state_->change.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex lock;
+        std::condition_variable change;
+        bool released = false;  // under lock
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
 
 class HookScope {
 public:
@@ -236,6 +289,20 @@ protected:
         ASSERT_EQ(0, lib_->OpenAudioBackend());
         ASSERT_TRUE(
             PumpUntil([&] { return watch.InputBytes() >= kRate * kFrameBytes / 2; }, 60000));
+    }
+
+    // The killed server is started again: the next start of audio captures half a second.
+    void RestartServerAndCapture(const Watch& watch)
+    {
+        ::unlink(socket_.c_str());  // the killed server's socket file
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        QString error;
+        ASSERT_TRUE(lib_->StartAudioIO(&error)) << error.toStdString();
+        const int before = watch.InputBytes();
+        EXPECT_TRUE(PumpUntil(
+            [&] { return watch.InputBytes() >= before + kRate * kFrameBytes / 2; }, 60000))
+            << "no capture after the restart";
+        lib_->CloseAudioBackend();
     }
 
     // Every Qt audio client of this process talks to the server at PULSE_SERVER; Qt connects
@@ -713,19 +780,6 @@ TEST_F(PulseAudioTest, HeldGuiThreadNeitherGapsNorDelaysQtAudio)
     EXPECT_LT(longestSilence, 300);
 }
 
-// The threads of this process named name.
-int ThreadsNamed(const std::string& name)
-{
-    int count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string text;
-        std::getline(comm, text);
-        count += text == name ? 1 : 0;
-    }
-    return count;
-}
-
 // Qt audio's thread held in a call that does not return, as in a plug-in that waits for a
 // server that never answers: closing the audio gives up on it within its bound instead of
 // waiting, the next open plays on a new thread, and the held thread, once let go, drops its
@@ -740,19 +794,9 @@ TEST_F(PulseAudioTest, CloseGivesUpOnAStuckQtAudioThread)
     ASSERT_NO_FATAL_FAILURE(OpenOnDefaults(watch));
     EXPECT_EQ(1, ThreadsNamed("qtaudio"));
 
-    struct Held {
-        std::mutex lock;
-        std::condition_variable change;
-        bool released = false;
-    };
-    auto held = std::make_shared<Held>();
+    HeldCall held;
     ASSERT_NE(nullptr, lib_->qtAudioThread);
-    EXPECT_FALSE(lib_->qtAudioThread->Run(
-        [held] {
-            std::unique_lock<std::mutex> hold(held->lock);
-            held->change.wait(hold, [&] { return held->released; });
-        },
-        0));
+    EXPECT_FALSE(held.Hold(lib_->qtAudioThread));
     const Clock::time_point asked = Clock::now();
     lib_->CloseAudioBackend();
     const auto closeMs =
@@ -770,16 +814,52 @@ TEST_F(PulseAudioTest, CloseGivesUpOnAStuckQtAudioThread)
     EXPECT_EQ(2, ThreadsNamed("qtaudio"));
     lib_->CloseAudioBackend();
 
-    {
-        const std::lock_guard<std::mutex> hold(held->lock);
-        held->released = true;
-    }
-    held->change.notify_all();
+    held.Release();
     EXPECT_TRUE(PumpUntil([] { return ThreadsNamed("qtaudio") == 1; }, 60000))
         << "the released thread did not end";
     lib_.reset();
     // Qt's threads are detached: the system thread ends just after the join.
     EXPECT_TRUE(PumpUntil([] { return ThreadsNamed("qtaudio") == 0; }, 60000));
+}
+
+// Qt audio's thread held in a call that does not return (as in a plug-in call that waits on the
+// connection) when the server goes: the loss of both devices is reported without freezing the GUI
+// thread, the engine does not free the connection under the held thread, and that thread, once
+// let go, leaves its streams and ends; the next start plays on the restarted server. Before, the
+// engine freed the connection (its main loop's thread ended) while the thread was held.
+TEST_F(PulseAudioTest, ServerLostWhileTheQtAudioThreadIsStuck)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    UseServerSocket();
+    Watch watch;
+    HookScope hook(&watch.table);
+    ASSERT_NO_FATAL_FAILURE(OpenOnDefaults(watch));
+    QSignalSpy lost(lib_.get(), &CLiveLib::OnAudioError);
+
+    HeldCall held;
+    ASSERT_NE(nullptr, lib_->qtAudioThread);
+    EXPECT_FALSE(held.Hold(lib_->qtAudioThread));
+    ASSERT_EQ(1, ThreadsNamed("threaded-ml")) << "Qt's plug-in runs one connection";
+    {
+        ProgressWatchdog watchdog("the report of a server lost with a stuck audio thread",
+                                  std::chrono::seconds(90));
+        ASSERT_EQ(0, ::kill(pulse_->pid(), SIGKILL));
+        EXPECT_TRUE(pulse_->WaitForExit(5000));
+        EXPECT_TRUE(PumpUntil([&] { return !lost.isEmpty(); }, 30000));
+    }
+    ASSERT_EQ(1, lost.size());
+    EXPECT_EQ(kAudioLostInputAndOutput, lost.at(0).at(0).toInt());
+    EXPECT_FALSE(audioRunning.load());
+    EXPECT_EQ(nullptr, lib_->qtAudioThread);
+    // The connection's own thread (libpulse's threaded main loop, which only Qt's plug-in runs
+    // in this process) is still there for the held thread.
+    EXPECT_EQ(1, ThreadsNamed("threaded-ml"));
+
+    held.Release();
+    EXPECT_TRUE(PumpUntil([] { return ThreadsNamed("qtaudio") == 0; }, 60000))
+        << "the released thread did not end";
+
+    ASSERT_NO_FATAL_FAILURE(RestartServerAndCapture(watch));
 }
 
 TEST_F(PulseAudioTest, OpenWithoutServerFailsWithoutHanging)
@@ -807,7 +887,7 @@ TEST_F(PulseAudioTest, ServerKilledWhileStreamsRun)
     ASSERT_NO_FATAL_FAILURE(OpenOnDefaults(watch));
 
     // The streams' devices are gone with their server: CLiveLib stops the audio itself and
-    // reports the loss once.
+    // reports the loss of both once.
     QSignalSpy lost(lib_.get(), &CLiveLib::OnAudioError);
     ASSERT_EQ(0, ::kill(pulse_->pid(), SIGKILL));
     EXPECT_TRUE(pulse_->WaitForExit(5000));
@@ -816,8 +896,7 @@ TEST_F(PulseAudioTest, ServerKilledWhileStreamsRun)
     EXPECT_EQ(nullptr, lib_->audioInput);
     PumpUntil([] { return false; }, 300);  // the other stream's report comes to nothing
     ASSERT_EQ(1, lost.size());
-    const int which = lost.at(0).at(0).toInt();
-    EXPECT_TRUE(which == kAudioLostInput || which == kAudioLostOutput) << which;
+    EXPECT_EQ(kAudioLostInputAndOutput, lost.at(0).at(0).toInt());
 
     // Opening again without the server: it runs or it fails with the message, in bounded time.
     QString error;
@@ -828,55 +907,39 @@ TEST_F(PulseAudioTest, ServerKilledWhileStreamsRun)
     EXPECT_FALSE(audioRunning.load());
 }
 
-// Qt's output stream leaves a write that fails (its server just went) with the plug-in's lock
-// held, and its engine's release of the connection, as it handles the server's loss, then waited
-// for that lock for ever. Here the write fails for sure: the stream is written to once the
-// server is gone, before the GUI thread has taken the engine's report. The report must neither
-// freeze the thread nor keep a later stream from playing on the restarted server.
-TEST_F(PulseAudioTest, AWriteCutOffByTheServersLossFreezesNeitherTheReportNorTheNextStream)
+// Qt's PulseAudio output leaves a write that fails (its server just went) with its engine's lock
+// held, and the engine's release of the connection, as it handles the server's loss, then waited
+// for that lock for ever, the GUI thread with it. Here the program's own output writes to a
+// stream its server has failed, for sure: the hand-over holds one output call until the stream
+// has failed and then hands its block on. Qt's warnings are off, so nothing the plug-in prints
+// can tell of the failed write. The report must not freeze the GUI thread, the loss is reported,
+// and the next start plays on the restarted server.
+TEST_F(PulseAudioTest, AWriteCutOffByTheServersLossFreezesNothingWithQtWarningsOff)
 {
     ASSERT_NO_FATAL_FAILURE(StartServer());
     UseServerSocket();
-    WatchQtPulseEngine();
-    QAudioFormat format;
-    format.setSampleRate(kRate);
-    format.setChannelCount(2);
-    format.setSampleSize(16);
-    format.setSampleType(QAudioFormat::SignedInt);
-    format.setByteOrder(QAudioFormat::LittleEndian);
-    format.setCodec(QStringLiteral("audio/pcm"));
-    auto out = std::make_unique<QAudioOutput>(QAudioDeviceInfo::defaultOutputDevice(), format);
-    QIODevice* device = out->start();
-    ASSERT_NE(nullptr, device);
+    SwitchOffQtWarnings();
+    Watch watch;
+    HookScope hook(&watch.table);
+    ASSERT_NO_FATAL_FAILURE(OpenOnDefaults(watch));
+    QSignalSpy lost(lib_.get(), &CLiveLib::OnAudioError);
 
+    // Ends a run that freezes from here on.
     ProgressWatchdog watchdog("the report of a server lost during a write",
                               std::chrono::seconds(90));
+    watch.cut.store(lib_->audioOutput);
+    ASSERT_TRUE(PumpUntil([&] { return watch.cutStage.load() == 1; }, 30000))
+        << "no output call came";
     ASSERT_EQ(0, ::kill(pulse_->pid(), SIGKILL));
     EXPECT_TRUE(pulse_->WaitForExit(5000));
-    // The plug-in's own thread marks the stream failed; the GUI thread's events wait.
-    bool failed = false;
-    for (int waited = 0; !failed && waited < 30000; waited += 10) {
-        failed = out->bytesFree() < 0;
-        if (!failed)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(failed) << "the stream did not fail with its server";
-    device->write(QByteArray(kRate / 100 * 4, '\0'));
-    EXPECT_TRUE(PumpUntil([&] { return out->state() == QAudio::StoppedState; }, 30000));
-    EXPECT_EQ(QAudio::FatalError, out->error());
-    out.reset();
+    EXPECT_TRUE(PumpUntil([&] { return !lost.isEmpty(); }, 30000));
+    EXPECT_EQ(2, watch.cutStage.load()) << "the output's block was not written to a failed stream";
+    ASSERT_EQ(1, lost.size());
+    EXPECT_EQ(kAudioLostInputAndOutput, lost.at(0).at(0).toInt());
+    EXPECT_FALSE(audioRunning.load());
     watchdog.Progress();
 
-    ::unlink(socket_.c_str());
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-    const auto plays = [&] {
-        ReviveQtPulseEngine();
-        QAudioOutput again(QAudioDeviceInfo::defaultOutputDevice(), format);
-        QIODevice* d = again.start();
-        return d != nullptr && again.error() == QAudio::NoError &&
-               again.state() != QAudio::StoppedState;
-    };
-    EXPECT_TRUE(PumpUntil(plays, 60000)) << "no stream on the restarted server";
+    ASSERT_NO_FATAL_FAILURE(RestartServerAndCapture(watch));
 }
 
 // A sink that the choice names is unloaded while the program idles, as a USB headset that is
@@ -960,10 +1023,12 @@ TEST_F(PulseAudioTest, RemovedSinkIsReportedAndTheNextStartFails)
 
 // The server is killed while the streams run and comes back 10 s later with the same devices:
 // Qt's plug-in has given up on it by then, and the next start of audio plays again all the same.
+// Qt's warnings are off, so nothing the plug-in prints can tell that it gave up.
 TEST_F(PulseAudioTest, RestartedServerPlaysAgain)
 {
     ASSERT_NO_FATAL_FAILURE(StartServer());
     UseServerSocket();
+    SwitchOffQtWarnings();
     Watch watch;
     HookScope hook(&watch.table);
     ASSERT_NO_FATAL_FAILURE(OpenOnDefaults(watch));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -30,6 +31,19 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
         QTest::qWait(5);
     }
     return true;
+}
+
+// The threads of this process named name.
+inline int ThreadsNamed(const std::string& name)
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string text;
+        std::getline(comm, text);
+        count += text == name ? 1 : 0;
+    }
+    return count;
 }
 
 inline long FileSize(const std::string& path)

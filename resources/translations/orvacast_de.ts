@@ -880,6 +880,10 @@ Trennen?</translation>
         <translation>Das Audiogerät%1 ist nicht mehr verfügbar.</translation>
     </message>
     <message>
+        <source>The audio input device%1 and the audio output device%2 were lost.</source>
+        <translation>Das Audio-Eingabegerät%1 und das Audio-Ausgabegerät%2 sind nicht mehr verfügbar.</translation>
+    </message>
+    <message>
         <source>The connection has been ended.</source>
         <translation>Die Verbindung wurde beendet.</translation>
     </message>

@@ -880,6 +880,10 @@ Disconnect ?</source>
         <translation>Se perdió el dispositivo de audio%1.</translation>
     </message>
     <message>
+        <source>The audio input device%1 and the audio output device%2 were lost.</source>
+        <translation>Se perdieron el dispositivo de entrada de audio%1 y el dispositivo de salida de audio%2.</translation>
+    </message>
+    <message>
         <source>The connection has been ended.</source>
         <translation>La conexión se ha terminado.</translation>
     </message>

@@ -880,6 +880,10 @@ Déconnecter ?</translation>
         <translation>Le périphérique audio%1 a été perdu.</translation>
     </message>
     <message>
+        <source>The audio input device%1 and the audio output device%2 were lost.</source>
+        <translation>Le périphérique d&apos;entrée audio%1 et le périphérique de sortie audio%2 ont été perdus.</translation>
+    </message>
+    <message>
         <source>The connection has been ended.</source>
         <translation>La connexion a été terminée.</translation>
     </message>

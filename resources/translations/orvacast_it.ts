@@ -880,6 +880,10 @@ Disconnettere?</translation>
         <translation>Il dispositivo audio%1 è andato perso.</translation>
     </message>
     <message>
+        <source>The audio input device%1 and the audio output device%2 were lost.</source>
+        <translation>Il dispositivo di ingresso audio%1 e il dispositivo di uscita audio%2 sono andati persi.</translation>
+    </message>
+    <message>
         <source>The connection has been ended.</source>
         <translation>La connessione è stata terminata.</translation>
     </message>

@@ -880,6 +880,10 @@ Verbreken?</translation>
         <translation>Het audioapparaat%1 is weggevallen.</translation>
     </message>
     <message>
+        <source>The audio input device%1 and the audio output device%2 were lost.</source>
+        <translation>Het audio-invoerapparaat%1 en het audio-uitvoerapparaat%2 zijn weggevallen.</translation>
+    </message>
+    <message>
         <source>The connection has been ended.</source>
         <translation>De verbinding is beëindigd.</translation>
     </message>

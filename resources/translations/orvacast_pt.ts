@@ -880,6 +880,10 @@ Desligar?</translation>
         <translation>O dispositivo de áudio%1 foi perdido.</translation>
     </message>
     <message>
+        <source>The audio input device%1 and the audio output device%2 were lost.</source>
+        <translation>O dispositivo de entrada de áudio%1 e o dispositivo de saída de áudio%2 foram perdidos.</translation>
+    </message>
+    <message>
         <source>The connection has been ended.</source>
         <translation>A ligação foi terminada.</translation>
     </message>

@@ -17,6 +17,15 @@ namespace {
 // [ms] An idle event loop ends within a millisecond.
 constexpr unsigned long kEndWaitMs = 500;
 
+// Frees a thread's object on this (the GUI) thread once the thread has finished, now or later.
+// A second deleteLater of one object is harmless.
+void FreeWhenFinished(QThread* thread)
+{
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    if (thread->isFinished())
+        thread->deleteLater();
+}
+
 struct RunDone {
     std::mutex lock;
     std::condition_variable done;
@@ -41,9 +50,11 @@ QtAudioThread::~QtAudioThread()
         return;  // abandoned
     thread_->quit();
     // A thread whose last Run returned has nothing left to do but end; one that does not end
-    // within the bound is let go as Abandon does.
+    // within the bound is let go as Abandon does, its object freed once it ends.
     if (thread_->wait(kEndWaitMs))
         delete thread_;
+    else
+        FreeWhenFinished(thread_);
 }
 
 bool QtAudioThread::Run(std::function<void()> fn, int timeoutMs)
@@ -70,7 +81,7 @@ void QtAudioThread::Abandon(QtAudioThread* stuck)
     // The thread goes on with what was posted to it once the stuck call returns, if ever, and
     // then ends its loop; its object goes after it finished (on this thread, where it lives).
     QThread* thread = stuck->thread_;
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    FreeWhenFinished(thread);
     QMetaObject::invokeMethod(
         stuck->context_, [thread] { thread->quit(); }, Qt::QueuedConnection);
     stuck->thread_ = nullptr;

@@ -22,7 +22,8 @@ class QtAudioThread {
 public:
     // Starts the thread ("qtaudio") and its event loop.
     QtAudioThread();
-    // Ends the event loop and joins the thread. Only for a thread that is not stuck.
+    // Ends the event loop and joins the thread; one that does not end within a bound is let go
+    // as Abandon lets it go.
     ~QtAudioThread();
     QtAudioThread(const QtAudioThread&) = delete;
     QtAudioThread& operator=(const QtAudioThread&) = delete;
