@@ -67,13 +67,20 @@ void SendTimingInput::Restart(int64_t now)
 
 void SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameEnd)
 {
+    const int64_t sinceCall = now - callAt;
     callAt = now;
+    // A call that comes faster than twice real time after the one before continues a hand-over
+    // (a source that replays a buffer hands it over far faster, however busy the machine).
+    const bool fast = 2 * sinceCall < MediaTime(count);
     if (!known) {
         Restart(now);
-    } else if (first && now - firstAt > kFirstSpread100ns) {
+    } else if (first && now - firstAt > kFirstSpread100ns && !fast) {
         // The first hand-over is over: from here on frames are judged and teach the lead.
         first = false;
         firstSinceStart = false;
+    } else if (first && firstSinceStart && fast) {
+        // The hand-over goes on: the worker holds it until it has been still for a while.
+        shared->firstHold100ns.store(now + kFirstHold100ns, kTimingOrder);
     }
     frames += count;
     const int64_t endWait = now - MediaTime(frames);
@@ -83,15 +90,22 @@ void SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameEnd)
     if (first) {
         firstFramesIn += count;
         if (firstSinceStart) {
-            // What of the hand-over lies further back than the time since the start was captured
-            // before it: the leading queued frames that end there are left out by the worker.
-            // Since the start, or since the device started when it started later.
-            const int64_t deviceAt = shared->inputStart100ns.load(kTimingOrder);
-            const int64_t since = now - (deviceAt > startAt ? deviceAt : startAt);
+            // The time in which the hand-over's audio can have been captured: from the start
+            // (or the device's start, when it started later) to its first call, and the time
+            // between calls that come at the pace of real time; a burst adds nothing.
+            if (now == firstAt) {
+                const int64_t deviceAt = shared->inputStart100ns.load(kTimingOrder);
+                const int64_t since = now - (deviceAt > startAt ? deviceAt : startAt);
+                firstLive = since > 0 ? since : 0;
+            } else if (!fast) {
+                firstLive += sinceCall;
+            }
             const int64_t keep =
-                since > 0 ? static_cast<int64_t>(static_cast<__int128>(since) * rate / 10000000)
-                          : 0;
-            earlyEnd = firstFramesIn - keep;  // [frames] audio up to here predates the start
+                static_cast<int64_t>(static_cast<__int128>(firstLive) * rate / 10000000);
+            // What lies further back was captured before the start: the leading queued frames
+            // that end there are left out. A hand-over of more than kReplayFactor times that
+            // time replays a buffer from before the start, and is left out whole.
+            earlyEnd = firstFramesIn > kReplayFactor * keep ? firstFramesIn : firstFramesIn - keep;
         }
     } else {
         // A wait beyond the bound is late. No bound yet (the first frames after the first
@@ -119,10 +133,19 @@ void SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameEnd)
         } else {
             lateSince = INT64_MIN;
         }
+        if (firstFrameEnd > frames) {
+            // No frame ends in this call: it judges nothing, and ends an episode only once the
+            // hand-over is fresh again (a device's short blocks within a backlog).
+            if (endWait <= bound) {
+                episode = false;
+                allowance = INT64_MIN;
+            }
+            sourceLine.Add(endWait);
+            return;
+        }
         // A late hand-over opens an episode; one that comes while another is remembered is the
         // source's own lateness, let through as far as the smaller of the two.
-        const int64_t firstWait =
-            firstFrameEnd <= frames ? now - MediaTime(firstFrameEnd) : INT64_MIN;
+        const int64_t firstWait = now - MediaTime(firstFrameEnd);
         const bool lateStart = firstWait > bound;
         if (lateStart && !episode) {
             allowance = lateWaits.Empty()

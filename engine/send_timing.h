@@ -25,13 +25,14 @@
 //  - A source whose every hand-over comes late for kSourceShift100ns has lost audio (an overrun)
 //    and delivers late for good: its lines move up by the least lateness seen meanwhile.
 //  - The first hand-over after the start or a pause (the calls within kFirstSpread100ns of the
-//    first) is taken whole and sets the lead, but does not teach the longest wait: Qt hands over
+//    first, and those that follow faster than twice real time) is taken whole and sets the lead, but does not teach the longest wait: Qt hands over
 //    two periods as a stream starts, which is not the source's block. For kSettle100ns after the
 //    start the lead follows the source's longest wait down at once, so a call runs at its source's
 //    own delay from its first seconds; what that leaves late is dropped and counted by the worker.
 //  - Audio of the first hand-over after the start that was captured before the start (its frames
-//    beyond the time since the start, counted back from the hand-over's end) is never sent: the
-//    worker holds that hand-over's frames until it is whole (kFirstHold100ns), leaves those out
+//    beyond the time since the start, counted back from the hand-over's end; all of it when it
+//    holds more than kReplayFactor times that time, a buffer replayed) is never sent: the
+//    worker holds that hand-over's frames until it has been still for kFirstHold100ns, leaves those out
 //    uncounted and without a timestamp gap, and sends the rest from the hold's end at its pace.
 // On the worker's side: a frame it takes more than kWorkerLate100ns past its due time (its own
 // stall, the send path's) is dropped and counted, and so is every one after it until one is within
@@ -121,6 +122,10 @@ struct SendTimingConstants {
     // [100 ns] the worker holds the first hand-over after the start this long after its first
     // call, so that what of it was captured before the start is known before anything goes.
     static constexpr int64_t kFirstHold100ns = 60 * 10000;
+    // A first hand-over of more than this many times the audio the time since the start holds
+    // replays a buffer from before the start (a live source's first hand-over is one or two of
+    // its periods, which the time since the start holds once).
+    static constexpr int64_t kReplayFactor = 4;
     // [100 ns] after the start the lead follows the longest wait down at once for this long.
     static constexpr int64_t kSettle100ns = 10 * 10000000LL;
 };
@@ -166,6 +171,7 @@ private:
     int64_t firstFramesIn = 0;     // [frames] taken in it
     int64_t firstFirstEnd = -1;    // [frames] the end of its first queued frame
     int64_t earlyEnd = 0;          // [frames] its audio up to here was captured before the start
+    int64_t firstLive = 0;         // [100 ns] the time in which its audio can have been captured
     uint32_t firstQueued = 0;      // frames of it queued
     int64_t firstLongest = INT64_MIN;  // [100 ns] its longest wait
     int64_t settleUntil = 0;  // [100 ns] the lead follows the longest wait down at once before

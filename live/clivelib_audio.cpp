@@ -413,6 +413,14 @@ bool CLiveLib::StartQtStreams()
     const QAudioFormat outFormat = outputFormat;
     const int inBufferBytes = QtInputBufferBytes(inputFormat);
     const int outBufferBytes = QtOutputBufferBytes(outputFormat, config.outputRate);
+    // What the input hands over from before its stream started is not the call's audio: the
+    // engine is told as the start returns, on the audio thread. The engine outlives the start unless the
+    // start hangs, and then the set is let go of before anything else happens.
+    if (HasEngine() && calls_->inputStarting != nullptr) {
+        EngineHandle* const handle = Handle();
+        void (*const starting)(EngineHandle*) = calls_->inputStarting;
+        set->onInputStarting = [handle, starting] { starting(handle); };
+    }
     if (!qtAudioThread->Run(
             [set, inDevice, outDevice, inFormat, outFormat, inBufferBytes, outBufferBytes] {
                 set->Start(inDevice, outDevice, inFormat, outFormat, inBufferBytes, outBufferBytes);
@@ -456,6 +464,7 @@ std::shared_ptr<QtStreamSet> CLiveLib::DropQtStreamMembers()
 void CLiveLib::LetGoOfQtAudioThread(const std::shared_ptr<QtStreamSet>& set)
 {
     set->reporting.store(false, std::memory_order_relaxed);
+    set->CloseInputStarting();
     qtAudioThread->Run([set] { set->Drop(); }, 0);
     QtAudioThread::Abandon(qtAudioThread);
     qtAudioThread = nullptr;

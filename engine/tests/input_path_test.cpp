@@ -264,6 +264,10 @@ TEST_F(InputPath, BlockOfZeroFramesChangesNothing)
 TEST_F(InputPath, FullQueueDropsTheNewestFrameAndCountsIt)
 {
     Start(2);
+    // The block comes at once, as one hand-over, however slowly the calls run: only the full
+    // queue drops frames.
+    ManualClock still;
+    engine->clock = still.AsEngineClock();
     const int32_t frameSamples = config.frameSize * 2;
     const int32_t slots = static_cast<int32_t>(engine->frameQueue->slotCount);
     const int32_t frames = (slots + 3) * config.frameSize;

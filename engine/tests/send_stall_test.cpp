@@ -648,6 +648,13 @@ const TimingCase kTimingCases[] = {
      .workerStalls = true,
      .droppedMs = 5980},
     {.name = "device_stall_3s", .stallMs = 3000, .deviceStalls = true, .droppedMs = 2980},
+    // Blocks of half a frame: every other call ends no frame.
+    {.name = "device_stall_3s_10ms_blocks",
+     .blockMs = 10,
+     .firstMs = 10,
+     .stallMs = 3000,
+     .deviceStalls = true,
+     .droppedMs = 2980},
     {.name = "worker_stall_3s", .stallMs = 3000, .workerStalls = true, .droppedMs = 2900},
     {.name = "device_loses_3s",
      .stallMs = 3000,

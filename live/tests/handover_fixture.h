@@ -95,7 +95,14 @@ protected:
         lib_ = std::make_unique<CLiveLib>();
         lib_->audioInputCall = &StandIn::Input;
         lib_->audioOutputCall = &StandIn::Output;
-        // Any non-null engine pointer: the stand-ins never look at it.
+        // Any non-null engine pointer: the stand-ins never look at it, and no facade call that
+        // would is made (the device start's mark).
+        static const EngineCalls calls = [] {
+            EngineCalls c = *RealEngineCalls();
+            c.inputStarting = nullptr;
+            return c;
+        }();
+        lib_->SetEngineCalls(&calls);
         fakeEngine_ = reinterpret_cast<Engine*>(&fakeEngineBytes_);
         lib_->engineHandle.store(&fakeEngine_);
         EngineGateOpen(&lib_->engineBusy);

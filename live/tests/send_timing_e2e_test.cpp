@@ -643,11 +643,22 @@ TEST_F(SendTimingE2e, BlockSourceMarkersReachTheWireInTimeAndNothingFromBeforeTh
     ASSERT_GE(l16 + 1, got.size())
         << "payload type " << got.front().type << ", " << got.front().bytes << " bytes";
 
-    // The fed tone before the click in any datagram that sounds.
+    // The fed tone before the click in any datagram that sounds. Until the block captured across
+    // the click is written, what the source hands over is only what it held before the click:
+    // none of it may reach the wire. A source that holds back the tail of that audio in a read
+    // of its own and hands it over together with the block captured across the click hands it
+    // over as that block's first part, which no sender can tell from the block's audio captured
+    // before the click (that block carries the after-click pattern and is not checked): such
+    // datagrams are counted apart.
     size_t beforeClickSent = 0;
+    size_t withTheNextBlock = 0;
     Clock::time_point firstBeforeClick;
     for (const Datagram& d : got)
         if (LevelDbfs(d.samples) > -30.0 && DominantTone(d.samples) == kTones) {
+            if (d.at > blocks.front().written) {
+                ++withTheNextBlock;
+                continue;
+            }
             if (beforeClickSent++ == 0)
                 firstBeforeClick = d.at;
         }
@@ -679,12 +690,14 @@ TEST_F(SendTimingE2e, BlockSourceMarkersReachTheWireInTimeAndNothingFromBeforeTh
         latestWrite = std::max(latestWrite, blocks[i].lateSeconds);
     }
     std::printf("%zu datagrams; %d blocks captured before the click, %zu datagrams of their tone "
-                "sent (the first %.2f s after the click); block writes took up to %.3f s and "
-                "began up to %.3f s late; shown send delay up to %lld ms from 10 s on\n%s",
+                "sent (the first %.2f s after the click), %zu more handed over with the block "
+                "captured across the click; block writes took up to %.3f s and began up to "
+                "%.3f s late; shown send delay up to %lld ms from 10 s on\n%s",
                 got.size(),
                 feeder.BeforeClickBlocks(),
                 beforeClickSent,
                 beforeClickSent > 0 ? SecondsBetween(click, firstBeforeClick) : 0.0,
+                withTheNextBlock,
                 longestWrite,
                 latestWrite,
                 static_cast<long long>(ShownDelayBetween(click + Seconds(10), Clock::now())),

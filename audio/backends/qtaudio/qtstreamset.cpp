@@ -58,6 +58,14 @@ void QtStreamSet::Start(const QAudioDeviceInfo& inDevice,
     output->setBufferSize(outBufferBytes);
     output->start(outputInfo);
     input->start(inputInfo);
+    // Qt hands the input over on this thread, so nothing of it has come yet: what the first
+    // hand-over holds from before now was captured before the stream ran (a source replaying
+    // its buffer). A live microphone's first period comes a period later.
+    {
+        std::lock_guard<std::mutex> g(inputStartingLock);
+        if (inputStartingOpen && onInputStarting)
+            onInputStarting();
+    }
     fatal = QtStreamFailed(input, QAudio::FatalError) || QtStreamFailed(output, QAudio::FatalError);
     failed = QtStreamFailed(input, QAudio::NoError) || QtStreamFailed(output, QAudio::NoError);
     inputPeriodBytes = input->periodSize();

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include <QtGlobal>
 
@@ -46,6 +47,17 @@ struct QtStreamSet : std::enable_shared_from_this<QtStreamSet> {
     // Tells of a lost stream (QtStreamFlag); set before Start, called on the thread that stopped
     // the stream.
     std::function<void(int)> onLost;
+    // Called on the audio thread once the input stream has started, before it hands anything
+    // over, unless the host has let go of the set (CloseInputStarting); set before Start.
+    std::function<void()> onInputStarting;
+
+    // GUI thread: onInputStarting is not called from here on (the host lets go of a start that
+    // hangs, and what the call reaches may go with it).
+    void CloseInputStarting()
+    {
+        std::lock_guard<std::mutex> g(inputStartingLock);
+        inputStartingOpen = false;
+    }
 
     // Audio thread. Makes and starts the streams; losses are reported from here on when both
     // started (a start that failed is the caller's to report).
@@ -70,6 +82,8 @@ struct QtStreamSet : std::enable_shared_from_this<QtStreamSet> {
     void Drop();
 
 private:
+    std::mutex inputStartingLock;  // held only around the call of onInputStarting
+    bool inputStartingOpen = true;
     // Audio thread. A stream that Qt stops for a failed device is reported as lost while
     // `reporting` holds.
     template <class Stream> void ReportLoss(Stream* stream, int which);
