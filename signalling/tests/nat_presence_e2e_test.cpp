@@ -278,6 +278,8 @@ struct BaresipPresence {
     std::unique_ptr<PeerRunner> peer;
     uint16_t sipPort = 0;
 
+    // A port another process takes before baresip binds it (its TLS listener takes the SIP
+    // port's neighbour) starts it again on new ports.
     bool Start(const std::string& name,
                const std::string& contacts,
                const std::vector<std::string>& extra)
@@ -286,6 +288,23 @@ struct BaresipPresence {
             ADD_FAILURE() << MissingPeer("baresip");
             return false;
         }
+        std::string error;
+        const bool started = RetryWhilePortTaken(
+            [&] {
+                sipPort = 0;
+                return StartOnce(name, contacts, extra, &error);
+            },
+            [&] { return peer != nullptr ? peer->Log() : std::string(); });
+        if (!started)
+            ADD_FAILURE() << error;
+        return started;
+    }
+
+    bool StartOnce(const std::string& name,
+                   const std::string& contacts,
+                   const std::vector<std::string>& extra,
+                   std::string* error)
+    {
         for (int attempt = 0; attempt < 20 && sipPort == 0; ++attempt) {
             const uint16_t p = PickFreePort(SOCK_DGRAM);
             if (p != 0 && PortRangeIsFree(SOCK_STREAM, p, 1))
@@ -315,7 +334,7 @@ struct BaresipPresence {
         peer = std::make_unique<PeerRunner>("baresip", dir.File(name + ".log"));
         if (!peer->Start(argv) ||
             !peer->WaitForPort(SOCK_DGRAM, "127.0.0.1", sipPort, kPeerReadyBoundMs)) {
-            ADD_FAILURE() << peer->error;
+            *error = peer->error;
             return false;
         }
         return true;
