@@ -1,6 +1,6 @@
 // The test device: exact samples in stepped mode for every sample size and for blocks that cut
 // frames, the capture of what the host gives, the environment's set-up string, and the threaded
-// device (a measured tone, 200 starts and stops).
+// device (a measured tone, 200 starts and stops); a tick takes no page fault in its rings.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -361,6 +362,52 @@ TEST(NullDevice, WritesACaptureAsWav)
     ASSERT_TRUE(ReadWav(path, &wav, &error)) << error;
     EXPECT_EQ(48000u, wav.Frames());
     EXPECT_NEAR(-20.0, MeasureTone(wav.samples, 2, 48000)[1].dbfs, 0.1);
+}
+
+// A host that gives every byte asked for and keeps nothing: it allocates nothing, so the faults
+// of a stepped run are the device's own.
+struct Sink {
+    AudioHandover table{&Input, &Output, nullptr};
+    static int Input(void*, const char*, int bytes, int64_t) { return bytes; }
+    static int Output(void*, char* data, int bytes)
+    {
+        std::memset(data, 0x5A, size_t(bytes));
+        return bytes;
+    }
+};
+
+long ThreadPageFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
+// The ticks write the capture ring and the file ring from their first byte to their last (2 s
+// and 4 s at 48 kHz, 32-bit stereo: 563 pages) and take no page fault doing it: the rings come
+// with their pages in place, as the engine's buffers do, so that a device thread in a call never
+// waits for the kernel to hand it a page. Stepped, the ticks run on this thread, whose own faults
+// getrusage counts; the bound leaves room for the first run of an overrun branch's code page.
+TEST(NullDevice, TicksWriteBothRingsWithoutAPageFault)
+{
+#ifdef ORVA_POPULATED_FROM_HEAP
+    GTEST_SKIP() << "under AddressSanitizer the rings come from the heap, page by page";
+#endif
+    NullAudioConfig config;
+    config.stepped = true;
+    config.captureSeconds = 2;
+    config.outPath = testing::TempDir() + "/null_faults.wav";  // never opened: no Start
+    NullStreamFormat format;  // 48 kHz, 2 x 32 bits: 10 ms blocks of 3,840 bytes
+    NullAudioDevice device(config, format, format);
+    Sink sink;
+    HookScope hook(&sink.table);
+    device.Step(1);  // the tick's code and stack in place
+    const long before = ThreadPageFaults();
+    device.Step(400);  // to the end of the 4 s file ring; the capture ring is full at 200
+    const long faults = ThreadPageFaults() - before;
+    EXPECT_EQ(uint64_t(device.OutputBlockBytes()), device.FileDroppedBytes());
+    EXPECT_EQ(size_t(2 * 48000 * 8), device.CaptureAvailable());
+    EXPECT_LE(faults, 4) << "page faults while the ticks wrote 563 pages of rings";
 }
 
 // The output file holds every played block as played: what the host gave, and silence where it
