@@ -1,6 +1,6 @@
 // The test device: exact samples in stepped mode for every sample size and for blocks that cut
-// frames, the capture of what the host gives, the environment's set-up string, and the threaded
-// device (a measured tone, 200 starts and stops); a tick takes no page fault in its rings.
+// frames, the capture and file rings across their ends, the environment's set-up string, and the
+// threaded device (a measured tone, 200 starts and stops); a tick takes no page fault in its rings.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -451,6 +452,83 @@ TEST(NullDevice, WritesWhatItPlaysToTheOutputFile)
         EXPECT_EQ(48000, wav.rate);
     }
     EXPECT_EQ(0u, device.FileDroppedBytes());
+}
+
+// 8 kHz mono 16-bit with 1,001-byte blocks: the rings (1 s of capture, 16,000 bytes; 4 s of file,
+// 64,000 bytes) end inside a block, and the reads below end elsewhere again.
+NullStreamFormat NarrowFormat()
+{
+    NullStreamFormat f;
+    f.rate = 8000;
+    f.channels = 1;
+    f.sampleBits = 16;
+    return f;
+}
+
+// The capture ring gives the host's bytes in order across its end, read in pieces that match
+// neither the blocks nor the ring, and a full ring keeps what fitted and counts the rest.
+TEST(NullDevice, CaptureRingKeepsItsBytesInOrderAcrossItsEnd)
+{
+    NullAudioConfig config;
+    config.stepped = true;
+    config.captureSeconds = 1;
+    config.blockBytes = 1001;
+    NullAudioDevice device(config, NarrowFormat(), NarrowFormat());
+    Recorder rec;
+    HookScope hook(&rec.table);
+    uint64_t next = 0;  // the pattern byte the next read starts with
+    std::vector<uint8_t> piece(3001);
+    auto readAll = [&] {
+        while (size_t n = device.ReadCapture(piece.data(), piece.size())) {
+            for (size_t i = 0; i < n; ++i, ++next)
+                ASSERT_EQ(uint8_t(next * 7), piece[i]) << "byte " << next;
+        }
+    };
+    for (int round = 0; round < 5; ++round) {  // 55,055 bytes: the ring's end passed 3 times
+        device.Step(11);
+        readAll();
+    }
+    EXPECT_EQ(55055u, next);
+    device.Step(17);  // 17,017 bytes into 16,000
+    EXPECT_EQ(16000u, device.CaptureAvailable());
+    EXPECT_EQ(1017u, device.OverrunBytes());
+    readAll();
+    EXPECT_EQ(55055u + 16000u, next);
+}
+
+// The output file holds every byte played, in order, after the file ring's end has been passed
+// while its writer drains it.
+TEST(NullDevice, OutputFileKeepsItsBytesInOrderAcrossTheFileRingsEnd)
+{
+    const std::string path = testing::TempDir() + "/null_file_ring.wav";
+    NullAudioConfig config;
+    config.stepped = true;
+    config.blockBytes = 1001;
+    config.outPath = path;
+    NullAudioDevice device(config, NarrowFormat(), NarrowFormat());
+    Recorder rec;
+    HookScope hook(&rec.table);
+    ASSERT_TRUE(device.Start());
+    device.Step(40);  // 40,040 bytes of the 64,000
+    // Once the writer has taken 20,000 of them (the file holds them, less what stdio still
+    // buffers), 40 more blocks fit, and pass the ring's end. The bound only ends a hang.
+    struct stat st {};
+    const auto hang = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::stat(path.c_str(), &st) != 0 || st.st_size < 44 + 20000) {
+        ASSERT_LT(std::chrono::steady_clock::now(), hang) << "the file writer took nothing";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    device.Step(40);
+    device.Stop();
+    EXPECT_EQ(0u, device.FileDroppedBytes());
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(nullptr, f);
+    std::vector<uint8_t> file(44 + 80080 + 1);
+    file.resize(std::fread(file.data(), 1, file.size(), f));
+    std::fclose(f);
+    ASSERT_EQ(44u + 80080u, file.size());
+    for (size_t i = 0; i < 80080; ++i)
+        ASSERT_EQ(uint8_t(i * 7), file[44 + i]) << "byte " << i;
 }
 
 }  // namespace

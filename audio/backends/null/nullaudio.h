@@ -24,10 +24,12 @@
 // same way, its reader being the writer thread.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <thread>
@@ -159,7 +161,26 @@ private:
         size_t size() const { return count_; }
         bool empty() const { return count_ == 0; }
         uint8_t* data() { return bytes_; }
-        uint8_t& operator[](size_t i) { return bytes_[i]; }
+        // n bytes (at most size()) to or from the ring from stream byte position on, in at
+        // most two copies: up to the ring's end, then from its start.
+        void Write(uint64_t position, const uint8_t* from, size_t n)
+        {
+            if (n == 0)
+                return;
+            const size_t at = size_t(position % count_);
+            const size_t first = std::min(n, count_ - at);
+            std::memcpy(bytes_ + at, from, first);
+            std::memcpy(bytes_, from + first, n - first);
+        }
+        void Read(uint64_t position, uint8_t* to, size_t n) const
+        {
+            if (n == 0)
+                return;
+            const size_t at = size_t(position % count_);
+            const size_t first = std::min(n, count_ - at);
+            std::memcpy(to, bytes_ + at, first);
+            std::memcpy(to + first, bytes_, n - first);
+        }
 
     private:
         uint8_t* bytes_ = nullptr;
