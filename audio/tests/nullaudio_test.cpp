@@ -1,6 +1,6 @@
 // The test device: exact samples in stepped mode for every sample size and for blocks that cut
-// frames, the capture of what the host gives, the environment's set-up string, and the threaded
-// device (a measured tone, 200 starts and stops).
+// frames, the capture and file rings across their ends, the environment's set-up string, and the
+// threaded device (a measured tone, 200 starts and stops); a tick takes no page fault in its rings.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -8,6 +8,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -363,6 +365,52 @@ TEST(NullDevice, WritesACaptureAsWav)
     EXPECT_NEAR(-20.0, MeasureTone(wav.samples, 2, 48000)[1].dbfs, 0.1);
 }
 
+// A host that gives every byte asked for and keeps nothing: it allocates nothing, so the faults
+// of a stepped run are the device's own.
+struct Sink {
+    AudioHandover table{&Input, &Output, nullptr};
+    static int Input(void*, const char*, int bytes, int64_t) { return bytes; }
+    static int Output(void*, char* data, int bytes)
+    {
+        std::memset(data, 0x5A, size_t(bytes));
+        return bytes;
+    }
+};
+
+long ThreadPageFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
+// The ticks write the capture ring and the file ring from their first byte to their last (2 s
+// and 4 s at 48 kHz, 32-bit stereo: 563 pages) and take no page fault doing it: the rings come
+// with their pages in place, as the engine's buffers do, so that a device thread in a call never
+// waits for the kernel to hand it a page. Stepped, the ticks run on this thread, whose own faults
+// getrusage counts; the bound leaves room for the first run of an overrun branch's code page.
+TEST(NullDevice, TicksWriteBothRingsWithoutAPageFault)
+{
+#ifdef ORVA_POPULATED_FROM_HEAP
+    GTEST_SKIP() << "under AddressSanitizer the rings come from the heap, page by page";
+#endif
+    NullAudioConfig config;
+    config.stepped = true;
+    config.captureSeconds = 2;
+    config.outPath = testing::TempDir() + "/null_faults.wav";  // never opened: no Start
+    NullStreamFormat format;  // 48 kHz, 2 x 32 bits: 10 ms blocks of 3,840 bytes
+    NullAudioDevice device(config, format, format);
+    Sink sink;
+    HookScope hook(&sink.table);
+    device.Step(1);  // the tick's code and stack in place
+    const long before = ThreadPageFaults();
+    device.Step(400);  // to the end of the 4 s file ring; the capture ring is full at 200
+    const long faults = ThreadPageFaults() - before;
+    EXPECT_EQ(uint64_t(device.OutputBlockBytes()), device.FileDroppedBytes());
+    EXPECT_EQ(size_t(2 * 48000 * 8), device.CaptureAvailable());
+    EXPECT_LE(faults, 4) << "page faults while the ticks wrote 563 pages of rings";
+}
+
 // The output file holds every played block as played: what the host gave, and silence where it
 // gave nothing; its header is finished at Stop. A second start begins the file anew.
 TEST(NullDevice, WritesWhatItPlaysToTheOutputFile)
@@ -404,6 +452,83 @@ TEST(NullDevice, WritesWhatItPlaysToTheOutputFile)
         EXPECT_EQ(48000, wav.rate);
     }
     EXPECT_EQ(0u, device.FileDroppedBytes());
+}
+
+// 8 kHz mono 16-bit with 1,001-byte blocks: the rings (1 s of capture, 16,000 bytes; 4 s of file,
+// 64,000 bytes) end inside a block, and the reads below end elsewhere again.
+NullStreamFormat NarrowFormat()
+{
+    NullStreamFormat f;
+    f.rate = 8000;
+    f.channels = 1;
+    f.sampleBits = 16;
+    return f;
+}
+
+// The capture ring gives the host's bytes in order across its end, read in pieces that match
+// neither the blocks nor the ring, and a full ring keeps what fitted and counts the rest.
+TEST(NullDevice, CaptureRingKeepsItsBytesInOrderAcrossItsEnd)
+{
+    NullAudioConfig config;
+    config.stepped = true;
+    config.captureSeconds = 1;
+    config.blockBytes = 1001;
+    NullAudioDevice device(config, NarrowFormat(), NarrowFormat());
+    Recorder rec;
+    HookScope hook(&rec.table);
+    uint64_t next = 0;  // the pattern byte the next read starts with
+    std::vector<uint8_t> piece(3001);
+    auto readAll = [&] {
+        while (size_t n = device.ReadCapture(piece.data(), piece.size())) {
+            for (size_t i = 0; i < n; ++i, ++next)
+                ASSERT_EQ(uint8_t(next * 7), piece[i]) << "byte " << next;
+        }
+    };
+    for (int round = 0; round < 5; ++round) {  // 55,055 bytes: the ring's end passed 3 times
+        device.Step(11);
+        readAll();
+    }
+    EXPECT_EQ(55055u, next);
+    device.Step(17);  // 17,017 bytes into 16,000
+    EXPECT_EQ(16000u, device.CaptureAvailable());
+    EXPECT_EQ(1017u, device.OverrunBytes());
+    readAll();
+    EXPECT_EQ(55055u + 16000u, next);
+}
+
+// The output file holds every byte played, in order, after the file ring's end has been passed
+// while its writer drains it.
+TEST(NullDevice, OutputFileKeepsItsBytesInOrderAcrossTheFileRingsEnd)
+{
+    const std::string path = testing::TempDir() + "/null_file_ring.wav";
+    NullAudioConfig config;
+    config.stepped = true;
+    config.blockBytes = 1001;
+    config.outPath = path;
+    NullAudioDevice device(config, NarrowFormat(), NarrowFormat());
+    Recorder rec;
+    HookScope hook(&rec.table);
+    ASSERT_TRUE(device.Start());
+    device.Step(40);  // 40,040 bytes of the 64,000
+    // Once the writer has taken 20,000 of them (the file holds them, less what stdio still
+    // buffers), 40 more blocks fit, and pass the ring's end. The bound only ends a hang.
+    struct stat st {};
+    const auto hang = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::stat(path.c_str(), &st) != 0 || st.st_size < 44 + 20000) {
+        ASSERT_LT(std::chrono::steady_clock::now(), hang) << "the file writer took nothing";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    device.Step(40);
+    device.Stop();
+    EXPECT_EQ(0u, device.FileDroppedBytes());
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(nullptr, f);
+    std::vector<uint8_t> file(44 + 80080 + 1);
+    file.resize(std::fread(file.data(), 1, file.size(), f));
+    std::fclose(f);
+    ASSERT_EQ(44u + 80080u, file.size());
+    for (size_t i = 0; i < 80080; ++i)
+        ASSERT_EQ(uint8_t(i * 7), file[44 + i]) << "byte " << i;
 }
 
 }  // namespace

@@ -395,8 +395,7 @@ void NullAudioDevice::Tick()
         const uint64_t fw = fileWritten_.load(std::memory_order_relaxed);
         const uint64_t fr = fileRead_.load(std::memory_order_acquire);
         if (fileRing_.size() - size_t(fw - fr) >= outBlock_.size()) {
-            for (size_t i = 0; i < outBlock_.size(); ++i)
-                fileRing_[size_t((fw + i) % fileRing_.size())] = outBlock_[i];
+            fileRing_.Write(fw, outBlock_.data(), outBlock_.size());
             fileWritten_.store(fw + outBlock_.size(), std::memory_order_release);
         } else {
             fileDropped_.fetch_add(outBlock_.size(), std::memory_order_relaxed);
@@ -407,8 +406,7 @@ void NullAudioDevice::Tick()
     const uint64_t r = ringRead_.load(std::memory_order_acquire);
     const size_t space = ring_.size() - size_t(w - r);
     const size_t n = std::min(space, got);
-    for (size_t i = 0; i < n; ++i)
-        ring_[size_t((w + i) % ring_.size())] = outBlock_[i];
+    ring_.Write(w, outBlock_.data(), n);
     if (n < got)
         overrunBytes_.fetch_add(got - n, std::memory_order_relaxed);
     ringWritten_.store(w + n, std::memory_order_release);
@@ -444,8 +442,7 @@ size_t NullAudioDevice::ReadCapture(uint8_t* destination, size_t maxBytes)
     const uint64_t r = ringRead_.load(std::memory_order_relaxed);
     const uint64_t w = ringWritten_.load(std::memory_order_acquire);
     const size_t n = std::min(size_t(w - r), maxBytes);
-    for (size_t i = 0; i < n; ++i)
-        destination[i] = ring_[size_t((r + i) % ring_.size())];
+    ring_.Read(r, destination, n);
     ringRead_.store(r + n, std::memory_order_release);
     return n;
 }

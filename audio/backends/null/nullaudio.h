@@ -17,20 +17,25 @@
 // costs its host next to nothing. Any other frequency is computed sample by sample.
 //
 // Threads: Start, Stop and Step on the controlling (GUI or test) thread; the tick on the device
-// thread, which allocates nothing and takes no lock (buffers are made by the constructor). The
-// capture ring is single-producer (the tick) single-consumer (ReadCapture): the write count is
-// stored with release after the bytes, loaded with acquire by the reader, and the reverse for
-// the read count. The file ring works the same way, its reader being the writer thread.
+// thread, which allocates nothing, takes no lock and no page fault (buffers are made by the
+// constructor, the rings with their pages in place). The capture ring is single-producer (the
+// tick) single-consumer (ReadCapture): the write count is stored with release after the bytes,
+// loaded with acquire by the reader, and the reverse for the read count. The file ring works the
+// same way, its reader being the writer thread.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
+#include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "rt/populated.h"
 
 struct NullAudioConfig {
     static constexpr int kMaxChannels = 8;
@@ -130,21 +135,56 @@ private:
     // of samples (as the low bits of int32), or is -1 where the tone is computed per sample.
     std::vector<std::vector<uint32_t>> tones_;
     int toneOf_[NullAudioConfig::kMaxChannels];
-    // A ring's bytes, left uninitialised: only what the tick wrote is ever read, and a large
-    // block's pages are then touched as the tick first writes them, not all at once by the
-    // thread that opens the device (the GUI thread, as a call starts).
-    struct RingBytes {
-        std::unique_ptr<uint8_t[]> bytes;
-        size_t count = 0;
+    // A ring's bytes: zeroed, with their pages in place from one mapping (rt/populated.h, the
+    // engine's own policy), so that the tick takes no page fault as it first writes each 4 KiB
+    // during a call, and the thread that opens the device (the GUI thread, as a call starts)
+    // zero-fills nothing itself.
+    class RingBytes {
+    public:
+        RingBytes() = default;
+        ~RingBytes() { FreePopulatedArray(bytes_, count_); }
+        RingBytes(const RingBytes&) = delete;
+        RingBytes& operator=(const RingBytes&) = delete;
+        // n bytes; throws std::bad_alloc when they cannot be had, as new would.
         void Reset(size_t n)
         {
-            bytes.reset(n > 0 ? new uint8_t[n] : nullptr);
-            count = n;
+            FreePopulatedArray(bytes_, count_);
+            bytes_ = nullptr;
+            count_ = 0;
+            if (n == 0)
+                return;
+            bytes_ = AllocPopulatedArray<uint8_t>(n);
+            if (bytes_ == nullptr)
+                throw std::bad_alloc();
+            count_ = n;
         }
-        size_t size() const { return count; }
-        bool empty() const { return count == 0; }
-        uint8_t* data() { return bytes.get(); }
-        uint8_t& operator[](size_t i) { return bytes[i]; }
+        size_t size() const { return count_; }
+        bool empty() const { return count_ == 0; }
+        uint8_t* data() { return bytes_; }
+        // n bytes (at most size()) to or from the ring from stream byte position on, in at
+        // most two copies: up to the ring's end, then from its start.
+        void Write(uint64_t position, const uint8_t* from, size_t n)
+        {
+            if (n == 0)
+                return;
+            const size_t at = size_t(position % count_);
+            const size_t first = std::min(n, count_ - at);
+            std::memcpy(bytes_ + at, from, first);
+            std::memcpy(bytes_, from + first, n - first);
+        }
+        void Read(uint64_t position, uint8_t* to, size_t n) const
+        {
+            if (n == 0)
+                return;
+            const size_t at = size_t(position % count_);
+            const size_t first = std::min(n, count_ - at);
+            std::memcpy(to, bytes_ + at, first);
+            std::memcpy(to + first, bytes_, n - first);
+        }
+
+    private:
+        uint8_t* bytes_ = nullptr;
+        size_t count_ = 0;
     };
     std::vector<uint8_t> inBlock_;
     std::vector<uint8_t> outBlock_;
