@@ -513,6 +513,11 @@ void SetTerminationClock(EngineClock clock)
     terminationClock = clock;
 }
 
+void NoteEventLoopReturned()
+{
+    TerminationWatch::Tell(kWatchEnding);
+}
+
 void InstallTerminationHandler(QObject* parent)
 {
     if (!InstallSignalPipe())
@@ -602,7 +607,7 @@ int RunOrvacast(int argc, char** argv)
             QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
         app.exec();
         // The loop turns no more: a signal from here on bounds the shutdown instead.
-        TerminationWatch::Tell(kWatchEnding);
+        NoteEventLoopReturned();
     }
     DestroyGlobalXplatform();
     instanceLock.Release();

@@ -102,6 +102,9 @@ void SetForcedEndStep(void (*step)());
 // std::chrono::steady_clock. Tests set one they move themselves. Call it before
 // InstallTerminationHandler, which takes a copy.
 void SetTerminationClock(EngineClock clock);
+// Tells the termination watch (when one runs) that the GUI thread's event loop has returned: the
+// shutdown runs. GUI thread, once, right after the main loop's exec().
+void NoteEventLoopReturned();
 
 // The base font pixel size for a screen of dpi logical dots per inch: dpi x 13 / 96.
 float BaseFontPixelSizeForDpi(double dpi);

@@ -293,15 +293,18 @@ Child StartChild(Gui gui)
         while (std::chrono::steady_clock::now() < end)
             work = work + 1;
         QCoreApplication::exec();
+        NoteEventLoopReturned();
         ::_exit(0);
     }
     case Gui::kLongShutdown:
         QCoreApplication::exec();
+        NoteEventLoopReturned();
         tell();  // the shutdown begins: the second signal comes
         std::this_thread::sleep_for(std::chrono::seconds(2));
         ::_exit(0);
     case Gui::kStuckShutdown:
         QCoreApplication::exec();
+        NoteEventLoopReturned();
         for (;;)
             ::pause();
     case Gui::kSleepLoop:
@@ -311,6 +314,7 @@ Child StartChild(Gui gui)
         WaitForWatchReads(1);  // the signal came: the ceiling counts from here
         WorkOnTheWatchClock(12);
         QCoreApplication::exec();
+        NoteEventLoopReturned();
         WorkOnTheWatchClock(4);  // the shutdown, 16 s after the signal
         // The watch reads its clock at the start of each look: the second read after the move
         // means the first look at the 16 s ended nothing.
