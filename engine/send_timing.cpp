@@ -110,9 +110,10 @@ bool SendTimingInput::ContinuesFirst(int32_t count, int64_t now, int64_t sinceCa
         sinceStart ? shared->firstHold100ns.load(kTimingOrder) : callAt + kFirstStill100ns;
     if (now >= holdEnd || count > start.largestCall)
         return false;
-    // A buffer drained: a piece that comes sooner than the time its audio lasts.
-    const bool ahead = count > FramesIn(sinceCall);
-    return ahead || (sinceStart && start.stale);
+    // A buffer drained: a piece that comes sooner than the time its audio lasts. A call that
+    // comes at the pace of its audio, or slower, is a live source's next period, however
+    // stale the first piece was: merging those would hold a live source for ever.
+    return count > FramesIn(sinceCall);
 }
 
 void SendTimingInput::EndFirst(int64_t now)
@@ -146,9 +147,6 @@ void SendTimingInput::NoteStartCall(int32_t count, int64_t now, int64_t sinceCal
         start.largestCall = count;
     if (start.taken == count) {
         start.firstCall = count;
-        // Short of the time since the start by more than a still time: the first piece of a
-        // longer hand-over, or a period captured before it.
-        start.stale = start.liveAtFirst > count + FramesIn(kFirstStill100ns);
     } else if (sinceCall > start.widest) {
         start.widest = sinceCall;
     }

@@ -54,9 +54,8 @@
 // The start. The start's hand-over is the calls from the first one after the start that are its
 // pieces: each comes before the hold (below) runs out, is no larger than the pieces before it (a
 // reader hands a buffer over in pieces of one size; a larger call is a backlog that follows), and
-// either the first piece was short of the time since the start by more than kFirstStill100ns (the
-// first piece of a long block) or the piece comes sooner than the time its audio lasts (a buffer
-// drained). It is taken whole: it sets the lead but does not teach the longest wait (Qt hands
+// comes sooner than the time its audio lasts (a buffer drained; a call at the pace of its audio
+// is a live source's next period, which must not be held). It is taken whole: it sets the lead but does not teach the longest wait (Qt hands
 // over two periods as a stream starts, which is not the source's block). Its audio beyond the
 // time since the start (or the device's start, when later) at its first call was captured before
 // the start; so is, at every call for kSettle100ns, what the stream holds beyond the time since
@@ -70,8 +69,9 @@
 // For kSettle100ns after the start the lead follows the source's longest wait down at once (by
 // more than kOnTime100ns, a cut), so a call runs at its source's own delay from its first seconds:
 // what the pieces' time and the hold added is cut then.
-// A source that starts with a fresh first piece and then drains an older buffer slower than real
-// time looks like a live source until it catches up: what it hands over before that is sent.
+// Pieces that come slower than real time (160 ms pieces 200 ms apart on a starved machine) look
+// like a live source's periods, however stale the first was: what of them was captured before
+// the start is known only once the source catches up, and is sent.
 //
 // On the worker's side: a frame it takes more than kWorkerLate100ns past its due time (its own
 // stall, the send path's) is dropped and counted, and so is every one after it until one is within
@@ -270,7 +270,6 @@ private:
         int64_t largestCall = 0;      // [frames] its largest call
         int64_t widest = 0;           // [100 ns] the widest gap between its calls
         int64_t taken = 0;            // [frames] its audio
-        bool stale = false;           // its first call was short of the time since ref
         int64_t before = 0;           // [frames] the stream's audio captured before the start
         int64_t firstQueuedEnd = -1;  // [frames] the end of its first queued frame
         uint32_t queued = 0;          // its frames queued

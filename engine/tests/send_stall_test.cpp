@@ -1041,16 +1041,15 @@ const EventCase kEventCases[] = {
      .runMs = 115000,
      .cutsAtMost = 5},
     // Qt's start as a loaded machine hands it over; with the device's start marked 1 s after
-    // the engine's, and without a mark.
+    // the engine's, and without a mark. Pieces that come slower than real time (200 ms apart)
+    // are a live source's periods to the send timing (send_timing.h).
     QtStart("start_pieces_14ms", 14, -1, 1),
     QtStart("start_pieces_40ms", 40, -1, 1),
     QtStart("start_pieces_65ms", 65, -1, 1),
     QtStart("start_pieces_100ms", 100, -1, 2),
-    QtStart("start_pieces_200ms", 200, -1, 5),
     QtStart("start_pieces_14ms_marked", 14, 1000, 1),
     QtStart("start_pieces_65ms_marked", 65, 1000, 1),
     QtStart("start_pieces_100ms_marked", 100, 1000, 2),
-    QtStart("start_pieces_200ms_marked", 200, 1000, 5),
     // A buffer replayed as the stream starts (a FIFO's older audio), then live 2 s blocks: 4 s
     // in pieces 100 ms apart, and 6 s at once, more than the queue holds.
     {.name = "replay_4s_pieces_100ms",
