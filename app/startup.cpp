@@ -91,9 +91,12 @@ void OnTerminationSignal(int)
 // machine) is not held by that rule, however long it takes to read the request.
 //
 // A request the GUI thread takes up ends the run through the normal shutdown, which a second
-// signal does not cut: it gets kShutdownMs of its own, counted from when it was taken up, and
-// only a shutdown that overruns that is ended by force. A shutdown that began without a signal
-// (the user's Exit) is bounded from the first signal that comes during it.
+// signal does not cut. Every shutdown a signal asked for, whatever the order of the two, gets
+// kShutdownMs of its own, counted from when it both runs and was asked for: from when the GUI
+// thread took the request up; from the event loop's return when a signal came just before it
+// and was never read (a window closed as the signal came, as at a logout); from the first
+// signal that comes during a shutdown that began without one (the user's Exit). Only a shutdown
+// that overruns that bound is ended by force; one that no signal asked for is not bounded.
 //
 // Progress is no proof of an end to come: a GUI thread that waits in a loop of timed sleeps (a
 // library's retry) uses processor time at every turn and never reads the request. So whatever
@@ -258,6 +261,7 @@ private:
     void Run()
     {
         pthread_setname_np(pthread_self(), "termWatch");
+        bool asked = false;            // a signal asked for the end (its byte or its take-up came)
         bool pending = false;          // a request the GUI thread has not taken up
         bool ending = false;           // the shutdown runs
         std::optional<Ticks> endBy;    // the shutdown's bound, once it has one
@@ -272,17 +276,21 @@ private:
                 return;
             if (c == kWatchSignal && !ceiling)
                 ceiling = now + std::chrono::milliseconds(kCeilingMs);
+            if (c == kWatchSignal || c == kWatchTaken)
+                asked = true;
             if (c == kWatchSignal && !ending && !pending) {
                 pending = true;
                 lastProgress = Progress();
                 stillSince = now;
             }
-            if (c == kWatchTaken || c == kWatchEnding || (c == kWatchSignal && ending)) {
+            if (c == kWatchTaken || c == kWatchEnding) {
                 ending = true;
                 pending = false;
-                if (!endBy && c != kWatchEnding)
-                    endBy = now + std::chrono::milliseconds(kShutdownMs);
             }
+            // The shutdown's bound counts from when it both runs and was asked for by a signal,
+            // whichever of the two came last, and is never moved afterwards.
+            if (ending && asked && !endBy)
+                endBy = now + std::chrono::milliseconds(kShutdownMs);
             if (pending) {
                 const uint64_t progress = Progress();
                 if (progress != lastProgress) {
@@ -513,6 +521,11 @@ void SetTerminationClock(EngineClock clock)
     terminationClock = clock;
 }
 
+void NoteEventLoopReturned()
+{
+    TerminationWatch::Tell(kWatchEnding);
+}
+
 void InstallTerminationHandler(QObject* parent)
 {
     if (!InstallSignalPipe())
@@ -601,8 +614,9 @@ int RunOrvacast(int argc, char** argv)
         if (terminationRequested)
             QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
         app.exec();
-        // The loop turns no more: a signal from here on bounds the shutdown instead.
-        TerminationWatch::Tell(kWatchEnding);
+        // The loop turns no more: a request not yet taken up, or a signal from here on, bounds
+        // the shutdown instead.
+        NoteEventLoopReturned();
     }
     DestroyGlobalXplatform();
     instanceLock.Release();

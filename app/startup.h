@@ -91,8 +91,9 @@ void RequestRestart();
 // thread has made no progress (no turn of its event loop, no processor time) for 5 s, as when it
 // is held in a library call that never returns; when a request is still pending 15 s after the
 // first signal, whatever the progress (a GUI thread that waits in a loop of timed sleeps); and
-// when a shutdown overruns 10 s from when the GUI thread took the request up (or from the first
-// signal during a shutdown begun without one). Each of these runs the forced-end step first.
+// when a shutdown a signal asked for overruns 10 s, counted from when it both runs and was asked
+// for (the request taken up, the loop's return after a signal not yet read, or the first signal
+// during a shutdown begun without one). Each of these runs the forced-end step first.
 // Call it on the GUI thread, with the application made.
 void InstallTerminationHandler(QObject* parent);
 // What the termination watch runs before it ends the process by force (the recording finished);
@@ -102,6 +103,9 @@ void SetForcedEndStep(void (*step)());
 // std::chrono::steady_clock. Tests set one they move themselves. Call it before
 // InstallTerminationHandler, which takes a copy.
 void SetTerminationClock(EngineClock clock);
+// Tells the termination watch (when one runs) that the GUI thread's event loop has returned: the
+// shutdown runs. GUI thread, once, right after the main loop's exec().
+void NoteEventLoopReturned();
 
 // The base font pixel size for a screen of dpi logical dots per inch: dpi x 13 / 96.
 float BaseFontPixelSizeForDpi(double dpi);

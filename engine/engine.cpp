@@ -249,7 +249,7 @@ void Engine::ConfigureFrameQueue()
                                                static_cast<uint32_t>(samples / channels),
                                                static_cast<uint32_t>(rate));
     const int64_t now = EngineClockNow100ns(clock);
-    sendInput.Start(rate, samples / channels, now, &sendShared);
+    sendInput.Start(rate, samples / channels, slots, now, &sendShared);
     sendWorker.Start(rate, samples / channels, &sendShared);
     frameEndFrames = 0;
     EngineTrace(kTraceDebug,
@@ -279,6 +279,8 @@ int Engine::DrainFrameQueue(int64_t sendUntil100ns)
     uint32_t gap = 0;
     int64_t due = 0;
     int64_t line = 0;
+    if (encoder != nullptr)
+        sendWorker.Step(EngineClockNow100ns(clock));
     while (encoder != nullptr) {
         const int32_t* frame = FrameQueuePeek(frameQueue, &n, &gap, &due, &line);
         const int64_t now = EngineClockNow100ns(clock);
@@ -328,17 +330,21 @@ int Engine::QueueFrame(const int32_t* frame)
         }
         // Judged by the send timing: a frame that came too late (a backlog after a stall) is
         // dropped and counted, and the next frame queued carries the gap so that the stream's
-        // timestamps run on over it.
+        // timestamps run on over it; one captured before the start is never part of the stream.
         int64_t due = 0;
         int64_t line = 0;
-        if (!sendInput.Judge(frameEndFrames, &due, &line)) {
-            FrameQueueSkip(frameQueue);
-            return 0;
+        switch (sendInput.Judge(frameEndFrames, &due, &line)) {
+        case SendTimingInput::kLeaveOut: return 0;
+        case SendTimingInput::kDrop: FrameQueueSkip(frameQueue); return 0;
+        case SendTimingInput::kQueue: break;
         }
         // A full queue drops this newest frame and counts it in frameQueue->dropped; the slots
         // the worker may be reading stay untouched.
         const uint32_t n = static_cast<uint32_t>(AssemblyFrameSamples(encoder, config));
-        return FrameQueuePush(frameQueue, frame, n, due, line) == 0 ? 1 : 0;
+        if (FrameQueuePush(frameQueue, frame, n, due, line) != 0)
+            return 0;
+        sendInput.Queued();
+        return 1;
     }
     return encoder != nullptr ? encoder->EncodeAndSend(frame) : 0;
 }

@@ -84,6 +84,7 @@ public:
     static constexpr int64_t kWorkerLate100ns = SendTimingConstants::kWorkerLate100ns;
     static constexpr int64_t kOnTime100ns = SendTimingConstants::kOnTime100ns;
     static constexpr int64_t kFirstHold100ns = SendTimingConstants::kFirstHold100ns;
+    static constexpr int64_t kFirstStill100ns = SendTimingConstants::kFirstStill100ns;
 
     // Allocates the engine with its rings; null when memory is short.
     static Engine* Create();

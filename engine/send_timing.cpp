@@ -10,6 +10,13 @@ int64_t SendMediaTime100ns(int64_t frames, int32_t rate)
 
 constexpr auto kTimingOrder = std::memory_order_relaxed;  // each word stands alone
 
+int64_t Overlap(int64_t from, int64_t to, int64_t a, int64_t b)
+{
+    const int64_t lo = from > a ? from : a;
+    const int64_t hi = to < b ? to : b;
+    return hi > lo ? hi - lo : 0;
+}
+
 }  // namespace
 
 // ---- device side
@@ -19,23 +26,31 @@ int64_t SendTimingInput::MediaTime(int64_t f) const
     return SendMediaTime100ns(f, rate);
 }
 
+int64_t SendTimingInput::FramesIn(int64_t t100ns) const
+{
+    return t100ns > 0 ? static_cast<int64_t>(static_cast<__int128>(t100ns) * rate / 10000000) : 0;
+}
+
 void SendTimingInput::Start(int32_t rateHz,
                             int32_t frameFrames,
+                            int64_t queueFrames,
                             int64_t now100ns,
                             SendTimingShared* sharedWords)
 {
     shared = sharedWords;
     rate = rateHz;
     frameLen = frameFrames;
+    maxLead = SendMediaTime100ns(queueFrames * frameFrames, rateHz) - kQueueRoom100ns;
     frames = 0;
     startAt = now100ns;
+    callAt = now100ns;
     known = false;
     first = false;
-    firstSinceStart = true;
-    firstQueued = 0;
-    firstFirstEnd = -1;
-    lateWaits.Clear(now100ns);
+    sinceStart = true;
+    start = StartHandOver{};
     settleUntil = now100ns;
+    lateSeen.Forget();
+    learned.Forget();
     lead = INT64_MIN;
     lastDue = INT64_MIN;
     shared->firstFrames.store(0, kTimingOrder);
@@ -44,189 +59,399 @@ void SendTimingInput::Start(int32_t rateHz,
     shared->delayMs.store(0, kTimingOrder);
 }
 
+void SendTimingInput::Pause()
+{
+    known = false;
+    // The start's hand-over ends with the pause once any of it was queued: the worker's hold
+    // runs out on its own.
+    if (first && sinceStart && start.queued > 0)
+        sinceStart = false;
+}
+
 void SendTimingInput::Restart(int64_t now)
 {
     longestWait.Clear(now);
     sourceLine.Clear(now);
+    learned.Forget();
     lead = INT64_MIN;
     leadAt = now;
     lateDropping = false;
     lateSince = INT64_MIN;
-    episode = false;
+    episode = kNoEpisode;
+    episodeFresh = false;
     allowance = INT64_MIN;
+    learnAfter = false;
     known = true;
     first = true;
-    firstAt = now;
-    firstFramesIn = 0;
-    firstLongest = INT64_MIN;
-    if (firstSinceStart) {
+    start.firstAt = now;
+    start.taken = 0;
+    start.longest = INT64_MIN;
+    start.widest = 0;
+    start.largestCall = 0;
+    if (sinceStart) {
+        start.refSet = true;
+        const int64_t deviceAt = shared->inputStart100ns.load(kTimingOrder);
+        start.ref = deviceAt > startAt ? deviceAt : startAt;
+        start.liveAtFirst = FramesIn(now - start.ref);
+        start.before = 0;
+        start.firstQueuedEnd = -1;
+        start.queued = 0;
+        start.queuedBelow = 0;
         settleUntil = now + kSettle100ns;
-        shared->firstHold100ns.store(now + kFirstHold100ns, kTimingOrder);
+        shared->firstHold100ns.store(now + kFirstStill100ns, std::memory_order_release);
     }
+}
+
+bool SendTimingInput::ContinuesFirst(int32_t count, int64_t now, int64_t sinceCall) const
+{
+    // Pieces of one hand-over come within its hold and are of one size (the reader's buffer): a
+    // larger call is another hand-over, a backlog that follows.
+    const int64_t holdEnd =
+        sinceStart ? shared->firstHold100ns.load(kTimingOrder) : callAt + kFirstStill100ns;
+    if (now >= holdEnd || count > start.largestCall)
+        return false;
+    // A buffer drained: a piece that comes sooner than the time its audio lasts.
+    const bool ahead = count > FramesIn(sinceCall);
+    return ahead || (sinceStart && start.stale);
+}
+
+void SendTimingInput::EndFirst(int64_t now)
+{
+    first = false;
+    if (!sinceStart)
+        return;
+    sinceStart = false;
+    // The worker sends the kept frames from the hold's end on, at their pace; the frames after
+    // them follow at the same lead.
+    const int64_t hold = shared->firstHold100ns.load(kTimingOrder);
+    const int64_t from = now < hold ? now : hold;
+    shared->firstHold100ns.store(from, std::memory_order_release);
+    const uint32_t before = shared->firstBefore.load(kTimingOrder);
+    if (start.queued > before) {
+        // The first kept frame: in the run queued since the last frame left out.
+        const int64_t kept = static_cast<int64_t>(before) - start.queuedBelow;
+        lead = from - MediaTime(start.firstQueuedEnd + kept * frameLen);
+        lastDue = from + MediaTime(static_cast<int64_t>(start.queued - before - 1) * frameLen);
+    } else {
+        lead = INT64_MIN;
+        lastDue = INT64_MIN;
+    }
+    leadAt = now;
+}
+
+void SendTimingInput::NoteStartCall(int32_t count, int64_t now, int64_t sinceCall)
+{
+    start.taken += count;
+    if (count > start.largestCall)
+        start.largestCall = count;
+    if (start.taken == count) {
+        start.firstCall = count;
+        // Short of the time since the start by more than a still time: the first piece of a
+        // longer hand-over, or a period captured before it.
+        start.stale = start.liveAtFirst > count + FramesIn(kFirstStill100ns);
+    } else if (sinceCall > start.widest) {
+        start.widest = sinceCall;
+    }
+    // What the hand-over holds beyond the time since the start at its first call was captured
+    // before the start; so is what the stream holds beyond the time since the start.
+    const int64_t merged = frames - start.liveAtFirst;
+    const int64_t beyond = frames - FramesIn(now - start.ref);
+    const int64_t before = merged > beyond ? merged : beyond;
+    if (before > start.before)
+        start.before = before;
+    // Held until the pieces have stopped: longer than the widest gap between them, and the
+    // still time while none has shown its spacing yet.
+    int64_t hold = kFirstStill100ns;
+    if (start.taken > start.firstCall) {
+        hold = start.widest + start.widest / 4;
+        hold = hold < kFirstHold100ns    ? kFirstHold100ns
+               : hold > kFirstStill100ns ? kFirstStill100ns
+                                         : hold;
+    }
+    shared->firstHold100ns.store(now + hold, std::memory_order_release);
+    PublishBefore();
+}
+
+void SendTimingInput::PublishBefore()
+{
+    // The queued frames of the start's hand-over that begin before the boundary: those queued
+    // before a frame the device side left out, and of the run queued since (one frame after
+    // the other), those that begin before it.
+    int64_t n = start.queuedBelow;
+    if (start.firstQueuedEnd >= 0) {
+        const int64_t firstBegin = start.firstQueuedEnd - frameLen;
+        int64_t more =
+            start.before > firstBegin ? (start.before - firstBegin + frameLen - 1) / frameLen : 0;
+        const int64_t run = static_cast<int64_t>(start.queued) - start.queuedBelow;
+        n += more < run ? more : run;
+    }
+    if (static_cast<uint32_t>(n) > shared->firstBefore.load(kTimingOrder))
+        shared->firstBefore.store(static_cast<uint32_t>(n), kTimingOrder);
 }
 
 void SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameEnd)
 {
     const int64_t sinceCall = now - callAt;
-    callAt = now;
-    // A call that comes faster than twice real time after the one before continues a hand-over
-    // (a source that replays a buffer hands it over far faster, however busy the machine).
-    const bool fast = 2 * sinceCall < MediaTime(count);
     if (!known) {
         Restart(now);
-    } else if (first && now - firstAt > kFirstSpread100ns && !fast) {
+    } else if (first && !ContinuesFirst(count, now, sinceCall)) {
         // The first hand-over is over: from here on frames are judged and teach the lead.
-        first = false;
-        firstSinceStart = false;
-    } else if (first && firstSinceStart && fast) {
-        // The hand-over goes on: the worker holds it until it has been still for a while.
-        shared->firstHold100ns.store(now + kFirstHold100ns, kTimingOrder);
+        EndFirst(now);
     }
+    callAt = now;
     frames += count;
     const int64_t endWait = now - MediaTime(frames);
     longestWait.Age(now);
     sourceLine.Age(now);
-    lateWaits.Age(now);
     if (first) {
-        firstFramesIn += count;
-        if (firstSinceStart) {
-            // The time in which the hand-over's audio can have been captured: from the start
-            // (or the device's start, when it started later) to its first call, and the time
-            // between calls that come at the pace of real time; a burst adds nothing.
-            if (now == firstAt) {
-                const int64_t deviceAt = shared->inputStart100ns.load(kTimingOrder);
-                const int64_t since = now - (deviceAt > startAt ? deviceAt : startAt);
-                firstLive = since > 0 ? since : 0;
-            } else if (!fast) {
-                firstLive += sinceCall;
-            }
-            const int64_t keep =
-                static_cast<int64_t>(static_cast<__int128>(firstLive) * rate / 10000000);
-            // What lies further back was captured before the start: the leading queued frames
-            // that end there are left out. A hand-over of more than kReplayFactor times that
-            // time replays a buffer from before the start, and is left out whole.
-            earlyEnd = firstFramesIn > kReplayFactor * keep ? firstFramesIn : firstFramesIn - keep;
+        if (sinceStart) {
+            NoteStartCall(count, now, sinceCall);
+        } else {
+            start.taken += count;
+            if (count > start.largestCall)
+                start.largestCall = count;
+            if (start.taken == count)
+                start.firstCall = count;
+        }
+        sourceLine.Add(endWait);
+        return;
+    }
+    // While the start settles, what the stream holds beyond the time since the start is still
+    // audio from before it (a buffer drained after the start's hand-over), less a card's drift.
+    if (now < settleUntil && start.refSet) {
+        const int64_t beyond = frames - FramesIn(now - start.ref + kDriftRoom100ns);
+        if (beyond > start.before)
+            start.before = beyond;
+    }
+
+    // No lead yet (all of the first hand-over left out): nothing is late.
+    int64_t bound = lead != INT64_MIN ? lead + kLateMargin100ns : INT64_MAX;
+    if (lead != INT64_MIN && endWait > bound) {
+        // Even the newest sample came late. A backlog ends fresh within a few calls; when
+        // every call has come late for kSourceShift100ns, the source has lost audio and
+        // delivers late for good: its lines move up by the least lateness seen meanwhile.
+        if (lateSince == INT64_MIN) {
+            lateSince = now;
+            lateLeast = endWait;
+        } else if (endWait < lateLeast) {
+            lateLeast = endWait;
+        }
+        if (now - lateSince >= kSourceShift100ns && !sourceLine.Empty()) {
+            const int64_t by = lateLeast - sourceLine.Value();
+            longestWait.Shift(by);
+            sourceLine.Shift(by);
+            lead += by;
+            episode = kNoEpisode;
+            allowance = INT64_MIN;
+            lateDropping = false;
+            lateSince = INT64_MIN;
+            bound = lead + kLateMargin100ns;
         }
     } else {
-        // A wait beyond the bound is late. No bound yet (the first frames after the first
-        // hand-over): nothing is late.
-        const bool bounded = !longestWait.Empty();
-        int64_t bound = bounded ? longestWait.Value() + kLateMargin100ns : INT64_MAX;
-        if (bounded && endWait > bound) {
-            // Even the newest sample came late. A backlog ends fresh within a few calls; when
-            // every call has come late for kSourceShift100ns, the source has lost audio and
-            // delivers late for good: its lines move up by the least lateness seen meanwhile.
-            if (lateSince == INT64_MIN) {
-                lateSince = now;
-                lateLeast = endWait;
-            } else if (endWait < lateLeast) {
-                lateLeast = endWait;
-            }
-            if (now - lateSince >= kSourceShift100ns) {
-                const int64_t by = lateLeast - sourceLine.Value();
-                longestWait.Shift(by);
-                sourceLine.Shift(by);
-                lateDropping = false;
-                lateSince = INT64_MIN;
-                bound = longestWait.Value() + kLateMargin100ns;
-            }
-        } else {
-            lateSince = INT64_MIN;
-        }
-        if (firstFrameEnd > frames) {
-            // No frame ends in this call: it judges nothing, and ends an episode only once the
-            // hand-over is fresh again (a device's short blocks within a backlog).
-            if (endWait <= bound) {
-                episode = false;
-                allowance = INT64_MIN;
-            }
-            sourceLine.Add(endWait);
-            return;
-        }
-        // A late hand-over opens an episode; one that comes while another is remembered is the
-        // source's own lateness, let through as far as the smaller of the two.
-        const int64_t firstWait = now - MediaTime(firstFrameEnd);
-        const bool lateStart = firstWait > bound;
-        if (lateStart && !episode) {
-            allowance = lateWaits.Empty()
-                            ? INT64_MIN
-                            : (firstWait < lateWaits.Value() ? firstWait : lateWaits.Value());
-            lateWaits.Add(firstWait);
-        } else if (!lateStart) {
-            allowance = INT64_MIN;
-        }
-        episode = lateStart && endWait > bound;
+        lateSince = INT64_MIN;
     }
+
+    // An episode ends with the call whose last sample came fresh; the calls of its backlog
+    // after that one are judged afresh.
+    if (episode != kNoEpisode && episodeFresh)
+        EndEpisode();
+    if (firstFrameEnd > frames) {
+        // No frame ends in this call: it judges nothing.
+        episodeFresh = endWait <= (episode != kNoEpisode ? episodeBound : bound);
+        sourceLine.Add(endWait);
+        return;
+    }
+    const int64_t firstWait = now - MediaTime(firstFrameEnd);
+    const int64_t regular = longestWait.Empty() ? lead : longestWait.Value();
+    const bool lateStart = firstWait > bound;
+    // A call that comes at about the pace of its audio, not right after the one before in a
+    // backlog, begins a hand-over of its own.
+    const bool ownHandOver = 2 * sinceCall >= MediaTime(count);
+    if (learnAfter && !lateStart && ownHandOver) {
+        // The hand-over after a lateness shown again: on time at the level before it, the
+        // lateness was an isolated one and is learned; at its own level (long blocks back to
+        // back), the longest wait holds it while it lasts.
+        if (firstWait <= episodeBase + kLateMargin100ns)
+            learned.See(learnWait, now);
+        learnAfter = false;
+    }
+    if (!lateStart && regular != INT64_MIN && firstWait > regular + kLateMargin100ns &&
+        learned.Known(now, kLearnSpan100ns)) {
+        // Within the learned lead, later than the longest wait alone allows: the lateness shows
+        // again and stays learned.
+        learned.See(firstWait, now);
+    }
+    if (lateStart && episode == kNoEpisode)
+        OpenEpisode(Classify(now, firstWait - (lead != INT64_MIN ? lead : 0)), firstWait, now);
+    episodeFresh = endWait <= (episode != kNoEpisode ? episodeBound : bound);
     sourceLine.Add(endWait);
 }
 
-bool SendTimingInput::Judge(int64_t frameEnd, int64_t* due100ns, int64_t* line100ns)
+SendTimingInput::Episode SendTimingInput::Classify(int64_t now, int64_t lateness) const
+{
+    // The worker held for at least half of the lateness: the whole program stalled, and a lead
+    // would buy nothing (the worker was held with the device, and drops what a raised lead
+    // queued). Cut every time, learned never.
+    if (2 * WorkerHeldWithin(now - lateness, now) >= lateness)
+        return kProgramStall;
+    // The program ran: the source came late. Seen before within the memory: its own lateness,
+    // absorbed as a jitter buffer would. Seen for the first time: cut, and remembered.
+    // While the start settles the source's block is not known yet: its first long block is its
+    // pace, taken whole and not remembered.
+    if (now < settleUntil)
+        return kSettling;
+    if (lateSeen.Known(now, kLearnSpan100ns) || learned.Known(now, kLearnSpan100ns))
+        return kLatenessAgain;
+    return kFirstLateness;
+}
+
+int64_t SendTimingInput::WorkerHeldWithin(int64_t from, int64_t to) const
+{
+    const int64_t step = shared->workerStep100ns.load(std::memory_order_acquire);
+    if (step == INT64_MIN)
+        return 0;  // no step yet: nothing known
+    int64_t held = 0;
+    if (to - step >= kHeldGap100ns)
+        held += Overlap(from, to, step, to);  // held now: no step since
+    const int64_t heldTo = shared->workerHeldTo100ns.load(kTimingOrder);
+    const int64_t heldFrom = shared->workerHeldFrom100ns.load(kTimingOrder);
+    if (heldTo != INT64_MIN && heldFrom != INT64_MIN && heldFrom < heldTo)
+        held += Overlap(from, to, heldFrom, heldTo);
+    return held;
+}
+
+void SendTimingInput::OpenEpisode(Episode kind, int64_t firstWait, int64_t now)
+{
+    episode = kind;
+    allowance = INT64_MIN;
+    episodeBase = longestWait.Empty() ? (lead != INT64_MIN ? lead : 0) : longestWait.Value();
+    episodeWait = firstWait;
+    episodeBound = lead != INT64_MIN ? lead + kLateMargin100ns : INT64_MAX;
+    if (kind == kFirstLateness) {
+        lateSeen.See(firstWait, now);
+    } else if (kind == kSettling) {
+        allowance = firstWait < LeadCap() ? firstWait : LeadCap();
+    } else if (kind == kLatenessAgain) {
+        int64_t known = lateSeen.Known(now, kLearnSpan100ns) ? lateSeen.value : INT64_MIN;
+        if (learned.Known(now, kLearnSpan100ns) && learned.value > known)
+            known = learned.value;
+        allowance = firstWait < known ? firstWait : known;
+        if (allowance > LeadCap())
+            allowance = LeadCap();
+        lateSeen.See(firstWait, now);
+    }
+}
+
+void SendTimingInput::EndEpisode()
+{
+    if (episode == kLatenessAgain) {
+        learnAfter = true;
+        learnWait = allowance < episodeWait ? allowance : episodeWait;
+    }
+    episode = kNoEpisode;
+    allowance = INT64_MIN;
+}
+
+int64_t SendTimingInput::LeadCap() const
+{
+    // A frame waits in the queue for the lead less its own wait: the lead stays within what the
+    // queue holds beyond the freshest hand-over's wait.
+    return (sourceLine.Empty() ? 0 : sourceLine.Value()) + maxLead;
+}
+
+void SendTimingInput::MoveLead(int64_t now)
+{
+    int64_t target = longestWait.Value();
+    if (learned.Known(now, kLearnSpan100ns)) {
+        if (learned.value > target)
+            target = learned.value;
+    } else {
+        learned.Forget();
+    }
+    if (target > LeadCap())
+        target = LeadCap();
+    // Up at once; down by 1/64 of the time passed, or at once by more than kGiveUp100ns, and
+    // while the start settles by more than kOnTime100ns (what that leaves due before the frames
+    // queued is a cut).
+    if (lead == INT64_MIN || target >= lead) {
+        lead = target;
+    } else if (lead - target > kGiveUp100ns ||
+               (now < settleUntil && lead - target > kOnTime100ns)) {
+        lead = target;
+        cutting = true;
+    } else {
+        const int64_t earlier = lead - (now - leadAt) / 64;
+        lead = earlier > target ? earlier : target;
+    }
+    leadAt = now;
+}
+
+SendTimingInput::Verdict
+SendTimingInput::Judge(int64_t frameEnd, int64_t* due100ns, int64_t* line100ns)
 {
     const int64_t media = MediaTime(frameEnd);
     const int64_t wait = callAt - media;
+    pendingEnd = frameEnd;
+    // Audio captured before the start, as far as known now: never sent.
+    if ((first && sinceStart) || callAt < settleUntil) {
+        if (frameEnd - frameLen < start.before) {
+            if (!first)
+                return kLeaveOut;
+            // Every frame of the hand-over queued so far lies before this one: the worker
+            // leaves them out; the frames queued from here on are counted afresh.
+            start.queuedBelow = start.queued;
+            start.firstQueuedEnd = -1;
+            PublishBefore();
+            return kLeaveOut;
+        }
+    }
     if (first) {
         // Taken whole; its waits set the lead but are not the source's block.
-        if (wait > firstLongest)
-            firstLongest = wait;
-        if (firstFirstEnd < 0)
-            firstFirstEnd = frameEnd;
-        *due100ns = media + firstLongest;
-        *line100ns = media + sourceLine.Value();
-        lead = firstLongest;
-        if (firstSinceStart) {
-            ++firstQueued;
-            uint32_t before = 0;
-            // A frame that begins before the boundary is left out with the rest.
-            if (earlyEnd > firstFirstEnd - frameLen) {
-                const int64_t n = (earlyEnd - firstFirstEnd + frameLen - 1) / frameLen + 1;
-                before = n < firstQueued ? static_cast<uint32_t>(n) : firstQueued;
-            }
-            // The worker reads both once it has taken this frame from the queue.
-            if (before > shared->firstBefore.load(kTimingOrder))
-                shared->firstBefore.store(before, kTimingOrder);
-            shared->firstFrames.store(firstQueued, kTimingOrder);
-            // The lead the frames after the hand-over compare with: the first frame the worker
-            // keeps is due once the hold is over.
-            const uint32_t left = shared->firstBefore.load(kTimingOrder);
-            lead += kFirstHold100ns - MediaTime(static_cast<int64_t>(left) * frameLen);
-        }
+        if (wait > start.longest)
+            start.longest = wait;
+        lead = start.longest;
         leadAt = callAt;
-        lastDue = media + lead;
-        return true;
+        pendingDue = media + lead;
+        *due100ns = pendingDue;
+        *line100ns = media + (sourceLine.Empty() ? 0 : sourceLine.Value());
+        return kQueue;
     }
     const int64_t frameLength = MediaTime(frameLen);
-    const bool bounded = !longestWait.Empty() || allowance != INT64_MIN;
-    if (bounded) {
-        int64_t longest = longestWait.Empty() ? INT64_MIN : longestWait.Value();
-        if (allowance > longest)
-            longest = allowance;
-        if (wait > longest + (lateDropping ? frameLength : kLateMargin100ns)) {
-            lateDropping = true;
-            return false;
-        }
+    int64_t allowed = lead;
+    if ((episode == kLatenessAgain || episode == kSettling) && allowance > allowed)
+        allowed = allowance;
+    if (allowed != INT64_MIN && wait > allowed + (lateDropping ? frameLength : kLateMargin100ns)) {
+        lateDropping = true;
+        return kDrop;
     }
     lateDropping = false;
     longestWait.Add(wait);
+    MoveLead(callAt);
     // Due at its media time plus the lead: the frames of a long block go out at the pace they
-    // were captured. The lead follows a longer wait at once and a shorter one by at most 1/64 of
-    // the time passed, never in a burst; while the start settles, at once.
-    const int64_t longest = longestWait.Value();
-    if (lead == INT64_MIN || longest >= lead || callAt < settleUntil) {
-        lead = longest;
-    } else {
-        const int64_t earlier = lead - (callAt - leadAt) / 64;
-        lead = earlier > longest ? earlier : longest;
-    }
-    leadAt = callAt;
-    // A lead that came down at once (the start settling) leaves frames due before those already
-    // queued: they are dropped here as late, so that the stream goes on at its pace.
+    // were captured. A lead that came down at once leaves frames due before those already
+    // queued: they are dropped here, one cut, so that the stream goes on at its pace.
     const int64_t due = media + lead;
-    if (lastDue != INT64_MIN && due < lastDue - kOnTime100ns)
-        return false;
-    lastDue = due;
+    if (lastDue != INT64_MIN && due < lastDue + (cutting ? frameLength : -kOnTime100ns)) {
+        return kDrop;
+    }
+    cutting = false;
+    pendingDue = due;
     *due100ns = due;
     *line100ns = media + sourceLine.Value();
-    return true;
+    return kQueue;
+}
+
+void SendTimingInput::Queued()
+{
+    lastDue = pendingDue;
+    if (!(first && sinceStart))
+        return;
+    ++start.queued;
+    if (start.firstQueuedEnd < 0)
+        start.firstQueuedEnd = pendingEnd;
+    PublishBefore();
+    // The worker reads it once it has taken the frame from the queue.
+    shared->firstFrames.store(start.queued, kTimingOrder);
 }
 
 // ---- worker side
@@ -239,22 +464,38 @@ void SendTimingWorker::Start(int32_t rateHz, int32_t frameFrames, SendTimingShar
     frames = 0;
     dropping = false;
     lastSent100ns = 0;
+    lastStep100ns = INT64_MIN;
+    shared->workerHeldFrom100ns.store(INT64_MIN, kTimingOrder);
+    shared->workerHeldTo100ns.store(INT64_MIN, kTimingOrder);
+    shared->workerStep100ns.store(INT64_MIN, kTimingOrder);
+}
+
+void SendTimingWorker::Step(int64_t now100ns)
+{
+    if (lastStep100ns != INT64_MIN && now100ns - lastStep100ns >= kHeldGap100ns) {
+        // A hold: stored before the step that publishes it.
+        shared->workerHeldFrom100ns.store(lastStep100ns, kTimingOrder);
+        shared->workerHeldTo100ns.store(now100ns, kTimingOrder);
+    }
+    lastStep100ns = now100ns;
+    shared->workerStep100ns.store(now100ns, std::memory_order_release);
 }
 
 SendTimingWorker::Verdict
 SendTimingWorker::Take(int64_t due100ns, int64_t now100ns, int64_t sendUntil100ns)
 {
     if (frames < shared->firstFrames.load(kTimingOrder)) {
-        // A frame of the first hand-over after the start: held until the hand-over is whole;
-        // what of it was captured before the start is left out, the rest goes from the end of
-        // the hold on, at its pace.
-        if (now100ns < shared->firstHold100ns.load(kTimingOrder))
+        // A frame of the start's hand-over: held until the hand-over is whole; what of it was
+        // captured before the start is left out, the rest goes from the end of the hold on, at
+        // its pace.
+        const int64_t hold = shared->firstHold100ns.load(std::memory_order_acquire);
+        if (now100ns < hold)
             return kWait;
         const uint32_t before = shared->firstBefore.load(kTimingOrder);
         if (frames < before)
             return kLeaveOut;
-        due100ns +=
-            kFirstHold100ns - SendMediaTime100ns(static_cast<int64_t>(before) * frameLen, rate);
+        due100ns =
+            hold + SendMediaTime100ns(static_cast<int64_t>(frames - before) * frameLen, rate);
     }
     if (due100ns > sendUntil100ns)
         return kWait;

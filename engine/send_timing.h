@@ -2,41 +2,72 @@
 // before sending rather than sent late.
 // Threads: SendTimingInput runs on the audio device thread (one ReceiveAudio call at a time),
 // SendTimingWorker on the encode worker; Start of both on the GUI thread while neither runs.
-// Hand-over: each queued frame carries its due time and its line (rt/frame_queue.h); the few
-// words of SendTimingShared are stored by the device side before the frame they concern is
-// queued, so the queue's release of its write index publishes them to the worker.
+// Hand-over: each queued frame carries its due time and its line (rt/frame_queue.h); the words of
+// SendTimingShared are stored by one side and read by the other, each standing alone (relaxed);
+// those that concern queued frames are stored before the frames are queued, so the queue's release
+// of its write index publishes them to the worker.
 // Neither side allocates, locks or waits; every rule runs on the engine's clock, so tests crank it.
 //
-// The rules, on the device side. Each frame has a media time, its end's place in the audio taken
-// since the start (dropped frames count too, so the stream's timestamps run on over them), and a
-// wait, the time it came less its media time. A frame is due at its media time plus the lead.
-//  - The lead is the longest wait of the frames accepted lately: the source's own latency and its
-//    largest block. It follows a longer wait at once and a shorter one by at most 1/64 of the time
-//    passed (a receiver's jitter buffer takes that as a fast clock), never in a burst.
-//  - A frame that waits more than kLateMargin100ns beyond the longest is late: a device thread or
-//    process that stalled hands over its backlog at once, and sending it would keep the studio that
-//    far behind. It is dropped, and so is every one after it until one is on the line again.
-//  - A lateness the source shows again is its own: a late hand-over (an episode: the calls from
-//    one whose first sample is late until one whose last sample is fresh) while another came within
-//    the last kLearnSpan100ns is let through as far as the smaller of the two, and its frames then
-//    teach the lead. A record stream moved to a source with longer blocks, a block that comes late
-//    every few seconds: the first episode is cut, the next is learned. A stall that does not come
-//    again costs only its own audio.
-//  - A source whose every hand-over comes late for kSourceShift100ns has lost audio (an overrun)
-//    and delivers late for good: its lines move up by the least lateness seen meanwhile.
-//  - The first hand-over after the start or a pause (the calls within kFirstSpread100ns of the
-//    first, and those that follow faster than twice real time) is taken whole and sets the lead, but does not teach the longest wait: Qt hands over
-//    two periods as a stream starts, which is not the source's block. For kSettle100ns after the
-//    start the lead follows the source's longest wait down at once, so a call runs at its source's
-//    own delay from its first seconds; what that leaves late is dropped and counted by the worker.
-//  - Audio of the first hand-over after the start that was captured before the start (its frames
-//    beyond the time since the start, counted back from the hand-over's end; all of it when it
-//    holds more than kReplayFactor times that time, a buffer replayed) is never sent: the
-//    worker holds that hand-over's frames until it has been still for kFirstHold100ns, leaves those out
-//    uncounted and without a timestamp gap, and sends the rest from the hold's end at its pace.
+// Terms. Each frame has a media time, its end's place in the audio taken since the start (dropped
+// frames count too, so the stream's timestamps run on over them), and a wait, the time it came
+// less its media time. A frame is due at its media time plus the lead. A hand-over is one call
+// of the device, or the calls that bring one backlog.
+//
+// The lead. The longest wait of the frames accepted over the last kWaitSpan100ns to twice that
+// (the source's latency, its block, its jitter) or, when larger, a learned lateness (below),
+// never more beyond the freshest hand-over's wait than the frame queue holds. It follows a rise at once; a fall of less than
+// kGiveUp100ns it follows by 1/64 of the time passed (a studio's jitter buffer takes that as a fast
+// clock), a larger one at once: what that leaves due before the frames already queued is dropped,
+// one counted cut, so the delay is the source's own again within seconds, not minutes.
+//
+// A late hand-over: its first frame waits more than kLateMargin100ns beyond the lead. Its backlog
+// (the calls until one whose last sample is fresh) is one episode, classified once, as it opens,
+// in Classify:
+//  - A stall of the program: the encode worker was held for at least half of the lateness too
+//    (the process stopped, its cores starved). Nothing the lead could buy would help: the worker
+//    was held with the device, so the wire has its hole whatever the lead, and a raised lead would
+//    only be dropped by the worker as late. Cut (its frames beyond the lead dropped, as the worker
+//    drops what the stall left late), learned nothing, the lead unchanged: a stall costs only its
+//    own audio, however often it comes.
+//  - The source's lateness, shown for the first time within kLearnSpan100ns: cut, and remembered.
+//    A single late hand-over costs only its own audio.
+//  - The source's lateness shown again within kLearnSpan100ns of the last: its own (a record stream
+//    moved to longer blocks, a block late every few seconds, a device thread held again and
+//    again). Let through as far as the smaller of this and the remembered lateness, which bounds
+//    what a second, larger lateness can slip through; its frames teach the lead at once.
+//  - The source's lateness while the start settles (kSettle100ns): its block is not known yet, so
+//    its first long block is its pace: let through, teaching the lead, and not remembered.
+// A lateness that came back is learned (it holds the lead up for kLearnSpan100ns since it was last
+// seen) when the hand-over after it is on time again: an isolated lateness. Long blocks come back
+// to back, their own size and pace, and need no memory: their waits hold the lead while they last,
+// and once the source is back to short blocks, the lead falls with them, within
+// kWaitSpan100ns to twice that. A hand-over that comes within the learned lead, later than the
+// longest wait alone allows, shows the lateness again and keeps it learned.
+//
+// A source whose every hand-over comes late for kSourceShift100ns has lost audio (an overrun) and
+// delivers late for good: its lines move up by the least lateness seen meanwhile.
+//
+// The start. The start's hand-over is the calls from the first one after the start, each within
+// kFirstStill100ns of the one before (a loaded machine leaves up to 200 ms between the pieces of one
+// hand-over) while the pieces are still bringing it: while its first call was short of the time
+// since the start (the first piece of a long block, a period captured before the call) or the
+// hand-over is ahead of real time since its first call (a buffer drained), and until a call takes
+// the stream ahead of real time since the start (a backlog that follows it). It is taken whole: it
+// sets the lead but does not teach the longest wait (Qt hands over two periods as a stream starts,
+// which is not the source's block). Its audio beyond the time since the start (or the device's
+// start, when later) at its first call was captured before the start; so is, at every call, what
+// the stream holds beyond the time since the start. Such audio is never sent: left out uncounted
+// and without a timestamp gap, by the device side where it is known as the frame is cut, and by the
+// worker, which holds the start's hand-over until it has been still for kFirstStill100ns, where it
+// became known later. For kSettle100ns after the start the lead follows the source's longest wait
+// down at once, so a call runs at its source's own delay from its first seconds.
+// A source that starts with a fresh first call and then drains an older buffer slower than real
+// time looks like a live source until it catches up: what it hands over before that is sent.
+//
 // On the worker's side: a frame it takes more than kWorkerLate100ns past its due time (its own
 // stall, the send path's) is dropped and counted, and so is every one after it until one is within
-// kOnTime100ns.
+// kOnTime100ns. Each of its steps notes its time; a gap of kHeldGap100ns between two is a hold,
+// which the device side reads to tell a stall of the program from a late source.
 #pragma once
 
 #include <atomic>
@@ -66,7 +97,7 @@ struct SendWindow {
     {
         if (now - bucketStart < span100ns)
             return;
-        previous = current;
+        previous = now - bucketStart < 2 * span100ns ? current : kNone;
         current = kNone;
         bucketStart = now;
     }
@@ -89,103 +120,179 @@ struct SendWindow {
     }
 };
 
-// What the device side tells the worker about the first hand-over after the start. Stored by the
-// device side (relaxed) before the frames they concern are queued; the queue's release and
-// acquire of its write index order them.
+// A value remembered for a span after it was last seen: the largest seen meanwhile.
+struct SendMemory {
+    int64_t value = INT64_MIN;
+    int64_t seenAt = 0;  // [100 ns, engine clock]
+
+    bool Known(int64_t now, int64_t span) const
+    {
+        return value != INT64_MIN && now - seenAt <= span;
+    }
+    void See(int64_t v, int64_t now)
+    {
+        value = value != INT64_MIN && value > v ? value : v;
+        seenAt = now;
+    }
+    void Forget() { value = INT64_MIN; }
+};
+
+// Words the two sides share. Each stands alone.
 struct SendTimingShared {
-    std::atomic<uint32_t> firstFrames{0};    // queued frames of the first hand-over
+    // Stored by the device side before the frames they concern are queued.
+    std::atomic<uint32_t> firstFrames{0};    // queued frames of the start's hand-over
     std::atomic<uint32_t> firstBefore{0};    // of those, the leading ones captured before the start
     std::atomic<int64_t> firstHold100ns{0};  // [100 ns, engine clock] none of them goes before
-    std::atomic<int32_t> delayMs{0};         // stored by the worker: see SendTimingWorker
     // [100 ns, engine clock] when the input device was last about to start (the host's mark,
     // stored while the device does not run); the device side reads it at its first hand-over.
     std::atomic<int64_t> inputStart100ns{INT64_MIN};
+    // Stored by the worker: see SendTimingWorker.
+    std::atomic<int32_t> delayMs{0};
+    std::atomic<int64_t> workerStep100ns{INT64_MIN};      // [100 ns] its last step
+    std::atomic<int64_t> workerHeldFrom100ns{INT64_MIN};  // [100 ns] its last hold: the step
+    std::atomic<int64_t> workerHeldTo100ns{INT64_MIN};    // before it, and the one that ended it
 };
 
 struct SendTimingConstants {
-    // [100 ns] a wait this much beyond the longest is late.
+    // [100 ns] a wait this much beyond the lead is late.
     static constexpr int64_t kLateMargin100ns = 150 * 10000;
     // [100 ns] the worker drops a frame it takes this late, and every one after it until one is
     // within kOnTime100ns (it sends up to 100 ms ahead and wakes every 5 ms).
     static constexpr int64_t kWorkerLate100ns = 300 * 10000;
     static constexpr int64_t kOnTime100ns = 100 * 10000;
+    // [100 ns] a gap this long between two of the worker's steps (5 ms apart) is a hold: a busy
+    // machine delays a step by tens of milliseconds, and a late hand-over is at least
+    // kLateMargin100ns late.
+    static constexpr int64_t kHeldGap100ns = 100 * 10000;
     // [100 ns] every hand-over late this long: an overrun, the source's lines move up.
     static constexpr int64_t kSourceShift100ns = 1000 * 10000;
-    // [100 ns] the longest wait's memory: 5 to 10 s (a source's block, its jitter).
-    static constexpr int64_t kWaitSpan100ns = 5 * 10000000LL;
-    // [100 ns] a late episode's memory: 30 to 60 s, so a lateness that comes back every 14 s
-    // (every 7th of 2 s blocks) is still known when it does.
+    // [100 ns] the longest wait's memory: 3 to 6 s, a source's block and its jitter; a source back
+    // to short blocks is at its own delay again within twice that and the queued frames' lead.
+    static constexpr int64_t kWaitSpan100ns = 3 * 10000000LL;
+    // [100 ns] how long a lateness is remembered after it was last seen: a lateness that comes
+    // back every 15 s (every 7th of 2 s blocks, a device thread held again) is still known when it
+    // does; a learned one not seen again for this long is given up.
     static constexpr int64_t kLearnSpan100ns = 30 * 10000000LL;
-    // [100 ns] calls this close to the first after a start or pause are one hand-over: Qt writes
-    // a long period in pieces of 160 ms within a few milliseconds (14 ms seen between two).
-    static constexpr int64_t kFirstSpread100ns = 50 * 10000;
-    // [100 ns] the worker holds the first hand-over after the start this long after its first
-    // call, so that what of it was captured before the start is known before anything goes.
+    // [100 ns] a fall of the lead by more than this is taken at once, with a cut; a smaller one
+    // (a source's jitter, a card's clock) glides without one.
+    static constexpr int64_t kGiveUp100ns = 200 * 10000;
+    // [100 ns] the start's hand-over is over when the source has been still this long: the pieces
+    // of one hand-over come closer, even on a loaded machine (Qt writes a long period in pieces of
+    // 160 ms, 14 ms apart on a quiet machine, up to 200 ms apart on a loaded one).
+    static constexpr int64_t kFirstStill100ns = 250 * 10000;
+    // [100 ns] the least hold after the last piece once their spacing is known.
     static constexpr int64_t kFirstHold100ns = 60 * 10000;
-    // A first hand-over of more than this many times the audio the time since the start holds
-    // replays a buffer from before the start (a live source's first hand-over is one or two of
-    // its periods, which the time since the start holds once).
-    static constexpr int64_t kReplayFactor = 4;
     // [100 ns] after the start the lead follows the longest wait down at once for this long.
     static constexpr int64_t kSettle100ns = 10 * 10000000LL;
+    // [100 ns] what a card's clock (+-500 ppm) may bring beyond real time while the start settles.
+    static constexpr int64_t kDriftRoom100ns = 10 * 10000;
+    // [100 ns] room the lead leaves in the frame queue: the worker's 100 ms ahead and a block's
+    // frames being queued.
+    static constexpr int64_t kQueueRoom100ns = 300 * 10000;
 };
 
 // The device thread's side.
 class SendTimingInput : public SendTimingConstants {
 public:
+    enum Verdict { kQueue, kDrop, kLeaveOut };
+    // What a late hand-over is (Classify).
+    enum Episode { kNoEpisode, kProgramStall, kFirstLateness, kLatenessAgain, kSettling };
+
     // GUI thread, while neither side runs: a new start at now100ns for frames of frameFrames
-    // frames at rateHz.
-    void Start(int32_t rateHz, int32_t frameFrames, int64_t now100ns, SendTimingShared* shared);
+    // frames at rateHz, into a queue of queueFrames frames.
+    void Start(int32_t rateHz,
+               int32_t frameFrames,
+               int64_t queueFrames,
+               int64_t now100ns,
+               SendTimingShared* shared);
     // A block that is not sent: the next call starts the lines afresh, as after the start.
-    void Pause()
-    {
-        known = false;
-        if (firstQueued > 0)
-            firstSinceStart = false;  // the start's hand-over has been taken
-    }
+    void Pause();
     // A ReceiveAudio call of count frames at now100ns. firstFrameEnd: the end (frames since the
     // start) of the first frame that ends within the call; beyond Taken() + count when none does.
     void Deliver(int32_t count, int64_t now100ns, int64_t firstFrameEnd);
-    // The frame whose end is at frameEnd (frames since the start): true with its due time and line
-    // to queue it; false when it came too late and is dropped (counted by the caller).
-    bool Judge(int64_t frameEnd, int64_t* due100ns, int64_t* line100ns);
+    // The frame whose end is at frameEnd (frames since the start): kQueue with its due time and
+    // line to queue it; kDrop when it came too late (counted by the caller, a timestamp gap);
+    // kLeaveOut when it was captured before the start (not queued, uncounted, no gap).
+    Verdict Judge(int64_t frameEnd, int64_t* due100ns, int64_t* line100ns);
+    // The frame judged kQueue last went into the queue (a full queue drops it, counted there).
+    void Queued();
     // Frames taken since the start, up to the end of the current call.
     int64_t Taken() const { return frames; }
     // [100 ns] the lead: due time less media time; INT64_MIN before the first frame.
     int64_t Lead() const { return lead; }
+    // The open episode's kind; kNoEpisode when none is open.
+    Episode CurrentEpisode() const { return episode; }
 
 private:
     int64_t MediaTime(int64_t f) const;
+    int64_t FramesIn(int64_t t100ns) const;
     void Restart(int64_t now);
+    bool ContinuesFirst(int32_t count, int64_t now, int64_t sinceCall) const;
+    void EndFirst(int64_t now);
+    void NoteStartCall(int32_t count, int64_t now, int64_t sinceCall);
+    void PublishBefore();
+    // The classification of a late hand-over, lateness beyond the lead at now.
+    Episode Classify(int64_t now, int64_t lateness) const;
+    int64_t WorkerHeldWithin(int64_t from, int64_t to) const;
+    void OpenEpisode(Episode kind, int64_t firstWait, int64_t now);
+    void EndEpisode();
+    int64_t LeadCap() const;
+    void MoveLead(int64_t now);
 
     SendTimingShared* shared = nullptr;
-    int32_t rate = 0;              // [Hz]
-    int32_t frameLen = 0;          // [frames] a queued frame's length
-    int64_t frames = 0;            // [frames] taken since the start
-    int64_t startAt = 0;           // [100 ns] the start
-    int64_t callAt = 0;            // [100 ns] the current call's time
-    bool known = false;            // false: the next call starts the lines
-    bool first = false;            // the current call belongs to the first hand-over
-    bool firstSinceStart = false;  // ... and that hand-over is the start's, not a pause's
-    int64_t firstAt = 0;           // [100 ns] that hand-over's first call
-    int64_t firstFramesIn = 0;     // [frames] taken in it
-    int64_t firstFirstEnd = -1;    // [frames] the end of its first queued frame
-    int64_t earlyEnd = 0;          // [frames] its audio up to here was captured before the start
-    int64_t firstLive = 0;         // [100 ns] the time in which its audio can have been captured
-    uint32_t firstQueued = 0;      // frames of it queued
-    int64_t firstLongest = INT64_MIN;  // [100 ns] its longest wait
+    int32_t rate = 0;         // [Hz]
+    int32_t frameLen = 0;     // [frames] a queued frame's length
+    int64_t maxLead = 0;      // [100 ns] what the queue holds, less kQueueRoom100ns
+    int64_t frames = 0;       // [frames] taken since the start
+    int64_t startAt = 0;      // [100 ns] the start
+    int64_t callAt = 0;       // [100 ns] the current call's time
+    bool known = false;       // false: the next call starts the lines
+    bool first = false;       // the current call belongs to the first hand-over after a restart
+    bool sinceStart = false;  // ... and that restart is the start, not a pause
+
+    // The start's hand-over (see the file's comment).
+    // The first hand-over after a restart; the start's own words besides.
+    struct StartHandOver {
+        bool refSet = false;          // the start's hand-over has begun
+        int64_t ref = 0;              // [100 ns] the start, or the device's when later
+        int64_t firstAt = 0;          // [100 ns] its first call
+        int64_t liveAtFirst = 0;      // [frames] the time from ref to its first call
+        int64_t firstCall = 0;        // [frames] its first call's audio
+        int64_t largestCall = 0;      // [frames] its largest call
+        int64_t widest = 0;           // [100 ns] the widest gap between its calls
+        int64_t taken = 0;            // [frames] its audio
+        bool stale = false;           // its first call was short of the time since ref
+        int64_t before = 0;           // [frames] the stream's audio captured before the start
+        int64_t firstQueuedEnd = -1;  // [frames] the end of its first queued frame
+        uint32_t queued = 0;          // its frames queued
+        int64_t queuedBelow = 0;      // of those, the ones before a frame the device left out
+        int64_t longest = INT64_MIN;  // [100 ns] its longest wait
+    } start;
     int64_t settleUntil = 0;  // [100 ns] the lead follows the longest wait down at once before
-    bool lateDropping = false;
-    bool episode = false;           // the last call's last sample came late: a hand-over goes on
-    int64_t allowance = INT64_MIN;  // [100 ns] the wait a learned lateness lets through
+
+    // The episode open, if any.
+    Episode episode = kNoEpisode;
+    bool episodeFresh = false;      // the last call's last sample came fresh: it ends there
+    int64_t allowance = INT64_MIN;  // [100 ns] the wait a lateness again lets through
+    int64_t episodeBase = 0;        // [100 ns] the longest wait as it opened
+    int64_t episodeWait = 0;        // [100 ns] its first wait
+    int64_t episodeBound = 0;       // [100 ns] the bound as it opened: its backlog is fresh below
+    bool learnAfter = false;        // a lateness again closed: learned if the next is on time
+    int64_t learnWait = 0;          // [100 ns] its first wait
+    bool lateDropping = false;      // the frame before was dropped as late
     int64_t lateSince = INT64_MIN;  // [100 ns] since when every call's last sample came late
     int64_t lateLeast = 0;          // [100 ns] the least end wait meanwhile
+
     SendWindow longestWait{true, kWaitSpan100ns};  // [100 ns] waits of accepted frames
     SendWindow sourceLine{false, kWaitSpan100ns};  // [100 ns] end waits of the calls
-    SendWindow lateWaits{true, kLearnSpan100ns};   // [100 ns] first waits of late episodes
+    SendMemory lateSeen;                           // [100 ns] first waits of late hand-overs
+    SendMemory learned;                            // [100 ns] the learned lateness
     int64_t lead = INT64_MIN;                      // [100 ns]
     int64_t leadAt = 0;                            // [100 ns] when the lead last moved
-    int64_t lastDue = INT64_MIN;                   // [100 ns] the due time of the frame queued last
+    bool cutting = false;  // the lead fell at once: frames due before the queued ones are cut
+    int64_t lastDue = INT64_MIN;     // [100 ns] the due time of the frame queued last
+    int64_t pendingDue = INT64_MIN;  // [100 ns] the due time of the frame judged last
+    int64_t pendingEnd = 0;          // [frames] the end of the frame judged last
 };
 
 // The encode worker's side.
@@ -194,8 +301,10 @@ public:
     enum Verdict { kSend, kWait, kDrop, kLeaveOut };
     // GUI thread, while neither side runs.
     void Start(int32_t rateHz, int32_t frameFrames, SendTimingShared* shared);
+    // A step of the worker begins at now100ns: noted, and a gap since the last is a hold.
+    void Step(int64_t now100ns);
     // The next queued frame (its due time, as the device side set it, may move earlier when part
-    // of the first hand-over is left out), at now100ns with frames due by sendUntil100ns sent:
+    // of the start's hand-over is left out), at now100ns with frames due by sendUntil100ns sent:
     // kSend, kWait (not yet), kDrop (too late: counted, a timestamp gap) or kLeaveOut (captured
     // before the start: uncounted, no gap). Call Taken after each frame that is not kWait.
     Verdict Take(int64_t due100ns, int64_t now100ns, int64_t sendUntil100ns);
@@ -212,4 +321,5 @@ private:
     uint32_t frames = 0;  // frames taken since the start
     bool dropping = false;
     int64_t lastSent100ns = 0;
+    int64_t lastStep100ns = INT64_MIN;
 };

@@ -186,6 +186,10 @@ enum class Gui {
                      // down for 4 s
     kHeldNoThreads,  // held, and the process can make no more threads (its address space at
                      // its limit)
+    kSignalThenReturnHeld,  // the loop returns just after a signal it did not read (a window
+                            // closed as the signal came), then is held in its shutdown
+    kReturnThenSignalHeld,  // the loop returns (the user's Exit), a signal comes, then the
+                            // shutdown is held
 };
 
 struct Child {
@@ -277,11 +281,20 @@ Child StartChild(Gui gui)
     stepPipe = step[1];
     if (gui == Gui::kLateTake)
         SetTerminationClock(EngineClock{&WatchClock, nullptr});
+    // Blocked before the watch's threads are made, which inherit the mask: the signal can come
+    // only to this thread, while it waits for it.
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    if (gui == Gui::kSignalThenReturnHeld)
+        ::pthread_sigmask(SIG_BLOCK, &term, nullptr);
     QObject owner;
     InstallTerminationHandler(&owner);
     SetForcedEndStep(&ForcedEndStep);
     if (gui == Gui::kHeldNoThreads)
         LeaveNoRoomForThreads();
+    if (gui == Gui::kReturnThenSignalHeld)
+        NoteEventLoopReturned();
     tell();
     switch (gui) {
     case Gui::kHeld:
@@ -293,15 +306,18 @@ Child StartChild(Gui gui)
         while (std::chrono::steady_clock::now() < end)
             work = work + 1;
         QCoreApplication::exec();
+        NoteEventLoopReturned();
         ::_exit(0);
     }
     case Gui::kLongShutdown:
         QCoreApplication::exec();
+        NoteEventLoopReturned();
         tell();  // the shutdown begins: the second signal comes
         std::this_thread::sleep_for(std::chrono::seconds(2));
         ::_exit(0);
     case Gui::kStuckShutdown:
         QCoreApplication::exec();
+        NoteEventLoopReturned();
         for (;;)
             ::pause();
     case Gui::kSleepLoop:
@@ -311,12 +327,26 @@ Child StartChild(Gui gui)
         WaitForWatchReads(1);  // the signal came: the ceiling counts from here
         WorkOnTheWatchClock(12);
         QCoreApplication::exec();
+        NoteEventLoopReturned();
         WorkOnTheWatchClock(4);  // the shutdown, 16 s after the signal
         // The watch reads its clock at the start of each look: the second read after the move
         // means the first look at the 16 s ended nothing.
         WaitForWatchReads(watchClockReads.load() + 2);
         ::_exit(0);
     case Gui::kHeldNoThreads:
+        for (;;)
+            ::pause();
+    case Gui::kSignalThenReturnHeld: {
+        // Returns once the handler has run on this thread: its byte is on the watch's pipe, and
+        // the notifier, which would take the request up, never runs.
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigsuspend(&none);
+        NoteEventLoopReturned();
+        for (;;)
+            ::pause();
+    }
+    case Gui::kReturnThenSignalHeld:
         for (;;)
             ::pause();
     }
@@ -361,23 +391,29 @@ WaitForEnds(const std::vector<Child>& children, int boundMs)
 // also in a process that can make no more threads. A GUI thread that works for longer than the
 // watch's stall bound before it reads the request ends through its normal shutdown (status 0),
 // and so does one that takes the request up 12 s after the signal and then shuts down for 4 s,
-// past the 15 s; a second signal during a shutdown of 2 s does not cut it.
+// past the 15 s; a second signal during a shutdown of 2 s does not cut it. Every shutdown a
+// signal asked for is bounded at 10 s, whatever came first: the request taken up, the loop's
+// return after a signal the GUI thread never read, or a signal during a shutdown begun without
+// one.
 TEST(Termination, OnlyAGuiThreadWithoutProgressOrPastTheCeilingIsEndedByForce)
 {
     using Clock = std::chrono::steady_clock;
     const struct {
         const char* name;
         Gui gui;
-        int status;   // exit status
-        bool forced;  // the forced-end step ran
+        int status;      // exit status
+        bool forced;     // the forced-end step ran
+        int endsAfterS;  // [s] the bound that ends it, counted from the signal; 0: not timed
     } cases[] = {
-        {"held", Gui::kHeld, 128 + SIGTERM, true},
-        {"busy", Gui::kBusy, 0, false},
-        {"long_shutdown_second_signal", Gui::kLongShutdown, 0, false},
-        {"stuck_shutdown", Gui::kStuckShutdown, 128 + SIGTERM, true},
-        {"sleep_loop", Gui::kSleepLoop, 128 + SIGTERM, true},
-        {"late_take_shutdown_past_the_ceiling", Gui::kLateTake, 0, false},
-        {"held_no_threads", Gui::kHeldNoThreads, 128 + SIGTERM, true},
+        {"held", Gui::kHeld, 128 + SIGTERM, true, 0},
+        {"busy", Gui::kBusy, 0, false, 0},
+        {"long_shutdown_second_signal", Gui::kLongShutdown, 0, false, 0},
+        {"stuck_shutdown", Gui::kStuckShutdown, 128 + SIGTERM, true, 10},
+        {"sleep_loop", Gui::kSleepLoop, 128 + SIGTERM, true, 15},
+        {"late_take_shutdown_past_the_ceiling", Gui::kLateTake, 0, false, 0},
+        {"held_no_threads", Gui::kHeldNoThreads, 128 + SIGTERM, true, 0},
+        {"signal_then_loop_return_held", Gui::kSignalThenReturnHeld, 128 + SIGTERM, true, 10},
+        {"loop_return_then_signal_held", Gui::kReturnThenSignalHeld, 128 + SIGTERM, true, 10},
     };
     std::vector<Child> children;
     // A child is never left running, a failed assertion before the wait included.
@@ -425,15 +461,19 @@ TEST(Termination, OnlyAGuiThreadWithoutProgressOrPastTheCeilingIsEndedByForce)
         const bool stepRan = ::read(children[i].step, &byte, 1) == 1;
         ::close(children[i].ready);
         ::close(children[i].step);
-        ASSERT_NE(-1, status) << "the process did not end";
+        // Every row is still looked at when one did not end.
+        EXPECT_NE(-1, status) << "the process did not end";
+        if (status == -1)
+            continue;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
         EXPECT_EQ(c.forced, stepRan);
-        if (c.gui == Gui::kSleepLoop) {
-            // From the test's signal to the end it saw: the ceiling, and at most the step's 2 s
-            // and a margin after it (a healthy watch ends within its 100 ms check).
+        if (c.endsAfterS > 0) {
+            // From the test's signal to the end it saw: the bound, counted from an event that
+            // follows the signal, and at most the step's 2 s and a margin after it (a healthy
+            // watch ends within its 100 ms check).
             const auto took = ends[i].second - signalled[i];
-            EXPECT_GE(took, std::chrono::seconds(15));
-            EXPECT_LE(took, std::chrono::seconds(15 + 2 + 3));
+            EXPECT_GE(took, std::chrono::seconds(c.endsAfterS));
+            EXPECT_LE(took, std::chrono::seconds(c.endsAfterS + 2 + 3));
         }
     }
 }

@@ -42,10 +42,16 @@ protected:
         engine = Engine::Create();
         ASSERT_NE(nullptr, engine);
         engine->workerThread = false;
+        // A clock that stands an hour after the start: whatever the tests hand over, at any
+        // pace, was captured since the start and is the stream's.
+        engine->clock = clock.AsEngineClock();
         ASSERT_EQ(0, engine->NewProfile(&config));
         ASSERT_GT(config.frameSize, 0);
+        clock.AdvanceMs(3600 * 1000);
     }
     void TearDown() override { delete engine; }
+
+    ManualClock clock;
 
     // Every frame waiting in the queue, in order, concatenated.
     std::vector<int32_t> TakeQueued()
@@ -264,10 +270,8 @@ TEST_F(InputPath, BlockOfZeroFramesChangesNothing)
 TEST_F(InputPath, FullQueueDropsTheNewestFrameAndCountsIt)
 {
     Start(2);
-    // The block comes at once, as one hand-over, however slowly the calls run: only the full
-    // queue drops frames.
-    ManualClock still;
-    engine->clock = still.AsEngineClock();
+    // The block comes at once, as one hand-over, however slowly the calls run (the clock stands
+    // still): only the full queue drops frames.
     const int32_t frameSamples = config.frameSize * 2;
     const int32_t slots = static_cast<int32_t>(engine->frameQueue->slotCount);
     const int32_t frames = (slots + 3) * config.frameSize;

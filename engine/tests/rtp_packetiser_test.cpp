@@ -818,7 +818,9 @@ TEST(PacketiserEngine, ConnectOffSendsTheStopPacketLast)
                 break;
         }
         ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // At the device's pace (10 ms blocks): audio handed over faster than real time after
+        // the start can only be a buffer captured before it, which is never sent.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     engine->ConnectOff();
     engine->AudioInputBuffer(block.data(), 441, 1);  // the frames queued now are never sent

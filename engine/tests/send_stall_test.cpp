@@ -381,9 +381,11 @@ TEST_P(LongBlockRow, EveryFrameReachesTheNetwork)
     Deliver(ms);
     const size_t frames = static_cast<size_t>(ms / 20);
     // Frame k is due k × 20 ms after the hold on the start's first hand-over; the worker sends it
-    // up to 100 ms ahead.
+    // up to 100 ms ahead. The hold: the least after the pieces of a block that came in several
+    // calls at once; the still time after a block that came in one call, which more pieces
+    // could have followed.
     const int64_t frame100ns = 20 * 10000, ahead100ns = 100 * 10000;
-    const int64_t hold100ns = Engine::kFirstHold100ns;
+    const int64_t hold100ns = 48 * ms > 16384 ? Engine::kFirstHold100ns : Engine::kFirstStill100ns;
     const auto dueBy = [&](int64_t now100ns) {
         if (now100ns < start + hold100ns)
             return size_t{0};
@@ -665,11 +667,11 @@ const TimingCase kTimingCases[] = {
     // Qt's two periods at the start, the first 2 s of them captured before it: left out.
     {.name = "first_block_4s_at_2s_then_2s", .blockMs = 2000, .firstMs = 4000, .firstAtMs = 2000},
     // Two periods all captured since the start: the lead settles to the source's block at once,
-    // and what that leaves late of the next block is dropped.
+    // and what that leaves due before the queued frames of the next block is cut.
     {.name = "first_block_4s_then_2s",
      .blockMs = 2000,
      .firstMs = 4000,
-     .droppedMs = 1940,
+     .droppedMs = 2040,
      .afterMs = 2000},
     {.name = "every_7th_block_60ms_late", .lateEvery = 7, .lateMs = 60},
     {.name = "blocks_of_2s_then_stall_3s",
@@ -718,18 +720,367 @@ const TimingCase kTimingCases[] = {
      .droppedMs = 980,
      .restMs = 290000,
      .afterMs = -2},
+    // The first late block comes while the start settles: the source's pace, not cut.
     {.name = "every_7th_100ms_block_300ms_late",
      .blockMs = 100,
      .firstMs = 100,
      .lateEvery = 7,
      .lateMs = 300,
-     .droppedMs = 280,
+     .droppedMs = 0,
      .restMs = 60000,
      .afterMs = -2},
 };
 INSTANTIATE_TEST_SUITE_P(Table, SendTiming, testing::ValuesIn(kTimingCases), [](const auto& i) {
     return std::string(i.param.name);
 });
+
+// The same device and worker on the test's clock, with events over a longer call: stalls that
+// come again (of the device's hand-over alone, or of the whole program: the device and the
+// worker), a source whose block changes, and a start whose first hand-over comes in pieces or
+// replays a buffer. Times are the test's, from the engine's start.
+struct EventStall {
+    int32_t atMs, ms;
+};
+struct EventCase {
+    const char* name;
+    int32_t blockMs = 20;
+    std::vector<EventStall> stalls;  // from the end of each one's backlog on, the source is live
+    bool workerStalls = true;        // false: the device's hand-over alone stalls
+    // The source's block from each time on (its capture time): {atMs, blockMs}.
+    std::vector<std::pair<int32_t, int32_t>> blockChanges;
+    // The first hand-over: firstMs of audio handed over at firstAtMs (firstMs - firstAtMs of it
+    // captured before the device's start), in pieces of pieceMs pieceGapMs apart (0: at once).
+    int32_t firstMs = 20, firstAtMs = 0, pieceMs = 0, pieceGapMs = 0;
+    int32_t markMs = -1;  // the device starts (and the host marks it) this long after the engine
+    int32_t runMs = 60000;
+    // Expected: the audio dropped (within 100 ms; -1: not checked), the cuts at most.
+    int32_t droppedMs = -1;
+    int32_t cutsAtMost = 0;
+    // The delay checked from checkFromMs to checkToMs after each stall ends.
+    int32_t checkFromMs = 4000, checkToMs = 7000;
+    int32_t endDelayMs = -1;  // the delay over the last 2 s, within 300 ms; -1: not checked
+};
+
+class SendTimingEvents : public LongBlock, public testing::WithParamInterface<EventCase> {
+protected:
+    struct Step {
+        int64_t atMs;  // when the worker's step sent it (the test's time)
+        uint32_t timestamp;
+    };
+    void SetUp() override
+    {
+        clock = manual.AsEngineClock();
+        ASSERT_NO_FATAL_FAILURE(Start(false));
+        const EventCase& c = GetParam();
+        early = c.firstAtMs > 0 ? c.firstMs - c.firstAtMs : 0;
+        pieceLeft = c.firstMs;
+    }
+    int64_t Now() const { return manual.t100ns / 10000 - 1000; }  // the clock started at 1000 ms
+    bool Stalled(int64_t now) const
+    {
+        for (const EventStall& s : GetParam().stalls)
+            if (now > s.atMs && now <= s.atMs + s.ms)
+                return true;
+        return false;
+    }
+    int32_t BlockAt(int64_t capturedMs) const
+    {
+        int32_t block = GetParam().blockMs;
+        for (const auto& [at, ms] : GetParam().blockChanges)
+            if (capturedMs >= at)
+                block = ms;
+        return block;
+    }
+    void Run(int32_t ms)
+    {
+        const EventCase& c = GetParam();
+        const int32_t mark = c.markMs > 0 ? c.markMs : 0;
+        for (int32_t t = 0; t < ms; t += 5) {
+            manual.AdvanceMs(5);
+            const int64_t now = Now();
+            if (c.markMs >= 0 && now == c.markMs)
+                engine->MarkInputStart();
+            const bool stalled = Stalled(now);
+            // The device's own time: from its start.
+            const int64_t device = now - mark;
+            while (!stalled && device > 0) {
+                if (pieceLeft > 0) {
+                    // The first hand-over, whole or in pieces.
+                    const int32_t at = c.firstAtMs > 0 ? c.firstAtMs : c.firstMs;
+                    if (device < at || (pieceLeft < c.firstMs && device < nextPiece))
+                        break;
+                    const int32_t n = c.pieceMs > 0 ? std::min(c.pieceMs, pieceLeft) : pieceLeft;
+                    Deliver(n);
+                    delivered += n;
+                    pieceLeft -= n;
+                    nextPiece = device + c.pieceGapMs;
+                    if (pieceLeft == 0)
+                        handed = c.firstMs;
+                    if (c.pieceGapMs > 0)
+                        break;
+                    continue;
+                }
+                const int32_t length = BlockAt(handed - early);
+                if (device < handed - early + length)
+                    break;
+                Deliver(length);
+                handed += length;
+                delivered += length;
+            }
+            if (!(stalled && c.workerStalls)) {
+                const size_t before = Sent();
+                engine->DrainFrameQueue(manual.t100ns + 100 * 10000);
+                std::lock_guard<std::mutex> g(lock);
+                for (size_t k = before; k < sent.size(); ++k)
+                    steps.push_back({now, sent[k].timestamp});
+                mostInOneStep = std::max(mostInOneStep, sent.size() - before);
+            }
+        }
+    }
+    // [ms] the longest delay of the datagrams sent in [fromMs, toMs): send time less media time,
+    // the first datagram's audio taken as captured at the device's start.
+    int64_t Delay(int64_t fromMs, int64_t toMs) const
+    {
+        const int64_t origin = GetParam().markMs > 0 ? GetParam().markMs : 0;
+        int64_t longest = INT64_MIN;
+        for (const Step& s : steps)
+            if (s.atMs >= fromMs && s.atMs < toMs)
+                longest = std::max(
+                    longest, s.atMs - origin - int64_t((s.timestamp - steps[0].timestamp) / 8));
+        return longest;
+    }
+    // The times the cuts were sent (a step of the timestamps over dropped frames).
+    std::vector<int64_t> Cuts() const
+    {
+        std::vector<int64_t> at;
+        for (size_t k = 1; k < steps.size(); ++k)
+            if (steps[k].timestamp - steps[k - 1].timestamp != 160)
+                at.push_back(steps[k].atMs);
+        return at;
+    }
+
+    ManualClock manual{1000 * 10000};
+    int32_t early = 0;      // [ms] audio captured before the device's start
+    int32_t pieceLeft = 0;  // [ms] of the first hand-over still to come
+    int64_t nextPiece = 0;  // [ms, the device's time]
+    int64_t handed = 0;     // [ms] of audio captured up to the last hand-over
+    int64_t delivered = 0;  // [ms] of audio handed over
+    std::vector<Step> steps;
+    size_t mostInOneStep = 0;
+};
+
+TEST_P(SendTimingEvents, StallsAreCutBlocksLearnedAndTheStartKeptClean)
+{
+    const EventCase& c = GetParam();
+    Run(c.runMs);
+    const std::vector<int64_t> cuts = Cuts();
+    const uint32_t dropped = engine->FramesDropped();
+    std::string cutTimes;
+    for (int64_t at : cuts)
+        cutTimes += " " + std::to_string(at);
+    std::printf("%u frames dropped; cuts sent at (ms):%s\n", dropped, cutTimes.c_str());
+    const int64_t own = Delay(8000, 10000);  // the source's own delay before any event
+    // Within 100 ms a stall (or in all).
+    if (c.droppedMs >= 0)
+        EXPECT_NEAR(double(c.droppedMs),
+                    double(dropped) * 20,
+                    100.0 * double(std::max<size_t>(1, c.stalls.size())));
+    EXPECT_LE(int(cuts.size()), c.cutsAtMost);
+
+    if (!c.stalls.empty()) {
+        if (c.workerStalls) {
+            // A stall of the program: each one cut, each costing its own audio, and the delay
+            // back 4 to 7 s after each.
+            for (const EventStall& s : c.stalls) {
+                const auto cut = std::count_if(cuts.begin(), cuts.end(), [&](int64_t at) {
+                    return at >= s.atMs && at < s.atMs + s.ms + 2000;
+                });
+                EXPECT_EQ(1, cut) << "the stall at " << s.atMs;
+                const int64_t d = Delay(s.atMs + s.ms + c.checkFromMs, s.atMs + s.ms + c.checkToMs);
+                std::printf("  stall at %d ms of %d ms: delay %lld ms after, %lld before\n",
+                            s.atMs,
+                            s.ms,
+                            static_cast<long long>(d),
+                            static_cast<long long>(own));
+                EXPECT_NEAR(double(own), double(d), 300.0) << "after the stall at " << s.atMs;
+            }
+        } else {
+            // The device alone: the first is cut, the rest absorbed; given up again at most 60 s
+            // after the last, and no cut for each stall after the first.
+            const EventStall& last = c.stalls.back();
+            int64_t lateUntil = 0;
+            for (const Step& st : steps)
+                if (Delay(st.atMs, st.atMs + 1) > own + 300)
+                    lateUntil = st.atMs;
+            std::printf("  delay %lld ms before; over 0.3 s more until %lld ms, the last stall "
+                        "ended at %d ms\n",
+                        static_cast<long long>(own),
+                        static_cast<long long>(lateUntil),
+                        last.atMs + last.ms);
+            EXPECT_LE(lateUntil, last.atMs + last.ms + 60000);
+            int stallCuts = 0;
+            for (int64_t at : cuts)
+                for (const EventStall& s : c.stalls)
+                    stallCuts += at >= s.atMs && at < s.atMs + s.ms + 2000 ? 1 : 0;
+            EXPECT_LE(stallCuts, 1);
+        }
+        EXPECT_NEAR(double(own), double(Delay(c.runMs - 2000, c.runMs)), 300.0);
+    }
+    for (size_t i = 0; i < c.blockChanges.size(); ++i) {
+        // Each block change: the source's own delay 10 s after it (blocks of 2 s: 2 s).
+        const auto [at, ms] = c.blockChanges[i];
+        const int64_t d = Delay(at + 10000, at + 12000);
+        std::printf("  blocks of %d ms from %d ms: delay %lld ms 10 s later\n",
+                    ms,
+                    at,
+                    static_cast<long long>(d));
+        EXPECT_NEAR(double(ms), double(d), 300.0) << "the change at " << at;
+    }
+    // A start that held the frames while its pieces came costs at most that time, once: the
+    // call then runs at its source's own delay.
+    if (c.endDelayMs >= 0)
+        EXPECT_NEAR(double(c.endDelayMs), double(Delay(c.runMs - 2000, c.runMs)), 300.0);
+    // The lead never exceeds what the queue holds.
+    EXPECT_LE(engine->sendInput.Lead(), 4500 * 10000);
+    // Paced: what the 100 ms ahead hold, plus a frame.
+    EXPECT_LE(mostInOneStep, 7u);
+    std::lock_guard<std::mutex> g(lock);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(uint32_t(160 * (sent.size() + dropped - 1)),
+              sent.back().timestamp - sent.front().timestamp);
+    EXPECT_EQ(uint16_t(sent.size() - 1), uint16_t(sent.back().sequence - sent.front().sequence));
+    // Audio captured before the device's start is never sent, and nothing else is left out:
+    // every frame handed over was sent, dropped, is still queued, or was captured before it.
+    const uint32_t queued =
+        engine->frameQueue->writeIndex.load() - engine->frameQueue->readIndex.load();
+    EXPECT_EQ(delivered / 20, int64_t(sent.size() + dropped + queued) + early / 20);
+}
+
+std::vector<EventStall> Stalls(int32_t firstAtMs, int32_t ms, int count, int32_t everyMs)
+{
+    std::vector<EventStall> v;
+    for (int i = 0; i < count; ++i)
+        v.push_back({firstAtMs + i * everyMs, ms});
+    return v;
+}
+
+std::vector<std::pair<int32_t, int32_t>> Toggles(int32_t fromMs, int32_t everyMs, int count)
+{
+    std::vector<std::pair<int32_t, int32_t>> v;
+    for (int i = 0; i < count; ++i)
+        v.push_back({fromMs + i * everyMs, i % 2 == 0 ? 2000 : 20});
+    return v;
+}
+
+// Qt's start in pieces of 160 ms gapMs apart: two periods of a 2 s source, the first captured
+// before the device started. What the pieces' time and the hold add at the start is cut as the
+// start settles, in at most cuts cuts; the call then runs at the source's own 2 s.
+EventCase QtStart(const char* name, int32_t gapMs, int32_t markMs, int32_t cuts)
+{
+    return {.name = name,
+            .blockMs = 2000,
+            .firstMs = 4000,
+            .firstAtMs = 2000,
+            .pieceMs = 160,
+            .pieceGapMs = gapMs,
+            .markMs = markMs,
+            .runMs = 30000,
+            .cutsAtMost = cuts,
+            .endDelayMs = 2000};
+}
+
+const EventCase kEventCases[] = {
+    // The program stalls (the device and the worker): cut each time, never learned.
+    {.name = "program_3s_twice_20s_apart",
+     .stalls = Stalls(10000, 3000, 2, 20000),
+     .runMs = 45000,
+     .droppedMs = 5960,
+     .cutsAtMost = 2},
+    {.name = "program_6s_twice_30s_apart",
+     .stalls = Stalls(10000, 6000, 2, 30000),
+     .runMs = 55000,
+     .droppedMs = 11960,
+     .cutsAtMost = 2},
+    {.name = "program_1s_every_15s_8_times",
+     .stalls = Stalls(10000, 1000, 8, 15000),
+     .runMs = 125000,
+     .droppedMs = 7840,
+     .cutsAtMost = 8},
+    {.name = "program_five_1s_4s_apart",
+     .stalls = Stalls(10000, 1000, 5, 5000),
+     .runMs = 40000,
+     .droppedMs = 4900,
+     .cutsAtMost = 5,
+     .checkFromMs = 2000,
+     .checkToMs = 4000},
+    {.name = "program_6s_then_3s_40s_later",
+     .stalls = {{10000, 6000}, {56000, 3000}},
+     .runMs = 70000,
+     .droppedMs = 8960,
+     .cutsAtMost = 2},
+    // The device's hand-over alone: the first cut, the next within the memory absorbed, and
+    // given up again once it is not seen for the memory's span.
+    {.name = "device_3s_twice_20s_apart",
+     .stalls = Stalls(10000, 3000, 2, 20000),
+     .workerStalls = false,
+     .runMs = 100000,
+     .cutsAtMost = 2},
+    {.name = "device_1s_every_15s_8_times",
+     .stalls = Stalls(10000, 1000, 8, 15000),
+     .workerStalls = false,
+     .runMs = 190000,
+     .cutsAtMost = 2},
+    // The record stream moved to a source with 2 s blocks and back.
+    {.name = "blocks_2s_from_12s_to_72s",
+     .blockChanges = {{12000, 2000}, {72000, 20}},
+     .runMs = 90000,
+     .cutsAtMost = 2},
+    {.name = "blocks_toggled_every_20s_then_program_stall_2s",
+     .stalls = {{105000, 2000}},
+     .blockChanges = Toggles(20000, 20000, 4),
+     .runMs = 115000,
+     .cutsAtMost = 5},
+    // Qt's start as a loaded machine hands it over; with the device's start marked 1 s after
+    // the engine's, and without a mark.
+    QtStart("start_pieces_14ms", 14, -1, 1),
+    QtStart("start_pieces_40ms", 40, -1, 1),
+    QtStart("start_pieces_65ms", 65, -1, 1),
+    QtStart("start_pieces_100ms", 100, -1, 2),
+    QtStart("start_pieces_200ms", 200, -1, 5),
+    QtStart("start_pieces_14ms_marked", 14, 1000, 1),
+    QtStart("start_pieces_65ms_marked", 65, 1000, 1),
+    QtStart("start_pieces_100ms_marked", 100, 1000, 2),
+    QtStart("start_pieces_200ms_marked", 200, 1000, 5),
+    // A buffer replayed as the stream starts (a FIFO's older audio), then live 2 s blocks: 4 s
+    // in pieces 100 ms apart, and 6 s at once, more than the queue holds.
+    {.name = "replay_4s_pieces_100ms",
+     .blockMs = 2000,
+     .firstMs = 4160,
+     .firstAtMs = 160,
+     .pieceMs = 160,
+     .pieceGapMs = 100,
+     .runMs = 30000,
+     .cutsAtMost = 3,
+     .endDelayMs = 2000},
+    {.name = "replay_6s",
+     .blockMs = 2000,
+     .firstMs = 6020,
+     .firstAtMs = 20,
+     .runMs = 30000,
+     .droppedMs = 0,
+     .endDelayMs = 2000},
+    {.name = "replay_6s_marked",
+     .firstMs = 6020,
+     .firstAtMs = 20,
+     .markMs = 1000,
+     .runMs = 20000,
+     .droppedMs = 0,
+     .endDelayMs = 20},
+};
+INSTANTIATE_TEST_SUITE_P(Table,
+                         SendTimingEvents,
+                         testing::ValuesIn(kEventCases),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
 
