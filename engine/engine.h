@@ -151,8 +151,8 @@ public:
     // (the pacing of a long-block source, a backlog); 0 once nothing has been sent for 1 s. Any
     // thread; relaxed.
     int32_t SendDelayMs() const { return sendShared.delayMs.load(std::memory_order_relaxed); }
-    // The input device is about to start: audio its first hand-over holds from before now is
-    // not sent. GUI thread, before the device runs.
+    // The input device starts: audio its first hand-over holds from before now is not sent.
+    // Before the device hands anything over (LiveLibInputStarting); one relaxed word.
     void MarkInputStart()
     {
         sendShared.inputStart100ns.store(EngineClockNow100ns(clock), std::memory_order_relaxed);

@@ -73,9 +73,10 @@ uint32_t LiveLibFramesDropped(EngineHandle* handle);
 // [ms] how long after its audio came the frame sent last went out (Engine::SendDelayMs); 0
 // without an engine. Any thread.
 int32_t LiveLibSendDelayMs(EngineHandle* handle);
-// The input device is about to start: what its first hand-over holds from before this moment
-// was captured before the device ran (a buffer a source replays) and is not sent. GUI thread,
-// before the device starts; nothing without an engine.
+// The input device starts: what its first hand-over holds from before this moment was captured
+// before the device ran (a buffer a source replays) and is not sent. Called before the device
+// hands anything over: on the GUI thread before it starts, or on the thread that starts it as the
+// start returns (Qt audio's "qtaudio"); nothing without an engine.
 void LiveLibInputStarting(EngineHandle* handle);
 // The code of a stream (protocols 0 and 2) that failed while on air: kStreamSocketError and the
 // other libshout send errors - 10, or kStreamStalled when the server stopped taking the stream

@@ -15,10 +15,11 @@
 //
 // The lead. The longest wait of the frames accepted over the last kWaitSpan100ns to twice that
 // (the source's latency, its block, its jitter) or, when larger, a learned lateness (below),
-// never more beyond the freshest hand-over's wait than the frame queue holds. It follows a rise at once; a fall of less than
-// kGiveUp100ns it follows by 1/64 of the time passed (a studio's jitter buffer takes that as a fast
-// clock), a larger one at once: what that leaves due before the frames already queued is dropped,
-// one counted cut, so the delay is the source's own again within seconds, not minutes.
+// never more beyond the freshest hand-over's wait than the frame queue holds (a frame waits in
+// the queue for the lead less its own wait). It follows a rise at once; a fall of less than
+// kGiveUp100ns it follows by 1/64 of the time passed (a studio's jitter buffer takes that as a
+// fast clock), a larger one at once: what that leaves due before the frames already queued is
+// dropped, one counted cut, so the delay is the source's own again within seconds, not minutes.
 //
 // A late hand-over: its first frame waits more than kLateMargin100ns beyond the lead. Its backlog
 // (the calls until one whose last sample is fresh) is one episode, classified once, as it opens,
@@ -34,7 +35,10 @@
 //  - The source's lateness shown again within kLearnSpan100ns of the last: its own (a record stream
 //    moved to longer blocks, a block late every few seconds, a device thread held again and
 //    again). Let through as far as the smaller of this and the remembered lateness, which bounds
-//    what a second, larger lateness can slip through; its frames teach the lead at once.
+//    what a second, larger lateness can slip through; its frames teach the lead at once. A
+//    device thread held twice within the span is taken the same way (its second stall absorbed,
+//    the lead given up a span after it): from the send side it looks exactly like a source whose
+//    hand-over comes late again, which must not be cut again and again.
 //  - The source's lateness while the start settles (kSettle100ns): its block is not known yet, so
 //    its first long block is its pace: let through, teaching the lead, and not remembered.
 // A lateness that came back is learned (it holds the lead up for kLearnSpan100ns since it was last
@@ -47,21 +51,26 @@
 // A source whose every hand-over comes late for kSourceShift100ns has lost audio (an overrun) and
 // delivers late for good: its lines move up by the least lateness seen meanwhile.
 //
-// The start. The start's hand-over is the calls from the first one after the start, each within
-// kFirstStill100ns of the one before (a loaded machine leaves up to 200 ms between the pieces of one
-// hand-over) while the pieces are still bringing it: while its first call was short of the time
-// since the start (the first piece of a long block, a period captured before the call) or the
-// hand-over is ahead of real time since its first call (a buffer drained), and until a call takes
-// the stream ahead of real time since the start (a backlog that follows it). It is taken whole: it
-// sets the lead but does not teach the longest wait (Qt hands over two periods as a stream starts,
-// which is not the source's block). Its audio beyond the time since the start (or the device's
-// start, when later) at its first call was captured before the start; so is, at every call, what
-// the stream holds beyond the time since the start. Such audio is never sent: left out uncounted
-// and without a timestamp gap, by the device side where it is known as the frame is cut, and by the
-// worker, which holds the start's hand-over until it has been still for kFirstStill100ns, where it
-// became known later. For kSettle100ns after the start the lead follows the source's longest wait
-// down at once, so a call runs at its source's own delay from its first seconds.
-// A source that starts with a fresh first call and then drains an older buffer slower than real
+// The start. The start's hand-over is the calls from the first one after the start that are its
+// pieces: each comes before the hold (below) runs out, is no larger than the pieces before it (a
+// reader hands a buffer over in pieces of one size; a larger call is a backlog that follows), and
+// either the first piece was short of the time since the start by more than kFirstStill100ns (the
+// first piece of a long block) or the piece comes sooner than the time its audio lasts (a buffer
+// drained). It is taken whole: it sets the lead but does not teach the longest wait (Qt hands
+// over two periods as a stream starts, which is not the source's block). Its audio beyond the
+// time since the start (or the device's start, when later) at its first call was captured before
+// the start; so is, at every call for kSettle100ns, what the stream holds beyond the time since
+// the start (no device hands over faster than real time; kDriftRoom100ns for a card's clock).
+// Such audio is never sent: left out uncounted and without a timestamp gap, by the device side
+// where it is known as the frame is cut, and by the worker, which holds the start's hand-over
+// until its pieces have stopped, where it became known later. The hold: kFirstStill100ns after
+// the first piece (a loaded machine leaves up to 200 ms between two), then 1.25 times the widest
+// gap between the pieces after the last one, at least kFirstHold100ns; a call that is no piece
+// ends it at once. The kept frames go from the hold's end on, at their pace.
+// For kSettle100ns after the start the lead follows the source's longest wait down at once (by
+// more than kOnTime100ns, a cut), so a call runs at its source's own delay from its first seconds:
+// what the pieces' time and the hold added is cut then.
+// A source that starts with a fresh first piece and then drains an older buffer slower than real
 // time looks like a live source until it catches up: what it hands over before that is sent.
 //
 // On the worker's side: a frame it takes more than kWorkerLate100ns past its due time (its own

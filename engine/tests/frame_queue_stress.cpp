@@ -153,8 +153,10 @@ TEST(InputPathStress, EveryFrameIsQueuedOrCounted)
         for (int b = 0; b < kBlocks; ++b) {
             for (size_t i = 0; i < block.size(); ++i)
                 block[i] = static_cast<int32_t>(b * 1000 + i);
-            e->AudioInputBuffer(block.data(), kBlock, 1);
+            // Handed over once captured: audio handed over before its time would have been
+            // captured before the start, which is never sent.
             fed.t100ns.fetch_add(10 * 10000, std::memory_order_relaxed);  // 10 ms
+            e->AudioInputBuffer(block.data(), kBlock, 1);
             if (b % 8 == 0)
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
