@@ -211,9 +211,12 @@ TEST_F(SendTimingE2e, RecordStreamMovedToALongBlockSourceAndBack)
     const Cuts afterBack = CutsBetween(got, back, back + Seconds(15), kG722FrameSteps, kG722Clock);
     const Cuts backSteady =
         CutsBetween(got, back + Seconds(4), back + Seconds(12), kG722FrameSteps, kG722Clock);
+    const Cuts beforeMoveCuts =
+        CutsBetween(got, moved - Seconds(2), moved, kG722FrameSteps, kG722Clock);
     const double beforeMove = MeanDelayBetween(got, moved - Seconds(2), moved, kG722Clock);
     const double backAgain =
         MeanDelayBetween(got, back + Seconds(10), back + Seconds(14), kG722Clock);
+    std::printf("2 s before the move: %zu datagrams\n", beforeMoveCuts.datagrams);
     std::printf("10 to 40 s after the move: %zu datagrams, %.2f s of timestamps skipped in %d "
                 "cuts (longest %.2f s), %d sequence gaps; shown send delay up to %lld ms\n",
                 onBlocks.datagrams,
@@ -233,6 +236,9 @@ TEST_F(SendTimingE2e, RecordStreamMovedToALongBlockSourceAndBack)
                 afterBack.longest,
                 beforeMove,
                 backAgain);
+    // The call sends from its start: 100 frames are due in the 2 s before the move, the delay's
+    // reference.
+    EXPECT_GE(beforeMoveCuts.datagrams, 90u);
     EXPECT_GE(onBlocks.datagrams, 1200u);
     EXPECT_LE(onBlocks.skipped, 0.1);
     EXPECT_EQ(0, onBlocks.sequenceGaps + afterBack.sequenceGaps);
