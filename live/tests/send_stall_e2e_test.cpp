@@ -1,64 +1,100 @@
 // A call instance (live_call_harness) stopped whole with SIGSTOP and resumed with
 // SIGCONT, as a machine that stalls: the studio must not hear the reporter late afterwards. The
-// harness sends G.722 over plain RTP to a UDP socket of the test, which notes each datagram's
-// arrival and RTP timestamp; a datagram's delay is its arrival less its media time. The audio
-// comes from Qt on a PulseAudio server of the test's own (the null sink's monitor as the default
-// source) or from the test device. 1 to 4 s after it resumed (4 to 7 s after a stop of 3 s),
-// the delay is back within 0.3 s of the delay before the stop, and the audio the stop left too
-// late is dropped, counted and a gap in the timestamps. Stops of 1, 3 and 6 s.
+// harness sends plain RTP to a UDP socket of the test (rtp_studio.h), which notes each
+// datagram's arrival, RTP timestamp and L16 samples; a datagram's delay is its arrival less its
+// media time.
+//
+// - G.722 from Qt on a PulseAudio server of the test's own (the null sink's monitor as the
+//   default source) or from the test device, stopped once for 1, 3 or 6 s: 1 to 4 s after it
+//   resumed (4 to 7 s after a stop of 3 s), the delay is back within 0.3 s of the delay before the
+//   stop, and the audio the stop left too late is dropped, counted and a gap in the timestamps.
+// - L16 from Qt on a pipe source that the test feeds in 10 ms pieces as they are spoken, with a
+//   silent marker each second, stopped for 3 s twice, 20 s apart: a stall of the program is not
+//   the source's own lateness however often it comes, so each stop is cut, and 4 to 7 s after
+//   each the markers are on the wire within 0.3 s of their delay before the first.
 #include <algorithm>
-#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
+#include <mutex>
+#include <poll.h>
 #include <string>
-#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
-#include "free_port.h"
 #include "harness_log.h"
 #include "peer_runner.h"
 #include "pulse_server.h"
+#include "rtp_studio.h"
 #include "stationprofile.h"
 
 namespace send_stall_e2e_test {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = StudioClock;
 
-struct Datagram {
-    Clock::time_point at;
-    uint16_t sequence;
-    uint32_t timestamp;
-};
-
-// The G.722 datagrams that reach fd, until until() holds; fails when none came for 60 s (a hang).
-testing::AssertionResult
-Receive(int fd, std::vector<Datagram>* got, const std::function<bool()>& until)
+// Waits, pumping events, until until() holds; fails when no datagram has come for 60 s (a hang).
+testing::AssertionResult WaitWhileSending(const RtpStudio& studio,
+                                          const std::function<bool()>& until)
 {
-    auto lastProgress = Clock::now();
+    Clock::time_point lastProgress = Clock::now();
+    size_t count = studio.Count();
     while (!until()) {
-        uint8_t d[2048];
-        const ssize_t n = ::recv(fd, d, sizeof d, 0);
-        if (n >= 12 && (d[1] & 0x7F) == 9) {
-            got->push_back(
-                {Clock::now(),
-                 uint16_t(d[2] << 8 | d[3]),
-                 uint32_t(d[4]) << 24 | uint32_t(d[5]) << 16 | uint32_t(d[6]) << 8 | d[7]});
+        if (studio.Count() != count) {
+            count = studio.Count();
             lastProgress = Clock::now();
-            continue;
         }
         if (Clock::now() - lastProgress > std::chrono::seconds(60))
-            return testing::AssertionFailure()
-                   << "no datagram for 60 s, " << got->size() << " in all";
-        PumpUntil([] { return false; }, 2);
+            return testing::AssertionFailure() << "no datagram for 60 s, " << count << " in all";
+        PumpUntil([] { return false; }, 5);
     }
     return testing::AssertionSuccess();
 }
+
+// Until `seconds` have passed since the first datagram came.
+std::function<bool()> SentFor(const RtpStudio& studio, double seconds)
+{
+    return [&studio, seconds] {
+        const Clock::time_point first = studio.FirstArrival();
+        return first != Clock::time_point() && Clock::now() - first > Seconds(seconds);
+    };
+}
+
+// Stops the harness whole for stopMs and lets it go on; returns when it was resumed.
+Clock::time_point StopFor(pid_t pid, int stopMs)
+{
+    EXPECT_EQ(0, ::kill(pid, SIGSTOP));
+    PumpUntil([] { return false; }, stopMs);
+    EXPECT_EQ(0, ::kill(pid, SIGCONT));
+    return Clock::now();
+}
+
+// The harness as the reporter's program: a plain RTP station of codec sending to port, its
+// microphone on, for up to 600 s.
+std::vector<std::string> HarnessArgs(int32_t codec, uint16_t port)
+{
+    return {LIVE_CALL_HARNESS,
+            std::to_string(kProtocolRtp),
+            std::to_string(codec),
+            "127.0.0.1:" + std::to_string(port),
+            "1",
+            "1000",
+            "600"};
+}
+
+// G.722's RTP clock runs at 8 kHz; a datagram carries one 20 ms frame.
+constexpr int kG722Type = 9;
+constexpr double kG722Clock = 8000.0;
+constexpr uint32_t kG722FrameSteps = 160;
 
 struct StallCase {
     const char* name;
@@ -83,74 +119,34 @@ TEST_P(SendStallE2e, DelayReturnsAfterTheProcessWasStopped)
     } else {
         env.push_back("ORVACAST_TEST_AUDIO=null");
     }
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    const uint16_t port = PickFreePort(SOCK_DGRAM);
-    ASSERT_NE(0, port);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(0, ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at));
+    RtpStudio studio;
+    ASSERT_TRUE(studio.ok()) << "no UDP socket on 127.0.0.1";
 
     PeerRunner harness("harness", dir.File("harness.log"));
-    ASSERT_TRUE(harness.Start({LIVE_CALL_HARNESS,
-                               std::to_string(kProtocolRtp),
-                               std::to_string(kCodecG722),
-                               "127.0.0.1:" + std::to_string(port),
-                               "1",
-                               "1000",
-                               "600"},
-                              env))
-        << harness.error;
+    ASSERT_TRUE(harness.Start(HarnessArgs(kCodecG722, studio.port()), env)) << harness.error;
 
-    // 8 s of steady sending (Qt's stream start is over by then), the stop, then 8 s more.
-    std::vector<Datagram> got;
-    const auto sentFor = [&](double seconds) {
-        return got.size() > 1 &&
-               got.back().at - got.front().at > std::chrono::duration<double>(seconds);
-    };
-    ASSERT_TRUE(Receive(fd, &got, [&] { return sentFor(8.0); }));
-    const size_t beforeStop = got.size();
-    ASSERT_EQ(0, ::kill(harness.pid(), SIGSTOP));
-    PumpUntil([] { return false; }, GetParam().stopMs);
-    ASSERT_EQ(0, ::kill(harness.pid(), SIGCONT));
-    const Clock::time_point resumed = Clock::now();
-    ASSERT_TRUE(
-        Receive(fd, &got, [&] { return Clock::now() - resumed > std::chrono::seconds(5); }));
+    // 8 s of steady sending (Qt's stream start is over by then), the stop, then 5 s more.
+    ASSERT_TRUE(WaitWhileSending(studio, SentFor(studio, 8.0)));
+    const Clock::time_point stopAt = Clock::now();
+    const Clock::time_point resumed = StopFor(harness.pid(), GetParam().stopMs);
+    ASSERT_TRUE(WaitWhileSending(studio, [&] { return Clock::now() - resumed > Seconds(5); }));
     ASSERT_EQ(0, ::kill(harness.pid(), SIGTERM));
     EXPECT_TRUE(harness.WaitForExit(30000)) << harness.error;
-    ::close(fd);
 
-    // Delay [ms] relative to the first datagram: arrival less media time (8 kHz RTP clock).
-    const auto delayMs = [&](const Datagram& d) {
-        const double arrived =
-            std::chrono::duration<double, std::milli>(d.at - got.front().at).count();
-        return arrived - double(d.timestamp - got.front().timestamp) / 8.0;
-    };
-    // The mean delay over a span of time after the first datagram or the stop.
-    const auto meanDelay = [&](Clock::time_point from, Clock::time_point to) {
-        double sum = 0;
-        int n = 0;
-        for (const Datagram& d : got)
-            if (d.at >= from && d.at < to) {
-                sum += delayMs(d);
-                ++n;
-            }
-        return n > 0 ? sum / n : -1e9;
-    };
-    const Clock::time_point stopAt = got[beforeStop - 1].at;
-    const double before = meanDelay(stopAt - std::chrono::seconds(2), stopAt);
+    std::vector<RtpDatagram> got = studio.Got();
+    got.erase(std::remove_if(
+                  got.begin(), got.end(), [](const RtpDatagram& d) { return d.type != kG722Type; }),
+              got.end());
+    ASSERT_FALSE(got.empty());
+    const double before = MeanDelayBetween(got, stopAt - Seconds(2), stopAt, kG722Clock);
     // 1 to 4 s after the harness resumed (4 to 7 s after a stop of 3 s).
     const double after =
-        meanDelay(resumed + std::chrono::seconds(1), resumed + std::chrono::seconds(4));
-    // The stop's gap in the timestamps, beyond one frame (160 steps of 20 ms each).
-    uint32_t skippedFrames = 0;
-    int sequenceGaps = 0;
-    for (size_t k = 1; k < got.size(); ++k) {
-        skippedFrames += (got[k].timestamp - got[k - 1].timestamp) / 160 - 1;
-        sequenceGaps += uint16_t(got[k].sequence - got[k - 1].sequence) != 1 ? 1 : 0;
-    }
+        MeanDelayBetween(got, resumed + Seconds(1), resumed + Seconds(4), kG722Clock);
+    // The stop's gap in the timestamps, beyond one frame.
+    const Cuts cuts =
+        CutsBetween(got, got.front().at, got.back().at + Seconds(1), kG722FrameSteps, kG722Clock);
+    const uint32_t skippedFrames =
+        uint32_t(std::lround(cuts.skipped * kG722Clock / kG722FrameSteps));
     const HarnessLog log = ReadHarnessLog(dir.File("harness.log"));
     const QJsonObject* send = log.First("send");
     ASSERT_NE(nullptr, send) << harness.Log();
@@ -159,16 +155,16 @@ TEST_P(SendStallE2e, DelayReturnsAfterTheProcessWasStopped)
     std::printf("%d ms stop: delay before it %.0f ms, 1 to 4 s after it %.0f ms; %d frames "
                 "dropped (%u skipped in the timestamps), %lld ms shown lost\n",
                 GetParam().stopMs,
-                before,
-                after,
+                before * 1000,
+                after * 1000,
                 dropped,
                 skippedFrames,
                 static_cast<long long>(counts.value(QLatin1String("lost_ms")).toDouble()));
-    EXPECT_NEAR(before, after, 300.0);
+    EXPECT_NEAR(before, after, 0.3);
     // Most of the stop was dropped, all of it counted and a gap in the timestamps.
     EXPECT_GE(dropped * 20, GetParam().stopMs * 2 / 3);
     EXPECT_EQ(uint32_t(dropped), skippedFrames);
-    EXPECT_EQ(0, sequenceGaps);
+    EXPECT_EQ(0, cuts.sequenceGaps);
     EXPECT_EQ(dropped * 20, counts.value(QLatin1String("lost_ms")).toInt());
 }
 
@@ -179,6 +175,249 @@ INSTANTIATE_TEST_SUITE_P(Sources,
                                          StallCase{"QtOnPulseAudio_6s", true, 6000},
                                          StallCase{"TestDevice_3s", false, 3000}),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// ---- two stops, measured with markers
+
+constexpr int kPipeRate = 48000;                // [Hz] the pipe source's rate, mono s16le
+constexpr int kPieceSamples = kPipeRate / 100;  // 10 ms: what the feeder writes at a time
+constexpr int kBlockPieces = 100;               // 1 s: a tone and its marker
+constexpr int kMarkerPiece = 50;                // the silence: from 0.5 s into each block...
+constexpr int kMarkerPieces = 20;               // ...for 0.2 s
+constexpr int kTones = 8;                       // block n sounds ToneHz(n % 8)
+double ToneHz(int k)
+{
+    return 400.0 + 200.0 * k;
+}
+
+const std::vector<double>& Tones()
+{
+    static const std::vector<double> hz = [] {
+        std::vector<double> v;
+        for (int k = 0; k < kTones; ++k)
+            v.push_back(ToneHz(k));
+        return v;
+    }();
+    return hz;
+}
+
+// Writes the pipe source's FIFO from a thread of its own as a microphone speaks: piece p, the
+// 10 ms spoken before the feed began + (p + 1) * 10 ms, is written at that time, and a piece the
+// source held up as soon as it can be, so the audio is one unbroken stream in real time. Block n
+// (pieces 100n to 100n + 99) sounds ToneHz(n % 8) with a silence from 0.5 to 0.7 s in it. The
+// silence begins where the piece before it ends: it was captured when that piece was due. A
+// write that comes late (a busy machine, the source holding the feed up) is the source's latency
+// and counts in the delay, as a late hand-over of a real microphone's driver does.
+class PacedPipeFeeder {
+public:
+    struct Marker {
+        int n;                       // of block n
+        Clock::time_point captured;  // the due time of the piece before it
+    };
+
+    explicit PacedPipeFeeder(const std::string& fifo)
+        : fd_(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)), start_(Clock::now())
+    {
+        if (fd_ >= 0)
+            thread_ = std::thread([this] { Run(); });
+    }
+    ~PacedPipeFeeder()
+    {
+        stop_.store(true, std::memory_order_relaxed);
+        if (thread_.joinable())
+            thread_.join();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    PacedPipeFeeder(const PacedPipeFeeder&) = delete;
+    PacedPipeFeeder& operator=(const PacedPipeFeeder&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    std::vector<Marker> Markers() const
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return markers_;
+    }
+    std::string Error() const
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return error_;
+    }
+
+private:
+    // Writes one piece whole, waiting for the source to read; false on stop or an error.
+    bool Write(const int16_t* s)
+    {
+        const auto* p = reinterpret_cast<const uint8_t*>(s);
+        size_t left = kPieceSamples * sizeof(int16_t);
+        while (left > 0) {
+            if (stop_.load(std::memory_order_relaxed))
+                return false;
+            const ssize_t n = ::write(fd_, p, left);
+            if (n > 0) {
+                p += n;
+                left -= size_t(n);
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                const std::lock_guard<std::mutex> hold(lock_);
+                error_ = std::string("write: ") + std::strerror(errno);
+                return false;
+            } else {
+                pollfd w{fd_, POLLOUT, 0};
+                ::poll(&w, 1, 50);
+            }
+        }
+        return true;
+    }
+
+    void Run()
+    {
+        std::vector<std::vector<int16_t>> blocks;
+        for (int k = 0; k < kTones; ++k) {
+            std::vector<int16_t> s(size_t(kBlockPieces) * kPieceSamples);
+            for (size_t i = 0; i < s.size(); ++i) {
+                const size_t piece = i / kPieceSamples;
+                const bool silent = piece >= kMarkerPiece && piece < kMarkerPiece + kMarkerPieces;
+                s[i] = silent ? 0
+                              : int16_t(std::lround(16384.0 * std::sin(2 * M_PI * ToneHz(k) *
+                                                                       double(i) / kPipeRate)));
+            }
+            blocks.push_back(std::move(s));
+        }
+        for (int64_t p = 0;; ++p) {
+            const Clock::time_point due = start_ + std::chrono::milliseconds(10 * (p + 1));
+            while (Clock::now() < due) {
+                if (stop_.load(std::memory_order_relaxed))
+                    return;
+                std::this_thread::sleep_for(
+                    std::min<Clock::duration>(due - Clock::now(), std::chrono::milliseconds(5)));
+            }
+            const int n = int(p / kBlockPieces);
+            const int piece = int(p % kBlockPieces);
+            if (!Write(blocks[size_t(n % kTones)].data() + size_t(piece) * kPieceSamples))
+                return;
+            if (piece == kMarkerPiece - 1) {
+                const std::lock_guard<std::mutex> hold(lock_);
+                markers_.push_back({n, due});
+            }
+        }
+    }
+
+    const int fd_;
+    const Clock::time_point start_;
+    mutable std::mutex lock_;
+    std::vector<Marker> markers_;  // under lock_
+    std::string error_;            // under lock_
+    std::atomic<bool> stop_{false};
+    std::thread thread_;  // last: starts once the other members are set
+};
+
+// The L16 harness on Qt audio, its microphone a pipe source the test feeds as it is spoken. 10 s
+// after the first datagram the harness is stopped for 3 s, and again 20 s after the first stop:
+// a machine that stalls now and then. Each stop is cut: at least 2 of its 3 s are skipped in the
+// timestamps of the datagrams that arrived from 1 s before it to 7 s after it. And 4 to 7 s
+// after each stop the markers arrive within 0.3 s of their delay (arrival less capture) in the
+// 4 s before the first stop, and so does the audio's delay (arrival less media time).
+TEST(SendStallMarkersE2e, EveryStopOfTheProgramIsCut)
+{
+    ScratchDir dir("send-stall-e2e");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    PeerRunner pulse("pulseaudio", dir.File("pulse.log"));
+    const std::string fifo = dir.File("pa/fifo");
+    ASSERT_TRUE(StartPulseServer(dir, &pulse));
+    ASSERT_TRUE(RunPactl(dir,
+                         {"load-module",
+                          "module-pipe-source",
+                          "source_name=pipe",
+                          "file=" + fifo,
+                          "format=s16le",
+                          "rate=" + std::to_string(kPipeRate),
+                          "channels=1"}));
+    ASSERT_TRUE(RunPactl(dir, {"set-default-source", "pipe"}));
+    RtpStudio studio;
+    ASSERT_TRUE(studio.ok()) << "no UDP socket on 127.0.0.1";
+    PacedPipeFeeder feeder(fifo);
+    ASSERT_TRUE(feeder.ok()) << "cannot open " << fifo;
+
+    PeerRunner harness("harness", dir.File("harness.log"));
+    ASSERT_TRUE(harness.Start(HarnessArgs(kCodecL16, studio.port()),
+                              {"QT_QPA_PLATFORM=offscreen",
+                               "PULSE_SERVER=unix:" + PulseSocket(dir),
+                               "ORVACAST_HARNESS_QT_AUDIO=1"}))
+        << harness.error;
+    constexpr int kStopMs = 3000;
+    ASSERT_TRUE(WaitWhileSending(studio, SentFor(studio, 10.0)));
+    const Clock::time_point firstStop = Clock::now();
+    StopFor(harness.pid(), kStopMs);
+    ASSERT_TRUE(WaitWhileSending(studio, [&] { return Clock::now() - firstStop > Seconds(20); }));
+    const Clock::time_point secondStop = Clock::now();
+    StopFor(harness.pid(), kStopMs);
+    ASSERT_TRUE(WaitWhileSending(studio, [&] { return Clock::now() - secondStop > Seconds(8); }));
+    ASSERT_EQ(0, ::kill(harness.pid(), SIGTERM));
+    EXPECT_TRUE(harness.WaitForExit(30000)) << harness.error;
+    ASSERT_EQ("", feeder.Error());
+
+    std::vector<RtpDatagram> got = studio.Got();
+    got.erase(std::remove_if(got.begin(),
+                             got.end(),
+                             [](const RtpDatagram& d) { return d.type != kL16StereoType; }),
+              got.end());
+    ASSERT_FALSE(got.empty());
+    // A datagram carries one frame; its timestamps count the samples of a channel.
+    const uint32_t frameSteps = uint32_t(got.front().samples.size());
+
+    // Each marker on the wire belongs to the block of its tone captured last before it arrived
+    // (the tones repeat every 8 s).
+    struct Arrival {
+        Clock::time_point at;
+        double delay;  // [s] arrival less capture
+    };
+    std::vector<Arrival> arrivals;
+    const std::vector<PacedPipeFeeder::Marker> markers = feeder.Markers();
+    for (const WireMarker& m : FindMarkers(got, Tones()))
+        for (size_t i = markers.size(); i-- > 0;)
+            if (markers[i].n % kTones == m.tone && markers[i].captured <= m.at) {
+                arrivals.push_back({m.at, SecondsBetween(markers[i].captured, m.at)});
+                break;
+            }
+    const auto markerDelay = [&](Clock::time_point from, Clock::time_point to) {
+        double sum = 0;
+        int n = 0;
+        for (const Arrival& a : arrivals)
+            if (a.at >= from && a.at < to) {
+                sum += a.delay;
+                ++n;
+            }
+        return n > 0 ? sum / n : NAN;
+    };
+
+    const double markersBefore = markerDelay(firstStop - Seconds(4), firstStop);
+    const double audioBefore = MeanDelayBetween(got, firstStop - Seconds(2), firstStop, kL16Rate);
+    bool firstLine = true;
+    for (const Clock::time_point stop : {firstStop, secondStop}) {
+        const Cuts cuts =
+            CutsBetween(got, stop - Seconds(1), stop + Seconds(7), frameSteps, kL16Rate);
+        const double markersAfter = markerDelay(stop + Seconds(4), stop + Seconds(7));
+        const double audioAfter =
+            MeanDelayBetween(got, stop + Seconds(4), stop + Seconds(7), kL16Rate);
+        const char* which = firstLine ? "first" : "second";
+        std::printf("%s stop: %.2f s skipped in %d cuts from 1 s before it to 7 s after, %d "
+                    "sequence gaps; "
+                    "marker delay %.3f s before the first stop, %.3f s 4 to 7 s after this one; "
+                    "audio delay %.3f s and %.3f s\n",
+                    which,
+                    cuts.skipped,
+                    cuts.count,
+                    cuts.sequenceGaps,
+                    markersBefore,
+                    markersAfter,
+                    audioBefore,
+                    audioAfter);
+        EXPECT_GE(cuts.skipped, kStopMs * 2 / 3 / 1000.0) << "the " << which << " stop";
+        EXPECT_EQ(0, cuts.sequenceGaps) << "the " << which << " stop";
+        EXPECT_NEAR(markersBefore, markersAfter, 0.3) << "the " << which << " stop";
+        EXPECT_NEAR(audioBefore, audioAfter, 0.3) << "the " << which << " stop";
+        firstLine = false;
+    }
+}
 
 }  // namespace
 
