@@ -108,12 +108,13 @@ bool SendTimingInput::ContinuesFirst(int32_t count, int64_t now, int64_t sinceCa
     // larger call is another hand-over, a backlog that follows.
     const int64_t holdEnd =
         sinceStart ? shared->firstHold100ns.load(kTimingOrder) : callAt + kFirstStill100ns;
-    if (now >= holdEnd || count > start.largestCall)
+    if (now >= holdEnd || count > 2 * start.largestCall)
         return false;
     // A buffer drained: a piece that comes sooner than the time its audio lasts. A call that
     // comes at the pace of its audio, or slower, is a live source's next period, however
     // stale the first piece was: merging those would hold a live source for ever.
-    return count > FramesIn(sinceCall);
+    // A call right after the one before (a read split in two) belongs with it.
+    return count > FramesIn(sinceCall) || sinceCall < kSameRead100ns;
 }
 
 void SendTimingInput::EndFirst(int64_t now)
@@ -152,7 +153,9 @@ void SendTimingInput::NoteStartCall(int32_t count, int64_t now, int64_t sinceCal
     }
     // What the hand-over holds beyond the time since the start at its first call was captured
     // before the start; so is what the stream holds beyond the time since the start.
-    const int64_t merged = frames - start.liveAtFirst;
+    // A hand-over of more than kReplayFactor times that replays a buffer: all of it is.
+    const int64_t merged =
+        frames > kReplayFactor * start.liveAtFirst ? frames : frames - start.liveAtFirst;
     const int64_t beyond = frames - FramesIn(now - start.ref);
     const int64_t before = merged > beyond ? merged : beyond;
     if (before > start.before)

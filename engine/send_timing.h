@@ -53,12 +53,16 @@
 //
 // The start. The start's hand-over is the calls from the first one after the start that are its
 // pieces: each comes before the hold (below) runs out, is no larger than the pieces before it (a
-// reader hands a buffer over in pieces of one size; a larger call is a backlog that follows), and
+// reader hands a buffer over in pieces of about one size; a call of more than twice the largest
+// piece is a backlog that follows), and
 // comes sooner than the time its audio lasts (a buffer drained; a call at the pace of its audio
-// is a live source's next period, which must not be held). It is taken whole: it sets the lead but does not teach the longest wait (Qt hands
+// is a live source's next period, which must not be held), or within kSameRead100ns of the one
+// before. It is taken whole: it sets the lead but does not teach the longest wait (Qt hands
 // over two periods as a stream starts, which is not the source's block). Its audio beyond the
 // time since the start (or the device's start, when later) at its first call was captured before
-// the start; so is, at every call for kSettle100ns, what the stream holds beyond the time since
+// the start, all of it when it holds more than kReplayFactor times that (a buffer replayed: its
+// newest samples are older audio too, and the time since the start is what a live source's first
+// period can hold, so at most that of live audio is lost with it); so is, at every call for kSettle100ns, what the stream holds beyond the time since
 // the start (no device hands over faster than real time; kDriftRoom100ns for a card's clock).
 // Such audio is never sent: left out uncounted and without a timestamp gap, by the device side
 // where it is known as the frame is cut, and by the worker, which holds the start's hand-over
@@ -189,8 +193,14 @@ struct SendTimingConstants {
     // of one hand-over come closer, even on a loaded machine (Qt writes a long period in pieces of
     // 160 ms, 14 ms apart on a quiet machine, up to 200 ms apart on a loaded one).
     static constexpr int64_t kFirstStill100ns = 250 * 10000;
+    // [100 ns] a call this soon after the one before is the rest of the same read.
+    static constexpr int64_t kSameRead100ns = 5 * 10000;
     // [100 ns] the least hold after the last piece once their spacing is known.
     static constexpr int64_t kFirstHold100ns = 60 * 10000;
+    // A start's hand-over of more than this many times the audio the time since the start holds
+    // replays a buffer from before the start and is left out whole (a live source's first
+    // hand-over is one or two of its periods, which the time since the start holds once).
+    static constexpr int64_t kReplayFactor = 4;
     // [100 ns] after the start the lead follows the longest wait down at once for this long.
     static constexpr int64_t kSettle100ns = 10 * 10000000LL;
     // [100 ns] what a card's clock (+-500 ppm) may bring beyond real time while the start settles.

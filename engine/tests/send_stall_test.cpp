@@ -752,6 +752,9 @@ struct EventCase {
     // captured before the device's start), in pieces of pieceMs pieceGapMs apart (0: at once).
     int32_t firstMs = 20, firstAtMs = 0, pieceMs = 0, pieceGapMs = 0;
     int32_t markMs = -1;  // the device starts (and the host marks it) this long after the engine
+    // The first hand-over replays a buffer: more than four times the time since the start, all
+    // of it taken as captured before the start, its last firstAtMs too.
+    bool replay = false;
     int32_t runMs = 60000;
     // Expected: the audio dropped (within 100 ms; -1: not checked), the cuts at most.
     int32_t droppedMs = -1;
@@ -773,6 +776,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Start(false));
         const EventCase& c = GetParam();
         early = c.firstAtMs > 0 ? c.firstMs - c.firstAtMs : 0;
+        leftOut = c.replay ? c.firstMs : early;
         pieceLeft = c.firstMs;
     }
     int64_t Now() const { return manual.t100ns / 10000 - 1000; }  // the clock started at 1000 ms
@@ -861,6 +865,7 @@ protected:
 
     ManualClock manual{1000 * 10000};
     int32_t early = 0;      // [ms] audio captured before the device's start
+    int32_t leftOut = 0;    // [ms] audio of the first hand-over never to be sent
     int32_t pieceLeft = 0;  // [ms] of the first hand-over still to come
     int64_t nextPiece = 0;  // [ms, the device's time]
     int64_t handed = 0;     // [ms] of audio captured up to the last hand-over
@@ -953,7 +958,7 @@ TEST_P(SendTimingEvents, StallsAreCutBlocksLearnedAndTheStartKeptClean)
     // every frame handed over was sent, dropped, is still queued, or was captured before it.
     const uint32_t queued =
         engine->frameQueue->writeIndex.load() - engine->frameQueue->readIndex.load();
-    EXPECT_EQ(delivered / 20, int64_t(sent.size() + dropped + queued) + early / 20);
+    EXPECT_EQ(delivered / 20, int64_t(sent.size() + dropped + queued) + leftOut / 20);
 }
 
 std::vector<EventStall> Stalls(int32_t firstAtMs, int32_t ms, int count, int32_t everyMs)
@@ -1058,6 +1063,7 @@ const EventCase kEventCases[] = {
      .firstAtMs = 160,
      .pieceMs = 160,
      .pieceGapMs = 100,
+     .replay = true,
      .runMs = 30000,
      .cutsAtMost = 3,
      .endDelayMs = 2000},
@@ -1065,6 +1071,7 @@ const EventCase kEventCases[] = {
      .blockMs = 2000,
      .firstMs = 6020,
      .firstAtMs = 20,
+     .replay = true,
      .runMs = 30000,
      .droppedMs = 0,
      .endDelayMs = 2000},
@@ -1072,6 +1079,7 @@ const EventCase kEventCases[] = {
      .firstMs = 6020,
      .firstAtMs = 20,
      .markMs = 1000,
+     .replay = true,
      .runMs = 20000,
      .droppedMs = 0,
      .endDelayMs = 20},
