@@ -108,7 +108,10 @@ bool SendTimingInput::ContinuesFirst(int32_t count, int64_t now, int64_t sinceCa
     // larger call is another hand-over, a backlog that follows.
     const int64_t holdEnd =
         sinceStart ? shared->firstHold100ns.load(kTimingOrder) : callAt + kFirstStill100ns;
-    if (now >= holdEnd || count > 2 * start.largestCall)
+    const int64_t piece = start.largestCall > FramesIn(kLeastPiece100ns)
+                              ? start.largestCall
+                              : FramesIn(kLeastPiece100ns);
+    if (now >= holdEnd || count > kBacklogFactor * piece)
         return false;
     // A buffer drained: a piece that comes sooner than the time its audio lasts. A call that
     // comes at the pace of its audio, or slower, is a live source's next period, however

@@ -53,8 +53,8 @@
 //
 // The start. The start's hand-over is the calls from the first one after the start that are its
 // pieces: each comes before the hold (below) runs out, is no larger than the pieces before it (a
-// reader hands a buffer over in pieces of about one size; a call of more than twice the largest
-// piece is a backlog that follows), and
+// reader hands a buffer over in pieces of about one size; a call of more than kBacklogFactor
+// times the largest piece is a backlog that follows), and
 // comes sooner than the time its audio lasts (a buffer drained; a call at the pace of its audio
 // is a live source's next period, which must not be held), or within kSameRead100ns of the one
 // before. It is taken whole: it sets the lead but does not teach the longest wait (Qt hands
@@ -193,6 +193,11 @@ struct SendTimingConstants {
     // of one hand-over come closer, even on a loaded machine (Qt writes a long period in pieces of
     // 160 ms, 14 ms apart on a quiet machine, up to 200 ms apart on a loaded one).
     static constexpr int64_t kFirstStill100ns = 250 * 10000;
+    // A call of more than this many times the largest piece of the start's hand-over so far (or
+    // kLeastPiece100ns, when that was less: a read's first piece can be a sliver) is a backlog
+    // that follows it, not a piece: a reader hands a buffer over in pieces of about one size.
+    static constexpr int64_t kBacklogFactor = 2;
+    static constexpr int64_t kLeastPiece100ns = 50 * 10000;
     // [100 ns] a call this soon after the one before is the rest of the same read.
     static constexpr int64_t kSameRead100ns = 5 * 10000;
     // [100 ns] the least hold after the last piece once their spacing is known.

@@ -6,12 +6,17 @@
 // - A G.722 call on the null sink's monitor, whose record stream is moved 6 s in to the sine
 //   source (module-sine-source renders 2 s at a time), as a mixer applet moves it or the server
 //   does when a headset comes in: once the longer blocks have come again, the stream goes on
-//   without cuts; moved back to the monitor, it goes on with one cut at most.
+//   without cuts; moved back to the monitor, it goes on with one cut at most. (The record
+//   stream keeps the 2 s it buffered on the long-block source: each of its hand-overs after the
+//   move back ends 2 s behind, so the delay read from the timestamps stays 2 s up; printed.)
 // - An L16 call on a pipe source that the test feeds in 2 s blocks, a tone with a 200 ms silence
 //   in the middle of each: from 10 s after the click every silence is on the wire within 2.3 s of
 //   its capture (the block's 2 s and 0.3 s), and of the tone the test fed before the click, which
 //   the source hands over as its stream starts, no more is ever sent than what shares the first
 //   datagram of the audio after it.
+// - Five calls on that pipe source, each clicked 0.24 s after a block of older audio was due: the
+//   block that follows, the first captured across the click, is the call's and never taken for
+//   the older audio; its silence is on the wire in time and no audio is counted lost.
 //
 // Each call runs in real time for a minute at most; every wait pumps the GUI thread's events
 // (Qt's streams report there) and fails only when no datagram has come for 30 s.
@@ -596,6 +601,89 @@ TEST_F(SendTimingE2e, BlockSourceMarkersReachTheWireInTimeAndNothingFromBeforeTh
         EXPECT_LE(delay[i], 2.3) << "the marker captured " << at << " s after the click";
     }
     EXPECT_GE(checked, 13);
+}
+
+// Five calls on the pipe source, each clicked 0.24 s after the third block of older audio since
+// the feed began or the call before hung up was due: the stream starts with the 6 s the source
+// held, and 1.76 s later the block captured across the click comes, 2 s at once. That block is
+// the call's first audio, not more of the older audio: its silence (captured 0.76 s after the
+// click) and the next block's reach the wire within 2.3 s of their capture, no audio is counted
+// lost (nothing stalled), and of the older tone no more is sent than FindOlderAudio allows. Each
+// call runs 6 s.
+TEST_F(SendTimingE2e, ClicksJustAfterABlockKeepTheirFirstBlock)
+{
+    const std::string fifo = dir_.File("pa/fifo");
+    ASSERT_TRUE(RunPactl(dir_,
+                         {"load-module",
+                          "module-pipe-source",
+                          "source_name=pipe",
+                          "file=" + fifo,
+                          "format=s16le",
+                          "rate=" + std::to_string(kPipeRate),
+                          "channels=1"}));
+    ASSERT_TRUE(RunPactl(dir_, {"set-default-source", "pipe"}));
+    NewStation(kCodecL16, int32_t(kL16Rate), 705600);
+
+    PipeFeeder feeder(fifo);
+    ASSERT_TRUE(feeder.ok()) << "cannot open " << fifo;
+    struct CallTimes {
+        Clock::time_point clicked;
+        Clock::time_point hungUp;
+    };
+    std::vector<CallTimes> calls;
+    for (int c = 0; c < 5; ++c) {
+        // The third block due since the feed began or the call before hung up.
+        const double since = c == 0 ? 0.0 : SecondsBetween(feeder.Start(), calls.back().hungUp);
+        const Clock::time_point due =
+            feeder.Start() + std::chrono::seconds(2 * (int(std::ceil(since / 2.0)) + 2));
+        ASSERT_TRUE(RunFor(SecondsBetween(Clock::now(), due + Seconds(0.24))));
+        const Clock::time_point click = Clock::now();
+        feeder.Clicked(click);
+        ASSERT_NO_FATAL_FAILURE(Click());
+        ASSERT_TRUE(RunFor(6.0));
+        HangUp();
+        feeder.HungUp(Clock::now());
+        calls.push_back({click, Clock::now()});
+    }
+    ASSERT_EQ("", feeder.Error());
+
+    const std::vector<RtpDatagram> got = studio_.Got();
+    const std::vector<PipeFeeder::Block> blocks = feeder.Blocks();
+    for (size_t c = 0; c < calls.size(); ++c) {
+        // The call's datagrams: from its click to the next call's.
+        const Clock::time_point end = c + 1 < calls.size() ? calls[c + 1].clicked : Clock::now();
+        std::vector<RtpDatagram> call;
+        for (const RtpDatagram& d : got)
+            if (d.at >= calls[c].clicked && d.at < end)
+                call.push_back(d);
+        std::vector<PipeFeeder::Block> own;
+        for (const PipeFeeder::Block& b : blocks)
+            if (b.call == int(c))
+                own.push_back(b);
+        const std::vector<double> delay = MarkerDelays(own, call);
+        const OlderAudio older = FindOlderAudio(call);
+        const int64_t lostMs =
+            ShownMostBetween(calls[c].clicked, calls[c].hungUp, &SendTimingE2e::Shown::lossMs);
+        std::printf("call %zu, clicked %.2f s after a block was due: first datagram %.2f s after "
+                    "the click; the first block's marker %.2f s after its capture, the next "
+                    "one's %.2f s; older tone: %d windows at the head, %d elsewhere; shown lost "
+                    "%lld ms\n",
+                    c,
+                    std::fmod(SecondsBetween(feeder.Start(), calls[c].clicked), 2.0),
+                    call.empty() ? -1.0 : SecondsBetween(calls[c].clicked, call.front().at),
+                    !delay.empty() ? delay[0] : -1.0,
+                    delay.size() > 1 ? delay[1] : -1.0,
+                    older.headWindows,
+                    older.strayWindows,
+                    static_cast<long long>(lostMs));
+        ASSERT_GE(own.size(), 2u) << "call " << c;
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_GE(delay[i], 0.0) << "call " << c << ", block " << i;
+            EXPECT_LE(delay[i], 2.3) << "call " << c << ", block " << i;
+        }
+        EXPECT_EQ(0, older.strayWindows) << "call " << c;
+        EXPECT_EQ(0, lostMs) << "call " << c;
+    }
 }
 
 }  // namespace
