@@ -197,7 +197,7 @@ struct SendTimingConstants {
     // kLeastPiece100ns, when that was less: a read's first piece can be a sliver) is a backlog
     // that follows it, not a piece: a reader hands a buffer over in pieces of about one size.
     static constexpr int64_t kBacklogFactor = 2;
-    static constexpr int64_t kLeastPiece100ns = 50 * 10000;
+    static constexpr int64_t kLeastPiece100ns = 100 * 10000;
     // [100 ns] a call this soon after the one before is the rest of the same read.
     static constexpr int64_t kSameRead100ns = 5 * 10000;
     // [100 ns] the least hold after the last piece once their spacing is known.
