@@ -155,7 +155,8 @@ int eXosip_init(eXosip_t* ctx);
 // Stops and joins the network thread and frees every call, registration, subscription, socket
 // and queued event. The context itself stays (options too) until eXosip_free.
 // What the peers may still send for calls of ours goes on without the context, in a successor
-// that takes its socket (the next eXosip_init listens afresh) and reports nothing: an outgoing
+// that takes its socket (the next eXosip_init listens afresh; a fixed port stays taken until the
+// successor ends) and reports nothing: an outgoing
 // call still without a final response is cancelled (its CANCEL resent, or sent with the first
 // provisional response) and, should a 2xx answer it within 64 x T1 of the CANCEL, acknowledged
 // and ended with one BYE; every copy of a 2xx to an INVITE of ours is acknowledged for 64 x T1

@@ -6,7 +6,8 @@
 // acknowledges every such 2xx, ends each call a 2xx answers with one BYE, and ends once nothing
 // is left. Nothing it holds lasts longer than 64 x T1 after the CANCEL, the 2xx or the BYE it
 // belongs to; a limit of 3 x 64 x T1 after the hand-over ends a successor whatever it holds. A
-// successor reports no events and takes no new requests (480).
+// successor reports no events and takes no new requests (480). It keeps the quit context's clock,
+// which must outlive it (a test's own clock: sipua_end_successors first).
 // Threads: eXosip_quit builds the successor on the caller's thread, under the quit context's
 // mutex and without waiting for anything; from then on only the successor's own network thread
 // uses it. The list of successors has a mutex of its own, which a successor's thread never
