@@ -253,8 +253,10 @@ TEST(SipuaCancelledCall, WithoutAnyFinalResponseIsReleased64T1AfterTheCancel)
     ASSERT_NE(nullptr, released) << "the call still waits for a final response";
     EXPECT_EQ(cid, released->cid);
     eXosip_event_free(released);
-    EXPECT_GE(std::chrono::steady_clock::now() - cancelled,
-              std::chrono::milliseconds(64 * ua.t1 - 5));
+    // 64 x T1 (RFC 3261 9.1), on busy cores within five times that.
+    const auto held = std::chrono::steady_clock::now() - cancelled;
+    EXPECT_GE(held, std::chrono::milliseconds(64 * ua.t1 - 1));
+    EXPECT_LE(held, std::chrono::milliseconds(5 * 64 * ua.t1));
     // The INVITE's transaction goes with the call, the CANCEL's at its own time-out.
     EXPECT_EQ(0u, GetRecordCounts(ua.ctx).calls);
     EXPECT_TRUE(WaitUntil([&] { return GetRecordCounts(ua.ctx).osipTxns == 0; }));
@@ -350,9 +352,12 @@ TEST_P(SipuaQuitWhileCancelling, TheSuccessorAnswersTheStudioAndGoes)
     }
     EXPECT_EQ(480, refusal);
 
-    // It goes once nothing is left, and not before.
+    // It goes once nothing is left, 64 x T1 on (within five times that on busy cores), and not
+    // before.
     EXPECT_TRUE(WaitUntil([] { return sipua_successor_count() == 0; }));
-    EXPECT_GE(std::chrono::steady_clock::now() - since, std::chrono::milliseconds(64 * ua.t1 - 1));
+    const auto held = std::chrono::steady_clock::now() - since;
+    EXPECT_GE(held, std::chrono::milliseconds(64 * ua.t1 - 1));
+    EXPECT_LE(held, std::chrono::milliseconds(5 * 64 * ua.t1));
     sipua_end_successors();
 }
 
