@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -65,7 +66,8 @@ TEST_P(LateAnswerAfterHangUp, EveryCopyIsAckedAndOneByeEndsTheStudiosCall)
     c.cfg.networkRate = 16000;
     c.cfg.bitrate = 64000;
     c.cfg.channels = 1;
-    auto* session = new SipSession(c.Get());  // the library's own T1 (500 ms): 64 x T1 is 32 s
+    // The library's own T1 (500 ms): 64 x T1 is 32 s.
+    auto session = std::make_unique<SipSession>(c.Get());
     ASSERT_EQ(0, session->Connect());
     std::vector<int> polled;
     auto poll = [&] {
@@ -86,12 +88,12 @@ TEST_P(LateAnswerAfterHangUp, EveryCopyIsAckedAndOneByeEndsTheStudiosCall)
     LateAnswerStudio::Outcome o;
     if (row.staysConnected) {
         // The poll timer goes on while the studio answers and resends.
-        std::atomic<bool> finished{false};
+        std::atomic<bool> finished{false};  // release: o is written before it; acquire below
         std::thread finish([&] {
             o = studio.Finish();
-            finished.store(true);
+            finished.store(true, std::memory_order_release);
         });
-        while (!finished.load()) {
+        while (!finished.load(std::memory_order_acquire)) {
             poll();
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -101,10 +103,10 @@ TEST_P(LateAnswerAfterHangUp, EveryCopyIsAckedAndOneByeEndsTheStudiosCall)
         EXPECT_EQ(0, session->callActive);
         EXPECT_EQ(-1, session->callId);
         session->ConnectOff();
-        delete session;
+        session.reset();
     } else {
         session->ConnectOff();
-        delete session;
+        session.reset();  // the engine ends
         o = studio.Finish();
     }
 
