@@ -156,12 +156,12 @@ int eXosip_init(eXosip_t* ctx);
 // and queued event. The context itself stays (options too) until eXosip_free.
 // What the peers may still send for calls of ours goes on without the context, in a successor
 // that takes its socket (the next eXosip_init listens afresh; a fixed port stays taken until the
-// successor ends) and reports nothing: an outgoing
-// call still without a final response is cancelled (its CANCEL resent, or sent with the first
-// provisional response) and, should a 2xx answer it within 64 x T1 of the CANCEL, acknowledged
-// and ended with one BYE; every copy of a 2xx to an INVITE of ours is acknowledged for 64 x T1
-// from that 2xx (also after its call's BYE was answered); BYEs still unanswered are resent. New
-// requests to the successor get 480. Nothing here waits for any of it.
+// successor ends) and reports nothing: an outgoing call still without a final response is
+// cancelled (its CANCEL resent, or sent with the first provisional response) and, should a 2xx
+// answer it within 64 x T1 of the CANCEL, acknowledged and ended with one BYE; every copy of a
+// 2xx to an INVITE of ours is acknowledged for 64 x T1 from that 2xx (also after its call's BYE
+// was answered); BYEs still unanswered are resent. New requests to the successor get 480.
+// Nothing here waits for any of it.
 void eXosip_quit(eXosip_t* ctx);
 // Frees a context made by eXosip_malloc (quits first when needed).
 void eXosip_free(eXosip_t* ctx);

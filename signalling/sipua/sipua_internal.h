@@ -392,7 +392,7 @@ struct sipua::eXosip_t {
     std::set<std::pair<int64_t, std::string>> answerAckTimers;
 
     // A successor (successor.cpp) runs on what a quit context left: it reports no events, takes
-    // no new requests, and its network thread ends once nothing is left or at endMs.
+    // no new requests, and its network thread ends once nothing is left or at successorEndMs.
     bool successor = false;
     int64_t successorEndMs = 0;
     // Lookups that a request makes on arrival: INVITE server transactions by branch (CANCEL),

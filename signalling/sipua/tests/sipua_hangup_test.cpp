@@ -253,7 +253,7 @@ TEST(SipuaCancelledCall, WithoutAnyFinalResponseIsReleased64T1AfterTheCancel)
     ASSERT_NE(nullptr, released) << "the call still waits for a final response";
     EXPECT_EQ(cid, released->cid);
     eXosip_event_free(released);
-    // 64 x T1 (RFC 3261 9.1), on busy cores within five times that.
+    // 64 x T1 after the CANCEL, on busy cores within five times that.
     const auto held = std::chrono::steady_clock::now() - cancelled;
     EXPECT_GE(held, std::chrono::milliseconds(64 * ua.t1 - 1));
     EXPECT_LE(held, std::chrono::milliseconds(5 * 64 * ua.t1));
