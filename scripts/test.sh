@@ -8,7 +8,8 @@
 # scripts/run.sh builds it for a user (optimised, NDEBUG), since what a user builds must build. The
 # app build and the asan and tsan passes (build, then tests) run at the lowest priority beside the
 # dev build and the dev tests. After the dev end-to-end tests, a few of them start that program
-# (app: e2e): start-up and SIGTERM, a call with baresip, SIGTERM during a Qt audio call.
+# (app: e2e): start-up and SIGTERM, a call with baresip, SIGTERM during a Qt audio call, a late
+# answer after "No answer".
 # Every ctest run fails when its filter finds no test (--no-tests=error, as the test presets
 # set it too). Exits non-zero on any configure, build, test or sanitizer failure.
 set -uo pipefail

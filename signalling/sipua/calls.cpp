@@ -1,6 +1,7 @@
 // Calls: outgoing and incoming INVITE sessions, their dialogs (forked 2xx give one dialog each),
-// answers, the ACK of a 2xx by the INVITE's tid, CANCEL and BYE, re-INVITE, requests inside
-// calls, our 2xx resent until its ACK, and session refreshes.
+// answers, the ACK of a 2xx by the INVITE's tid (kept for the copies of that 2xx), CANCEL and BYE,
+// re-INVITE, requests inside calls, our 2xx resent until its ACK, session refreshes, and what a
+// quit context leaves to its successor.
 // Threads: API functions on the caller's thread, callbacks and timers on the network thread;
 // all with the context mutex held.
 #include <algorithm>
@@ -218,6 +219,85 @@ static int SendAckNow(eXosip_t* ctx, Dialog* d)
     return SendMessageTo(ctx, d->lastAck, host, port, 0, -1);
 }
 
+// --- the ACKs of 2xx answers to our INVITEs, kept for the copies ---
+
+// Call-ID, our From tag, the peer's To tag and the CSeq number: what a 2xx to our INVITE and its
+// ACK share. Empty without a CSeq.
+static std::string AnswerKey(const osip_message_t* m)
+{
+    if (m->cseq == nullptr || m->cseq->number == nullptr)
+        return std::string();
+    return CallIdKey(m->call_id) + "\n" + TagOf(m->from) + "\n" + TagOf(m->to) + "\n" +
+           std::to_string(atoi(m->cseq->number));
+}
+
+static void EraseAnswerAck(eXosip_t* ctx, const std::string& key)
+{
+    auto it = ctx->answerAcks.find(key);
+    if (it == ctx->answerAcks.end())
+        return;
+    ctx->answerAckTimers.erase({it->second.deadlineMs, key});
+    ctx->answerAcks.erase(it);
+}
+
+// Keeps the ACK d->lastAck for 64 x T1 from the 2xx it acknowledges (d->answeredMs). An ACK sent
+// again keeps its first deadline.
+static void KeepAnswerAck(eXosip_t* ctx, Dialog* d)
+{
+    const std::string key = AnswerKey(d->lastAck);
+    char* text = nullptr;
+    size_t len = 0;
+    osip_message_force_update(d->lastAck);
+    if (key.empty() || osip_message_to_str(d->lastAck, &text, &len) != 0 || text == nullptr)
+        return;
+    AnswerAck a;
+    a.ack.assign(text, len);
+    osip_free(text);
+    NextHop(ctx, d->lastAck, &a.host, &a.port);
+    // As SendMessageTo decides it: a next hop named without a port asks SRV first.
+    if (ctx->dnsCapabilities == 2) {
+        osip_route_t* route = nullptr;
+        osip_message_get_route(d->lastAck, 0, &route);
+        const osip_uri_t* u = route != nullptr ? route->url : d->lastAck->req_uri;
+        a.srv = u != nullptr && u->port == nullptr;
+    }
+    auto it = ctx->answerAcks.find(key);
+    if (it != ctx->answerAcks.end()) {
+        a.deadlineMs = it->second.deadlineMs;
+        it->second = std::move(a);
+        return;
+    }
+    while (ctx->answerAcks.size() >= kMaxAnswerAcks && !ctx->answerAckTimers.empty())
+        EraseAnswerAck(ctx, ctx->answerAckTimers.begin()->second);
+    a.deadlineMs = (d->answeredMs != 0 ? d->answeredMs : NowMs(ctx)) + 64LL * ctx->t1Ms;
+    ctx->answerAckTimers.insert({a.deadlineMs, key});
+    ctx->answerAcks.emplace(key, std::move(a));
+}
+
+// A copy of a 2xx whose ACK is kept gets it again. True when one was kept.
+static bool ResendAnswerAck(eXosip_t* ctx, const osip_message_t* response)
+{
+    auto it = ctx->answerAcks.find(AnswerKey(response));
+    if (it == ctx->answerAcks.end())
+        return false;
+    const AnswerAck& a = it->second;
+    TransportSend(ctx, a.ack, a.host, a.port, 0, -1, a.srv);
+    return true;
+}
+
+void AnswerAckTimers(eXosip_t* ctx)
+{
+    const int64_t now = NowMs(ctx);
+    while (!ctx->answerAckTimers.empty() && ctx->answerAckTimers.begin()->first <= now)
+        EraseAnswerAck(ctx, ctx->answerAckTimers.begin()->second);
+}
+
+void ClearAnswerAcks(eXosip_t* ctx)
+{
+    ctx->answerAcks.clear();
+    ctx->answerAckTimers.clear();
+}
+
 int SendInDialog(eXosip_t* ctx, Dialog* d, osip_message_t* request)
 {
     if (d->challenge.valid && NonceOfRequest(request).empty())
@@ -306,6 +386,7 @@ static int SendCancel(eXosip_t* ctx, Call* c)
     t->cid = c->cid;
     c->cancelSent = true;
     c->cancelPending = false;
+    c->cancelDeadlineMs = NowMs(ctx) + 64LL * ctx->t1Ms;
     return kSipuaOk;
 }
 
@@ -359,6 +440,7 @@ static void On2xx(eXosip_t* ctx, Call* c, Txn* t, osip_message_t* resp)
             return;  // reported already; the caller's ACK is still to come
         // The answer to a re-INVITE inside this dialog.
         d->answeredTid = t->tid;
+        d->answeredMs = NowMs(ctx);
         t->answeredDid = d->did;
         t->did = d->did;
         KeepRemoteSdp(d, resp);
@@ -386,6 +468,7 @@ static void On2xx(eXosip_t* ctx, Call* c, Txn* t, osip_message_t* resp)
     d->localSdp = BodyOf(t->request);
     KeepRemoteSdp(d, resp);
     d->answeredTid = t->tid;
+    d->answeredMs = NowMs(ctx);
     t->answeredDid = d->did;
     t->did = d->did;
     c->final = true;
@@ -477,8 +560,48 @@ void CallsOnInviteResponse(eXosip_t* ctx, Txn* t, osip_message_t* resp, bool aga
         ReleaseCall(ctx, c, true);
 }
 
-void CallsOnStray2xx(eXosip_t* ctx, osip_message_t* response)
+// The ACK of a final non-2xx response to an inherited INVITE: what libosip2's transaction sends for
+// one (the INVITE's Request-URI, top Via and Route set, the response's To), to where the INVITE
+// went.
+static void AckRefusal(eXosip_t* ctx, const Txn* inv, const osip_message_t* response)
 {
+    const osip_message_t* r = inv->request;
+    osip_message_t* m = nullptr;
+    osip_message_init(&m);
+    osip_message_set_method(m, osip_strdup("ACK"));
+    osip_message_set_version(m, osip_strdup("SIP/2.0"));
+    osip_message_set_status_code(m, 0);
+    osip_uri_t* uri = nullptr;
+    osip_uri_clone(r->req_uri, &uri);
+    osip_message_set_uri(m, uri);
+    osip_from_clone(r->from, &m->from);
+    osip_to_clone(response->to, &m->to);
+    osip_call_id_clone(r->call_id, &m->call_id);
+    osip_message_set_cseq(m, (std::string(r->cseq->number) + " ACK").c_str());
+    osip_via_t* via = nullptr;
+    osip_message_get_via(r, 0, &via);
+    osip_via_t* viaCopy = nullptr;
+    osip_via_clone(via, &viaCopy);
+    osip_list_add(&m->vias, viaCopy, 0);
+    for (int pos = 0; !osip_list_eol(&r->routes, pos); ++pos) {
+        osip_route_t* copy = nullptr;
+        osip_route_clone(static_cast<osip_route_t*>(osip_list_get(&r->routes, pos)), &copy);
+        osip_list_add(&m->routes, copy, -1);
+    }
+    osip_message_set_max_forwards(m, "70");
+    std::string host;
+    int port;
+    NextHop(ctx, r, &host, &port);
+    SendMessageTo(ctx, m, host, port, 0, -1);
+    osip_message_free(m);
+}
+
+void CallsOnStrayInviteResponse(eXosip_t* ctx, osip_message_t* response)
+{
+    const int status = response->status_code;
+    const bool ok = status >= 200 && status < 300;
+    if (ok && ResendAnswerAck(ctx, response))
+        return;
     const int cseq = atoi(response->cseq->number);
     for (auto& kv : ctx->calls) {
         Call* c = kv.second;
@@ -491,13 +614,24 @@ void CallsOnStray2xx(eXosip_t* ctx, osip_message_t* response)
             TagOf(t->request->from) != TagOf(response->from))
             continue;
         if (atoi(t->request->cseq->number) == cseq) {
-            On2xx(ctx, c, t, response);
+            if (ok) {
+                On2xx(ctx, c, t, response);
+            } else if (t->inherited && status < 200) {
+                // The CANCEL waits for the first provisional response.
+                c->provisional = true;
+                if (c->cancelPending && !c->cancelSent)
+                    SendCancel(ctx, c);
+            } else if (t->inherited && status >= 300) {
+                // Every copy gets its ACK until the call goes at its deadline.
+                c->final = true;
+                AckRefusal(ctx, t, response);
+            }
             return;
         }
         // A copy of the 2xx to a re-INVITE of this call.
         for (int did : c->dids) {
             Dialog* d = FindDialog(ctx, did);
-            if (d != nullptr && d->lastAck != nullptr && d->lastAckCseq == cseq &&
+            if (ok && d != nullptr && d->lastAck != nullptr && d->lastAckCseq == cseq &&
                 DialogMatchesAsUac(d->d, response))
                 SendAckNow(ctx, d);
         }
@@ -650,7 +784,10 @@ void CallsOnInDialogResponse(eXosip_t* ctx, Txn* t, osip_message_t* response)
     const int status = response->status_code;
     const int type = GroupEventForStatus(EXOSIP_CALL_MESSAGE_NEW, status);
     QueueCallEvent(ctx, type, c, FindDialog(ctx, t->did), t->tid, t->request, response);
-    if (strcmp(method, "BYE") == 0 && status >= 200 && status != 401 && status != 407)
+    // A challenge to our BYE is answered by the caller's default action; a successor has no
+    // caller, and its call ends with the refusal.
+    if (strcmp(method, "BYE") == 0 && status >= 200 &&
+        (ctx->successor || (status != 401 && status != 407)))
         EndDialog(ctx, c, FindDialog(ctx, t->did));
 }
 
@@ -760,10 +897,47 @@ static void EndUnansweredCalls(eXosip_t* ctx, int64_t now)
     }
 }
 
+static bool HasConfirmedDialog(eXosip_t* ctx, const Call* c)
+{
+    for (int did : c->dids) {
+        const Dialog* d = FindDialog(ctx, did);
+        if (d != nullptr && d->confirmed)
+            return true;
+    }
+    return false;
+}
+
+// An INVITE of ours still without a final response 64 x T1 after its CANCEL counts as cancelled
+// (no 2xx may come any more): its call goes. libosip2 keeps an INVITE transaction that had a
+// provisional response without any timer, so that transaction ends here as well. A call whose
+// 2xx came meanwhile is ended by its BYE instead.
+static void EndCancelledInvites(eXosip_t* ctx, int64_t now)
+{
+    std::vector<int> due;
+    for (auto& kv : ctx->calls) {
+        const Call* c = kv.second;
+        if (c->outgoing && c->cancelDeadlineMs != 0 && now >= c->cancelDeadlineMs &&
+            !HasConfirmedDialog(ctx, c))
+            due.push_back(c->cid);
+    }
+    for (int cid : due) {
+        Call* c = FindCall(ctx, cid);
+        Txn* inv = FindTxn(ctx, c->inviteTid);
+        if (inv != nullptr && inv->tr != nullptr) {
+            osip_transaction_t* tr = inv->tr;
+            inv->tr = nullptr;
+            osip_transaction_set_your_instance(tr, nullptr);
+            ctx->deadTransactions.push_back(tr);
+        }
+        ReleaseCall(ctx, c, true);
+    }
+}
+
 void CallsTimers(eXosip_t* ctx)
 {
     const int64_t now = NowMs(ctx);
     EndUnansweredCalls(ctx, now);
+    EndCancelledInvites(ctx, now);
     // By id: ending a call frees its dialogs.
     std::vector<int> noAck;
     std::vector<int> refresh;
@@ -862,6 +1036,95 @@ void CallsAutomatic(eXosip_t* ctx)
         c->final = false;
         c->provisional = false;
     }
+}
+
+// --- what a quit context leaves to its successor ---
+
+// An outgoing call still without a final response: a 2xx may yet come for it.
+static bool Unanswered(eXosip_t* ctx, const Call* c, Txn** inv)
+{
+    if (!c->outgoing || c->final || c->released)
+        return false;
+    *inv = FindTxn(ctx, c->inviteTid);
+    return *inv != nullptr && (*inv)->kind == ICT && (*inv)->request != nullptr;
+}
+
+// A client transaction still waiting for its final response.
+static bool Unfinished(const Txn* t, const char* method)
+{
+    return t->kind == NICT && t->tr != nullptr && t->request != nullptr &&
+           strcmp(t->request->sip_method, method) == 0 &&
+           (t->response == nullptr || t->response->status_code < 200);
+}
+
+bool CallsLeaveAnything(eXosip_t* ctx)
+{
+    if (!ctx->answerAcks.empty())
+        return true;
+    Txn* inv = nullptr;
+    for (auto& kv : ctx->calls)
+        if (Unanswered(ctx, kv.second, &inv))
+            return true;
+    for (auto& kv : ctx->txns)
+        if (Unfinished(kv.second, "BYE"))
+            return true;
+    return false;
+}
+
+// A request from's transaction sent and to sends again: the same message (branch included), so
+// the peer takes it as a resend.
+static Txn* Resend(eXosip_t* to, const Txn* t)
+{
+    osip_message_t* copy = nullptr;
+    if (osip_message_clone(t->request, &copy) != 0 || copy == nullptr)
+        return nullptr;
+    return StartClientTxn(to, copy);
+}
+
+void CallsHandOver(eXosip_t* from, eXosip_t* to)
+{
+    const int64_t now = NowMs(to);
+    for (auto& kv : from->calls) {
+        Call* c = kv.second;
+        Txn* inv = nullptr;
+        if (!Unanswered(from, c, &inv))
+            continue;
+        // Nobody wants the call any more: its CANCEL goes on, or goes with the first
+        // provisional response, and a 2xx gets its ACK and a BYE (On2xx).
+        auto* n = new Call();
+        n->cid = ++to->nextCid;
+        n->outgoing = true;
+        n->provisional = c->provisional;
+        n->cancelSent = c->cancelSent;
+        n->cancelPending = !c->cancelSent;
+        n->cancelDeadlineMs = c->cancelSent ? c->cancelDeadlineMs : now + 64LL * to->t1Ms;
+        if (c->invite != nullptr)
+            osip_message_clone(c->invite, &n->invite);
+        to->calls[n->cid] = n;
+        Txn* t = NewTxn(to, nullptr, ICT, inv->request);
+        t->cid = n->cid;
+        t->inherited = true;
+        n->inviteTid = t->tid;
+        if (c->cancelSent) {
+            for (auto& tk : from->txns) {
+                if (tk.second->cid != c->cid || !Unfinished(tk.second, "CANCEL"))
+                    continue;
+                if (Txn* cancel = Resend(to, tk.second))
+                    cancel->cid = n->cid;
+            }
+        } else if (n->provisional) {
+            SendCancel(to, n);
+        }
+    }
+    // BYEs still unanswered go on being resent; their answers are nobody's news.
+    for (auto& kv : from->txns) {
+        if (!Unfinished(kv.second, "BYE"))
+            continue;
+        if (Txn* bye = Resend(to, kv.second))
+            bye->internal = true;
+    }
+    to->answerAcks.swap(from->answerAcks);
+    to->answerAckTimers.swap(from->answerAckTimers);
 }
 
 // --- API ---
@@ -1071,6 +1334,7 @@ int eXosip_call_send_ack(eXosip_t* ctx, int tid, osip_message_t* ack)
         osip_message_free(d->lastAck);
     d->lastAck = ack;
     d->lastAckCseq = atoi(ack->cseq->number);
+    KeepAnswerAck(ctx, d);
     return SendAckNow(ctx, d) == 0 ? kSipuaOk : kSipuaNoNetwork;
 }
 

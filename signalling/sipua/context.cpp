@@ -1,7 +1,8 @@
 // Context: options, ids, the context mutex and the network thread (init, quit, init again).
 // Threads: the network thread runs NetworkLoop; every other function runs on the caller's thread
 // and takes the context mutex. eXosip_quit joins the thread and must not be called under the
-// lock (the thread needs it to finish its round).
+// lock (the thread needs it to finish its round); what must outlive the quit goes on in a
+// successor (successor.cpp), with a network thread of its own.
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -97,7 +98,7 @@ void Wake(eXosip_t* ctx)
 
 // One round of the network thread: wait for sockets or the next timer outside the lock, then do
 // all the work of the round under it. Host names are resolved between rounds, unlocked.
-static void NetworkLoop(eXosip_t* ctx)
+void NetworkLoop(eXosip_t* ctx)
 {
     pthread_setname_np(pthread_self(), "sipNetwork");
     std::vector<pollfd> pfds;
@@ -130,6 +131,8 @@ static void NetworkLoop(eXosip_t* ctx)
             RunTransactions(ctx);
             RunTimers(ctx);
             RunTransactions(ctx);
+            if (ctx->successor && (SuccessorDone(ctx) || NowMs(ctx) >= ctx->successorEndMs))
+                break;
         }
         TransportResolvePending(ctx);
     }
@@ -177,6 +180,22 @@ void eXosip_quit(eXosip_t* ctx)
     if (ctx->thread.joinable())
         ctx->thread.join();
     Lock lock(ctx->mutex);
+    // Calls a 2xx may still answer, and the ACKs of the 2xx answers that came, go on in a
+    // successor for their 64 x T1; nothing here waits for them.
+    HandOverToSuccessor(ctx);
+    ReleaseRunningState(ctx);
+    ctx->masqueradeIp.clear();
+    ctx->masqueradePort = 0;
+    // The next run's registrar binds the account credentials afresh.
+    for (Credential& c : ctx->credentials) {
+        c.bound = false;
+        c.boundRealm.clear();
+    }
+    ctx->initialised = false;
+}
+
+void ReleaseRunningState(eXosip_t* ctx)
+{
     while (!ctx->regs.empty())
         FreeRegistration(ctx, ctx->regs.begin()->second);
     while (!ctx->subs.empty())
@@ -194,14 +213,6 @@ void eXosip_quit(eXosip_t* ctx)
     close(ctx->wakeFd);
     ctx->wakeFd = -1;
     ctx->dnsCacheMap.clear();
-    ctx->masqueradeIp.clear();
-    ctx->masqueradePort = 0;
-    // The next run's registrar binds the account credentials afresh.
-    for (Credential& c : ctx->credentials) {
-        c.bound = false;
-        c.boundRealm.clear();
-    }
-    ctx->initialised = false;
 }
 
 void eXosip_free(eXosip_t* ctx)
@@ -386,6 +397,7 @@ RecordCounts GetRecordCounts(eXosip_t* ctx)
     n.refusedInvites = ctx->refusedInvites.size();
     n.keptBytes = ctx->keptBytes;
     n.strangerTxns = ctx->strangerNist + ctx->strangerIst;
+    n.answerAcks = ctx->answerAcks.size();
     std::lock_guard<std::mutex> q(ctx->queueMutex);
     n.events = ctx->queue.size();
     return n;

@@ -103,6 +103,12 @@ void QueueEvent(eXosip_t* ctx, eXosip_event_t* ev)
         ev->handover = h;
         ctx->handovers.push_back(h);
     }
+    if (ctx->successor) {
+        // Nobody takes a successor's events: a request among them is refused as one its
+        // caller left unanswered (AnswerForgottenRequests).
+        eXosip_event_free(ev);
+        return;
+    }
     {
         std::lock_guard<std::mutex> q(ctx->queueMutex);
         ctx->queue.push_back(ev);

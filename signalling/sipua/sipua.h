@@ -154,9 +154,23 @@ eXosip_t* eXosip_malloc(void);
 int eXosip_init(eXosip_t* ctx);
 // Stops and joins the network thread and frees every call, registration, subscription, socket
 // and queued event. The context itself stays (options too) until eXosip_free.
+// What the peers may still send for calls of ours goes on without the context, in a successor
+// that takes its socket (the next eXosip_init listens afresh; a fixed port stays taken until the
+// successor ends) and reports nothing: an outgoing call still without a final response is
+// cancelled (its CANCEL resent, or sent with the first provisional response) and, should a 2xx
+// answer it within 64 x T1 of the CANCEL, acknowledged and ended with one BYE; every copy of a
+// 2xx to an INVITE of ours is acknowledged for 64 x T1 from that 2xx (also after its call's BYE
+// was answered); BYEs still unanswered are resent. New requests to the successor get 480.
+// Nothing here waits for any of it.
 void eXosip_quit(eXosip_t* ctx);
 // Frees a context made by eXosip_malloc (quits first when needed).
 void eXosip_free(eXosip_t* ctx);
+// Successors still running in this process (each ends by itself, at the latest 3 x 64 x T1
+// after its context's quit).
+int sipua_successor_count(void);
+// Stops every successor now and waits for their threads (each stops within about 50 ms). The
+// library does this itself when the process ends; tests use it so that nothing outlives them.
+void sipua_end_successors(void);
 int eXosip_lock(eXosip_t* ctx);
 int eXosip_unlock(eXosip_t* ctx);
 int eXosip_set_option(eXosip_t* ctx, int opt, const void* value);
@@ -208,6 +222,9 @@ void eXosip_clear_authentication_info(eXosip_t* ctx);
 // when that is shorter, is answered 480 by the library and released likewise. A 2xx the caller
 // never ACKs is resent for 64 x T1; then the library sends BYE and releases the call at once
 // (EXOSIP_CALL_RELEASED; that BYE's own transaction runs on and is not reported).
+// An outgoing INVITE we cancelled that has no final response 64 x T1 after the CANCEL counts as
+// cancelled: its call is released (EXOSIP_CALL_RELEASED). The ACK of a 2xx to an INVITE of ours
+// is sent again for every copy of that 2xx for 64 x T1 from it, whether its call goes on or not.
 // Malformed requests get 400, 505 (another SIP version) or 501 (unknown method) from the
 // library when a response can be addressed (Via, From and To readable); others are dropped.
 // More than 70 Via, Route and Record-Route headers together get 400. A request line out of

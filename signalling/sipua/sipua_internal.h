@@ -159,6 +159,9 @@ struct Txn {
     bool endQueued = false;   // in endingTids: ends as soon as its answer is sent
     bool refusing = false;    // an INVITE answered with a final non-2xx (refusedTids)
     size_t keptBytes = 0;     // [byte] message bytes charged to the budget
+    // A successor's record of an INVITE a quit context had sent: no libosip2 transaction runs
+    // for it, so its responses come as strays (CallsOnStrayInviteResponse).
+    bool inherited = false;
 };
 
 // What the server transactions of one source address hold; erased when nothing is left.
@@ -186,6 +189,18 @@ struct RefusedInvite {
     size_t bytes = 0;  // [byte] charged to the budget
 };
 
+// The ACK of a 2xx to one of our INVITEs, kept 64 x T1 from that 2xx whatever becomes of the call:
+// the peer resends its 2xx for as long while our ACK does not reach it (it may cross our BYE and
+// its answer), and each copy gets the ACK again. Keyed by AnswerKey (Call-ID, our From tag, the
+// peer's To tag, CSeq number), which the 2xx and its ACK share.
+struct AnswerAck {
+    std::string ack;  // the ACK as sent
+    std::string host;
+    int port = 0;
+    bool srv = false;  // host came without a port: SRV first (TransportSend)
+    int64_t deadlineMs = 0;
+};
+
 struct Dialog {
     int did = 0;
     int cid = 0;  // call of an INVITE dialog
@@ -198,8 +213,9 @@ struct Dialog {
     osip_message_t* pending2xx = nullptr;
     int pending2xxTid = 0;
     int64_t next2xxMs = 0, interval2xxMs = 0, deadline2xxMs = 0;
-    int inviteTid = 0;    // newest INVITE (ours or the peer's) of the dialog
-    int answeredTid = 0;  // our INVITE whose 2xx in this dialog was reported (event 7)
+    int inviteTid = 0;       // newest INVITE (ours or the peer's) of the dialog
+    int answeredTid = 0;     // our INVITE whose 2xx in this dialog was reported (event 7)
+    int64_t answeredMs = 0;  // when the first 2xx to answeredTid came
     // The ACK we sent for the peer's 2xx, sent again for every copy of that 2xx.
     osip_message_t* lastAck = nullptr;
     int lastAckCseq = 0;
@@ -227,6 +243,10 @@ struct Call {
     bool provisional = false;  // a 1xx arrived (CANCEL may be sent)
     bool final = false;        // a final response to the initial INVITE
     bool cancelPending = false, cancelSent = false;
+    // 64 x T1 after the CANCEL: an INVITE still without a final response then counts as
+    // cancelled and the call goes (a successor's inherited call: 64 x T1 after the hand-over when
+    // no CANCEL could be sent). 0: none.
+    int64_t cancelDeadlineMs = 0;
     Challenge challenge;
     bool authRetry = false;
     int authAttempts = 0;  // retries with credentials of this INVITE
@@ -367,6 +387,14 @@ struct sipua::eXosip_t {
     size_t keptBytes = 0;  // [byte] requests and responses kept by server transactions and records
     std::unordered_map<std::string, sipua::RefusedInvite> refusedInvites;
     std::set<std::pair<int64_t, std::string>> refusedTimers;  // (nextMs, key)
+    // The ACKs of 2xx answers to our INVITEs, by AnswerKey, and the same by deadline.
+    std::unordered_map<std::string, sipua::AnswerAck> answerAcks;
+    std::set<std::pair<int64_t, std::string>> answerAckTimers;
+
+    // A successor (successor.cpp) runs on what a quit context left: it reports no events, takes
+    // no new requests, and its network thread ends once nothing is left or at successorEndMs.
+    bool successor = false;
+    int64_t successorEndMs = 0;
     // Lookups that a request makes on arrival: INVITE server transactions by branch (CANCEL),
     // dialogs by Call-ID and remote tag (in-dialog requests, ACK; DialogKey), our subscriptions
     // by the Call-ID of their initial SUBSCRIBE (FindSubscriptionWithoutDialog: a NOTIFY that
@@ -412,6 +440,10 @@ constexpr int64_t kRingLimitT1 = 120;
 constexpr size_t kMaxSourceAnswered = 32;
 constexpr size_t kMaxSourceInvites = 8;
 constexpr size_t kMaxRefusedInvites = 1024;  // records of refused INVITEs in all (~1 kB each)
+// ACKs kept for copies of 2xx answers (AnswerAck, about 0.5 kB each): one per answered INVITE of
+// ours for 64 x T1. 64 calls with a re-INVITE each fill half of it; beyond it the ACK nearest its
+// end goes first.
+constexpr size_t kMaxAnswerAcks = 256;
 // A message above 16 kB is refused (513, or dropped when its headers cannot be read): this
 // system's messages and its peers' stay under 4 kB, and a UDP datagram cannot exceed 65,535.
 constexpr size_t kMaxMessageBytes = 16384;
@@ -444,6 +476,7 @@ struct RecordCounts {
     size_t refusedInvites = 0;  // RefusedInvite records
     size_t keptBytes = 0;       // [byte] charged to kMaxKeptBytes
     size_t strangerTxns = 0;    // server transactions outside dialogs
+    size_t answerAcks = 0;      // AnswerAck records
 };
 RecordCounts GetRecordCounts(eXosip_t* ctx);
 // What one source address (no port) holds (context mutex taken); zeros when nothing.
@@ -451,6 +484,20 @@ struct SourceCounts {
     size_t held = 0, answered = 0, invites = 0, bytes = 0;
 };
 SourceCounts GetSourceCounts(eXosip_t* ctx, const std::string& address);
+
+// --- Context (context.cpp) ---
+// The network thread's body: rounds until stop, or for a successor until nothing is left.
+void NetworkLoop(eXosip_t* ctx);
+// Frees everything a run holds (calls, dialogs, transactions, sockets, events) after its network
+// thread has ended; the context mutex held.
+void ReleaseRunningState(eXosip_t* ctx);
+
+// --- Successors (successor.cpp) ---
+// Hands what must outlive the quit of ctx to a new successor, when anything must (its network
+// thread has ended; the context mutex held). The successor takes ctx's sockets.
+void HandOverToSuccessor(eXosip_t* ctx);
+// True once a successor has nothing left to do.
+bool SuccessorDone(eXosip_t* ctx);
 
 int64_t NowMs(eXosip_t* ctx);
 // hexChars (at most 128) random hex digits for a tag, Call-ID, branch or client nonce, from the
@@ -596,6 +643,9 @@ int64_t OsipTimerLeftMs(eXosip_t* ctx, int64_t capMs);
 int TransportListen(
     eXosip_t* ctx, int transport, const char* addr, int port, int family, int secure);
 void TransportClose(eXosip_t* ctx);
+// Gives from's listening socket, connections and TLS context to to (a successor), with the
+// transport's settings and the name cache; from keeps none of them.
+void MoveTransport(eXosip_t* from, eXosip_t* to);
 // Sends bytes to host:port (a literal or, after resolution, a name). srv: host came without a
 // port, so its SRV record (when there is one) gives target and port.
 int TransportSend(eXosip_t* ctx,
@@ -625,7 +675,10 @@ long StreamFrameLength(const std::string& buf);
 // --- Calls (calls.cpp) ---
 void CallsOnInviteReceived(eXosip_t* ctx, Txn* t);
 void CallsOnInviteResponse(eXosip_t* ctx, Txn* t, osip_message_t* response, bool again);
-void CallsOnStray2xx(eXosip_t* ctx, osip_message_t* response);
+// A response to an INVITE that no transaction takes: a copy of a 2xx (the transaction ended at the
+// first one; the kept ACK answers it, or the call's dialog does), or any response to an INVITE a
+// successor inherited (a 1xx lets its pending CANCEL go, a final non-2xx gets its ACK).
+void CallsOnStrayInviteResponse(eXosip_t* ctx, osip_message_t* response);
 bool CallsOnStrayAck(eXosip_t* ctx, osip_message_t* ack);
 // An INVITE without a transaction that repeats the INVITE of an incoming call: libosip2 ends the
 // server transaction at our 2xx (RFC 3261 17.2.1), so a copy the caller sent before our answer
@@ -640,6 +693,15 @@ void CallsOnServerTxnEnd(eXosip_t* ctx, Txn* t);
 void CallsTimers(eXosip_t* ctx);
 void CallsAutomatic(eXosip_t* ctx);
 void ReleaseCall(eXosip_t* ctx, Call* c, bool withEvent);
+// Forgets the kept ACKs whose time is up (RunTimers), and all of them (the context ends).
+void AnswerAckTimers(eXosip_t* ctx);
+void ClearAnswerAcks(eXosip_t* ctx);
+// What a quit context from leaves to its successor to: its outgoing calls still without a final
+// response (each goes on as an inherited call, its CANCEL resent or sent), the BYEs still
+// unanswered (resent) and the kept ACKs. Both contexts' mutexes held; to's transport is from's.
+void CallsHandOver(eXosip_t* from, eXosip_t* to);
+// True when CallsHandOver would leave anything to a successor.
+bool CallsLeaveAnything(eXosip_t* ctx);
 void FreeDialog(eXosip_t* ctx, Dialog* d);
 Dialog* FindDialogForRequest(eXosip_t* ctx, const osip_message_t* request);
 Call* FindCall(eXosip_t* ctx, int cid);

@@ -413,6 +413,7 @@ void GlueRelease(eXosip_t* ctx)
     ctx->endingTids.clear();
     ctx->refusedTids.clear();
     ClearRefusedInvites(ctx);
+    ClearAnswerAcks(ctx);
     ctx->sources.clear();
     ctx->strangerNist = ctx->strangerIst = 0;
     ctx->keptBytes = 0;
@@ -1096,6 +1097,9 @@ void ReceiveMessage(
                              osip_list_size(&sip->contacts) == 0
                          ? 400
                          : 0;
+        // A successor takes no new work: a BYE that ends one of its calls, and nothing else.
+        if (status == 0 && ctx->successor && !(live && MSG_IS_BYE(sip)))
+            status = 480;
         if (status == 0)
             status = CapRefusal(ctx, sip, live, len, ip);
         if (status != 0) {
@@ -1126,21 +1130,16 @@ void ReceiveMessage(
         osip_event_free(evt);
         return;
     }
-    osip_message_t* copy = nullptr;
-    const bool invite2xx = MSG_IS_STATUS_2XX(sip) && strcmp(sip->cseq->method, "INVITE") == 0;
-    if (invite2xx)
-        osip_message_clone(sip, &copy);
     if (osip_transaction_t* tr = FindOsipTransaction(ctx, sip)) {
         AddTransactionEvent(ctx, tr, evt);
-    } else {
-        // No transaction: a copy of a 2xx to an INVITE (the transaction ended at the first
-        // one) or a response with an unknown branch, which is dropped.
-        if (copy != nullptr)
-            CallsOnStray2xx(ctx, copy);
-        osip_event_free(evt);
+        return;
     }
-    if (copy != nullptr)
-        osip_message_free(copy);
+    // No transaction: a copy of a 2xx to an INVITE (the transaction ended at the first one), a
+    // response to an INVITE a successor inherited, or a response with an unknown branch, which
+    // is dropped.
+    if (strcmp(sip->cseq->method, "INVITE") == 0)
+        CallsOnStrayInviteResponse(ctx, sip);
+    osip_event_free(evt);
 }
 
 // After a burst of requests the freed records sit in the allocator's free lists, counted as the
@@ -1218,6 +1217,7 @@ void RunTimers(eXosip_t* ctx)
     RunOsipTimers(ctx);
     CallsTimers(ctx);
     RefusedInviteTimers(ctx);
+    AnswerAckTimers(ctx);
 }
 
 int NextTimerMs(eXosip_t* ctx)

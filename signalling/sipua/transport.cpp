@@ -242,6 +242,25 @@ void TransportClose(eXosip_t* ctx)
     ctx->tlsCtx = nullptr;
 }
 
+void MoveTransport(eXosip_t* from, eXosip_t* to)
+{
+    to->transport = from->transport;
+    to->secure = from->secure;
+    to->family = from->family;
+    to->listenFd = from->listenFd;
+    to->listenPort = from->listenPort;
+    to->listenAddr = from->listenAddr;
+    to->tlsCtx = from->tlsCtx;
+    to->silentConnMs = from->silentConnMs;
+    to->dnsCacheMap = from->dnsCacheMap;
+    to->conns.swap(from->conns);
+    // Their waiting transactions were from's: to's own sends start afresh.
+    for (Conn* c : to->conns)
+        c->waitingTids.clear();
+    from->listenFd = -1;
+    from->tlsCtx = nullptr;
+}
+
 static void KillConn(eXosip_t* ctx, Conn* c)
 {
     if (c->dead)

@@ -152,6 +152,7 @@ protected:
     void TearDown() override
     {
         delete s;
+        sipua::sipua_end_successors();  // what the session's calls left ends with the test
         if (fd >= 0)
             close(fd);
     }

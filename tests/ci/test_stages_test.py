@@ -90,18 +90,20 @@ class AppE2eCases(unittest.TestCase):
         return run([sys.executable, os.path.join(ROOT, "scripts", "check_ran_cases.py"),
                     "app-e2e", path], ROOT)
 
-    def test_the_preset_names_its_three_cases(self):
-        self.assertEqual(len(self.names), 3)
+    def test_the_preset_names_its_four_cases(self):
+        self.assertEqual(len(self.names), 4)
         self.assertIn("StartupE2E.FirstInstanceComesUpAndAKilledOneIsTakenOver", self.names)
+        self.assertIn("ProgramLateAnswerE2E.AnswerAfterNoAnswerIsAckedAndEndedWithOneBye",
+                      self.names)
 
     def test_passes_only_when_every_named_case_passed(self):
-        first, second, third = self.names
+        first, second, *rest = self.names
+        others = [(name, "  Passed") for name in rest]
         cases = {
-            "all_passed": ([(first, "  Passed"), (second, "  Passed"), (third, "  Passed")], 0),
-            "one_renamed": ([(first, "  Passed"), (second + "Renamed", "  Passed"),
-                             (third, "  Passed")], 1),
-            "one_skipped": ([(first, "  Passed"), (second, "***Skipped"), (third, "  Passed")], 1),
-            "one_failed": ([(first, "  Passed"), (second, "***Failed"), (third, "  Passed")], 1),
+            "all_passed": ([(first, "  Passed"), (second, "  Passed")] + others, 0),
+            "one_renamed": ([(first, "  Passed"), (second + "Renamed", "  Passed")] + others, 1),
+            "one_skipped": ([(first, "  Passed"), (second, "***Skipped")] + others, 1),
+            "one_failed": ([(first, "  Passed"), (second, "***Failed")] + others, 1),
             "none_found": ([], 1),
         }
         for label, (rows, status) in cases.items():

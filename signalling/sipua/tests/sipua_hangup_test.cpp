@@ -1,8 +1,12 @@
 // A ringing call we hang up while the studio answers it. Its 200 comes before the hang-up (read
 // by the library, not yet taken by the caller), crosses our CANCEL, or follows the CANCEL's own
-// 200 after a delay. Each way, every copy of the 200 gets an ACK and the call then ends with our
-// BYE, the first ACK before it (RFC 3261 sections 9.1 and 13.2.2.4). A raw UDP socket on
-// loopback plays the studio; the test's own waits play a caller that never ACKs by itself.
+// 200 after a delay. Each way, every copy of the 200 gets an ACK, also after our BYE has been
+// answered, and the call ends with our BYE, the first ACK before it. A CANCEL nobody answers ends
+// the call 64 x T1 later. When the context is quit while the CANCEL is out, its successor answers
+// what the studio does next: a 200 gets the ACK and one BYE, a refusal its ACK, a first
+// provisional response the CANCEL that waited for it; new requests get 480, and the successor
+// goes once nothing is left. A raw UDP socket on loopback plays the studio; the test's own waits
+// play a caller that never ACKs by itself.
 #include <chrono>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -67,6 +71,18 @@ std::string NextRequest(const RawPeer& studio)
 void PrintTo(const HangUpCase& c, std::ostream* os)
 {
     *os << c.name;
+}
+
+// Until done holds, looking every 10 ms; false at kBoundMs, which only ends a hang.
+template <typename F> bool WaitUntil(F done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 }  // namespace
@@ -154,10 +170,61 @@ TEST_P(SipuaAnswerAtHangUp, EveryCopyOfThe200IsAckedAndTheCallEndsWithBye)
     ASSERT_FALSE(bye.empty()) << "received: " << order;
     EXPECT_EQ("ACK", got.front()) << "received: " << order;
 
-    // The BYE answered, the call is over.
+    // The BYE answered, the call is over; copies that crossed our ACK still get it.
     studio.Send(ua.port, Response(bye, 200, studio));
     eXosip_event_free(ua.Wait(EXOSIP_CALL_RELEASED));
     EXPECT_TRUE(ua.Saw(EXOSIP_CALL_RELEASED));
+    for (int copy = 0; copy < 2; ++copy) {
+        studio.Send(ua.port, ok);
+        const std::string m = NextRequest(studio);
+        EXPECT_EQ("ACK", MethodOf(m)) << "a copy after the BYE's answer: " << m;
+        EXPECT_EQ(ackCseq, HeaderOf(m, "CSeq"));
+    }
+    EXPECT_EQ(1u, GetRecordCounts(ua.ctx).answerAcks);
+}
+
+// Our call, ringing at the studio when rings is set (100 and 180), else only tried (100): the
+// INVITE as the studio read it, and the call's id in *cid.
+std::string RingingCall(Ua* ua, const RawPeer& studio, bool rings, int* cid)
+{
+    const std::string target = "<sip:studio@127.0.0.1:" + std::to_string(studio.port) + ">";
+    osip_message_t* request = nullptr;
+    EXPECT_EQ(0,
+              eXosip_call_build_initial_invite(
+                  ua->ctx, &request, target.c_str(), "<sip:station@127.0.0.1>", nullptr, nullptr));
+    *cid = eXosip_call_send_initial_invite(ua->ctx, request);
+    EXPECT_GT(*cid, 0);
+    const std::string invite = studio.Recv(kBoundMs);
+    EXPECT_EQ("INVITE", MethodOf(invite));
+    studio.Send(ua->port, Response(invite, 100, studio));
+    if (rings) {
+        studio.Send(ua->port, Response(invite, 180, studio));
+        eXosip_event_free(ua->Wait(EXOSIP_CALL_RINGING));
+        EXPECT_TRUE(ua->Saw(EXOSIP_CALL_RINGING));
+    }
+    return invite;
+}
+
+// The next request that is no resend of the INVITE or of our CANCEL.
+std::string NextBesidesCancel(const RawPeer& studio)
+{
+    std::string m = NextRequest(studio);
+    while (MethodOf(m) == "CANCEL")
+        m = NextRequest(studio);
+    return m;
+}
+
+std::string CseqOf(const std::string& request, const char* method)
+{
+    const std::string cseq = HeaderOf(request, "CSeq");
+    return cseq.substr(0, cseq.find(' ')) + " " + method;
+}
+
+std::string BranchOf(const std::string& m)
+{
+    const std::string via = HeaderOf(m, "Via");
+    const size_t at = via.find("branch=");
+    return at == std::string::npos ? std::string() : via.substr(at, via.find(';', at) - at);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sipua,
@@ -171,5 +238,136 @@ INSTANTIATE_TEST_SUITE_P(Sipua,
                          [](const testing::TestParamInfo<HangUpCase>& i) {
                              return std::string(i.param.name);
                          });
+
+TEST(SipuaCancelledCall, WithoutAnyFinalResponseIsReleased64T1AfterTheCancel)
+{
+    Ua ua;
+    ASSERT_EQ(0, ua.Start());
+    RawPeer studio;
+    int cid = 0;
+    RingingCall(&ua, studio, true, &cid);
+    ASSERT_EQ(0, eXosip_call_terminate(ua.ctx, cid, 0));
+    const auto cancelled = std::chrono::steady_clock::now();
+    ASSERT_EQ("CANCEL", MethodOf(NextRequest(studio)));
+    eXosip_event_t* released = ua.Wait(EXOSIP_CALL_RELEASED);
+    ASSERT_NE(nullptr, released) << "the call still waits for a final response";
+    EXPECT_EQ(cid, released->cid);
+    eXosip_event_free(released);
+    // 64 x T1 after the CANCEL, on busy cores within five times that.
+    const auto held = std::chrono::steady_clock::now() - cancelled;
+    EXPECT_GE(held, std::chrono::milliseconds(64 * ua.t1 - 1));
+    EXPECT_LE(held, std::chrono::milliseconds(5 * 64 * ua.t1));
+    // The INVITE's transaction goes with the call, the CANCEL's at its own time-out.
+    EXPECT_EQ(0u, GetRecordCounts(ua.ctx).calls);
+    EXPECT_TRUE(WaitUntil([&] { return GetRecordCounts(ua.ctx).osipTxns == 0; }));
+}
+
+enum class After { kAnswer, kRefusal, kRingingThenAnswer, kNothing };
+
+struct QuitCase {
+    const char* name;
+    bool ringsBeforeQuit;  // else the CANCEL waits for a provisional response
+    After after;           // what the studio sends once the context is quit
+};
+
+void PrintTo(const QuitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SipuaQuitWhileCancelling : public testing::TestWithParam<QuitCase> {};
+
+TEST_P(SipuaQuitWhileCancelling, TheSuccessorAnswersTheStudioAndGoes)
+{
+    const QuitCase& c = GetParam();
+    Ua ua;
+    ASSERT_EQ(0, ua.Start());
+    RawPeer studio;
+    int cid = 0;
+    const std::string invite = RingingCall(&ua, studio, c.ringsBeforeQuit, &cid);
+    const auto cancelled = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, eXosip_call_terminate(ua.ctx, cid, 0));
+    if (c.ringsBeforeQuit)
+        ASSERT_EQ("CANCEL", MethodOf(NextRequest(studio)));
+    eXosip_quit(ua.ctx);
+    EXPECT_EQ(1, sipua_successor_count());
+    // What the successor keeps lasts 64 x T1 from here on at least: the CANCEL's time, or the 200's.
+    auto since = cancelled;
+
+    // Our requests keep the port the INVITE's Via named: the successor holds its socket.
+    auto ours = [&](const std::string& m) {
+        EXPECT_NE(std::string::npos, HeaderOf(m, "Via").find(":" + std::to_string(ua.port) + ";"))
+            << m;
+        return MethodOf(m);
+    };
+    const std::string ok = Response(invite, 200, studio);
+    auto answered = [&] {
+        since = std::chrono::steady_clock::now();
+        studio.Send(ua.port, ok);
+        const std::string ack = NextBesidesCancel(studio);
+        EXPECT_EQ("ACK", ours(ack)) << ack;
+        EXPECT_EQ(CseqOf(invite, "ACK"), HeaderOf(ack, "CSeq"));
+        const std::string bye = NextBesidesCancel(studio);
+        EXPECT_EQ("BYE", ours(bye)) << bye;
+        studio.Send(ua.port, ok);
+        EXPECT_EQ("ACK", MethodOf(NextBesidesCancel(studio))) << "a copy before the BYE's answer";
+        studio.Send(ua.port, Response(bye, 200, studio));
+        studio.Send(ua.port, ok);
+        EXPECT_EQ("ACK", MethodOf(NextBesidesCancel(studio))) << "a copy after the BYE's answer";
+    };
+    switch (c.after) {
+    case After::kAnswer: answered(); break;
+    case After::kRefusal:
+        for (int copy = 0; copy < 2; ++copy) {
+            studio.Send(ua.port, Response(invite, 487, studio));
+            const std::string ack = NextBesidesCancel(studio);
+            EXPECT_EQ("ACK", ours(ack)) << ack;
+            EXPECT_EQ(CseqOf(invite, "ACK"), HeaderOf(ack, "CSeq"));
+            EXPECT_EQ(BranchOf(invite), BranchOf(ack)) << "the ACK of a refusal is hop by hop";
+        }
+        break;
+    case After::kRingingThenAnswer: {
+        studio.Send(ua.port, Response(invite, 180, studio));
+        const std::string cancel = NextRequest(studio);
+        EXPECT_EQ("CANCEL", ours(cancel)) << cancel;
+        EXPECT_EQ(BranchOf(invite), BranchOf(cancel));
+        answered();
+        break;
+    }
+    case After::kNothing: break;
+    }
+
+    // Something new meets a successor that takes no new work.
+    studio.Send(ua.port,
+                "OPTIONS sip:station@127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:" +
+                    std::to_string(studio.port) +
+                    ";branch=z9hG4bKnew1\r\nFrom: <sip:studio@127.0.0.1>;tag=n1\r\nTo: "
+                    "<sip:station@127.0.0.1>\r\nCall-ID: new1\r\nCSeq: 1 OPTIONS\r\n"
+                    "Content-Length: 0\r\n\r\n");
+    int refusal = 0;
+    for (int i = 0; i < 50 && refusal == 0; ++i) {
+        const std::string m = studio.Recv(100);
+        if (MethodOf(m) == "SIP/2.0" && HeaderOf(m, "Call-ID") == "new1")
+            refusal = rawsip::StatusOf(m);
+    }
+    EXPECT_EQ(480, refusal);
+
+    // It goes once nothing is left, 64 x T1 on (within five times that on busy cores), and not
+    // before.
+    EXPECT_TRUE(WaitUntil([] { return sipua_successor_count() == 0; }));
+    const auto held = std::chrono::steady_clock::now() - since;
+    EXPECT_GE(held, std::chrono::milliseconds(64 * ua.t1 - 1));
+    EXPECT_LE(held, std::chrono::milliseconds(5 * 64 * ua.t1));
+    sipua_end_successors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sipua,
+    SipuaQuitWhileCancelling,
+    testing::Values(QuitCase{"AnswerAfterTheQuit", true, After::kAnswer},
+                    QuitCase{"RefusalAfterTheQuit", true, After::kRefusal},
+                    QuitCase{"FirstRingingAfterTheQuit", false, After::kRingingThenAnswer},
+                    QuitCase{"NoAnswerAtAll", true, After::kNothing}),
+    [](const testing::TestParamInfo<QuitCase>& i) { return std::string(i.param.name); });
 
 }  // namespace sipua_hangup_test

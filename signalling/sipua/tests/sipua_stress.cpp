@@ -1,7 +1,8 @@
-// Stress: a hundred init/quit cycles of one context (threads joined, nothing left), several
-// threads placing calls between two agents at once through the same contexts and their lock,
-// and strangers' requests from several threads while the caller polls on its own: every one
-// answered and the records back where they started.
+// Stress: a hundred init/quit cycles of one context (threads joined, nothing left; the successors
+// of calls left unanswered run beside them and are ended), several threads placing calls between
+// two agents at once through the same contexts and their lock, and strangers' requests from
+// several threads while the caller polls on its own: every one answered and the records back
+// where they started.
 // Exit status 0 when every cycle and call completed and no record was left.
 #include <arpa/inet.h>
 #include <atomic>
@@ -36,10 +37,23 @@ static int Cycles()
         const int rid = eXosip_register_build_initial_register(
             ctx, "<sip:a@127.0.0.1>", "sip:127.0.0.1:9", nullptr, 60, &reg);
         eXosip_register_send_register(ctx, rid, reg);
+        // Every tenth cycle leaves a call nobody answers to a successor, whose thread then runs
+        // beside the next cycles' starts and quits.
+        if (i % 10 == 0) {
+            osip_message_t* invite = nullptr;
+            eXosip_call_build_initial_invite(
+                ctx, &invite, "<sip:b@127.0.0.1:9>", "<sip:a@127.0.0.1>", nullptr, nullptr);
+            eXosip_call_send_initial_invite(ctx, invite);
+        }
         eXosip_quit(ctx);
     }
     eXosip_free(ctx);
-    return 0;
+    if (sipua_successor_count() == 0) {
+        std::fprintf(stderr, "cycles: no successor runs\n");
+        return 1;
+    }
+    sipua_end_successors();
+    return sipua_successor_count() == 0 ? 0 : 1;
 }
 
 static int ConcurrentCalls()

@@ -38,10 +38,12 @@ struct Ua {
         port = sipua::sipua_get_listen_port(ctx);
         return rc;
     }
+    // The context's successor (what its calls left) ends with it: nothing outlives a test.
     ~Ua()
     {
         if (ctx != nullptr)
             sipua::eXosip_free(ctx);
+        sipua::sipua_end_successors();
     }
 
     // The next event of type within timeoutMs (others are recorded in seen and freed); null on
