@@ -10,7 +10,7 @@
 //   back every hand-over of the record stream ends about 2 s further behind the clock than
 //   before the move, so the delay read from the timestamps stays about 2 s up; printed.)
 // - An L16 call on a pipe source that the test feeds in 2 s blocks, a tone with a 200 ms silence
-//   in the middle of each: from 10 s after the click every silence is on the wire within 2.3 s of
+//   in the middle of each: from 9 s after the click every silence is on the wire within 2.3 s of
 //   its capture (the block's 2 s and 0.3 s), and of the tone the test fed before the click, which
 //   the source hands over as its stream starts, no more is ever sent than what shares the first
 //   datagram of the audio after it.
@@ -544,7 +544,7 @@ TEST_F(SendTimingE2e, BlockSourceMarkersReachTheWireInTimeAndNothingFromBeforeTh
     const Clock::time_point click = Clock::now();
     feeder.Clicked(click);
     ASSERT_NO_FATAL_FAILURE(Click());
-    // The markers are checked up to 36 s after the click; 8 s more let a late one still come.
+    // The markers are checked up to 35 s after the click; 8 s more let a late one still come.
     ASSERT_TRUE(RunFor(44.0));
     HangUp();
     feeder.HungUp(Clock::now());
@@ -594,7 +594,9 @@ TEST_F(SendTimingE2e, BlockSourceMarkersReachTheWireInTimeAndNothingFromBeforeTh
     int checked = 0;
     for (size_t i = 0; i < blocks.size(); ++i) {
         const double at = SecondsBetween(click, MarkerCaptured(blocks[i]));
-        if (at < 10.0 || at > 36.0)
+        // The markers come every 2 s from the click on: bounds between two of them, so that a
+        // marker a millisecond either side of one counts the same.
+        if (at < 9.0 || at > 35.0)
             continue;
         ++checked;
         EXPECT_GE(delay[i], 0.0) << "the marker captured " << at << " s after the click";
