@@ -83,7 +83,6 @@ void SendTimingInput::Restart(int64_t now)
     learnAfter = false;
     known = true;
     first = true;
-    start.firstAt = now;
     start.taken = 0;
     start.longest = INT64_MIN;
     start.widest = 0;

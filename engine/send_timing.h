@@ -244,8 +244,6 @@ public:
     int64_t Taken() const { return frames; }
     // [100 ns] the lead: due time less media time; INT64_MIN before the first frame.
     int64_t Lead() const { return lead; }
-    // The open episode's kind; kNoEpisode when none is open.
-    Episode CurrentEpisode() const { return episode; }
 
 private:
     int64_t MediaTime(int64_t f) const;
@@ -279,7 +277,6 @@ private:
     struct StartHandOver {
         bool refSet = false;          // the start's hand-over has begun
         int64_t ref = 0;              // [100 ns] the start, or the device's when later
-        int64_t firstAt = 0;          // [100 ns] its first call
         int64_t liveAtFirst = 0;      // [frames] the time from ref to its first call
         int64_t firstCall = 0;        // [frames] its first call's audio
         int64_t largestCall = 0;      // [frames] its largest call
