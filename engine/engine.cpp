@@ -360,10 +360,16 @@ int Engine::ReceiveAudio(const int32_t* samples, int32_t count)
     if (assemblyFill > f)
         assemblyFill = 0;
     const int32_t channels = config->channels > 0 ? config->channels : 1;
-    const int64_t callStart = sendInput.Taken();
-    if (workerStarted)
-        sendInput.Deliver(
+    int64_t callStart = sendInput.Taken();
+    if (workerStarted) {
+        const int64_t lost = sendInput.Deliver(
             count, EngineClockNow100ns(clock), callStart + (f - assemblyFill) / channels);
+        // Audio the source lost is a gap in the stream: counted with the dropped frames, and the
+        // next frame queued carries it so that the timestamps skip the time lost.
+        for (int64_t k = 0; k < lost; ++k)
+            FrameQueueSkip(frameQueue);
+        callStart += lost * (f / channels);
+    }
     int32_t n = config->channels * count;
     int result = 0;
     while (n > 0 && n >= f - assemblyFill) {

@@ -138,8 +138,9 @@ public:
     // is dropped and counted, and so is every one after it until one is within kOnTime100ns.
     // Returns the frames encoded.
     int DrainFrameQueue(int64_t sendUntil100ns = INT64_MAX);
-    // Frames dropped before sending since the engine was made: by the full encode queue, or
-    // too late to send after a stall of the device, the process or the encode worker. Any
+    // Frames dropped before sending since the engine was made: by the full encode queue, too
+    // late to send after a stall of the device, the process or the encode worker, or lost by the
+    // source before it delivered them (an overrun: a gap in the stream all the same). Any
     // thread; relaxed. The GUI thread's statistics poll (GetStatistics) and the worker's stop
     // trace what is new.
     uint32_t FramesDropped() const

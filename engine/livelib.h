@@ -67,8 +67,8 @@ void LiveLibGetStatistics(EngineHandle* handle, PeerStatus* peer, ReceiveStatist
 // without a receiver. One thread that may do I/O (the host's poll); the decoding thread only
 // fills the log and never waits for it.
 int32_t LiveLibTakeDecodeLog(EngineHandle* handle, char* line, int32_t bytes);
-// Frames dropped before sending since the engine was made, the encode queue full or the frames
-// too late (Engine::FramesDropped); 0 without an engine. Any thread.
+// Frames dropped before sending since the engine was made, the encode queue full, the frames
+// too late or lost by the source (Engine::FramesDropped); 0 without an engine. Any thread.
 uint32_t LiveLibFramesDropped(EngineHandle* handle);
 // [ms] how long after its audio came the frame sent last went out (Engine::SendDelayMs); 0
 // without an engine. Any thread.

@@ -192,7 +192,7 @@ void SendTimingInput::PublishBefore()
         shared->firstBefore.store(static_cast<uint32_t>(n), kTimingOrder);
 }
 
-void SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameEnd)
+int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameEnd)
 {
     const int64_t sinceCall = now - callAt;
     if (!known) {
@@ -203,7 +203,7 @@ void SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameEnd)
     }
     callAt = now;
     frames += count;
-    const int64_t endWait = now - MediaTime(frames);
+    int64_t endWait = now - MediaTime(frames);
     longestWait.Age(now);
     sourceLine.Age(now);
     if (first) {
@@ -217,7 +217,8 @@ void SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameEnd)
                 start.firstCall = count;
         }
         sourceLine.Add(endWait);
-        return;
+        lastEndWait = endWait;
+        return 0;
     }
     // While the start settles, what the stream holds beyond the time since the start is still
     // audio from before it (a buffer drained after the start's hand-over), less a card's drift.
@@ -227,32 +228,43 @@ void SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameEnd)
             start.before = beyond;
     }
 
-    // No lead yet (all of the first hand-over left out): nothing is late.
-    int64_t bound = lead != INT64_MIN ? lead + kLateMargin100ns : INT64_MAX;
-    if (lead != INT64_MIN && endWait > bound) {
-        // Even the newest sample came late. A backlog ends fresh within a few calls; when
-        // every call has come late for kSourceShift100ns, the source has lost audio and
-        // delivers late for good: its lines move up by the least lateness seen meanwhile.
-        if (lateSince == INT64_MIN) {
-            lateSince = now;
-            lateLeast = endWait;
-        } else if (endWait < lateLeast) {
-            lateLeast = endWait;
-        }
-        if (now - lateSince >= kSourceShift100ns && !sourceLine.Empty()) {
-            const int64_t by = lateLeast - sourceLine.Value();
-            longestWait.Shift(by);
-            sourceLine.Shift(by);
-            lead += by;
-            episode = kNoEpisode;
-            allowance = INT64_MIN;
-            lateDropping = false;
+    // A hand-over's newest sample came later than the source's line (judged once it is over,
+    // by its last call: a long block's or a backlog's calls before the last are older audio by
+    // nature). A backlog ends fresh, a late block is followed by one on time. When every
+    // hand-over has come late for kSourceShift100ns, the source lost that audio (an overrun; a
+    // stream moved off a source with a block still to come) and delivers from the time it
+    // resumed: the lost time becomes a gap in the stream, so that its timestamps are the
+    // capture's again.
+    int64_t lost = 0;
+    // A call that comes at about the pace of its audio, not right after the one before in a
+    // backlog, begins a hand-over of its own.
+    const bool handOverBegins = 2 * sinceCall >= MediaTime(count);
+    if (handOverBegins) {
+        if (lead != INT64_MIN && !sourceLine.Empty() &&
+            lastEndWait > sourceLine.Value() + kLateMargin100ns) {
+            if (lateSince == INT64_MIN) {
+                lateSince = now;
+                lateLeast = lastEndWait;
+                lateMost = INT64_MIN;
+            } else if (lastEndWait < lateLeast) {
+                lateLeast = lastEndWait;
+            }
+            if (now - lateSince >= kSourceShift100ns) {
+                // To the nearest frame: the waits carry the device's jitter.
+                lost = frameLen > 0
+                           ? (FramesIn(lateLeast - sourceLine.Value()) + frameLen / 2) / frameLen
+                           : 0;
+                SkipLost(lost * frameLen, now);
+                firstFrameEnd += lost * frameLen;
+                endWait = now - MediaTime(frames);
+            }
+        } else {
             lateSince = INT64_MIN;
-            bound = lead + kLateMargin100ns;
         }
-    } else {
-        lateSince = INT64_MIN;
     }
+    lastEndWait = endWait;
+    // No lead yet (all of the first hand-over left out): nothing is late.
+    const int64_t bound = lead != INT64_MIN ? lead + kLateMargin100ns : INT64_MAX;
 
     // An episode ends with the call whose last sample came fresh; the calls of its backlog
     // after that one are judged afresh.
@@ -262,15 +274,12 @@ void SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameEnd)
         // No frame ends in this call: it judges nothing.
         episodeFresh = endWait <= (episode != kNoEpisode ? episodeBound : bound);
         sourceLine.Add(endWait);
-        return;
+        return lost;
     }
     const int64_t firstWait = now - MediaTime(firstFrameEnd);
     const int64_t regular = longestWait.Empty() ? lead : longestWait.Value();
     const bool lateStart = firstWait > bound;
-    // A call that comes at about the pace of its audio, not right after the one before in a
-    // backlog, begins a hand-over of its own.
-    const bool ownHandOver = 2 * sinceCall >= MediaTime(count);
-    if (learnAfter && !lateStart && ownHandOver) {
+    if (learnAfter && !lateStart && handOverBegins) {
         // The hand-over after a lateness shown again: on time at the level before it, the
         // lateness was an isolated one and is learned; at its own level (long blocks back to
         // back), the longest wait holds it while it lasts.
@@ -288,6 +297,36 @@ void SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameEnd)
         OpenEpisode(Classify(now, firstWait - (lead != INT64_MIN ? lead : 0)), firstWait, now);
     episodeFresh = endWait <= (episode != kNoEpisode ? episodeBound : bound);
     sourceLine.Add(endWait);
+    return lost;
+}
+
+void SendTimingInput::SkipLost(int64_t lostFrames, int64_t now)
+{
+    lateSince = INT64_MIN;
+    if (lostFrames <= 0)
+        return;
+    // The frames after the gap wait as their capture did: by the time lost less. The waits and
+    // the line start afresh from those the source has shown since it lost the audio (before,
+    // it may have had longer blocks: a stream moved off them).
+    const int64_t by = MediaTime(frames + lostFrames) - MediaTime(frames);
+    frames += lostFrames;
+    longestWait.Clear(now);
+    sourceLine.Clear(now);
+    const int64_t fresh = now - MediaTime(frames);
+    const int64_t since = lateMost != INT64_MIN && lateMost - by > fresh ? lateMost - by : fresh;
+    longestWait.Add(since);
+    lateSeen.Shift(-by);
+    learned.Shift(-by);
+    // The lead those waits need. Where that is less than the lead before, less the time lost,
+    // what it leaves due before the frames already queued is dropped with the gap: one cut.
+    if (since < lead - by)
+        cutting = true;
+    lead = since;
+    leadAt = now;
+    episode = kNoEpisode;
+    allowance = INT64_MIN;
+    learnAfter = false;
+    lateDropping = false;
 }
 
 SendTimingInput::Episode SendTimingInput::Classify(int64_t now, int64_t lateness) const
@@ -429,6 +468,8 @@ SendTimingInput::Judge(int64_t frameEnd, int64_t* due100ns, int64_t* line100ns)
     }
     lateDropping = false;
     longestWait.Add(wait);
+    if (lateSince != INT64_MIN && wait > lateMost)
+        lateMost = wait;
     MoveLead(callAt);
     // Due at its media time plus the lead: the frames of a long block go out at the pace they
     // were captured. A lead that came down at once leaves frames due before those already

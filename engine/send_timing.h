@@ -48,8 +48,12 @@
 // kWaitSpan100ns to twice that. A hand-over that comes within the learned lead, later than the
 // longest wait alone allows, shows the lateness again and keeps it learned.
 //
-// A source whose every hand-over comes late for kSourceShift100ns has lost audio (an overrun) and
-// delivers late for good: its lines move up by the least lateness seen meanwhile.
+// A source whose every hand-over's newest sample comes late beyond its line (the least such wait
+// of the last seconds) for kSourceShift100ns has lost audio: an overrun, or a stream moved off a
+// long-block source before its next block (the server never delivers it). It delivers from the
+// time it resumed, so the time lost becomes a gap in the stream, counted with the dropped frames
+// and skipped by the timestamps: the studio keeps its timing, and the delay is the source's own
+// again, not the loss on top of it for the rest of the call.
 //
 // The start. The start's hand-over is the calls from the first one after the start that are its
 // pieces: each comes before the hold (below) runs out, is no larger than the pieces before it (a
@@ -148,6 +152,11 @@ struct SendMemory {
         seenAt = now;
     }
     void Forget() { value = INT64_MIN; }
+    void Shift(int64_t by)
+    {
+        if (value != INT64_MIN)
+            value += by;
+    }
 };
 
 // Words the two sides share. Each stands alone.
@@ -177,7 +186,7 @@ struct SendTimingConstants {
     // machine delays a step by tens of milliseconds, and a late hand-over is at least
     // kLateMargin100ns late.
     static constexpr int64_t kHeldGap100ns = 100 * 10000;
-    // [100 ns] every hand-over late this long: an overrun, the source's lines move up.
+    // [100 ns] every hand-over late beyond the line this long: the source lost audio, a gap.
     static constexpr int64_t kSourceShift100ns = 1000 * 10000;
     // [100 ns] the longest wait's memory: 3 to 6 s, a source's block and its jitter; a source back
     // to short blocks is at its own delay again within twice that and the queued frames' lead.
@@ -233,7 +242,10 @@ public:
     void Pause();
     // A ReceiveAudio call of count frames at now100ns. firstFrameEnd: the end (frames since the
     // start) of the first frame that ends within the call; beyond Taken() + count when none does.
-    void Deliver(int32_t count, int64_t now100ns, int64_t firstFrameEnd);
+    // Returns the queued frames' worth of audio the source lost before this call (0 mostly):
+    // the caller counts them as dropped, a gap in the timestamps, and places this call's audio
+    // that much later (Taken() has moved on by them).
+    int64_t Deliver(int32_t count, int64_t now100ns, int64_t firstFrameEnd);
     // The frame whose end is at frameEnd (frames since the start): kQueue with its due time and
     // line to queue it; kDrop when it came too late (counted by the caller, a timestamp gap);
     // kLeaveOut when it was captured before the start (not queued, uncounted, no gap).
@@ -257,6 +269,7 @@ private:
     Episode Classify(int64_t now, int64_t lateness) const;
     int64_t WorkerHeldWithin(int64_t from, int64_t to) const;
     void OpenEpisode(Episode kind, int64_t firstWait, int64_t now);
+    void SkipLost(int64_t lostFrames, int64_t now);
     void EndEpisode();
     int64_t LeadCap() const;
     void MoveLead(int64_t now);
@@ -300,8 +313,10 @@ private:
     bool learnAfter = false;        // a lateness again closed: learned if the next is on time
     int64_t learnWait = 0;          // [100 ns] its first wait
     bool lateDropping = false;      // the frame before was dropped as late
-    int64_t lateSince = INT64_MIN;  // [100 ns] since when every call's last sample came late
+    int64_t lateSince = INT64_MIN;  // [100 ns] since when every hand-over's last sample came late
     int64_t lateLeast = 0;          // [100 ns] the least end wait meanwhile
+    int64_t lateMost = INT64_MIN;   // [100 ns] the longest wait of a frame queued meanwhile
+    int64_t lastEndWait = 0;        // [100 ns] the end wait of the call before
 
     SendWindow longestWait{true, kWaitSpan100ns};  // [100 ns] waits of accepted frames
     SendWindow sourceLine{false, kWaitSpan100ns};  // [100 ns] end waits of the calls

@@ -539,8 +539,10 @@ protected:
         for (int32_t t = 0; t < ms; t += 5) {
             manual.AdvanceMs(5);
             const int64_t now = manual.t100ns / 10000 - 1000;  // the clock started at 1000 ms
-            if (deviceStalled && c.deviceLoses)
+            if (deviceStalled && c.deviceLoses) {
+                lost += now + early - handed;
                 handed = now + early;
+            }
             while (!deviceStalled) {
                 const bool grown = c.grownMs > 0 && handed - early >= c.growAtMs;
                 const int32_t length = handed == 0 ? c.firstMs : grown ? c.grownMs : c.blockMs;
@@ -580,6 +582,7 @@ protected:
     int32_t early = 0;      // [ms] audio captured before the start
     int64_t handed = 0;     // [ms] of audio captured up to the last hand-over
     int64_t delivered = 0;  // [ms] of audio handed over
+    int64_t lost = 0;       // [ms] of audio the device lost
     int32_t blocks = 0;
     std::vector<Step> steps;
     size_t mostInOneStep = 0;
@@ -601,15 +604,15 @@ TEST_P(SendTiming, DelayReturnsAfterAStallAndLongBlocksGoWhole)
     // The source's own delay: its block or late block, and no more.
     EXPECT_LE(before,
               std::max({c.firstAtMs > 0 ? c.firstAtMs : 0, c.blockMs, c.lateMs + c.blockMs}) + 20);
-    // Back to the delay before; after a loss at the source, its timestamps lack the time lost;
-    // a grown block's delay is the new block.
+    // Back to the delay before (after a loss at the source too: its timestamps skip the time
+    // lost); a grown block's delay is the new block.
     if (c.afterMs == -1)
-        EXPECT_NEAR(double(before + (c.deviceLoses ? c.stallMs : 0)), double(after), 100.0);
+        EXPECT_NEAR(double(before), double(after), 100.0);
     else if (c.afterMs >= 0)
         EXPECT_NEAR(double(c.afterMs), double(after), 100.0);
     // What a stall or a first lateness left too late is dropped and counted, all of it but the
-    // source's own wait and the margins; nothing else is. A source that lost audio for good is
-    // followed after a second.
+    // source's own wait and the margins; nothing else is. A source that lost audio is followed
+    // after a second: what came meanwhile is dropped, and the time lost is a counted gap.
     const uint32_t dropped = engine->FramesDropped();
     EXPECT_NEAR(double(c.droppedMs), double(dropped) * 20, 100.0);
     // Paced: the most sent in one step is what the 100 ms ahead hold, plus a frame (the
@@ -627,10 +630,10 @@ TEST_P(SendTiming, DelayReturnsAfterAStallAndLongBlocksGoWhole)
         cuts += sent[k].timestamp - sent[k - 1].timestamp != 160 ? 1 : 0;
     EXPECT_LE(cuts, 1);
     // Audio captured before the start is never sent: every frame handed over was sent, dropped,
-    // is still queued, or was captured before the start.
+    // is still queued, or was captured before the start; every frame lost is a dropped one.
     const uint32_t queued =
         engine->frameQueue->writeIndex.load() - engine->frameQueue->readIndex.load();
-    EXPECT_EQ(delivered / 20, int64_t(sent.size() + dropped + queued) + early / 20);
+    EXPECT_EQ((delivered + lost) / 20, int64_t(sent.size() + dropped + queued) + early / 20);
 }
 
 const TimingCase kTimingCases[] = {
@@ -662,7 +665,7 @@ const TimingCase kTimingCases[] = {
      .stallMs = 3000,
      .deviceStalls = true,
      .deviceLoses = true,
-     .droppedMs = 1000},
+     .droppedMs = 4000},
     {.name = "blocks_of_2s", .blockMs = 2000, .firstMs = 2000},
     // Qt's two periods at the start, the first 2 s of them captured before it: left out.
     {.name = "first_block_4s_at_2s_then_2s", .blockMs = 2000, .firstMs = 4000, .firstAtMs = 2000},
@@ -748,6 +751,9 @@ struct EventCase {
     bool workerStalls = true;        // false: the device's hand-over alone stalls
     // The source's block from each time on (its capture time): {atMs, blockMs}.
     std::vector<std::pair<int32_t, int32_t>> blockChanges;
+    // At each change the block in flight is lost (a stream moved off a source before its next
+    // block came): the source goes on from the change.
+    bool changeLoses = false;
     // The first hand-over: firstMs of audio handed over at firstAtMs (firstMs - firstAtMs of it
     // captured before the device's start), in pieces of pieceMs pieceGapMs apart (0: at once).
     int32_t firstMs = 20, firstAtMs = 0, pieceMs = 0, pieceGapMs = 0;
@@ -824,6 +830,13 @@ protected:
                         break;
                     continue;
                 }
+                if (c.changeLoses)
+                    for (const auto& [at, ms] : c.blockChanges)
+                        if (device >= at && handed - early < at &&
+                            handed - early + BlockAt(handed - early) > at) {
+                            lost += at - (handed - early);
+                            handed = at + early;
+                        }
                 const int32_t length = BlockAt(handed - early);
                 if (device < handed - early + length)
                     break;
@@ -870,6 +883,7 @@ protected:
     int64_t nextPiece = 0;  // [ms, the device's time]
     int64_t handed = 0;     // [ms] of audio captured up to the last hand-over
     int64_t delivered = 0;  // [ms] of audio handed over
+    int64_t lost = 0;       // [ms] of audio the source lost
     std::vector<Step> steps;
     size_t mostInOneStep = 0;
 };
@@ -955,10 +969,11 @@ TEST_P(SendTimingEvents, StallsAreCutBlocksLearnedAndTheStartKeptClean)
               sent.back().timestamp - sent.front().timestamp);
     EXPECT_EQ(uint16_t(sent.size() - 1), uint16_t(sent.back().sequence - sent.front().sequence));
     // Audio captured before the device's start is never sent, and nothing else is left out:
-    // every frame handed over was sent, dropped, is still queued, or was captured before it.
+    // every frame handed over was sent, dropped, is still queued, or was captured before it;
+    // every frame the source lost is a dropped one.
     const uint32_t queued =
         engine->frameQueue->writeIndex.load() - engine->frameQueue->readIndex.load();
-    EXPECT_EQ(delivered / 20, int64_t(sent.size() + dropped + queued) + leftOut / 20);
+    EXPECT_EQ((delivered + lost) / 20, int64_t(sent.size() + dropped + queued) + leftOut / 20);
 }
 
 std::vector<EventStall> Stalls(int32_t firstAtMs, int32_t ms, int count, int32_t everyMs)
@@ -1039,6 +1054,15 @@ const EventCase kEventCases[] = {
     {.name = "blocks_2s_from_12s_to_72s",
      .blockChanges = {{12000, 2000}, {72000, 20}},
      .runMs = 90000,
+     .cutsAtMost = 2},
+    // Moved back three quarters through a block: the 1.5 s the source never delivered is a gap,
+    // not a delay the call keeps, and the long blocks' lead goes with it in the same cut (1.5 s
+    // lost and 0.5 s given up; 1.96 s at the first long block).
+    {.name = "blocks_2s_from_12s_back_at_71_5s_losing_the_block",
+     .blockChanges = {{12000, 2000}, {71500, 20}},
+     .changeLoses = true,
+     .runMs = 90000,
+     .droppedMs = 3960,
      .cutsAtMost = 2},
     {.name = "blocks_toggled_every_20s_then_program_stall_2s",
      .stalls = {{105000, 2000}},

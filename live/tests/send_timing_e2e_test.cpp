@@ -6,9 +6,9 @@
 // - A G.722 call on the null sink's monitor, whose record stream is moved 6 s in to the sine
 //   source (module-sine-source renders 2 s at a time), as a mixer applet moves it or the server
 //   does when a headset comes in: once the longer blocks have come again, the stream goes on
-//   without cuts; moved back to the monitor, it goes on with one cut at most. (After the move
-//   back every hand-over of the record stream ends about 2 s further behind the clock than
-//   before the move, so the delay read from the timestamps stays about 2 s up; printed.)
+//   without cuts; moved back to the monitor, it goes on with one cut at most (the server never
+//   delivers the sine's block in flight: a gap, with what the long blocks' lead no longer needs),
+//   and 10 to 14 s after the move back the audio is no later than before the first move.
 // - An L16 call on a pipe source that the test feeds in 2 s blocks, a tone with a 200 ms silence
 //   in the middle of each: from 9 s after the click every silence is on the wire within 2.3 s of
 //   its capture (the block's 2 s and 0.3 s), and of the tone the test fed before the click, which
@@ -246,6 +246,7 @@ TEST_F(SendTimingE2e, RecordStreamMovedToALongBlockSourceAndBack)
     EXPECT_LE(afterBack.count, 1);
     // 400 frames are due from 4 to 12 s after the move back.
     EXPECT_GE(backSteady.datagrams, 360u);
+    EXPECT_NEAR(beforeMove, backAgain, 0.3);
 }
 
 // ---- the pipe source and its markers
