@@ -547,9 +547,10 @@ TEST(SendStallMarkersE2e, ASourceLateAgainAndAgainIsCutOnceThenSentWhole)
     for (size_t k = 1; k < got.size(); ++k) {
         const uint32_t step = got[k].timestamp - got[k - 1].timestamp;
         if (step > frameSteps)
-            std::printf("cut at %.2f s: %.3f s skipped\n",
+            std::printf("cut at %.2f s: %.3f s skipped (%.2f datagrams)\n",
                         sinceFirst(got[k].at),
-                        double(step - frameSteps) / kL16Rate);
+                        double(step - frameSteps) / kL16Rate,
+                        double(step - frameSteps) / frameSteps);
     }
     const std::vector<MarkerArrival> arrivals = MarkerArrivals(got, feeder.Markers());
     const double before = MeanMarkerDelay(arrivals, holds[0] - Seconds(4), holds[0]);
@@ -581,7 +582,9 @@ TEST(SendStallMarkersE2e, ASourceLateAgainAndAgainIsCutOnceThenSentWhole)
     EXPECT_EQ(1, fromFirst.count) << "a cut after the first hold";
     EXPECT_EQ(0, fromFirst.sequenceGaps);
 
-    // The frames dropped are counted: the harness's count is the call's timestamp gaps.
+    // The frames dropped are counted: the harness's count is the call's gaps in the timestamps. A
+    // dropped frame is one of the 48 kHz input, its length about a datagram's (within 0.2 %:
+    // the input frame is a whole number of samples at 48 kHz, the datagram at 44.1 kHz).
     const HarnessLog log = ReadHarnessLog(dir.File("harness.log"));
     const QJsonObject* send = log.First("send");
     ASSERT_NE(nullptr, send) << harness.Log();
@@ -593,7 +596,7 @@ TEST(SendStallMarkersE2e, ASourceLateAgainAndAgainIsCutOnceThenSentWhole)
         CutsBetween(got, got.front().at, got.back().at + Seconds(1), frameSteps, kL16Rate);
     std::printf(
         "%d frames dropped, %.3f s skipped in the call's timestamps\n", dropped, call.skipped);
-    EXPECT_EQ(dropped, std::lround(call.skipped * framesPerSecond));
+    EXPECT_NEAR(dropped / framesPerSecond, call.skipped, 0.01 * call.skipped);
 
     // From 2 s after the second hold on, the markers are the learned lateness later, no more.
     int steady = 0;
