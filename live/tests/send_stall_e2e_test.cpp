@@ -12,6 +12,11 @@
 //   silent marker each second, stopped for 3 s twice, 20 s apart: a stall of the program is not
 //   the source's own lateness however often it comes, so each stop is cut, and 4 to 7 s after
 //   each the markers are on the wire within 0.3 s of their delay before the first.
+// - L16 on that pipe source, the harness running free while the feeder holds its pieces back for
+//   1 s every 15 s and then writes them at once (a source whose hand-over comes late now and
+//   then): the first hold is cut (about 1 s of timestamps skipped, once), every later one is the
+//   source's own lateness and goes out whole, and from 2 s after the second the markers are on the
+//   wire about that lateness later than before the first, never more.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -207,6 +212,8 @@ const std::vector<double>& Tones()
 // silence begins where the piece before it ends: it was captured when that piece was due. A
 // write that comes late (a busy machine, the source holding the feed up) is the source's latency
 // and counts in the delay, as a late hand-over of a real microphone's driver does.
+// HoldEvery makes the feeder such a source: the pieces due within a hold are written at its end,
+// all at once.
 class PacedPipeFeeder {
 public:
     struct Marker {
@@ -232,6 +239,20 @@ public:
     PacedPipeFeeder& operator=(const PacedPipeFeeder&) = delete;
 
     bool ok() const { return fd_ >= 0; }
+    // From first on, holds the pieces back for `length` every `every` (length < every).
+    void HoldEvery(Clock::time_point first, Clock::duration every, Clock::duration length)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        holdFirst_ = first;
+        holdEvery_ = every;
+        holdLength_ = length;
+    }
+    // The starts of the holds so far; each ends `length` later.
+    std::vector<Clock::time_point> Holds() const
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return holds_;
+    }
     std::vector<Marker> Markers() const
     {
         const std::lock_guard<std::mutex> hold(lock_);
@@ -268,6 +289,20 @@ private:
         return true;
     }
 
+    // When the piece due at `due` is written: the end of the hold it falls in, else when due.
+    Clock::time_point WriteAt(Clock::time_point due)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (holdEvery_ <= Clock::duration::zero() || due < holdFirst_)
+            return due;
+        const Clock::time_point from = holdFirst_ + ((due - holdFirst_) / holdEvery_) * holdEvery_;
+        if (due >= from + holdLength_)
+            return due;
+        if (holds_.empty() || holds_.back() != from)
+            holds_.push_back(from);
+        return from + holdLength_;
+    }
+
     void Run()
     {
         std::vector<std::vector<int16_t>> blocks;
@@ -284,11 +319,12 @@ private:
         }
         for (int64_t p = 0;; ++p) {
             const Clock::time_point due = start_ + std::chrono::milliseconds(10 * (p + 1));
-            while (Clock::now() < due) {
+            const Clock::time_point writeAt = WriteAt(due);
+            while (Clock::now() < writeAt) {
                 if (stop_.load(std::memory_order_relaxed))
                     return;
-                std::this_thread::sleep_for(
-                    std::min<Clock::duration>(due - Clock::now(), std::chrono::milliseconds(5)));
+                std::this_thread::sleep_for(std::min<Clock::duration>(
+                    writeAt - Clock::now(), std::chrono::milliseconds(5)));
             }
             const int n = int(p / kBlockPieces);
             const int piece = int(p % kBlockPieces);
@@ -306,9 +342,85 @@ private:
     mutable std::mutex lock_;
     std::vector<Marker> markers_;  // under lock_
     std::string error_;            // under lock_
+    Clock::time_point holdFirst_;  // under lock_, as are the hold's other words
+    Clock::duration holdEvery_ = Clock::duration::zero();
+    Clock::duration holdLength_ = Clock::duration::zero();
+    std::vector<Clock::time_point> holds_;
     std::atomic<bool> stop_{false};
     std::thread thread_;  // last: starts once the other members are set
 };
+
+// A PulseAudio server of dir's whose default source is a pipe source reading fifo.
+testing::AssertionResult
+StartPipeSource(const ScratchDir& dir, PeerRunner* pulse, const std::string& fifo)
+{
+    testing::AssertionResult done = StartPulseServer(dir, pulse);
+    if (done)
+        done = RunPactl(dir,
+                        {"load-module",
+                         "module-pipe-source",
+                         "source_name=pipe",
+                         "file=" + fifo,
+                         "format=s16le",
+                         "rate=" + std::to_string(kPipeRate),
+                         "channels=1"});
+    if (done)
+        done = RunPactl(dir, {"set-default-source", "pipe"});
+    return done;
+}
+
+// The harness's environment for Qt audio on dir's PulseAudio server.
+std::vector<std::string> QtOnPulseEnv(const ScratchDir& dir)
+{
+    return {"QT_QPA_PLATFORM=offscreen",
+            "PULSE_SERVER=unix:" + PulseSocket(dir),
+            "ORVACAST_HARNESS_QT_AUDIO=1"};
+}
+
+std::vector<RtpDatagram> L16Datagrams(const RtpStudio& studio)
+{
+    std::vector<RtpDatagram> got = studio.Got();
+    got.erase(std::remove_if(got.begin(),
+                             got.end(),
+                             [](const RtpDatagram& d) { return d.type != kL16StereoType; }),
+              got.end());
+    return got;
+}
+
+struct MarkerArrival {
+    Clock::time_point at;
+    double delay;  // [s] arrival less capture
+};
+
+// Each marker on the wire belongs to the block of its tone captured last before it arrived (the
+// tones repeat every 8 s).
+std::vector<MarkerArrival> MarkerArrivals(const std::vector<RtpDatagram>& got,
+                                          const std::vector<PacedPipeFeeder::Marker>& markers)
+{
+    std::vector<MarkerArrival> arrivals;
+    for (const WireMarker& m : FindMarkers(got, Tones()))
+        for (size_t i = markers.size(); i-- > 0;)
+            if (markers[i].n % kTones == m.tone && markers[i].captured <= m.at) {
+                arrivals.push_back({m.at, SecondsBetween(markers[i].captured, m.at)});
+                break;
+            }
+    return arrivals;
+}
+
+// The mean delay of the markers that arrived in [from, to); NAN when none did.
+double MeanMarkerDelay(const std::vector<MarkerArrival>& arrivals,
+                       Clock::time_point from,
+                       Clock::time_point to)
+{
+    double sum = 0;
+    int n = 0;
+    for (const MarkerArrival& a : arrivals)
+        if (a.at >= from && a.at < to) {
+            sum += a.delay;
+            ++n;
+        }
+    return n > 0 ? sum / n : NAN;
+}
 
 // The L16 harness on Qt audio, its microphone a pipe source the test feeds as it is spoken. 10 s
 // after the first datagram the harness is stopped for 3 s, and again 20 s after the first stop:
@@ -322,26 +434,14 @@ TEST(SendStallMarkersE2e, EveryStopOfTheProgramIsCut)
     ASSERT_TRUE(dir.ok()) << dir.error;
     PeerRunner pulse("pulseaudio", dir.File("pulse.log"));
     const std::string fifo = dir.File("pa/fifo");
-    ASSERT_TRUE(StartPulseServer(dir, &pulse));
-    ASSERT_TRUE(RunPactl(dir,
-                         {"load-module",
-                          "module-pipe-source",
-                          "source_name=pipe",
-                          "file=" + fifo,
-                          "format=s16le",
-                          "rate=" + std::to_string(kPipeRate),
-                          "channels=1"}));
-    ASSERT_TRUE(RunPactl(dir, {"set-default-source", "pipe"}));
+    ASSERT_TRUE(StartPipeSource(dir, &pulse, fifo));
     RtpStudio studio;
     ASSERT_TRUE(studio.ok()) << "no UDP socket on 127.0.0.1";
     PacedPipeFeeder feeder(fifo);
     ASSERT_TRUE(feeder.ok()) << "cannot open " << fifo;
 
     PeerRunner harness("harness", dir.File("harness.log"));
-    ASSERT_TRUE(harness.Start(HarnessArgs(kCodecL16, studio.port()),
-                              {"QT_QPA_PLATFORM=offscreen",
-                               "PULSE_SERVER=unix:" + PulseSocket(dir),
-                               "ORVACAST_HARNESS_QT_AUDIO=1"}))
+    ASSERT_TRUE(harness.Start(HarnessArgs(kCodecL16, studio.port()), QtOnPulseEnv(dir)))
         << harness.error;
     constexpr int kStopMs = 3000;
     ASSERT_TRUE(WaitWhileSending(studio, SentFor(studio, 10.0)));
@@ -355,38 +455,13 @@ TEST(SendStallMarkersE2e, EveryStopOfTheProgramIsCut)
     EXPECT_TRUE(harness.WaitForExit(30000)) << harness.error;
     ASSERT_EQ("", feeder.Error());
 
-    std::vector<RtpDatagram> got = studio.Got();
-    got.erase(std::remove_if(got.begin(),
-                             got.end(),
-                             [](const RtpDatagram& d) { return d.type != kL16StereoType; }),
-              got.end());
+    const std::vector<RtpDatagram> got = L16Datagrams(studio);
     ASSERT_FALSE(got.empty());
     // A datagram carries one frame; its timestamps count the samples of a channel.
     const uint32_t frameSteps = uint32_t(got.front().samples.size());
-
-    // Each marker on the wire belongs to the block of its tone captured last before it arrived
-    // (the tones repeat every 8 s).
-    struct Arrival {
-        Clock::time_point at;
-        double delay;  // [s] arrival less capture
-    };
-    std::vector<Arrival> arrivals;
-    const std::vector<PacedPipeFeeder::Marker> markers = feeder.Markers();
-    for (const WireMarker& m : FindMarkers(got, Tones()))
-        for (size_t i = markers.size(); i-- > 0;)
-            if (markers[i].n % kTones == m.tone && markers[i].captured <= m.at) {
-                arrivals.push_back({m.at, SecondsBetween(markers[i].captured, m.at)});
-                break;
-            }
+    const std::vector<MarkerArrival> arrivals = MarkerArrivals(got, feeder.Markers());
     const auto markerDelay = [&](Clock::time_point from, Clock::time_point to) {
-        double sum = 0;
-        int n = 0;
-        for (const Arrival& a : arrivals)
-            if (a.at >= from && a.at < to) {
-                sum += a.delay;
-                ++n;
-            }
-        return n > 0 ? sum / n : NAN;
+        return MeanMarkerDelay(arrivals, from, to);
     };
 
     const double markersBefore = markerDelay(firstStop - Seconds(4), firstStop);
@@ -416,6 +491,134 @@ TEST(SendStallMarkersE2e, EveryStopOfTheProgramIsCut)
         EXPECT_NEAR(markersBefore, markersAfter, 0.3) << "the " << which << " stop";
         EXPECT_NEAR(audioBefore, audioAfter, 0.3) << "the " << which << " stop";
         firstLine = false;
+    }
+}
+
+// The L16 harness on the pipe source, running free, while the feeder holds its pieces back for
+// 1 s every 15 s from 15 s after the first datagram on, five times in an 80 s call, and then
+// writes them at once: a source whose hand-over comes late now and then. The first hold is the
+// source's lateness seen for the first time: cut once, about its 1 s skipped in the timestamps,
+// each dropped frame counted. The later ones come again within 30 s of the last: the source's
+// own, let through whole (no more cut, no sequence gap) and learned, so from 2 s after the second
+// hold every marker arrives 0.6 to 1.3 s later than the markers did in the 4 s before the first
+// (the lateness less the part of it the first late sample did not wait), and no marker is ever
+// later than that. From 2 s after each hold to the next, and before the first, the call sends at
+// least 90 % of the frames due.
+TEST(SendStallMarkersE2e, ASourceLateAgainAndAgainIsCutOnceThenSentWhole)
+{
+    constexpr int kHolds = 5;
+    const Clock::duration holdEvery = Seconds(15);
+    const Clock::duration holdLength = Seconds(1);
+    ScratchDir dir("send-stall-e2e");
+    ASSERT_TRUE(dir.ok()) << dir.error;
+    PeerRunner pulse("pulseaudio", dir.File("pulse.log"));
+    const std::string fifo = dir.File("pa/fifo");
+    ASSERT_TRUE(StartPipeSource(dir, &pulse, fifo));
+    RtpStudio studio;
+    ASSERT_TRUE(studio.ok()) << "no UDP socket on 127.0.0.1";
+    PacedPipeFeeder feeder(fifo);
+    ASSERT_TRUE(feeder.ok()) << "cannot open " << fifo;
+
+    PeerRunner harness("harness", dir.File("harness.log"));
+    ASSERT_TRUE(harness.Start(HarnessArgs(kCodecL16, studio.port()), QtOnPulseEnv(dir)))
+        << harness.error;
+    ASSERT_TRUE(WaitWhileSending(studio, SentFor(studio, 0.0)));
+    const Clock::time_point firstArrival = studio.FirstArrival();
+    feeder.HoldEvery(firstArrival + holdEvery, holdEvery, holdLength);
+    // 5 s after the last hold began.
+    const Clock::time_point end = firstArrival + (kHolds + 1) * holdEvery - Seconds(10);
+    ASSERT_TRUE(WaitWhileSending(studio, [&] { return Clock::now() >= end; }));
+    ASSERT_EQ(0, ::kill(harness.pid(), SIGTERM));
+    EXPECT_TRUE(harness.WaitForExit(30000)) << harness.error;
+    ASSERT_EQ("", feeder.Error());
+
+    std::vector<Clock::time_point> holds = feeder.Holds();
+    holds.erase(
+        std::remove_if(holds.begin(), holds.end(), [&](Clock::time_point h) { return h >= end; }),
+        holds.end());
+    ASSERT_EQ(size_t(kHolds), holds.size());
+    const std::vector<RtpDatagram> got = L16Datagrams(studio);
+    ASSERT_FALSE(got.empty());
+    const uint32_t frameSteps = uint32_t(got.front().samples.size());
+    const double framesPerSecond = kL16Rate / frameSteps;
+    const auto sinceFirst = [&](Clock::time_point t) { return SecondsBetween(firstArrival, t); };
+
+    // Every cut of the call, where it arrived.
+    for (size_t k = 1; k < got.size(); ++k) {
+        const uint32_t step = got[k].timestamp - got[k - 1].timestamp;
+        if (step > frameSteps)
+            std::printf("cut at %.2f s: %.3f s skipped (%.2f datagrams)\n",
+                        sinceFirst(got[k].at),
+                        double(step - frameSteps) / kL16Rate,
+                        double(step - frameSteps) / frameSteps);
+    }
+    const std::vector<MarkerArrival> arrivals = MarkerArrivals(got, feeder.Markers());
+    const double before = MeanMarkerDelay(arrivals, holds[0] - Seconds(4), holds[0]);
+    std::printf("marker delay before the first hold: %.3f s\n", before);
+    for (const MarkerArrival& a : arrivals)
+        std::printf("marker at %.2f s: delay %.3f s, %+.3f s on before\n",
+                    sinceFirst(a.at),
+                    a.delay,
+                    a.delay - before);
+    ASSERT_FALSE(std::isnan(before)) << "no marker in the 4 s before the first hold";
+
+    // The first hold is cut once; nothing after it is cut.
+    const Cuts firstHold =
+        CutsBetween(got, holds[0] - Seconds(1), holds[0] + Seconds(7), frameSteps, kL16Rate);
+    const Cuts fromFirst = CutsBetween(got, holds[0] - Seconds(1), end, frameSteps, kL16Rate);
+    for (int k = 0; k < kHolds; ++k) {
+        const Cuts c =
+            CutsBetween(got, holds[k] - Seconds(1), holds[k] + Seconds(7), frameSteps, kL16Rate);
+        std::printf("hold %d at %.2f s: %.3f s skipped in %d cuts from 1 s before it to 7 s "
+                    "after, %d sequence gaps\n",
+                    k + 1,
+                    sinceFirst(holds[k]),
+                    c.skipped,
+                    c.count,
+                    c.sequenceGaps);
+    }
+    EXPECT_EQ(1, firstHold.count);
+    EXPECT_NEAR(1.0, firstHold.skipped, 0.15);
+    EXPECT_EQ(1, fromFirst.count) << "a cut after the first hold";
+    EXPECT_EQ(0, fromFirst.sequenceGaps);
+
+    // The frames dropped are counted: the harness's count is the call's gaps in the timestamps. A
+    // dropped frame is one of the 48 kHz input, its length about a datagram's (within 0.2 %:
+    // the input frame is a whole number of samples at 48 kHz, the datagram at 44.1 kHz).
+    const HarnessLog log = ReadHarnessLog(dir.File("harness.log"));
+    const QJsonObject* send = log.First("send");
+    ASSERT_NE(nullptr, send) << harness.Log();
+    const int dropped = send->value(QLatin1String("send"))
+                            .toObject()
+                            .value(QLatin1String("frames_dropped"))
+                            .toInt();
+    const Cuts call =
+        CutsBetween(got, got.front().at, got.back().at + Seconds(1), frameSteps, kL16Rate);
+    std::printf(
+        "%d frames dropped, %.3f s skipped in the call's timestamps\n", dropped, call.skipped);
+    EXPECT_NEAR(dropped / framesPerSecond, call.skipped, 0.01 * call.skipped);
+
+    // From 2 s after the second hold on, the markers are the learned lateness later, no more.
+    int steady = 0;
+    for (const MarkerArrival& a : arrivals) {
+        if (a.at >= holds[0] - Seconds(4))
+            EXPECT_LE(a.delay, before + 1.3) << "the marker at " << sinceFirst(a.at) << " s";
+        if (a.at < holds[1] + Seconds(2))
+            continue;
+        ++steady;
+        EXPECT_GE(a.delay, before + 0.6) << "the marker at " << sinceFirst(a.at) << " s";
+    }
+    // One marker a second from 2 s after the second hold to the end.
+    EXPECT_GE(steady, int(SecondsBetween(holds[1] + Seconds(2), end)) - 2);
+
+    // The call sends throughout.
+    for (int k = 0; k <= kHolds; ++k) {
+        const Clock::time_point from = k == 0 ? holds[0] - Seconds(4) : holds[k - 1] + Seconds(2);
+        const Clock::time_point to = k < kHolds ? holds[k] : end;
+        const size_t sent = CutsBetween(got, from, to, frameSteps, kL16Rate).datagrams;
+        std::printf("%.2f to %.2f s: %zu datagrams\n", sinceFirst(from), sinceFirst(to), sent);
+        EXPECT_GE(double(sent), 0.9 * SecondsBetween(from, to) * framesPerSecond)
+            << "from " << sinceFirst(from) << " s to " << sinceFirst(to) << " s";
     }
 }
 
