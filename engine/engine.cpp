@@ -265,8 +265,8 @@ void Engine::TraceSendDrops()
     if (dropped == dropsTraced)
         return;
     EngineTrace(kTraceWarning,
-                "send: %u frames dropped before sending, the encode queue full or the frames too "
-                "late (%u in all); the stream's timestamps run on over them",
+                "send: %u frames dropped before sending, the encode queue full, the frames too "
+                "late or lost by the source (%u in all); the stream's timestamps run on over them",
                 dropped - dropsTraced,
                 dropped);
     dropsTraced = dropped;
