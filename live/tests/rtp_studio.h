@@ -189,6 +189,23 @@ inline double MeanDelayBetween(const std::vector<RtpDatagram>& got,
     return n > 0 ? sum / n : NAN;
 }
 
+// The least delay [s] of the datagrams that arrived in [from, to), counted as MeanDelayBetween
+// does; NAN when none arrived then.
+inline double LeastDelayBetween(const std::vector<RtpDatagram>& got,
+                                StudioClock::time_point from,
+                                StudioClock::time_point to,
+                                double clockHz)
+{
+    double least = NAN;
+    for (const RtpDatagram& d : got)
+        if (d.at >= from && d.at < to) {
+            const double delay = SecondsBetween(got.front().at, d.at) -
+                                 double(d.timestamp - got.front().timestamp) / clockHz;
+            least = std::isnan(least) || delay < least ? delay : least;
+        }
+    return least;
+}
+
 // Goertzel's power of hz in n samples at rate.
 inline double PowerAt(const int16_t* s, size_t n, double hz, double rate)
 {

@@ -6,8 +6,8 @@
 //
 // - G.722 from Qt on a PulseAudio server of the test's own (the null sink's monitor as the
 //   default source) or from the test device, stopped once for 1, 3 or 6 s: 1 to 4 s after it
-//   resumed (4 to 7 s after a stop of 3 s), the delay is back within 0.3 s of the delay before the
-//   stop, and the audio the stop left too late is dropped, counted and a gap in the timestamps.
+//   resumed (4 to 7 s after a stop of 3 s), the delay is back within 0.3 s of the least delay
+//   before the stop, and the audio the stop left too late is dropped, counted and a gap in the timestamps.
 // - L16 from Qt on a pipe source that the test feeds in 10 ms pieces as they are spoken, with a
 //   silent marker each second, stopped for 3 s twice, 20 s apart: a stall of the program is not
 //   the source's own lateness however often it comes, so each stop is cut, and 4 to 7 s after
@@ -143,7 +143,10 @@ TEST_P(SendStallE2e, DelayReturnsAfterTheProcessWasStopped)
                   got.begin(), got.end(), [](const RtpDatagram& d) { return d.type != kG722Type; }),
               got.end());
     ASSERT_FALSE(got.empty());
-    const double before = MeanDelayBetween(got, stopAt - Seconds(2), stopAt, kG722Clock);
+    // The source's own delay: the least any datagram had before the stop. The mean of the 2 s
+    // before it may still hold a lateness of the start that the send timing took as the source's
+    // pace on a loaded machine and gives up within seconds (the stop's cut then takes it too).
+    const double before = LeastDelayBetween(got, got.front().at, stopAt, kG722Clock);
     // 1 to 4 s after the harness resumed (4 to 7 s after a stop of 3 s).
     const double after =
         MeanDelayBetween(got, resumed + Seconds(1), resumed + Seconds(4), kG722Clock);
@@ -157,7 +160,7 @@ TEST_P(SendStallE2e, DelayReturnsAfterTheProcessWasStopped)
     ASSERT_NE(nullptr, send) << harness.Log();
     const QJsonObject counts = send->value(QLatin1String("send")).toObject();
     const int dropped = counts.value(QLatin1String("frames_dropped")).toInt();
-    std::printf("%d ms stop: delay before it %.0f ms, 1 to 4 s after it %.0f ms; %d frames "
+    std::printf("%d ms stop: least delay before it %.0f ms, 1 to 4 s after it %.0f ms; %d frames "
                 "dropped (%u skipped in the timestamps), %lld ms shown lost\n",
                 GetParam().stopMs,
                 before * 1000,
