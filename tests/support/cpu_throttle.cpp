@@ -2,16 +2,21 @@
 #include "cpu_throttle.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "peer_runner.h"
 
 namespace {
+
+constexpr int kRemoveTries = 500;  // 10 ms apart: 5 s
 
 bool Writable(const std::string& path)
 {
@@ -50,12 +55,18 @@ CpuThrottle::~CpuThrottle()
     if (stopped_)
         Continue();
     // A process can only leave a group for another one: back to the root group, then the empty
-    // group can go.
-    std::istringstream procs(ReadText(group_ + "/cgroup.procs"));
-    std::string pid;
-    while (procs >> pid)
-        WriteFile(root_ + "/cgroup.procs", pid);
-    ::rmdir(group_.c_str());
+    // group can go. A thread being started while its process moved can still turn up in the
+    // group, so the group is looked at again until it goes; the bound only ends a hang.
+    for (int tries = 0; tries < kRemoveTries; ++tries) {
+        std::istringstream procs(ReadText(group_ + "/cgroup.procs"));
+        std::string pid;
+        while (procs >> pid)
+            WriteFile(root_ + "/cgroup.procs", pid);
+        if (::rmdir(group_.c_str()) == 0 || errno == ENOENT)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "cannot remove " << group_ << ": " << std::strerror(errno);
 }
 
 bool CpuThrottle::WriteFile(const std::string& file, const std::string& value)
