@@ -9,7 +9,7 @@
 # app build and the asan and tsan passes (build, then tests) run at the lowest priority beside the
 # dev build and the dev tests. After the dev end-to-end tests, a few of them start that program
 # (app: e2e): start-up and SIGTERM, a call with baresip, SIGTERM during a Qt audio call, a late
-# answer after "No answer".
+# answer after "No answer" from a scripted studio and from a starved baresip.
 # Every ctest run fails when its filter finds no test (--no-tests=error, as the test presets
 # set it too). Exits non-zero on any configure, build, test or sanitizer failure.
 set -uo pipefail

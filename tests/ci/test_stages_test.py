@@ -90,10 +90,12 @@ class AppE2eCases(unittest.TestCase):
         return run([sys.executable, os.path.join(ROOT, "scripts", "check_ran_cases.py"),
                     "app-e2e", path], ROOT)
 
-    def test_the_preset_names_its_four_cases(self):
-        self.assertEqual(len(self.names), 4)
+    def test_the_preset_names_its_five_cases(self):
+        self.assertEqual(len(self.names), 5)
         self.assertIn("StartupE2E.FirstInstanceComesUpAndAKilledOneIsTakenOver", self.names)
         self.assertIn("ProgramLateAnswerE2E.AnswerAfterNoAnswerIsAckedAndEndedWithOneBye",
+                      self.names)
+        self.assertIn("ProgramLateAnswerE2E.StarvedBaresipsLateAnswerIsAckedAndEndedWithOneBye",
                       self.names)
 
     def test_passes_only_when_every_named_case_passed(self):

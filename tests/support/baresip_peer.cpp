@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <map>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -122,6 +125,56 @@ bool BaresipPeer::Command(const std::string& text) const
         sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     close(fd);
     return n == ssize_t(text.size());
+}
+
+bool BaresipPeer::CommandsRead() const
+{
+    // "sl local_address rem_address st tx_queue:rx_queue ...", addresses and sizes in hex; the
+    // console listens on 127.0.0.1 (0100007F in the kernel's byte order).
+    char local[32];
+    std::snprintf(local, sizeof local, "0100007F:%04X", consPort);
+    std::istringstream in(ReadText("/proc/net/udp"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string slot, address, remote, state, queues;
+        if (fields >> slot >> address >> remote >> state >> queues && address == local)
+            return std::strtoul(queues.substr(queues.find(':') + 1).c_str(), nullptr, 16) == 0;
+    }
+    return false;
+}
+
+int BaresipPeer::ActiveCalls(int boundMs) const
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(consPort);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    static const char kAsk[] = "/listcalls\n";
+    int calls = -1;
+    // The console answers to the asking socket, echoing the command as it goes, then
+    // "--- Active calls (N) ---" and a line for each call.
+    if (sendto(fd, kAsk, sizeof kAsk - 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) > 0) {
+        std::string answer;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+        while (calls < 0 && std::chrono::steady_clock::now() < end) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0)
+                continue;
+            char buf[4096];
+            const ssize_t n = recv(fd, buf, sizeof buf, 0);
+            if (n > 0)
+                answer.append(buf, size_t(n));
+            const size_t at = answer.find("Active calls (");
+            if (at != std::string::npos && answer.find(')', at) != std::string::npos)
+                calls = std::atoi(answer.c_str() + at + 14);
+        }
+    }
+    close(fd);
+    return calls;
 }
 
 std::string BaresipPeer::DecodedDump() const

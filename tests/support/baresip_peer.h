@@ -56,6 +56,12 @@ public:
     std::string Address() const { return address + ":" + std::to_string(sipPort); }
     // A line to baresip's console ("/hangup\n"); false when it cannot be sent.
     bool Command(const std::string& text) const;
+    // Whether baresip has read every command sent to its console so far: its console socket
+    // holds no datagram (/proc/net/udp).
+    bool CommandsRead() const;
+    // The number of calls its console lists ("/listcalls"), asked from a socket of the test's own
+    // and read from the answer within boundMs; -1 when none came.
+    int ActiveCalls(int boundMs) const;
     std::string Folder() const { return dir_.File(name); }
     std::string SndDir() const { return dir_.File(name + "/snd"); }
     // The newest dump whose name ends with "-dec.wav" / "-enc.wav"; empty when there is none.
