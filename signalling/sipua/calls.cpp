@@ -346,37 +346,43 @@ static void AckAnswerBeforeBye(eXosip_t* ctx, Dialog* d)
     eXosip_call_send_ack(ctx, t->tid, nullptr);
 }
 
-static int SendCancel(eXosip_t* ctx, Call* c)
+// A request that goes with an INVITE in its own transaction's terms (a CANCEL, the ACK of a non-2xx
+// final response): the INVITE's Request-URI, From, Call-ID, CSeq number, top Via (same branch)
+// and Route set, with method and the To given.
+static osip_message_t*
+InviteCompanion(const osip_message_t* r, const char* method, const osip_to_t* to)
 {
-    Txn* inv = FindTxn(ctx, c->inviteTid);
-    if (inv == nullptr || inv->request == nullptr)
-        return kSipuaWrongState;
-    const osip_message_t* r = inv->request;
     osip_message_t* m = nullptr;
     osip_message_init(&m);
-    osip_message_set_method(m, osip_strdup("CANCEL"));
+    osip_message_set_method(m, osip_strdup(method));
     osip_message_set_version(m, osip_strdup("SIP/2.0"));
     osip_message_set_status_code(m, 0);
     osip_uri_t* uri = nullptr;
     osip_uri_clone(r->req_uri, &uri);
     osip_message_set_uri(m, uri);
     osip_from_clone(r->from, &m->from);
-    osip_to_clone(r->to, &m->to);
+    osip_to_clone(to, &m->to);
     osip_call_id_clone(r->call_id, &m->call_id);
-    osip_message_set_cseq(m, (std::string(r->cseq->number) + " CANCEL").c_str());
-    // The CANCEL carries the INVITE's top Via (same branch) and its Route set.
+    osip_message_set_cseq(m, (std::string(r->cseq->number) + " " + method).c_str());
     osip_via_t* via = nullptr;
     osip_message_get_via(r, 0, &via);
     osip_via_t* viaCopy = nullptr;
     osip_via_clone(via, &viaCopy);
     osip_list_add(&m->vias, viaCopy, 0);
-    int pos = 0;
-    while (!osip_list_eol(&r->routes, pos)) {
+    for (int pos = 0; !osip_list_eol(&r->routes, pos); ++pos) {
         osip_route_t* copy = nullptr;
         osip_route_clone(static_cast<osip_route_t*>(osip_list_get(&r->routes, pos)), &copy);
         osip_list_add(&m->routes, copy, -1);
-        ++pos;
     }
+    return m;
+}
+
+static int SendCancel(eXosip_t* ctx, Call* c)
+{
+    Txn* inv = FindTxn(ctx, c->inviteTid);
+    if (inv == nullptr || inv->request == nullptr)
+        return kSipuaWrongState;
+    osip_message_t* m = InviteCompanion(inv->request, "CANCEL", inv->request->to);
     osip_message_set_max_forwards(m, "70");
     if (!ctx->userAgent.empty())
         osip_message_set_header(m, "User-Agent", ctx->userAgent.c_str());
@@ -566,28 +572,7 @@ void CallsOnInviteResponse(eXosip_t* ctx, Txn* t, osip_message_t* resp, bool aga
 static void AckRefusal(eXosip_t* ctx, const Txn* inv, const osip_message_t* response)
 {
     const osip_message_t* r = inv->request;
-    osip_message_t* m = nullptr;
-    osip_message_init(&m);
-    osip_message_set_method(m, osip_strdup("ACK"));
-    osip_message_set_version(m, osip_strdup("SIP/2.0"));
-    osip_message_set_status_code(m, 0);
-    osip_uri_t* uri = nullptr;
-    osip_uri_clone(r->req_uri, &uri);
-    osip_message_set_uri(m, uri);
-    osip_from_clone(r->from, &m->from);
-    osip_to_clone(response->to, &m->to);
-    osip_call_id_clone(r->call_id, &m->call_id);
-    osip_message_set_cseq(m, (std::string(r->cseq->number) + " ACK").c_str());
-    osip_via_t* via = nullptr;
-    osip_message_get_via(r, 0, &via);
-    osip_via_t* viaCopy = nullptr;
-    osip_via_clone(via, &viaCopy);
-    osip_list_add(&m->vias, viaCopy, 0);
-    for (int pos = 0; !osip_list_eol(&r->routes, pos); ++pos) {
-        osip_route_t* copy = nullptr;
-        osip_route_clone(static_cast<osip_route_t*>(osip_list_get(&r->routes, pos)), &copy);
-        osip_list_add(&m->routes, copy, -1);
-    }
+    osip_message_t* m = InviteCompanion(r, "ACK", response->to);
     osip_message_set_max_forwards(m, "70");
     std::string host;
     int port;
