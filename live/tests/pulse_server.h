@@ -111,6 +111,24 @@ RunPactl(const ScratchDir& dir, const std::vector<std::string>& args, std::strin
     return testing::AssertionSuccess();
 }
 
+// Loads a module-pipe-source "pipe" that reads mono s16le at rate from fifo (the server makes the
+// FIFO) and makes it the default source.
+inline testing::AssertionResult
+LoadPipeSource(const ScratchDir& dir, const std::string& fifo, int rate)
+{
+    testing::AssertionResult done = RunPactl(dir,
+                                             {"load-module",
+                                              "module-pipe-source",
+                                              "source_name=pipe",
+                                              "file=" + fifo,
+                                              "format=s16le",
+                                              "rate=" + std::to_string(rate),
+                                              "channels=1"});
+    if (done)
+        done = RunPactl(dir, {"set-default-source", "pipe"});
+    return done;
+}
+
 // Records the null sink's monitor with parec (48 kHz 16-bit stereo) into <scratch>/monitor.wav
 // until more than `seconds` of it exist and alsoDone (when given) holds.
 inline testing::AssertionResult RecordSinkMonitor(const ScratchDir& dir,

@@ -28,6 +28,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <string>
@@ -359,16 +360,7 @@ StartPipeSource(const ScratchDir& dir, PeerRunner* pulse, const std::string& fif
 {
     testing::AssertionResult done = StartPulseServer(dir, pulse);
     if (done)
-        done = RunPactl(dir,
-                        {"load-module",
-                         "module-pipe-source",
-                         "source_name=pipe",
-                         "file=" + fifo,
-                         "format=s16le",
-                         "rate=" + std::to_string(kPipeRate),
-                         "channels=1"});
-    if (done)
-        done = RunPactl(dir, {"set-default-source", "pipe"});
+        done = LoadPipeSource(dir, fifo, kPipeRate);
     return done;
 }
 
@@ -425,27 +417,37 @@ double MeanMarkerDelay(const std::vector<MarkerArrival>& arrivals,
     return n > 0 ? sum / n : NAN;
 }
 
+// The L16 harness on Qt audio, its microphone a pipe source the feeder fills as it is spoken,
+// sending to the studio.
+class SendStallMarkersE2e : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.ok()) << dir.error;
+        const std::string fifo = dir.File("pa/fifo");
+        ASSERT_TRUE(StartPipeSource(dir, &pulse, fifo));
+        ASSERT_TRUE(studio.ok()) << "no UDP socket on 127.0.0.1";
+        feeder = std::make_unique<PacedPipeFeeder>(fifo);
+        ASSERT_TRUE(feeder->ok()) << "cannot open " << fifo;
+        ASSERT_TRUE(harness.Start(HarnessArgs(kCodecL16, studio.port()), QtOnPulseEnv(dir)))
+            << harness.error;
+    }
+
+    ScratchDir dir{"send-stall-e2e"};
+    PeerRunner pulse{"pulseaudio", dir.File("pulse.log")};
+    RtpStudio studio;
+    std::unique_ptr<PacedPipeFeeder> feeder;
+    PeerRunner harness{"harness", dir.File("harness.log")};
+};
+
 // The L16 harness on Qt audio, its microphone a pipe source the test feeds as it is spoken. 10 s
 // after the first datagram the harness is stopped for 3 s, and again 20 s after the first stop:
 // a machine that stalls now and then. Each stop is cut: at least 2 of its 3 s are skipped in the
 // timestamps of the datagrams that arrived from 1 s before it to 7 s after it. And 4 to 7 s
 // after each stop the markers arrive within 0.3 s of their delay (arrival less capture) in the
 // 4 s before the first stop, and so does the audio's delay (arrival less media time).
-TEST(SendStallMarkersE2e, EveryStopOfTheProgramIsCut)
+TEST_F(SendStallMarkersE2e, EveryStopOfTheProgramIsCut)
 {
-    ScratchDir dir("send-stall-e2e");
-    ASSERT_TRUE(dir.ok()) << dir.error;
-    PeerRunner pulse("pulseaudio", dir.File("pulse.log"));
-    const std::string fifo = dir.File("pa/fifo");
-    ASSERT_TRUE(StartPipeSource(dir, &pulse, fifo));
-    RtpStudio studio;
-    ASSERT_TRUE(studio.ok()) << "no UDP socket on 127.0.0.1";
-    PacedPipeFeeder feeder(fifo);
-    ASSERT_TRUE(feeder.ok()) << "cannot open " << fifo;
-
-    PeerRunner harness("harness", dir.File("harness.log"));
-    ASSERT_TRUE(harness.Start(HarnessArgs(kCodecL16, studio.port()), QtOnPulseEnv(dir)))
-        << harness.error;
     constexpr int kStopMs = 3000;
     ASSERT_TRUE(WaitWhileSending(studio, SentFor(studio, 10.0)));
     const Clock::time_point firstStop = Clock::now();
@@ -456,13 +458,13 @@ TEST(SendStallMarkersE2e, EveryStopOfTheProgramIsCut)
     ASSERT_TRUE(WaitWhileSending(studio, [&] { return Clock::now() - secondStop > Seconds(8); }));
     ASSERT_EQ(0, ::kill(harness.pid(), SIGTERM));
     EXPECT_TRUE(harness.WaitForExit(30000)) << harness.error;
-    ASSERT_EQ("", feeder.Error());
+    ASSERT_EQ("", feeder->Error());
 
     const std::vector<RtpDatagram> got = L16Datagrams(studio);
     ASSERT_FALSE(got.empty());
     // A datagram carries one frame; its timestamps count the samples of a channel.
     const uint32_t frameSteps = uint32_t(got.front().samples.size());
-    const std::vector<MarkerArrival> arrivals = MarkerArrivals(got, feeder.Markers());
+    const std::vector<MarkerArrival> arrivals = MarkerArrivals(got, feeder->Markers());
     const auto markerDelay = [&](Clock::time_point from, Clock::time_point to) {
         return MeanMarkerDelay(arrivals, from, to);
     };
@@ -507,35 +509,22 @@ TEST(SendStallMarkersE2e, EveryStopOfTheProgramIsCut)
 // (the lateness less the part of it the first late sample did not wait), and no marker is ever
 // later than that. From 2 s after each hold to the next, and before the first, the call sends at
 // least 90 % of the frames due.
-TEST(SendStallMarkersE2e, ASourceLateAgainAndAgainIsCutOnceThenSentWhole)
+TEST_F(SendStallMarkersE2e, ASourceLateAgainAndAgainIsCutOnceThenSentWhole)
 {
     constexpr int kHolds = 5;
     const Clock::duration holdEvery = Seconds(15);
     const Clock::duration holdLength = Seconds(1);
-    ScratchDir dir("send-stall-e2e");
-    ASSERT_TRUE(dir.ok()) << dir.error;
-    PeerRunner pulse("pulseaudio", dir.File("pulse.log"));
-    const std::string fifo = dir.File("pa/fifo");
-    ASSERT_TRUE(StartPipeSource(dir, &pulse, fifo));
-    RtpStudio studio;
-    ASSERT_TRUE(studio.ok()) << "no UDP socket on 127.0.0.1";
-    PacedPipeFeeder feeder(fifo);
-    ASSERT_TRUE(feeder.ok()) << "cannot open " << fifo;
-
-    PeerRunner harness("harness", dir.File("harness.log"));
-    ASSERT_TRUE(harness.Start(HarnessArgs(kCodecL16, studio.port()), QtOnPulseEnv(dir)))
-        << harness.error;
     ASSERT_TRUE(WaitWhileSending(studio, SentFor(studio, 0.0)));
     const Clock::time_point firstArrival = studio.FirstArrival();
-    feeder.HoldEvery(firstArrival + holdEvery, holdEvery, holdLength);
+    feeder->HoldEvery(firstArrival + holdEvery, holdEvery, holdLength);
     // 5 s after the last hold began.
     const Clock::time_point end = firstArrival + (kHolds + 1) * holdEvery - Seconds(10);
     ASSERT_TRUE(WaitWhileSending(studio, [&] { return Clock::now() >= end; }));
     ASSERT_EQ(0, ::kill(harness.pid(), SIGTERM));
     EXPECT_TRUE(harness.WaitForExit(30000)) << harness.error;
-    ASSERT_EQ("", feeder.Error());
+    ASSERT_EQ("", feeder->Error());
 
-    std::vector<Clock::time_point> holds = feeder.Holds();
+    std::vector<Clock::time_point> holds = feeder->Holds();
     holds.erase(
         std::remove_if(holds.begin(), holds.end(), [&](Clock::time_point h) { return h >= end; }),
         holds.end());
@@ -555,7 +544,7 @@ TEST(SendStallMarkersE2e, ASourceLateAgainAndAgainIsCutOnceThenSentWhole)
                         double(step - frameSteps) / kL16Rate,
                         double(step - frameSteps) / frameSteps);
     }
-    const std::vector<MarkerArrival> arrivals = MarkerArrivals(got, feeder.Markers());
+    const std::vector<MarkerArrival> arrivals = MarkerArrivals(got, feeder->Markers());
     const double before = MeanMarkerDelay(arrivals, holds[0] - Seconds(4), holds[0]);
     std::printf("marker delay before the first hold: %.3f s\n", before);
     for (const MarkerArrival& a : arrivals)

@@ -528,15 +528,7 @@ OlderAudio FindOlderAudio(const std::vector<RtpDatagram>& got)
 TEST_F(SendTimingE2e, BlockSourceMarkersReachTheWireInTimeAndNothingFromBeforeTheClick)
 {
     const std::string fifo = dir_.File("pa/fifo");
-    ASSERT_TRUE(RunPactl(dir_,
-                         {"load-module",
-                          "module-pipe-source",
-                          "source_name=pipe",
-                          "file=" + fifo,
-                          "format=s16le",
-                          "rate=" + std::to_string(kPipeRate),
-                          "channels=1"}));
-    ASSERT_TRUE(RunPactl(dir_, {"set-default-source", "pipe"}));
+    ASSERT_TRUE(LoadPipeSource(dir_, fifo, kPipeRate));
     NewStation(kCodecL16, int32_t(kL16Rate), 705600);
 
     PipeFeeder feeder(fifo);
@@ -616,15 +608,7 @@ TEST_F(SendTimingE2e, BlockSourceMarkersReachTheWireInTimeAndNothingFromBeforeTh
 TEST_F(SendTimingE2e, ClicksJustAfterABlockKeepTheirFirstBlock)
 {
     const std::string fifo = dir_.File("pa/fifo");
-    ASSERT_TRUE(RunPactl(dir_,
-                         {"load-module",
-                          "module-pipe-source",
-                          "source_name=pipe",
-                          "file=" + fifo,
-                          "format=s16le",
-                          "rate=" + std::to_string(kPipeRate),
-                          "channels=1"}));
-    ASSERT_TRUE(RunPactl(dir_, {"set-default-source", "pipe"}));
+    ASSERT_TRUE(LoadPipeSource(dir_, fifo, kPipeRate));
     NewStation(kCodecL16, int32_t(kL16Rate), 705600);
 
     PipeFeeder feeder(fifo);
