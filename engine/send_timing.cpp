@@ -42,6 +42,7 @@ void SendTimingInput::Start(int32_t rateHz,
     frameLen = frameFrames;
     maxLead = SendMediaTime100ns(queueFrames * frameFrames, rateHz) - kQueueRoom100ns;
     frames = 0;
+    sourceLost = 0;
     startAt = now100ns;
     callAt = now100ns;
     known = false;
@@ -223,7 +224,7 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     // While the start settles, what the stream holds beyond the time since the start is still
     // audio from before it (a buffer drained after the start's hand-over), less a card's drift.
     if (now < settleUntil && start.refSet) {
-        const int64_t beyond = frames - FramesIn(now - start.ref + kDriftRoom100ns);
+        const int64_t beyond = frames - sourceLost - FramesIn(now - start.ref + kDriftRoom100ns);
         if (beyond > start.before)
             start.before = beyond;
     }
@@ -310,6 +311,7 @@ void SendTimingInput::SkipLost(int64_t lostFrames, int64_t now)
     // it may have had longer blocks: a stream moved off them).
     const int64_t by = MediaTime(frames + lostFrames) - MediaTime(frames);
     frames += lostFrames;
+    sourceLost += lostFrames;
     longestWait.Clear(now);
     sourceLine.Clear(now);
     const int64_t fresh = now - MediaTime(frames);

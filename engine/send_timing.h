@@ -279,6 +279,7 @@ private:
     int32_t frameLen = 0;     // [frames] a queued frame's length
     int64_t maxLead = 0;      // [100 ns] what the queue holds, less kQueueRoom100ns
     int64_t frames = 0;       // [frames] taken since the start
+    int64_t sourceLost = 0;   // [frames] of them the source lost (a gap, not audio the stream held)
     int64_t startAt = 0;      // [100 ns] the start
     int64_t callAt = 0;       // [100 ns] the current call's time
     bool known = false;       // false: the next call starts the lines
