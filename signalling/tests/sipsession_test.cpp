@@ -1,8 +1,10 @@
 // SIP session without peers: host texts, the record built from the configuration (accounts,
 // user agent, target), options, Init on loopback and ConnectOff without anything to end.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <regex>
 #include <string>
 
 #include "sipsession.h"
@@ -128,6 +130,19 @@ TEST(SipSessionRecord, UserWithDomainAndRegistrarWithUser)
     EXPECT_EQ(5070, s.sipPort);
 }
 
+// The default user agent: a family's prefix and the date the library was built, in the
+// compiler's "Mmm dd yyyy" form. The date is not compared with this file's own: the two files may
+// be compiled on different days.
+testing::AssertionResult PrefixAndBuildDate(const std::string& prefix, const char* userAgent)
+{
+    const std::string text(userAgent);
+    static const std::regex date("[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}");
+    if (text.compare(0, prefix.size(), prefix) == 0 &&
+        std::regex_match(text.substr(std::min(prefix.size(), text.size())), date))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << '"' << text << "\" is not " << prefix << "<build date>";
+}
+
 TEST(SipSessionRecord, UserAgentByPartnerFamilyOrConfigured)
 {
     Config c;
@@ -135,19 +150,19 @@ TEST(SipSessionRecord, UserAgentByPartnerFamilyOrConfigured)
     c.cfg.deviceType = 16;
     {
         SipSession s(c.Get());
-        EXPECT_EQ(std::string("QuarvLITE/") + __DATE__, s.userAgent);
+        EXPECT_TRUE(PrefixAndBuildDate("QuarvLITE/", s.userAgent));
     }
     c.cfg.deviceType = 31;
     {
         SipSession s(c.Get());
-        EXPECT_EQ(std::string("Orvacast/") + __DATE__, s.userAgent);
+        EXPECT_TRUE(PrefixAndBuildDate("Orvacast/", s.userAgent));
     }
     // An empty text is no user agent: the default stays.
     EngineConfig* empty = c.Get();
     empty->userAgent = "";
     {
         SipSession s(empty);
-        EXPECT_EQ(std::string("Orvacast/") + __DATE__, s.userAgent);
+        EXPECT_TRUE(PrefixAndBuildDate("Orvacast/", s.userAgent));
     }
     c.userAgent = "Orvacast-VK/1.2 (Linux, x86-64, de)";
     SipSession s(c.Get());
