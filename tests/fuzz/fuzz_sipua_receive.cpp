@@ -289,6 +289,9 @@ void Release(Rig* rig)
     if (rig->inInvite != nullptr)
         osip_message_free(rig->inInvite);
     eXosip_free(rig->ctx);  // quits first: frees every record, the socket and the events
+    // The quit hands the outgoing call to a successor whose own thread would answer this peer
+    // for up to 64 x T1: stopped here, so that no input's exchanges run on into the next ones.
+    sipua_end_successors();
     DrainPeer();
 }
 
