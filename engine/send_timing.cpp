@@ -94,6 +94,9 @@ void SendTimingInput::Restart(int64_t now)
         start.ref = deviceAt > startAt ? deviceAt : startAt;
         start.liveAtFirst = FramesIn(now - start.ref);
         start.before = 0;
+        start.slow = false;
+        start.rest = false;
+        start.merged = 0;
         start.firstQueuedEnd = -1;
         start.queued = 0;
         start.queuedBelow = 0;
@@ -102,7 +105,8 @@ void SendTimingInput::Restart(int64_t now)
     }
 }
 
-bool SendTimingInput::ContinuesFirst(int32_t count, int64_t now, int64_t sinceCall) const
+SendTimingInput::StartCall
+SendTimingInput::ContinuesFirst(int32_t count, int64_t now, int64_t sinceCall) const
 {
     // Pieces of one hand-over come within its hold and are of one size (the reader's buffer): a
     // larger call is another hand-over, a backlog that follows.
@@ -111,13 +115,32 @@ bool SendTimingInput::ContinuesFirst(int32_t count, int64_t now, int64_t sinceCa
     const int64_t piece = start.largestCall > FramesIn(kLeastPiece100ns)
                               ? start.largestCall
                               : FramesIn(kLeastPiece100ns);
-    if (now >= holdEnd || count > kBacklogFactor * piece)
-        return false;
+    if (now >= holdEnd)
+        return kEnds;
+    if (start.rest || count > kBacklogFactor * piece) {
+        // Pieces that came slowly are followed by the rest of their buffer at once, as the
+        // machine catches up: part of the hand-over while the stream is behind the time since
+        // the start, so that what of it was captured before the start is known before any is sent.
+        return sinceStart && start.slow && frames < FramesIn(now - start.ref) ? kRest : kEnds;
+    }
     // A buffer drained: a piece that comes sooner than the time its audio lasts. A call that
-    // comes at the pace of its audio, or slower, is a live source's next period, however
-    // stale the first piece was: merging those would hold a live source for ever.
+    // comes at the pace of its audio is a live source's next period, however stale the first
+    // piece was: merging those would hold a live source for ever.
     // A call right after the one before (a read split in two) belongs with it.
-    return count > FramesIn(sinceCall) || sinceCall < kSameRead100ns;
+    if (count > FramesIn(sinceCall) || sinceCall < kSameRead100ns)
+        return kPiece;
+    // A buffer drained slowly (a starved machine): the start's pieces, each later than its audio
+    // lasts, while the stream is more than a piece behind the time since the start and the pieces
+    // after the first have come at least kSlowPace slower than their audio. A live source keeps
+    // the pace of its audio and ends the hand-over; one starved as well is held with it, and
+    // none of it is taken as older audio unless the stream shows it (NoteStartCall).
+    if (!sinceStart || now >= settleUntil || MediaTime(start.taken + count) > maxLead)
+        return kEnds;
+    const int64_t behind = FramesIn(now - start.ref) - (frames + count);
+    const int64_t after = MediaTime(start.taken - start.firstCall + count);
+    return behind > piece && (now - start.firstAt) * kSlowPace.den >= after * kSlowPace.num
+               ? kSlowPiece
+               : kEnds;
 }
 
 void SendTimingInput::EndFirst(int64_t now)
@@ -144,22 +167,29 @@ void SendTimingInput::EndFirst(int64_t now)
     leadAt = now;
 }
 
-void SendTimingInput::NoteStartCall(int32_t count, int64_t now, int64_t sinceCall)
+void SendTimingInput::NoteStartCall(int32_t count, int64_t now, int64_t sinceCall, bool rest)
 {
     start.taken += count;
     if (count > start.largestCall)
         start.largestCall = count;
     if (start.taken == count) {
         start.firstCall = count;
+        start.firstAt = now;
     } else if (sinceCall > start.widest) {
         start.widest = sinceCall;
     }
     // What the hand-over holds beyond the time since the start at its first call was captured
     // before the start; so is what the stream holds beyond the time since the start.
-    // A hand-over of more than kReplayFactor times that replays a buffer: all of it is.
-    const int64_t merged =
-        frames > kReplayFactor * start.liveAtFirst ? frames : frames - start.liveAtFirst;
+    // A hand-over of more than kReplayFactor times that replays a buffer: all of it is. Pieces
+    // that came slowly may be a starved live source's: theirs counts only once the stream holds
+    // more than the time since the start, which no device hands over (a buffer from before it).
+    // The rest that follows them at once is the audio up to now, not more of that buffer.
+    if (!rest)
+        start.merged =
+            frames > kReplayFactor * start.liveAtFirst ? frames : frames - start.liveAtFirst;
     const int64_t beyond = frames - FramesIn(now - start.ref);
+    const bool shown = frames - FramesIn(now - start.ref + kDriftRoom100ns) > 0;
+    const int64_t merged = start.slow && !shown ? 0 : start.merged;
     const int64_t before = merged > beyond ? merged : beyond;
     if (before > start.before)
         start.before = before;
@@ -196,11 +226,19 @@ void SendTimingInput::PublishBefore()
 int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameEnd)
 {
     const int64_t sinceCall = now - callAt;
+    StartCall kind = kPiece;
     if (!known) {
         Restart(now);
-    } else if (first && !ContinuesFirst(count, now, sinceCall)) {
-        // The first hand-over is over: from here on frames are judged and teach the lead.
-        EndFirst(now);
+    } else if (first) {
+        kind = ContinuesFirst(count, now, sinceCall);
+        if (kind == kEnds) {
+            // The first hand-over is over: from here on frames are judged and teach the lead.
+            EndFirst(now);
+        } else if (kind == kSlowPiece) {
+            start.slow = true;
+        } else if (kind == kRest) {
+            start.rest = true;
+        }
     }
     callAt = now;
     frames += count;
@@ -209,7 +247,7 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     sourceLine.Age(now);
     if (first) {
         if (sinceStart) {
-            NoteStartCall(count, now, sinceCall);
+            NoteStartCall(count, now, sinceCall, kind == kRest);
         } else {
             start.taken += count;
             if (count > start.largestCall)
@@ -534,12 +572,14 @@ SendTimingWorker::Take(int64_t due100ns, int64_t now100ns, int64_t sendUntil100n
         // A frame of the start's hand-over: held until the hand-over is whole; what of it was
         // captured before the start is left out, the rest goes from the end of the hold on, at
         // its pace.
-        const int64_t hold = shared->firstHold100ns.load(std::memory_order_acquire);
-        if (now100ns < hold)
-            return kWait;
+        // Frames known to be from before the start go at once, also while the hold runs: the
+        // queue makes room for the rest of a slowly drained buffer.
         const uint32_t before = shared->firstBefore.load(kTimingOrder);
         if (frames < before)
             return kLeaveOut;
+        const int64_t hold = shared->firstHold100ns.load(std::memory_order_acquire);
+        if (now100ns < hold)
+            return kWait;
         due100ns =
             hold + SendMediaTime100ns(static_cast<int64_t>(frames - before) * frameLen, rate);
     }

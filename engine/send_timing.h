@@ -77,9 +77,15 @@
 // For kSettle100ns after the start the lead follows the source's longest wait down at once (by
 // more than kOnTime100ns, a cut), so a call runs at its source's own delay from its first seconds:
 // what the pieces' time and the hold added is cut then.
-// Pieces that come slower than real time (160 ms pieces 200 ms apart on a starved machine) look
-// like a live source's periods, however stale the first was: what of them was captured before
-// the start is known only once the source catches up, and is sent.
+// Pieces that come slower than their audio (160 ms pieces 200 ms apart on a starved machine) are
+// pieces too while the stream is more than a piece behind the time since the start and they have
+// come at least kSlowPace slower than their audio since the first: a live source keeps the pace
+// of its audio, so its next period ends the hand-over. Such pieces may also be a live source
+// starved from its start, so what they held beyond the time at their first call counts as older
+// audio only once the stream holds more than the time since the start, which no device hands
+// over; the rest of their buffer, which comes at once as the machine catches up, belongs to the
+// hand-over while the stream is behind, so that this is known before any of it is sent. A
+// starved source's audio is kept, and the cut as the start settles takes what came too late.
 //
 // On the worker's side: a frame it takes more than kWorkerLate100ns past its due time (its own
 // stall, the send path's) is dropped and counted, and so is every one after it until one is within
@@ -211,6 +217,11 @@ struct SendTimingConstants {
     static constexpr int64_t kSameRead100ns = 5 * 10000;
     // [100 ns] the least hold after the last piece once their spacing is known.
     static constexpr int64_t kFirstHold100ns = 60 * 10000;
+    // Pieces of the start's hand-over that come slower than their audio continue it when they
+    // have come at least this much slower (num/den of their audio's time) since its first.
+    static constexpr struct {
+        int64_t num, den;
+    } kSlowPace{9, 8};
     // A start's hand-over of more than this many times the audio the time since the start holds
     // replays a buffer from before the start and is left out whole (a live source's first
     // hand-over is one or two of its periods, which the time since the start holds once).
@@ -261,9 +272,12 @@ private:
     int64_t MediaTime(int64_t f) const;
     int64_t FramesIn(int64_t t100ns) const;
     void Restart(int64_t now);
-    bool ContinuesFirst(int32_t count, int64_t now, int64_t sinceCall) const;
+    // What a call is to the first hand-over: the call after it, a piece, a piece slower than its
+    // audio, or the rest of a buffer whose pieces came slowly.
+    enum StartCall { kEnds, kPiece, kSlowPiece, kRest };
+    StartCall ContinuesFirst(int32_t count, int64_t now, int64_t sinceCall) const;
     void EndFirst(int64_t now);
-    void NoteStartCall(int32_t count, int64_t now, int64_t sinceCall);
+    void NoteStartCall(int32_t count, int64_t now, int64_t sinceCall, bool rest);
     void PublishBefore();
     // The classification of a late hand-over, lateness beyond the lead at now.
     Episode Classify(int64_t now, int64_t lateness) const;
@@ -293,6 +307,10 @@ private:
         int64_t ref = 0;              // [100 ns] the start, or the device's when later
         int64_t liveAtFirst = 0;      // [frames] the time from ref to its first call
         int64_t firstCall = 0;        // [frames] its first call's audio
+        int64_t firstAt = 0;          // [100 ns] its first call's time
+        bool slow = false;            // pieces of it came slower than their audio
+        bool rest = false;            // ... and the rest of their buffer is coming
+        int64_t merged = 0;           // [frames] its audio beyond the time at its first call
         int64_t largestCall = 0;      // [frames] its largest call
         int64_t widest = 0;           // [100 ns] the widest gap between its calls
         int64_t taken = 0;            // [frames] its audio

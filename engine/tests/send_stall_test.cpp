@@ -994,19 +994,25 @@ std::vector<std::pair<int32_t, int32_t>> Toggles(int32_t fromMs, int32_t everyMs
 
 // Qt's start in pieces of 160 ms gapMs apart: two periods of a 2 s source, the first captured
 // before the device started. What the pieces' time and the hold add at the start is cut as the
-// start settles, in at most cuts cuts; the call then runs at the source's own 2 s.
-EventCase QtStart(const char* name, int32_t gapMs, int32_t markMs, int32_t cuts)
+// start settles, in at most cuts cuts; the call then runs at the source's own delay (its block).
+// With firstMs 2000 the first hand-over is the source's first 2 s alone, nothing from before.
+EventCase QtStart(const char* name,
+                  int32_t gapMs,
+                  int32_t markMs,
+                  int32_t cuts,
+                  int32_t firstMs = 4000,
+                  int32_t blockMs = 2000)
 {
     return {.name = name,
-            .blockMs = 2000,
-            .firstMs = 4000,
+            .blockMs = blockMs,
+            .firstMs = firstMs,
             .firstAtMs = 2000,
             .pieceMs = 160,
             .pieceGapMs = gapMs,
             .markMs = markMs,
             .runMs = 30000,
             .cutsAtMost = cuts,
-            .endDelayMs = 2000};
+            .endDelayMs = blockMs};
 }
 
 const EventCase kEventCases[] = {
@@ -1071,14 +1077,21 @@ const EventCase kEventCases[] = {
      .cutsAtMost = 5},
     // Qt's start as a loaded machine hands it over; with the device's start marked 1 s after
     // the engine's, and without a mark. Pieces that come slower than real time (200 ms apart)
-    // are a live source's periods to the send timing (send_timing.h).
+    // are held until the machine catches up and the stream shows what was older audio.
     QtStart("start_pieces_14ms", 14, -1, 1),
     QtStart("start_pieces_40ms", 40, -1, 1),
     QtStart("start_pieces_65ms", 65, -1, 1),
     QtStart("start_pieces_100ms", 100, -1, 2),
+    QtStart("start_pieces_200ms", 200, -1, 1),
     QtStart("start_pieces_14ms_marked", 14, 1000, 1),
+    QtStart("start_pieces_40ms_marked", 40, 1000, 1),
     QtStart("start_pieces_65ms_marked", 65, 1000, 1),
     QtStart("start_pieces_100ms_marked", 100, 1000, 2),
+    QtStart("start_pieces_200ms_marked", 200, 1000, 1),
+    // A live source starved from its start: its first period in pieces 200 ms apart, nothing
+    // from before the start. None of it is taken for older audio; what came too late is cut.
+    QtStart("starved_live_start_2s_blocks", 200, -1, 1, 2000),
+    QtStart("starved_live_start_20ms_periods", 200, -1, 1, 2000, 20),
     // A buffer replayed as the stream starts (a FIFO's older audio), then live 2 s blocks: 4 s
     // in pieces 100 ms apart, and 6 s at once, more than the queue holds.
     {.name = "replay_4s_pieces_100ms",
