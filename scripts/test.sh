@@ -107,7 +107,11 @@ test_pass() {  # test_pass <preset> <test preset...>
     local tp
     for tp in "$@"; do
         echo "--- ctest --preset $tp"
-        stage "$preset: ctest $tp" bash -c "ctest --preset '$tp' --no-tests=error -j $jobs 2>&1 | tee build/ctest-$tp.log; exit \${PIPESTATUS[0]}"
+        # One test per core, except the unit pass: its preset's four at once, since most of its
+        # time is the SIP library's timers running out in real time.
+        local j="-j $jobs"
+        [ "$tp" = unit ] && j=""
+        stage "$preset: ctest $tp" bash -c "ctest --preset '$tp' --no-tests=error $j 2>&1 | tee build/ctest-$tp.log; exit \${PIPESTATUS[0]}"
         echo "--- summary of $tp:"
         grep -E 'tests passed|tests failed|Total Test time|No tests were found' "build/ctest-$tp.log" || true
     done
