@@ -21,7 +21,7 @@ function(project_discover_tests target)
     cmake_parse_arguments(A "NO_PRETTY_VALUES;NO_PRETTY_TYPES" "DISCOVERY_TIMEOUT;TEST_FILTER"
                           "PROPERTIES" ${ARGN})
     # The properties arrive as one flat list; every key is a keyword here, so lists survive.
-    cmake_parse_arguments(P "" "TIMEOUT;RUN_SERIAL" "LABELS;ENVIRONMENT;RESOURCE_LOCK"
+    cmake_parse_arguments(P "" "TIMEOUT;RUN_SERIAL;COST" "LABELS;ENVIRONMENT;RESOURCE_LOCK"
                           ${A_PROPERTIES})
     set(_whole FALSE)
     foreach(_label IN LISTS P_LABELS)
@@ -44,7 +44,7 @@ function(project_discover_tests target)
     # A whole executable under a sanitizer on two busy cores; the cases' own watchdogs end a
     # case that stops making progress long before.
     set_tests_properties(${_name} PROPERTIES LABELS "${P_LABELS}" TIMEOUT 1800)
-    foreach(_key ENVIRONMENT RESOURCE_LOCK RUN_SERIAL)
+    foreach(_key ENVIRONMENT RESOURCE_LOCK RUN_SERIAL COST)
         if(P_${_key})
             set_tests_properties(${_name} PROPERTIES ${_key} "${P_${_key}}")
         endif()
@@ -198,9 +198,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL project_assign_test_pch)
 endif()
 
-# project_gtest(<target> LABELS <labels> SOURCES <files> LIBS <libs>)
+# project_gtest(<target> LABELS <labels> SOURCES <files> LIBS <libs> [PROPERTIES <props>])
 # One GoogleTest executable whose cases are discovered at build time. The folder's own label comes
-# from the directory property LABELS of the calling tests/ folder.
+# from the directory property LABELS of the calling tests/ folder. A COST among the properties
+# (the seconds a whole executable takes) makes ctest start the longest first, so that a pass
+# does not end with one of them running alone.
 function(project_gtest target)
     cmake_parse_arguments(A "" "TIMEOUT" "LABELS;SOURCES;LIBS;PROPERTIES" ${ARGN})
     # Benchmarks only: the target exists (its folder may add to it) but is not built or run.
@@ -256,11 +258,14 @@ endfunction()
 #   SCRATCH_HOME   the scratch HOME and XDG folders of tests/support/scratch_home.h
 #   MULTICAST      the cases named *Multicast* hold RESOURCE_LOCK multicast_route: the group
 #                  memberships on lo are one table for the whole machine
+#   FIRST <filter> the cases the GoogleTest filter names wait a minute or more in real time: a
+#                  COST makes ctest start them before the others, so that they run beside them
+#                  rather than alone at the end (not with MULTICAST)
 #   NO_PRETTY_VALUES, INCLUDES <dirs>, DEFINITIONS <defs>, UIC_PATHS <dirs> (the forms whose
 #                  ui_*.h the test includes), DEPENDS <targets> (programs the test starts)
 function(project_e2e target)
     cmake_parse_arguments(A "QT_MAIN;SCRATCH_HOME;MULTICAST;NO_PRETTY_VALUES;RUN_SERIAL"
-                          "TIMEOUT;RESOURCE_LOCK"
+                          "TIMEOUT;RESOURCE_LOCK;FIRST"
                           "SOURCES;LIBS;INCLUDES;DEFINITIONS;UIC_PATHS;DEPENDS;ENVIRONMENT"
                           ${ARGN})
     set(_scratch "")
@@ -297,11 +302,19 @@ function(project_e2e target)
     if(A_ENVIRONMENT)
         set(_environment ENVIRONMENT "${A_ENVIRONMENT}")
     endif()
+    if(A_MULTICAST AND A_FIRST)
+        message(FATAL_ERROR "project_e2e(${target}): FIRST is not made for MULTICAST targets")
+    endif()
     if(A_MULTICAST)
         project_discover_tests(${target} ${_options} TEST_FILTER "-*Multicast*"
             PROPERTIES ${_properties} ${_serial} ${_environment})
         project_discover_tests(${target} ${_options} TEST_FILTER "*Multicast*"
             PROPERTIES ${_properties} RESOURCE_LOCK multicast_route ${_serial} ${_environment})
+    elseif(A_FIRST)
+        project_discover_tests(${target} ${_options} TEST_FILTER "-${A_FIRST}"
+            PROPERTIES ${_properties} ${_serial} ${_environment})
+        project_discover_tests(${target} ${_options} TEST_FILTER "${A_FIRST}"
+            PROPERTIES ${_properties} COST 1000 ${_serial} ${_environment})
     else()
         project_discover_tests(${target} ${_options}
             PROPERTIES ${_properties} ${_serial} ${_environment})
