@@ -1,8 +1,10 @@
 // The update dialog offscreen: what construction stores and requests, what an answer stores and
 // shows, the prompt's texts, Download, Skip and Cancel, and language changes. The clock, the
 // time since the request and the browser are the dialog's seams; no test waits on real time.
+#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <QDir>
 #include <QFile>
@@ -321,6 +323,9 @@ TEST_F(SwUpdate, DownloadQuitsOnlyWhenXdgOpenTookTheAddress)
     const QString bin = ScratchRoot() + QStringLiteral("/xdg-bin");
     ASSERT_TRUE(QDir().mkpath(bin));
     const QString handed = ScratchRoot() + QStringLiteral("/xdg-handed.txt");
+    // The opener that never answers writes its process number here: the test ends it, so that
+    // it neither outlives the test nor holds the test's output open.
+    const QString pidFile = ScratchRoot() + QStringLiteral("/xdg-pid.txt");
     ScopedEnv path("PATH", qPrintable(bin + QStringLiteral(":/usr/bin:/bin")));
     struct Row {
         const char* name;
@@ -331,9 +336,10 @@ TEST_F(SwUpdate, DownloadQuitsOnlyWhenXdgOpenTookTheAddress)
         {"no_method", "echo 'xdg-open: no method available for opening' >&2; exit 3", false},
         {"succeeds", "exit 0", true},
         {"killed", "kill -9 $$", false},
-        {"no_answer", "exec sleep 30", false},
+        {"no_answer", "echo $$ > \"$FAKE_XDG_OPEN_PID_FILE\"; exec sleep 30", false},
     };
     swupdate::openWaitMs = 300;
+    ScopedEnv pidPath("FAKE_XDG_OPEN_PID_FILE", qPrintable(pidFile));
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         boxes.clear();
@@ -360,6 +366,14 @@ TEST_F(SwUpdate, DownloadQuitsOnlyWhenXdgOpenTookTheAddress)
             EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("No browser could open the address")))
                 << qPrintable(boxes[0]);
             EXPECT_TRUE(boxes[0].contains(QStringLiteral("downloads.example.org")));
+        }
+        QFile pid(pidFile);
+        if (pid.open(QIODevice::ReadOnly)) {
+            const pid_t opener = static_cast<pid_t>(pid.readAll().trimmed().toLong());
+            if (opener > 0)
+                kill(opener, SIGKILL);
+            pid.close();
+            pid.remove();
         }
     }
     // Without any xdg-open on PATH.
