@@ -57,6 +57,7 @@ void SendTimingInput::Start(int32_t rateHz,
     shared->firstFrames.store(0, kTimingOrder);
     shared->firstBefore.store(0, kTimingOrder);
     shared->firstHold100ns.store(0, kTimingOrder);
+    shared->firstStale.store(0, kTimingOrder);
     shared->delayMs.store(0, kTimingOrder);
 }
 
@@ -77,7 +78,8 @@ void SendTimingInput::Restart(int64_t now)
     lead = INT64_MIN;
     leadAt = now;
     lateDropping = false;
-    lateSince = INT64_MIN;
+    handOverMost = INT64_MIN;
+    earlierEndWait = INT64_MIN;
     episode = kNoEpisode;
     episodeFresh = false;
     allowance = INT64_MIN;
@@ -95,6 +97,7 @@ void SendTimingInput::Restart(int64_t now)
         start.liveAtFirst = FramesIn(now - start.ref);
         start.before = 0;
         start.slow = false;
+        start.shown = false;
         start.rest = false;
         start.merged = 0;
         start.firstQueuedEnd = -1;
@@ -133,8 +136,9 @@ SendTimingInput::ContinuesFirst(int32_t count, int64_t now, int64_t sinceCall) c
     // lasts, while the stream is more than a piece behind the time since the start and the pieces
     // after the first have come at least kSlowPace slower than their audio. A live source keeps
     // the pace of its audio and ends the hand-over; one starved as well is held with it, and
-    // none of it is taken as older audio unless the stream shows it (NoteStartCall).
-    if (!sinceStart || now >= settleUntil || MediaTime(start.taken + count) > maxLead)
+    // none of it is taken as older audio unless the stream shows it (NoteStartCall). They are
+    // pieces up to what the queue holds.
+    if (!sinceStart || MediaTime(start.taken + count) > maxLead)
         return kEnds;
     const int64_t behind = FramesIn(now - start.ref) - (frames + count);
     const int64_t after = MediaTime(start.taken - start.firstCall + count);
@@ -152,18 +156,30 @@ void SendTimingInput::EndFirst(int64_t now)
     // The worker sends the kept frames from the hold's end on, at their pace; the frames after
     // them follow at the same lead.
     const int64_t hold = shared->firstHold100ns.load(kTimingOrder);
-    const int64_t from = now < hold ? now : hold;
-    shared->firstHold100ns.store(from, std::memory_order_release);
+    int64_t from = now < hold ? now : hold;
     const uint32_t before = shared->firstBefore.load(kTimingOrder);
+    lead = INT64_MIN;
+    lastDue = INT64_MIN;
+    // Kept frames older than the lead may hold (pieces that came far slower than their audio)
+    // are dropped by the worker, counted.
+    int64_t stale = 0;
     if (start.queued > before) {
         // The first kept frame: in the run queued since the last frame left out.
-        const int64_t kept = static_cast<int64_t>(before) - start.queuedBelow;
-        lead = from - MediaTime(start.firstQueuedEnd + kept * frameLen);
-        lastDue = from + MediaTime(static_cast<int64_t>(start.queued - before - 1) * frameLen);
-    } else {
-        lead = INT64_MIN;
-        lastDue = INT64_MIN;
+        const int64_t keptCount = static_cast<int64_t>(start.queued - before);
+        const int64_t keptEnd =
+            start.firstQueuedEnd + (static_cast<int64_t>(before) - start.queuedBelow) * frameLen;
+        const int64_t over = from - MediaTime(keptEnd) - LeadCap();
+        const int64_t frame = MediaTime(frameLen);
+        stale = over > 0 && frame > 0 ? (over + frame - 1) / frame : 0;
+        if (stale > keptCount)
+            stale = keptCount;
+        if (stale < keptCount) {
+            lead = from - MediaTime(keptEnd + stale * frameLen);
+            lastDue = from + MediaTime((keptCount - stale - 1) * frameLen);
+        }
     }
+    shared->firstStale.store(static_cast<uint32_t>(stale), kTimingOrder);
+    shared->firstHold100ns.store(from, std::memory_order_release);
     leadAt = now;
 }
 
@@ -188,8 +204,9 @@ void SendTimingInput::NoteStartCall(int32_t count, int64_t now, int64_t sinceCal
         start.merged =
             frames > kReplayFactor * start.liveAtFirst ? frames : frames - start.liveAtFirst;
     const int64_t beyond = frames - FramesIn(now - start.ref);
-    const bool shown = frames - FramesIn(now - start.ref + kDriftRoom100ns) > 0;
-    const int64_t merged = start.slow && !shown ? 0 : start.merged;
+    if (frames - FramesIn(now - start.ref + kDriftRoom100ns) > 0)
+        start.shown = true;
+    const int64_t merged = start.slow && !start.shown ? 0 : start.merged;
     const int64_t before = merged > beyond ? merged : beyond;
     if (before > start.before)
         start.before = before;
@@ -269,37 +286,29 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
 
     // A hand-over's newest sample came later than the source's line (judged once it is over,
     // by its last call: a long block's or a backlog's calls before the last are older audio by
-    // nature). A backlog ends fresh, a late block is followed by one on time. When every
-    // hand-over has come late for kSourceShift100ns, the source lost that audio (an overrun; a
-    // stream moved off a source with a block still to come) and delivers from the time it
-    // resumed: the lost time becomes a gap in the stream, so that its timestamps are the
-    // capture's again.
+    // nature). A backlog ends fresh, a late block is followed by one on time. When two
+    // hand-overs in a row end late, the program not held meanwhile, the source has a new line:
+    // see NewLine.
     int64_t lost = 0;
     // A call that comes at about the pace of its audio, not right after the one before in a
     // backlog, begins a hand-over of its own.
     const bool handOverBegins = 2 * sinceCall >= MediaTime(count);
     if (handOverBegins) {
-        if (lead != INT64_MIN && !sourceLine.Empty() &&
-            lastEndWait > sourceLine.Value() + kLateMargin100ns) {
-            if (lateSince == INT64_MIN) {
-                lateSince = now;
-                lateLeast = lastEndWait;
-                lateMost = INT64_MIN;
-            } else if (lastEndWait < lateLeast) {
-                lateLeast = lastEndWait;
-            }
-            if (now - lateSince >= kSourceShift100ns) {
-                // To the nearest frame: the waits carry the device's jitter.
-                lost = frameLen > 0
-                           ? (FramesIn(lateLeast - sourceLine.Value()) + frameLen / 2) / frameLen
-                           : 0;
-                SkipLost(lost * frameLen, now);
-                firstFrameEnd += lost * frameLen;
-                endWait = now - MediaTime(frames);
-            }
+        const int64_t late = sourceLine.Empty() ? INT64_MAX : sourceLine.Value() + kLateMargin100ns;
+        const int64_t shift =
+            (lastEndWait < earlierEndWait ? lastEndWait : earlierEndWait) - sourceLine.Value();
+        if (lead != INT64_MIN && lastEndWait > late && earlierEndWait > late &&
+            2 * WorkerHeldWithin(now - shift, now) < shift) {
+            const int64_t firstWait =
+                firstFrameEnd <= frames ? now - MediaTime(firstFrameEnd) : endWait;
+            lost = NewLine(shift, now, firstWait);
+            firstFrameEnd += lost * frameLen;
+            endWait = now - MediaTime(frames);
+            earlierEndWait = INT64_MIN;
         } else {
-            lateSince = INT64_MIN;
+            earlierEndWait = lastEndWait;
         }
+        handOverMost = INT64_MIN;
     }
     lastEndWait = endWait;
     // No lead yet (all of the first hand-over left out): nothing is late.
@@ -339,21 +348,40 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     return lost;
 }
 
-void SendTimingInput::SkipLost(int64_t lostFrames, int64_t now)
+int64_t SendTimingInput::NewLine(int64_t shift, int64_t now, int64_t firstWait)
 {
-    lateSince = INT64_MIN;
+    episode = kNoEpisode;
+    allowance = INT64_MIN;
+    learnAfter = false;
+    lateDropping = false;
+    if (shift <= kPaceStep100ns) {
+        // The source keeps a new pace, behind its old line: the lead follows it at once and
+        // nothing more is dropped (dropping cannot make later audio come sooner). What was cut
+        // of the hand-over that showed it stays its only cost.
+        sourceLine.Clear(now);
+        longestWait.Add(firstWait);
+        if (firstWait > lead)
+            lead = firstWait;
+        leadAt = now;
+        return 0;
+    }
+    // Too far behind to be a pace: the source lost audio (an overrun; a stream moved off a
+    // source with a block still to come) and delivers from the time it resumed. The time lost,
+    // to the nearest frame (the waits carry the device's jitter), becomes a gap in the stream.
+    const int64_t lostFrames = frameLen > 0 ? (FramesIn(shift) + frameLen / 2) / frameLen : 0;
     if (lostFrames <= 0)
-        return;
+        return 0;
     // The frames after the gap wait as their capture did: by the time lost less. The waits and
     // the line start afresh from those the source has shown since it lost the audio (before,
     // it may have had longer blocks: a stream moved off them).
-    const int64_t by = MediaTime(frames + lostFrames) - MediaTime(frames);
-    frames += lostFrames;
-    sourceLost += lostFrames;
+    const int64_t by = MediaTime(frames + lostFrames * frameLen) - MediaTime(frames);
+    frames += lostFrames * frameLen;
+    sourceLost += lostFrames * frameLen;
     longestWait.Clear(now);
     sourceLine.Clear(now);
     const int64_t fresh = now - MediaTime(frames);
-    const int64_t since = lateMost != INT64_MIN && lateMost - by > fresh ? lateMost - by : fresh;
+    const int64_t since =
+        handOverMost != INT64_MIN && handOverMost - by > fresh ? handOverMost - by : fresh;
     longestWait.Add(since);
     lateSeen.Shift(-by);
     learned.Shift(-by);
@@ -363,10 +391,7 @@ void SendTimingInput::SkipLost(int64_t lostFrames, int64_t now)
         cutting = true;
     lead = since;
     leadAt = now;
-    episode = kNoEpisode;
-    allowance = INT64_MIN;
-    learnAfter = false;
-    lateDropping = false;
+    return lostFrames;
 }
 
 SendTimingInput::Episode SendTimingInput::Classify(int64_t now, int64_t lateness) const
@@ -491,7 +516,7 @@ SendTimingInput::Judge(int64_t frameEnd, int64_t* due100ns, int64_t* line100ns)
         // Taken whole; its waits set the lead but are not the source's block.
         if (wait > start.longest)
             start.longest = wait;
-        lead = start.longest;
+        lead = start.longest < LeadCap() ? start.longest : LeadCap();
         leadAt = callAt;
         pendingDue = media + lead;
         *due100ns = pendingDue;
@@ -508,8 +533,8 @@ SendTimingInput::Judge(int64_t frameEnd, int64_t* due100ns, int64_t* line100ns)
     }
     lateDropping = false;
     longestWait.Add(wait);
-    if (lateSince != INT64_MIN && wait > lateMost)
-        lateMost = wait;
+    if (wait > handOverMost)
+        handOverMost = wait;
     MoveLead(callAt);
     // Due at its media time plus the lead: the frames of a long block go out at the pace they
     // were captured. A lead that came down at once leaves frames due before those already
@@ -580,8 +605,12 @@ SendTimingWorker::Take(int64_t due100ns, int64_t now100ns, int64_t sendUntil100n
         const int64_t hold = shared->firstHold100ns.load(std::memory_order_acquire);
         if (now100ns < hold)
             return kWait;
-        due100ns =
-            hold + SendMediaTime100ns(static_cast<int64_t>(frames - before) * frameLen, rate);
+        // Kept frames too old for the lead: dropped, counted, a gap.
+        const uint32_t stale = shared->firstStale.load(kTimingOrder);
+        if (frames - before < stale)
+            return kDrop;
+        due100ns = hold + SendMediaTime100ns(
+                              static_cast<int64_t>(frames - before - stale) * frameLen, rate);
     }
     if (due100ns > sendUntil100ns)
         return kWait;

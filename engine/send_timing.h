@@ -36,9 +36,11 @@
 //    moved to longer blocks, a block late every few seconds, a device thread held again and
 //    again). Let through as far as the smaller of this and the remembered lateness, which bounds
 //    what a second, larger lateness can slip through; its frames teach the lead at once. A
-//    device thread held twice within the span is taken the same way (its second stall absorbed,
-//    the lead given up a span after it): from the send side it looks exactly like a source whose
-//    hand-over comes late again, which must not be cut again and again.
+//    device thread held again within the span is taken the same way: from the send side it looks
+//    exactly like a source whose hand-over comes late again, which must not be cut again and
+//    again. Each stall absorbed renews the memory, so while they recur the reporter is late by
+//    the stall (no audio lost), and the lead is given up (one cut) kLearnSpan100ns after the
+//    last; stalls that come less often than that are each a first lateness, cut.
 //  - The source's lateness while the start settles (kSettle100ns): its block is not known yet, so
 //    its first long block is its pace: let through, teaching the lead, and not remembered.
 // A lateness that came back is learned (it holds the lead up for kLearnSpan100ns since it was last
@@ -48,12 +50,23 @@
 // kWaitSpan100ns to twice that. A hand-over that comes within the learned lead, later than the
 // longest wait alone allows, shows the lateness again and keeps it learned.
 //
-// A source whose every hand-over's newest sample comes late beyond its line (the least such wait
-// of the last seconds) for kSourceShift100ns has lost audio: an overrun, or a stream moved off a
-// long-block source before its next block (the server never delivers it). It delivers from the
-// time it resumed, so the time lost becomes a gap in the stream, counted with the dropped frames
-// and skipped by the timestamps: the studio keeps its timing, and the delay is the source's own
-// again, not the loss on top of it for the rest of the call.
+// A new line. When two hand-overs in a row end late (their newest samples wait more than
+// kLateMargin100ns beyond the source's line, the least such wait of the last seconds), the program
+// not held meanwhile, the source's line has moved: no backlog follows that could bring it back.
+// Judged at the next hand-over, by the smaller of the two:
+//  - Up to kPaceStep100ns: the source keeps a new pace (a writer or a capture that fell behind
+//    and stays there, a headset's link). The lead follows it at once and nothing more is dropped:
+//    dropping cannot make later audio come sooner. What the two hand-overs that showed it cost
+//    (cut as a first lateness) is all it costs; a source that later catches up gives the lead up
+//    again (a cut beyond kGiveUp100ns, else a glide).
+//  - Beyond: the source lost audio (an overrun; a stream moved off a long-block source before its
+//    next block, which the server never delivers) and delivers from the time it resumed. The time
+//    lost becomes a gap in the stream, counted with the dropped frames and skipped by the
+//    timestamps: the studio keeps its timing, and the delay is the source's own again, not the
+//    loss on top of it for the rest of the call. The two hand-overs that showed it go out (or are
+//    cut) at the timing from before it.
+// The send side cannot tell a writer half a second behind from half a second lost; the step sets
+// where a delay the call keeps becomes one it must not.
 //
 // The start. The start's hand-over is the calls from the first one after the start that are its
 // pieces: each comes before the hold (below) runs out, is no larger than the pieces before it (a
@@ -71,15 +84,17 @@
 // Such audio is never sent: left out uncounted and without a timestamp gap, by the device side
 // where it is known as the frame is cut, and by the worker, which holds the start's hand-over
 // until its pieces have stopped, where it became known later. The hold: kFirstStill100ns after
-// the first piece (a loaded machine leaves up to 200 ms between two), then 1.25 times the widest
-// gap between the pieces after the last one, at least kFirstHold100ns; a call that is no piece
-// ends it at once. The kept frames go from the hold's end on, at their pace.
+// the first piece (a starved machine leaves up to a second between two), then 1.25 times the
+// widest gap between the pieces after the last one, at least kFirstHold100ns; a call that is no
+// piece ends it at once. The kept frames go from the hold's end on, at their pace; those the lead
+// may not hold any more (pieces that came far slower than their audio) are dropped, counted.
 // For kSettle100ns after the start the lead follows the source's longest wait down at once (by
 // more than kOnTime100ns, a cut), so a call runs at its source's own delay from its first seconds:
 // what the pieces' time and the hold added is cut then.
-// Pieces that come slower than their audio (160 ms pieces 200 ms apart on a starved machine) are
-// pieces too while the stream is more than a piece behind the time since the start and they have
-// come at least kSlowPace slower than their audio since the first: a live source keeps the pace
+// Pieces that come slower than their audio (160 ms pieces 200 ms to 1 s apart on a starved
+// machine) are pieces too, up to what the queue holds, while the stream is more than a piece
+// behind the time since the start and they have come at least kSlowPace slower than their audio
+// since the first: a live source keeps the pace
 // of its audio, so its next period ends the hand-over. Such pieces may also be a live source
 // starved from its start, so what they held beyond the time at their first call counts as older
 // audio only once the stream holds more than the time since the start, which no device hands
@@ -171,6 +186,9 @@ struct SendTimingShared {
     std::atomic<uint32_t> firstFrames{0};    // queued frames of the start's hand-over
     std::atomic<uint32_t> firstBefore{0};    // of those, the leading ones captured before the start
     std::atomic<int64_t> firstHold100ns{0};  // [100 ns, engine clock] none of them goes before
+    // Stored before the hold's end is published: the kept frames after firstBefore too old to
+    // send (dropped, counted).
+    std::atomic<uint32_t> firstStale{0};
     // [100 ns, engine clock] when the input device was last about to start (the host's mark,
     // stored while the device does not run); the device side reads it at its first hand-over.
     std::atomic<int64_t> inputStart100ns{INT64_MIN};
@@ -192,22 +210,27 @@ struct SendTimingConstants {
     // machine delays a step by tens of milliseconds, and a late hand-over is at least
     // kLateMargin100ns late.
     static constexpr int64_t kHeldGap100ns = 100 * 10000;
-    // [100 ns] every hand-over late beyond the line this long: the source lost audio, a gap.
-    static constexpr int64_t kSourceShift100ns = 1000 * 10000;
+    // [100 ns] a source's line that moves up by at most this is its new pace, which the lead
+    // follows (a headset's link, a capture on a loaded machine, a writer that fell behind: tens
+    // to a few hundred milliseconds); one that moves further lost audio, a gap.
+    static constexpr int64_t kPaceStep100ns = 500 * 10000;
     // [100 ns] the longest wait's memory: 3 to 6 s, a source's block and its jitter; a source back
     // to short blocks is at its own delay again within twice that and the queued frames' lead.
     static constexpr int64_t kWaitSpan100ns = 3 * 10000000LL;
     // [100 ns] how long a lateness is remembered after it was last seen: a lateness that comes
-    // back every 15 s (every 7th of 2 s blocks, a device thread held again) is still known when it
-    // does; a learned one not seen again for this long is given up.
-    static constexpr int64_t kLearnSpan100ns = 30 * 10000000LL;
+    // back every 15 to 20 s (every 7th of 2 s blocks, a device thread held again) is still known
+    // when it does; a learned one not seen again for this long is given up, so a call is at its
+    // own delay again within 30 s of the last (this and the longest wait's span).
+    static constexpr int64_t kLearnSpan100ns = 24 * 10000000LL;
     // [100 ns] a fall of the lead by more than this is taken at once, with a cut; a smaller one
     // (a source's jitter, a card's clock) glides without one.
     static constexpr int64_t kGiveUp100ns = 200 * 10000;
     // [100 ns] the start's hand-over is over when the source has been still this long: the pieces
-    // of one hand-over come closer, even on a loaded machine (Qt writes a long period in pieces of
-    // 160 ms, 14 ms apart on a quiet machine, up to 200 ms apart on a loaded one).
-    static constexpr int64_t kFirstStill100ns = 250 * 10000;
+    // of one hand-over come closer, even on a starved machine (Qt writes a long period in pieces
+    // of 160 ms, 14 ms apart on a quiet machine, up to 200 ms apart on a loaded one, up to a second
+    // on one whose cores are taken). Only a source whose next hand-over comes later than this
+    // (blocks of a second or more) holds its first one for it, which the start's settling cuts.
+    static constexpr int64_t kFirstStill100ns = 1100 * 10000;
     // A call of more than this many times the largest piece of the start's hand-over so far (or
     // kLeastPiece100ns, when that was less: a read's first piece can be a sliver) is a backlog
     // that follows it, not a piece: a reader hands a buffer over in pieces of about one size.
@@ -283,7 +306,9 @@ private:
     Episode Classify(int64_t now, int64_t lateness) const;
     int64_t WorkerHeldWithin(int64_t from, int64_t to) const;
     void OpenEpisode(Episode kind, int64_t firstWait, int64_t now);
-    void SkipLost(int64_t lostFrames, int64_t now);
+    // A new line of the source, shift beyond the old one: a pace the lead follows, or audio
+    // lost (a gap of the frames returned). firstWait: the current call's first frame's wait.
+    int64_t NewLine(int64_t shift, int64_t now, int64_t firstWait);
     void EndEpisode();
     int64_t LeadCap() const;
     void MoveLead(int64_t now);
@@ -310,6 +335,7 @@ private:
         int64_t firstAt = 0;          // [100 ns] its first call's time
         bool slow = false;            // pieces of it came slower than their audio
         bool rest = false;            // ... and the rest of their buffer is coming
+        bool shown = false;           // the stream held more than the time since the start
         int64_t merged = 0;           // [frames] its audio beyond the time at its first call
         int64_t largestCall = 0;      // [frames] its largest call
         int64_t widest = 0;           // [100 ns] the widest gap between its calls
@@ -332,10 +358,9 @@ private:
     bool learnAfter = false;        // a lateness again closed: learned if the next is on time
     int64_t learnWait = 0;          // [100 ns] its first wait
     bool lateDropping = false;      // the frame before was dropped as late
-    int64_t lateSince = INT64_MIN;  // [100 ns] since when every hand-over's last sample came late
-    int64_t lateLeast = 0;          // [100 ns] the least end wait meanwhile
-    int64_t lateMost = INT64_MIN;   // [100 ns] the longest wait of a frame queued meanwhile
-    int64_t lastEndWait = 0;        // [100 ns] the end wait of the call before
+    int64_t handOverMost = INT64_MIN;  // [100 ns] the longest wait queued since the hand-over began
+    int64_t lastEndWait = 0;           // [100 ns] the end wait of the call before
+    int64_t earlierEndWait = INT64_MIN;  // [100 ns] ... of the hand-over before the last
 
     SendWindow longestWait{true, kWaitSpan100ns};  // [100 ns] waits of accepted frames
     SendWindow sourceLine{false, kWaitSpan100ns};  // [100 ns] end waits of the calls

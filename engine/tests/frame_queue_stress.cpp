@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "l24_profile.h"
 
 namespace {
 
@@ -133,14 +134,7 @@ TEST(InputPathStress, EveryFrameIsQueuedOrCounted)
     // 5 ms. Each frame cut is either queued or counted as dropped, and the worker ends with the
     // queue empty.
     EngineConfig config;
-    ClearEngineConfig(&config);
-    config.codec = kCodecL24;
-    config.protocol = kProtocolRtp;
-    config.channels = 2;
-    config.networkRate = config.inputRate = config.outputRate = 48000;
-    config.outputChannels = 2;
-    config.blockMs = 10;
-    config.sendPacket = Discard;
+    SetL24StereoProfile(&config, Discard);
     std::unique_ptr<Engine> e(Engine::Create());
     ASSERT_NE(nullptr, e);
     FedClock fed;

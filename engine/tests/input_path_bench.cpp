@@ -6,6 +6,7 @@
 
 #include "bench_budget.h"
 #include "engine.h"
+#include "l24_profile.h"
 #include "tone.h"
 
 namespace {
@@ -15,15 +16,8 @@ void Discard(const uint8_t*, int32_t, EngineConfig*) {}
 void BM_AudioInputBuffer(benchmark::State& state)
 {
     EngineConfig config;
-    ClearEngineConfig(&config);
-    config.codec = kCodecL24;
-    config.protocol = kProtocolRtp;
-    config.channels = 2;
-    config.networkRate = config.inputRate = config.outputRate = 48000;
-    config.outputChannels = 2;
-    config.blockMs = 10;
+    SetL24StereoProfile(&config, Discard);
     config.meterReleaseMs = 300;
-    config.sendPacket = Discard;
     Engine* e = Engine::Create();
     e->workerThread = false;  // the loop below takes the frames out of the queue
     if (e->NewProfile(&config) != 0) {

@@ -20,6 +20,7 @@
 
 #include "encoder.h"
 #include "engine.h"
+#include "l24_profile.h"
 
 namespace send_stall_test {
 
@@ -43,21 +44,37 @@ struct SendPath {
     bool holding = false;
 };
 
-void Collect(const uint8_t* p, int32_t length, EngineConfig* config)
+// An L24 datagram of payload type 22: its sequence number, timestamp and first left sample.
+struct L24Datagram {
+    uint16_t sequence;
+    uint32_t timestamp;
+    uint32_t firstLeft;  // 24 bits
+};
+bool ParseL24(const uint8_t* p, int32_t length, L24Datagram* d)
 {
-    SendPath* path = static_cast<SendPath*>(config->sendPacketUser);
+    if (length < 12)
+        return false;
     size_t at = 12;
     if ((p[0] & 0x10) != 0)
         at += 4 + 4 * static_cast<size_t>(p[14] << 8 | p[15]);
     at += 1;  // the payload header of type 22
     if ((p[1] & 0x7F) != 22 || static_cast<size_t>(length) < at + 3)
-        return;  // not an audio packet
-    Sent s;
-    s.sequence = static_cast<uint16_t>(p[2] << 8 | p[3]);
-    s.timestamp = static_cast<uint32_t>(p[4]) << 24 | static_cast<uint32_t>(p[5]) << 16 |
-                  static_cast<uint32_t>(p[6]) << 8 | p[7];
-    // 24 bits of the ramp value, which is twice the frame index (left channel).
-    s.firstFrame = (p[at] << 16 | p[at + 1] << 8 | p[at + 2]) / 2;
+        return false;  // not an audio packet
+    d->sequence = static_cast<uint16_t>(p[2] << 8 | p[3]);
+    d->timestamp = static_cast<uint32_t>(p[4]) << 24 | static_cast<uint32_t>(p[5]) << 16 |
+                   static_cast<uint32_t>(p[6]) << 8 | p[7];
+    d->firstLeft = static_cast<uint32_t>(p[at] << 16 | p[at + 1] << 8 | p[at + 2]);
+    return true;
+}
+
+void Collect(const uint8_t* p, int32_t length, EngineConfig* config)
+{
+    SendPath* path = static_cast<SendPath*>(config->sendPacketUser);
+    L24Datagram d;
+    if (!ParseL24(p, length, &d))
+        return;
+    // The ramp value is twice the frame index (left channel).
+    const Sent s{d.sequence, d.timestamp, static_cast<int32_t>(d.firstLeft / 2)};
     std::unique_lock<std::mutex> g(path->lock);
     path->sent.push_back(s);
     if (path->holdNext) {
@@ -78,15 +95,7 @@ class SendStall : public testing::TestWithParam<StallCase> {
 protected:
     void SetUp() override
     {
-        ClearEngineConfig(&config);
-        config.codec = kCodecL24;
-        config.protocol = kProtocolRtp;
-        config.channels = 2;
-        config.networkRate = config.inputRate = config.outputRate = kRate;
-        config.outputChannels = 2;
-        config.blockMs = 10;
-        config.sendPacket = Collect;
-        config.sendPacketUser = &path;
+        SetL24StereoProfile(&config, Collect, &path);
         engine.reset(Engine::Create());
         ASSERT_NE(nullptr, engine);
         engine->clock = EngineClock{&SendStall::ReadFedClock, this};
@@ -661,11 +670,13 @@ const TimingCase kTimingCases[] = {
      .deviceStalls = true,
      .droppedMs = 2980},
     {.name = "worker_stall_3s", .stallMs = 3000, .workerStalls = true, .droppedMs = 2900},
+    // The 3 s lost are a gap from the third hand-over after it; the two before it show that the
+    // source's line moved and are cut.
     {.name = "device_loses_3s",
      .stallMs = 3000,
      .deviceStalls = true,
      .deviceLoses = true,
-     .droppedMs = 4000},
+     .droppedMs = 3040},
     {.name = "blocks_of_2s", .blockMs = 2000, .firstMs = 2000},
     // Qt's two periods at the start, the first 2 s of them captured before it: left out.
     {.name = "first_block_4s_at_2s_then_2s", .blockMs = 2000, .firstMs = 4000, .firstAtMs = 2000},
@@ -744,11 +755,19 @@ INSTANTIATE_TEST_SUITE_P(Table, SendTiming, testing::ValuesIn(kTimingCases), [](
 struct EventStall {
     int32_t atMs, ms;
 };
+// From atMs of the device's time on, its hand-overs come ms later than their audio allows, for
+// forMs (-1: for good); then what it captured meanwhile comes at once. Nothing is lost: a source
+// that falls behind and keeps its new pace, or catches up.
+struct EventBehind {
+    int32_t atMs, ms, forMs;
+};
 struct EventCase {
     const char* name;
     int32_t blockMs = 20;
     std::vector<EventStall> stalls;  // from the end of each one's backlog on, the source is live
     bool workerStalls = true;        // false: the device's hand-over alone stalls
+    std::vector<EventBehind> behind;
+    std::vector<EventStall> pauses;  // the device's blocks are not to be sent (send 0)
     // The source's block from each time on (its capture time): {atMs, blockMs}.
     std::vector<std::pair<int32_t, int32_t>> blockChanges;
     // At each change the block in flight is lost (a stream moved off a source before its next
@@ -768,30 +787,66 @@ struct EventCase {
     // The delay checked from checkFromMs to checkToMs after each stall ends.
     int32_t checkFromMs = 4000, checkToMs = 7000;
     int32_t endDelayMs = -1;  // the delay over the last 2 s, within 300 ms; -1: not checked
+    // The audio sent before a loss the source had is known (the two hand-overs that show it),
+    // which goes out at the timestamps from before it.
+    int32_t misplacedMs = 0;
 };
 
-class SendTimingEvents : public LongBlock, public testing::WithParamInterface<EventCase> {
+// L24 stereo at 48 kHz in 4 ms frames, which the send path passes on bit for bit: the left
+// channel of every sample carries when it was captured, so each datagram names its own audio and
+// the delay checked is the true one, capture to send, whatever the stream left out or skipped.
+class SendTimingEvents : public testing::TestWithParam<EventCase> {
 protected:
-    struct Step {
+    static constexpr int32_t kFrameMs = 4;
+    static constexpr uint32_t kStampsPerFrame = 192;
+    // [ms] added to every capture time: audio captured before the start stays positive.
+    static constexpr int64_t kCapturedOrigin = 100000;
+    struct Datagram {
         int64_t atMs;  // when the worker's step sent it (the test's time)
         uint32_t timestamp;
+        uint16_t sequence;
+        int64_t capturedMs;  // when its first sample was captured (the test's time)
     };
+    static void Note(const uint8_t* p, int32_t length, EngineConfig* config)
+    {
+        auto* self = static_cast<SendTimingEvents*>(config->sendPacketUser);
+        L24Datagram d;
+        if (ParseL24(p, length, &d))
+            self->sent.push_back({self->Now(),
+                                  d.timestamp,
+                                  d.sequence,
+                                  static_cast<int64_t>(d.firstLeft) - kCapturedOrigin});
+    }
     void SetUp() override
     {
-        clock = manual.AsEngineClock();
-        ASSERT_NO_FATAL_FAILURE(Start(false));
+        SetL24StereoProfile(&config, Note, this);
+        engine.reset(Engine::Create());
+        ASSERT_NE(nullptr, engine);
+        engine->clock = manual.AsEngineClock();
+        engine->workerThread = false;
+        ASSERT_EQ(0, engine->NewProfile(&config));
+        ASSERT_EQ(192, config.frameSize);
+        startClock100ns = manual.t100ns;
         const EventCase& c = GetParam();
         early = c.firstAtMs > 0 ? c.firstMs - c.firstAtMs : 0;
         leftOut = c.replay ? c.firstMs : early;
         pieceLeft = c.firstMs;
     }
     int64_t Now() const { return manual.t100ns / 10000 - 1000; }  // the clock started at 1000 ms
-    bool Stalled(int64_t now) const
+    bool Within(const std::vector<EventStall>& spans, int64_t now) const
     {
-        for (const EventStall& s : GetParam().stalls)
+        for (const EventStall& s : spans)
             if (now > s.atMs && now <= s.atMs + s.ms)
                 return true;
         return false;
+    }
+    // [ms] how far the device's hand-overs are behind at its time device.
+    int32_t BehindAt(int64_t device) const
+    {
+        for (const EventBehind& b : GetParam().behind)
+            if (device >= b.atMs && (b.forMs < 0 || device < b.atMs + b.forMs))
+                return b.ms;
+        return 0;
     }
     int32_t BlockAt(int64_t capturedMs) const
     {
@@ -800,6 +855,22 @@ protected:
             if (capturedMs >= at)
                 block = ms;
         return block;
+    }
+    // ms of audio whose first sample was captured at capturedMs (the test's time), handed over
+    // as the hand-over does: in calls of at most 16384 frames, one right after the other.
+    void Deliver(int32_t ms, int64_t capturedMs, int32_t send)
+    {
+        std::vector<int32_t> block(2 * 48 * static_cast<size_t>(ms));
+        for (size_t i = 0; i < block.size() / 2; ++i) {
+            const int64_t at = kCapturedOrigin + capturedMs + static_cast<int64_t>(i / 48);
+            block[2 * i] = block[2 * i + 1] = static_cast<int32_t>((at & 0xFFFFFF) << 8);
+        }
+        for (size_t at = 0; at < block.size() / 2; at += 16384) {
+            const int32_t n = static_cast<int32_t>(std::min<size_t>(16384, block.size() / 2 - at));
+            engine->AudioInputBuffer(block.data() + 2 * at, n, send);
+        }
+        if (send != 0)
+            delivered += ms;
     }
     void Run(int32_t ms)
     {
@@ -810,8 +881,10 @@ protected:
             const int64_t now = Now();
             if (c.markMs >= 0 && now == c.markMs)
                 engine->MarkInputStart();
-            const bool stalled = Stalled(now);
-            // The device's own time: from its start.
+            const bool stalled = Within(c.stalls, now);
+            const int32_t send = Within(c.pauses, now) ? 0 : 1;
+            // The device's own time: from its start. Audio at position p (ms of the stream,
+            // the part from before the start included) was captured at p - early + mark.
             const int64_t device = now - mark;
             while (!stalled && device > 0) {
                 if (pieceLeft > 0) {
@@ -820,8 +893,7 @@ protected:
                     if (device < at || (pieceLeft < c.firstMs && device < nextPiece))
                         break;
                     const int32_t n = c.pieceMs > 0 ? std::min(c.pieceMs, pieceLeft) : pieceLeft;
-                    Deliver(n);
-                    delivered += n;
+                    Deliver(n, c.firstMs - pieceLeft - early + mark, 1);
                     pieceLeft -= n;
                     nextPiece = device + c.pieceGapMs;
                     if (pieceLeft == 0)
@@ -838,54 +910,55 @@ protected:
                             handed = at + early;
                         }
                 const int32_t length = BlockAt(handed - early);
-                if (device < handed - early + length)
+                if (device < handed - early + length + BehindAt(device))
                     break;
-                Deliver(length);
+                Deliver(length, handed - early + mark, send);
                 handed += length;
-                delivered += length;
             }
-            if (!(stalled && c.workerStalls)) {
-                const size_t before = Sent();
+            if (!(stalled && c.workerStalls))
                 engine->DrainFrameQueue(manual.t100ns + 100 * 10000);
-                std::lock_guard<std::mutex> g(lock);
-                for (size_t k = before; k < sent.size(); ++k)
-                    steps.push_back({now, sent[k].timestamp});
-                mostInOneStep = std::max(mostInOneStep, sent.size() - before);
-            }
+            mostInOneStep = std::max(mostInOneStep, sent.size() - sentBefore);
+            sentBefore = sent.size();
+            // The lead the frames are sent at: once the start's hand-over is being sent.
+            if (engine->sendInput.Lead() != INT64_MIN && !sent.empty())
+                mostLead = std::max(mostLead, engine->sendInput.Lead() - startClock100ns);
         }
     }
-    // [ms] the longest delay of the datagrams sent in [fromMs, toMs): send time less media time,
-    // the first datagram's audio taken as captured at the device's start.
+    // [ms] the longest true delay of the datagrams sent in [fromMs, toMs): send time less the
+    // capture of their first sample.
     int64_t Delay(int64_t fromMs, int64_t toMs) const
     {
-        const int64_t origin = GetParam().markMs > 0 ? GetParam().markMs : 0;
         int64_t longest = INT64_MIN;
-        for (const Step& s : steps)
-            if (s.atMs >= fromMs && s.atMs < toMs)
-                longest = std::max(
-                    longest, s.atMs - origin - int64_t((s.timestamp - steps[0].timestamp) / 8));
+        for (const Datagram& d : sent)
+            if (d.atMs >= fromMs && d.atMs < toMs)
+                longest = std::max(longest, d.atMs - d.capturedMs);
         return longest;
     }
     // The times the cuts were sent (a step of the timestamps over dropped frames).
     std::vector<int64_t> Cuts() const
     {
         std::vector<int64_t> at;
-        for (size_t k = 1; k < steps.size(); ++k)
-            if (steps[k].timestamp - steps[k - 1].timestamp != 160)
-                at.push_back(steps[k].atMs);
+        for (size_t k = 1; k < sent.size(); ++k)
+            if (sent[k].timestamp - sent[k - 1].timestamp != kStampsPerFrame)
+                at.push_back(sent[k].atMs);
         return at;
     }
 
+    EngineConfig config;
+    std::unique_ptr<Engine> engine;
     ManualClock manual{1000 * 10000};
+    int64_t startClock100ns = 0;
+    std::vector<Datagram> sent;
+    size_t sentBefore = 0;
     int32_t early = 0;      // [ms] audio captured before the device's start
     int32_t leftOut = 0;    // [ms] audio of the first hand-over never to be sent
     int32_t pieceLeft = 0;  // [ms] of the first hand-over still to come
     int64_t nextPiece = 0;  // [ms, the device's time]
     int64_t handed = 0;     // [ms] of audio captured up to the last hand-over
-    int64_t delivered = 0;  // [ms] of audio handed over
+    int64_t delivered = 0;  // [ms] of audio handed over to be sent
     int64_t lost = 0;       // [ms] of audio the source lost
-    std::vector<Step> steps;
     size_t mostInOneStep = 0;
+    int64_t mostLead = INT64_MIN;  // [100 ns] the longest lead, from the engine's start
 };
 
 TEST_P(SendTimingEvents, StallsAreCutBlocksLearnedAndTheStartKeptClean)
@@ -902,7 +975,7 @@ TEST_P(SendTimingEvents, StallsAreCutBlocksLearnedAndTheStartKeptClean)
     // Within 100 ms a stall (or in all).
     if (c.droppedMs >= 0)
         EXPECT_NEAR(double(c.droppedMs),
-                    double(dropped) * 20,
+                    double(dropped) * kFrameMs,
                     100.0 * double(std::max<size_t>(1, c.stalls.size())));
     EXPECT_LE(int(cuts.size()), c.cutsAtMost);
 
@@ -923,20 +996,35 @@ TEST_P(SendTimingEvents, StallsAreCutBlocksLearnedAndTheStartKeptClean)
                             static_cast<long long>(own));
                 EXPECT_NEAR(double(own), double(d), 300.0) << "after the stall at " << s.atMs;
             }
+        } else if (c.stalls.size() > 1 && c.stalls[1].atMs - c.stalls[0].atMs >= 24000) {
+            // The device alone, less often than the memory of a lateness (24 s): each stall is a
+            // first lateness, cut, and the delay back 4 to 7 s after each.
+            for (const EventStall& s : c.stalls) {
+                const auto cut = std::count_if(cuts.begin(), cuts.end(), [&](int64_t at) {
+                    return at >= s.atMs && at < s.atMs + s.ms + 2000;
+                });
+                EXPECT_EQ(1, cut) << "the stall at " << s.atMs;
+                const int64_t d = Delay(s.atMs + s.ms + c.checkFromMs, s.atMs + s.ms + c.checkToMs);
+                EXPECT_NEAR(double(own), double(d), 300.0) << "after the stall at " << s.atMs;
+            }
         } else {
-            // The device alone: the first is cut, the rest absorbed; given up again at most 60 s
-            // after the last, and no cut for each stall after the first.
+            // The device alone, again within the memory: the first is cut, the rest absorbed
+            // while they recur (the delay meanwhile at most the stall more), no cut for each
+            // after the first, and the lead given up within 30 s of the last.
             const EventStall& last = c.stalls.back();
             int64_t lateUntil = 0;
-            for (const Step& st : steps)
-                if (Delay(st.atMs, st.atMs + 1) > own + 300)
-                    lateUntil = st.atMs;
+            for (const Datagram& d : sent) {
+                if (d.atMs - d.capturedMs > own + 300)
+                    lateUntil = d.atMs;
+                if (d.atMs > c.stalls.front().atMs)
+                    EXPECT_LE(d.atMs - d.capturedMs, own + last.ms + 300) << "sent at " << d.atMs;
+            }
             std::printf("  delay %lld ms before; over 0.3 s more until %lld ms, the last stall "
                         "ended at %d ms\n",
                         static_cast<long long>(own),
                         static_cast<long long>(lateUntil),
                         last.atMs + last.ms);
-            EXPECT_LE(lateUntil, last.atMs + last.ms + 60000);
+            EXPECT_LE(lateUntil, last.atMs + last.ms + 30000);
             int stallCuts = 0;
             for (int64_t at : cuts)
                 for (const EventStall& s : c.stalls)
@@ -944,6 +1032,38 @@ TEST_P(SendTimingEvents, StallsAreCutBlocksLearnedAndTheStartKeptClean)
             EXPECT_LE(stallCuts, 1);
         }
         EXPECT_NEAR(double(own), double(Delay(c.runMs - 2000, c.runMs)), 300.0);
+    }
+    for (const EventBehind& b : c.behind) {
+        // A source that falls behind costs at most its lateness: the first hand-over that shows
+        // it may be cut, then the lead follows the new pace and nothing is dropped for keeping
+        // it; once the source catches up the lead is given up (a cut beyond 200 ms).
+        const int64_t until = b.forMs < 0 ? c.runMs : b.atMs + b.forMs;
+        const auto cut = std::count_if(cuts.begin(), cuts.end(), [&](int64_t at) {
+            return at >= b.atMs && at < std::min<int64_t>(c.runMs, until + 30000);
+        });
+        EXPECT_LE(cut, b.forMs < 0 ? 1 : 2) << "behind at " << b.atMs;
+        if (b.forMs < 0) {
+            const int64_t d = Delay(b.atMs + 10000, b.atMs + 12000);
+            std::printf("  %d ms behind from %d ms: delay %lld ms 10 s later\n",
+                        b.ms,
+                        b.atMs,
+                        static_cast<long long>(d));
+            EXPECT_NEAR(double(own + b.ms), double(d), 100.0) << "behind at " << b.atMs;
+        } else {
+            const int64_t d = Delay(until + 20000, until + 22000);
+            std::printf("  %d ms behind from %d ms for %d ms: delay %lld ms 20 s after\n",
+                        b.ms,
+                        b.atMs,
+                        b.forMs,
+                        static_cast<long long>(d));
+            EXPECT_NEAR(double(own), double(d), 100.0) << "behind at " << b.atMs;
+        }
+    }
+    if (!c.behind.empty()) {
+        int64_t most = 0;
+        for (const EventBehind& b : c.behind)
+            most += b.ms + 60;
+        EXPECT_LE(int64_t(dropped) * kFrameMs, most);
     }
     for (size_t i = 0; i < c.blockChanges.size(); ++i) {
         // Each block change: the source's own delay 10 s after it (blocks of 2 s: 2 s).
@@ -953,27 +1073,53 @@ TEST_P(SendTimingEvents, StallsAreCutBlocksLearnedAndTheStartKeptClean)
                     ms,
                     at,
                     static_cast<long long>(d));
-        EXPECT_NEAR(double(ms), double(d), 300.0) << "the change at " << at;
+        // Blocks longer than the queue holds are held no longer than its lead allows.
+        EXPECT_NEAR(double(std::min(ms, 20 + 4500 - 300)), double(d), 300.0)
+            << "the change at " << at;
     }
     // A start that held the frames while its pieces came costs at most that time, once: the
     // call then runs at its source's own delay.
     if (c.endDelayMs >= 0)
         EXPECT_NEAR(double(c.endDelayMs), double(Delay(c.runMs - 2000, c.runMs)), 300.0);
-    // The lead never exceeds what the queue holds.
-    EXPECT_LE(engine->sendInput.Lead(), 4500 * 10000);
-    // Paced: what the 100 ms ahead hold, plus a frame.
-    EXPECT_LE(mostInOneStep, 7u);
-    std::lock_guard<std::mutex> g(lock);
+    // The lead never exceeds the source's line plus what the queue holds (4.5 s) less its room.
+    EXPECT_LE(mostLead, (std::max(c.blockMs, 20) + 4500 - 300) * 10000LL);
+    // Paced: what the 100 ms ahead hold, plus a frame and the one the step began with.
+    EXPECT_LE(mostInOneStep, size_t(100 / kFrameMs + 2));
     ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(uint32_t(160 * (sent.size() + dropped - 1)),
-              sent.back().timestamp - sent.front().timestamp);
+    // The timestamps run on over the frames dropped after the first datagram (those dropped
+    // before it leave no step), the sequence numbers do not.
+    const uint32_t span = sent.back().timestamp - sent.front().timestamp;
+    EXPECT_LE(span, kStampsPerFrame * uint32_t(sent.size() + dropped - 1));
+    EXPECT_GE(span, kStampsPerFrame * uint32_t(sent.size() - 1));
     EXPECT_EQ(uint16_t(sent.size() - 1), uint16_t(sent.back().sequence - sent.front().sequence));
+    // The timestamps tell the truth: each datagram's audio lies where its timestamp places it
+    // (within a frame), so they skip exactly what was dropped and what the source lost.
+    // A pause of the input starts the stream's time afresh, so each run after one is checked
+    // from its own first datagram.
+    int untrue = 0;
+    const Datagram* from = &sent.front();
+    for (const Datagram& d : sent) {
+        for (const EventStall& p : c.pauses)
+            if (from->atMs <= p.atMs && d.atMs > p.atMs)
+                from = &d;
+        const int64_t placed = int64_t(d.timestamp - from->timestamp) / 48;
+        const int64_t captured = d.capturedMs - from->capturedMs;
+        if (std::abs(placed - captured) > kFrameMs && untrue++ == c.misplacedMs / kFrameMs)
+            ADD_FAILURE() << "audio captured at " << d.capturedMs << " ms placed "
+                          << placed - captured << " ms off, sent at " << d.atMs << " ms";
+    }
+    EXPECT_LE(untrue, c.misplacedMs / kFrameMs) << "datagrams placed off";
     // Audio captured before the device's start is never sent, and nothing else is left out:
     // every frame handed over was sent, dropped, is still queued, or was captured before it;
     // every frame the source lost is a dropped one.
     const uint32_t queued =
         engine->frameQueue->writeIndex.load() - engine->frameQueue->readIndex.load();
-    EXPECT_EQ((delivered + lost) / 20, int64_t(sent.size() + dropped + queued) + leftOut / 20);
+    EXPECT_EQ((delivered + lost) / kFrameMs,
+              int64_t(sent.size() + dropped + queued) + leftOut / kFrameMs);
+    // Nothing captured before the start is sent.
+    const int64_t origin = c.markMs > 0 ? c.markMs : 0;
+    for (const Datagram& d : sent)
+        ASSERT_GE(d.capturedMs, origin) << "sent at " << d.atMs << " ms";
 }
 
 std::vector<EventStall> Stalls(int32_t firstAtMs, int32_t ms, int count, int32_t everyMs)
@@ -990,6 +1136,16 @@ std::vector<std::pair<int32_t, int32_t>> Toggles(int32_t fromMs, int32_t everyMs
     for (int i = 0; i < count; ++i)
         v.push_back({fromMs + i * everyMs, i % 2 == 0 ? 2000 : 20});
     return v;
+}
+
+// A 20 ms source that falls ms behind at 20 s, for forMs (-1: for good), count times 40 s apart.
+EventCase Behind(const char* name, int32_t ms, int32_t forMs, int count = 1)
+{
+    EventCase c{.name = name, .runMs = 20000 + (count - 1) * 40000 + 40000};
+    for (int i = 0; i < count; ++i)
+        c.behind.push_back({20000 + i * 40000, ms, forMs});
+    c.cutsAtMost = 2 * count;
+    return c;
 }
 
 // Qt's start in pieces of 160 ms gapMs apart: two periods of a 2 s source, the first captured
@@ -1010,7 +1166,8 @@ EventCase QtStart(const char* name,
             .pieceMs = 160,
             .pieceGapMs = gapMs,
             .markMs = markMs,
-            .runMs = 30000,
+            // The source's own delay within 10 s of its last piece (the delay over the last 2 s).
+            .runMs = std::max(30000, 2000 + 24 * gapMs + 12000),
             .cutsAtMost = cuts,
             .endDelayMs = blockMs};
 }
@@ -1069,7 +1226,8 @@ const EventCase kEventCases[] = {
      .changeLoses = true,
      .runMs = 90000,
      .droppedMs = 3960,
-     .cutsAtMost = 2},
+     .cutsAtMost = 2,
+     .misplacedMs = 40},
     {.name = "blocks_toggled_every_20s_then_program_stall_2s",
      .stalls = {{105000, 2000}},
      .blockChanges = Toggles(20000, 20000, 4),
@@ -1118,6 +1276,60 @@ const EventCase kEventCases[] = {
      .markMs = 1000,
      .replay = true,
      .runMs = 20000,
+     .droppedMs = 0,
+     .endDelayMs = 20},
+    // A source that falls behind and keeps its new pace, for good or until it catches up.
+    Behind("behind_140ms_for_good", 140, -1),
+    Behind("behind_160ms_for_good", 160, -1),
+    Behind("behind_200ms_for_good", 200, -1),
+    Behind("behind_300ms_for_good", 300, -1),
+    Behind("behind_400ms_for_good", 400, -1),
+    Behind("behind_140ms_for_0_9s", 140, 900),
+    Behind("behind_200ms_for_1_5s", 200, 1500),
+    Behind("behind_160ms_for_5s", 160, 5000),
+    Behind("behind_400ms_for_0_9s", 400, 900),
+    Behind("behind_400ms_for_5s", 400, 5000),
+    Behind("behind_300ms_for_1_2s_four_times_40s_apart", 300, 1200, 4),
+    // The capture thread held again and again, less often than the memory of a lateness: each
+    // stall cut (within it, device_1s_every_15s_8_times: absorbed while they recur).
+    {.name = "device_3s_every_25s_for_10_minutes",
+     .stalls = Stalls(10000, 3000, 24, 25000),
+     .workerStalls = false,
+     .runMs = 620000,
+     .droppedMs = 24 * 2980,
+     .cutsAtMost = 24},
+    // Qt's start in pieces wider apart than a loaded machine leaves them, and a first call late.
+    QtStart("start_pieces_250ms", 250, -1, 2),
+    QtStart("start_pieces_300ms", 300, -1, 2),
+    QtStart("start_pieces_500ms", 500, -1, 2),
+    QtStart("start_pieces_1000ms", 1000, -1, 2),
+    QtStart("start_pieces_250ms_marked", 250, 1000, 2),
+    QtStart("start_pieces_300ms_marked", 300, 1000, 2),
+    QtStart("start_pieces_500ms_marked", 500, 1000, 2),
+    QtStart("start_pieces_1000ms_marked", 1000, 1000, 2),
+    // A 20 ms source whose first call comes 2 s late, holding 1 s captured before the start.
+    {.name = "first_call_2s_late",
+     .firstMs = 3020,
+     .firstAtMs = 2020,
+     .runMs = 30000,
+     .cutsAtMost = 2,
+     .endDelayMs = 20},
+    {.name = "first_call_2s_late_marked",
+     .firstMs = 3020,
+     .firstAtMs = 2020,
+     .markMs = 1000,
+     .runMs = 30000,
+     .cutsAtMost = 2,
+     .endDelayMs = 20},
+    // Blocks longer than the queue holds: the lead stays within it, what is beyond is dropped.
+    {.name = "lead_cap_blocks_of_5s",
+     .blockChanges = {{12000, 5000}},
+     .runMs = 60000,
+     .cutsAtMost = 20},
+    // The input paused (not sent) for 3 s, then sent again: at the source's own delay, no cut.
+    {.name = "pause_3s",
+     .pauses = {{20000, 3000}},
+     .runMs = 40000,
      .droppedMs = 0,
      .endDelayMs = 20},
 };
