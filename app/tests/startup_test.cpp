@@ -4,10 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -22,6 +20,7 @@
 #include <QTest>
 
 #include "installmode.h"
+#include "no_room_for_threads.h"
 #include "startup.h"
 
 namespace startup_test {
@@ -239,26 +238,6 @@ void WaitForWatchReads(int count)
         ::usleep(1000);
 }
 
-// Lowers the process's address-space limit to what it uses now and 1 MiB: a new thread's stack
-// (8 MiB) no longer fits, so pthread_create fails as at the thread limit.
-void LeaveNoRoomForThreads()
-{
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld", &pages) != 1)
-            pages = 0;
-        std::fclose(statm);
-    }
-    if (pages <= 0)
-        ::_exit(2);
-    const rlim_t bytes = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (1u << 20);
-    rlimit limit{};
-    ::getrlimit(RLIMIT_AS, &limit);
-    limit.rlim_cur = bytes;
-    if (::setrlimit(RLIMIT_AS, &limit) != 0)
-        ::_exit(2);
-}
-
 Child StartChild(Gui gui)
 {
     int ready[2];
@@ -291,8 +270,8 @@ Child StartChild(Gui gui)
     QObject owner;
     InstallTerminationHandler(&owner);
     SetForcedEndStep(&ForcedEndStep);
-    if (gui == Gui::kHeldNoThreads)
-        LeaveNoRoomForThreads();
+    if (gui == Gui::kHeldNoThreads && !LeaveNoRoomForThreads())
+        ::_exit(2);
     if (gui == Gui::kReturnThenSignalHeld)
         NoteEventLoopReturned();
     tell();

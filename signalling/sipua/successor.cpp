@@ -16,8 +16,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <sys/eventfd.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -33,32 +33,47 @@ constexpr int64_t kSuccessorLimitT1 = 3 * 64;
 
 struct Successor {
     eXosip_t* ctx = nullptr;
-    std::thread thread;
+    pthread_t thread{};
     std::atomic<bool> done{false};  // stored (release) by the thread as it ends; loaded (acquire)
                                     // by the list before it joins and frees
 };
+
+// Frees what a context holds while it runs: its calls, transactions and sockets.
+void EndRunning(eXosip_t* ctx)
+{
+    Lock lock(ctx->mutex);
+    ReleaseRunningState(ctx);
+    ctx->initialised = false;
+}
 
 class SuccessorList {
 public:
     ~SuccessorList() { EndAll(); }
 
-    void Add(eXosip_t* ctx)
+    // Starts ctx's network thread and lists it. False when no thread could be made (the
+    // process's thread limit, no room for its stack): nothing is listed then, and ctx is still
+    // the caller's.
+    bool Add(eXosip_t* ctx)
     {
         std::lock_guard<std::mutex> g(mutex_);
         Reap();
         auto s = std::make_unique<Successor>();
-        Successor* raw = s.get();
-        raw->ctx = ctx;
+        s->ctx = ctx;
+        // Room first, so that listing a thread once it runs cannot fail.
+        list_.reserve(list_.size() + 1);
+        // pthread_create reports a failure, which std::thread would throw through this library
+        // (built without exceptions), after ctx had taken the quit context's sockets.
+        const auto body = [](void* arg) -> void* {
+            auto* self = static_cast<Successor*>(arg);
+            NetworkLoop(self->ctx);
+            EndRunning(self->ctx);
+            self->done.store(true, std::memory_order_release);
+            return nullptr;
+        };
+        if (pthread_create(&s->thread, nullptr, body, s.get()) != 0)
+            return false;
         list_.push_back(std::move(s));
-        raw->thread = std::thread([raw] {
-            NetworkLoop(raw->ctx);
-            {
-                Lock lock(raw->ctx->mutex);
-                ReleaseRunningState(raw->ctx);
-                raw->ctx->initialised = false;
-            }
-            raw->done.store(true, std::memory_order_release);
-        });
+        return true;
     }
 
     int Running()
@@ -77,7 +92,7 @@ public:
             Wake(s->ctx);
         }
         for (auto& s : list_) {
-            s->thread.join();
+            pthread_join(s->thread, nullptr);
             delete s->ctx;
         }
         list_.clear();
@@ -92,7 +107,7 @@ private:
                 ++it;
                 continue;
             }
-            (*it)->thread.join();
+            pthread_join((*it)->thread, nullptr);
             delete (*it)->ctx;
             it = list_.erase(it);
         }
@@ -155,7 +170,12 @@ void HandOverToSuccessor(eXosip_t* ctx)
         CallsHandOver(ctx, s);
         s->successorEndMs = NowMs(s) + kSuccessorLimitT1 * s->t1Ms;
     }
-    Successors().Add(s);
+    if (!Successors().Add(s)) {
+        // No thread to run it: what it took from the quit context ends here, as the quit ends
+        // what it keeps when nothing is handed over.
+        EndRunning(s);
+        delete s;
+    }
 }
 
 int sipua_successor_count(void)

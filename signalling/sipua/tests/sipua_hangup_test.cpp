@@ -5,15 +5,21 @@
 // the call 64 x T1 later. When the context is quit while the CANCEL is out, its successor answers
 // what the studio does next: a 200 gets the ACK and one BYE, a refusal its ACK, a first
 // provisional response the CANCEL that waited for it; new requests get 480, and the successor
-// goes once nothing is left. A raw UDP socket on loopback plays the studio; the test's own waits
-// play a caller that never ACKs by itself.
+// goes once nothing is left; one that gets no thread (the process at its thread limit) is ended at
+// once. A raw UDP socket on loopback plays the studio; the test's own waits play a caller that
+// never ACKs by itself.
+#include <arpa/inet.h>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <ostream>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include "no_room_for_threads.h"
 #include "raw_sip_peer.h"
 #include "sipua_internal.h"
 #include "sipua_test_util.h"
@@ -369,5 +375,45 @@ INSTANTIATE_TEST_SUITE_P(
                     QuitCase{"FirstRingingAfterTheQuit", false, After::kRingingThenAnswer},
                     QuitCase{"NoAnswerAtAll", true, After::kNothing}),
     [](const testing::TestParamInfo<QuitCase>& i) { return std::string(i.param.name); });
+
+// The quit of a context whose CANCEL is out, in a process that can make no more threads: the
+// successor that took the context's socket gets no thread. Exits 0 when it was ended at once,
+// nothing listed (ending every successor, as at the process's end, joins nothing) and the
+// socket closed, its port free again; another code says which of these failed.
+void QuitWithoutRoomForThreads()
+{
+    // Ends a child that hangs (a successor list left locked): a healthy run takes milliseconds.
+    ::alarm(kBoundMs / 1000);
+    Ua ua;
+    if (ua.Start() != 0)
+        ::_exit(10);
+    RawPeer studio;
+    int cid = 0;
+    RingingCall(&ua, studio, true, &cid);
+    if (eXosip_call_terminate(ua.ctx, cid, 0) != 0 || MethodOf(NextRequest(studio)) != "CANCEL")
+        ::_exit(11);
+    if (!LeaveNoRoomForThreads())
+        ::_exit(12);
+    eXosip_quit(ua.ctx);
+    if (sipua_successor_count() != 0)
+        ::_exit(13);
+    sipua_end_successors();
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<uint16_t>(ua.port));
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0)
+        ::_exit(14);
+    ::_exit(0);
+}
+
+TEST(SipuaSuccessorDeathTest, WithoutAThreadItEndsAtOnceAndLeavesNothingToJoin)
+{
+    // A fresh process runs the case: a forked copy of this one could inherit a lock that one of
+    // its other threads held.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(QuitWithoutRoomForThreads(), testing::ExitedWithCode(0), "");
+}
 
 }  // namespace sipua_hangup_test
