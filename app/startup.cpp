@@ -54,7 +54,7 @@ bool restartRequested = false;
 // loop ends that loop; the main loop, started afterwards, would forget it.
 bool terminationRequested = false;
 int signalPipe[2] = {-1, -1};
-// The write end of the termination watch's pipe (TerminationWatch); -1 while none runs.
+// The write end of the termination watch's pipe (TerminationWatch); -1 until one runs.
 std::atomic<int> watchPipe{-1};  // read by the signal handler; lock-free, so safe there
 // Turns of the GUI thread's event loop (its dispatcher woke or went to sleep): the heartbeat
 // the termination watch reads.
@@ -68,7 +68,6 @@ EngineClock terminationClock;
 constexpr char kWatchSignal = 's';  // a termination signal came
 constexpr char kWatchTaken = 't';   // the GUI thread took the request up: the shutdown begins
 constexpr char kWatchEnding = 'e';  // the event loop returned: the shutdown runs
-constexpr char kWatchQuit = 'q';    // the watch ends (the run is over)
 
 void OnTerminationSignal(int)
 {
@@ -109,9 +108,12 @@ void OnTerminationSignal(int)
 // finished. Its thread is made with the watch, so an end at the process's thread limit (no new
 // thread can be made then) still runs it and ends with 143.
 //
-// The watch's times are read on the clock of SetTerminationClock. Its threads are stopped and
-// joined when the object (a child of the application) goes.
-class TerminationWatch : public QObject {
+// The watch is made once, before the run's objects, and never goes: its threads are never
+// joined and end with the process. A shutdown's bound so also holds through what runs after the
+// application has gone and main has returned (static destructors, exit handlers, a library's own
+// teardown), which could otherwise hold the process for ever. Its times are read on the clock of
+// SetTerminationClock.
+class TerminationWatch {
 public:
     // A healthy GUI thread turns its loop within milliseconds, and its longest waits outside the
     // loop (a sound server's answer, a connect) are bounded well below a second.
@@ -128,38 +130,30 @@ public:
     // How often a pending request looks at the GUI thread's progress.
     static constexpr int kCheckMs = 100;  // [ms]
 
-    explicit TerminationWatch(QObject* parent) : QObject(parent), clock_(terminationClock)
+    // Made on the GUI thread, whose progress the watch reads. made() is false when its pipe or
+    // its thread could not be made: no watch runs then.
+    TerminationWatch() : clock_(terminationClock)
     {
         if (::pipe2(pipe_, O_CLOEXEC) != 0)
             return;
         if (::pipe2(stepPipe_, O_CLOEXEC) == 0)
             stepThreadMade_ = MakeStepThread();
-        // The heartbeat: every turn of this (the GUI) thread's loop, nested loops included.
-        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
-            const auto beat = [] { guiBeats.fetch_add(1, std::memory_order_relaxed); };
-            connect(d, &QAbstractEventDispatcher::awake, this, beat, Qt::DirectConnection);
-            connect(d, &QAbstractEventDispatcher::aboutToBlock, this, beat, Qt::DirectConnection);
-        }
         haveCpuClock_ = pthread_getcpuclockid(pthread_self(), &guiCpuClock_) == 0;
+        // As the step's thread: pthread_create reports a failure instead of throwing.
+        const auto body = [](void* self) -> void* {
+            static_cast<TerminationWatch*>(self)->Run();
+            return nullptr;
+        };
+        pthread_t thread;
+        if (::pthread_create(&thread, nullptr, body, this) != 0)
+            return;
+        made_ = true;
         watchPipe.store(pipe_[1], std::memory_order_relaxed);
-        thread_ = std::thread([this] { Run(); });
     }
+    TerminationWatch(const TerminationWatch&) = delete;
+    TerminationWatch& operator=(const TerminationWatch&) = delete;
 
-    ~TerminationWatch() override
-    {
-        watchPipe.store(-1, std::memory_order_relaxed);
-        if (thread_.joinable()) {
-            [[maybe_unused]] const ssize_t n = ::write(pipe_[1], &kWatchQuit, 1);
-            thread_.join();
-        }
-        if (stepThreadMade_) {
-            [[maybe_unused]] const ssize_t n = ::write(stepPipe_[1], &kStepQuit, 1);
-            ::pthread_join(stepThread_, nullptr);
-        }
-        for (int fd : {pipe_[0], pipe_[1], stepPipe_[0], stepPipe_[1]})
-            if (fd >= 0)
-                ::close(fd);
-    }
+    bool made() const { return made_; }
 
     // Tells the watch (when one runs) what happened.
     static void Tell(char what, ssize_t count = 1)
@@ -176,7 +170,6 @@ private:
 
     // Bytes on the forced-end step's pipe.
     static constexpr char kStepRun = 'r';
-    static constexpr char kStepQuit = 'q';
 
     Ticks Now() const { return Ticks(EngineClockNow100ns(clock_)); }
 
@@ -191,8 +184,12 @@ private:
             char c;
             if (r > 0 && ::read(pipe_[0], &c, 1) == 1)
                 return c;
-            if (r < 0 && errno != EINTR)
-                return kWatchQuit;
+            if (r < 0 && errno != EINTR) {
+                // The watch goes on whatever poll says (a kernel short of memory): its bounds are
+                // looked at again a check later.
+                std::this_thread::sleep_for(std::chrono::milliseconds(kCheckMs));
+                return 0;
+            }
         }
     }
 
@@ -272,8 +269,6 @@ private:
             const int wait = pending || endBy ? kCheckMs : -1;
             const char c = Next(wait);
             const Ticks now = Now();
-            if (c == kWatchQuit)
-                return;
             if (c == kWatchSignal && !ceiling)
                 ceiling = now + std::chrono::milliseconds(kCeilingMs);
             if (c == kWatchSignal || c == kWatchTaken)
@@ -325,8 +320,11 @@ private:
     EngineClock clock_;
     clockid_t guiCpuClock_{};
     bool haveCpuClock_ = false;
-    std::thread thread_;
+    bool made_ = false;
 };
+
+// The process's one watch; never freed, as its threads use it until the process ends.
+TerminationWatch* processWatch = nullptr;
 
 // The marker is read once and removed, so the program's own later restarts set it afresh and
 // nothing it starts inherits it.
@@ -526,11 +524,28 @@ void NoteEventLoopReturned()
     TerminationWatch::Tell(kWatchEnding);
 }
 
+void StartTerminationWatch()
+{
+    if (processWatch != nullptr)
+        return;
+    processWatch = new TerminationWatch();
+    if (!processWatch->made())
+        qWarning("orvacast-vk: no termination watch; a shutdown a signal asks for is not bounded");
+}
+
 void InstallTerminationHandler(QObject* parent)
 {
     if (!InstallSignalPipe())
         return;
-    new TerminationWatch(parent);
+    StartTerminationWatch();
+    // The heartbeat: every turn of this (the GUI) thread's loop, nested loops included, while
+    // parent lives.
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
+        const auto beat = [] { guiBeats.fetch_add(1, std::memory_order_relaxed); };
+        QObject::connect(d, &QAbstractEventDispatcher::awake, parent, beat, Qt::DirectConnection);
+        QObject::connect(
+            d, &QAbstractEventDispatcher::aboutToBlock, parent, beat, Qt::DirectConnection);
+    }
     auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, parent);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char bytes[16];
@@ -557,6 +572,9 @@ int RunOrvacast(int argc, char** argv)
     // handle, not a reason to die.
     std::signal(SIGPIPE, SIG_IGN);
     InstallSignalPipe();
+    // Before every object of the run, and outliving them all: the bounds of a shutdown a signal
+    // asked for hold until the process has ended.
+    StartTerminationWatch();
 
     ArgumentList.clear();
     for (int i = 0; i < argc; ++i)

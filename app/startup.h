@@ -86,22 +86,28 @@ QStringList RestartArguments(const QList<QByteArray>& argumentList);
 void RequestRestart();
 
 // SIGTERM and SIGINT end the event loop, so the run ends through the normal shutdown. The handler
-// writes to a pipe that a socket notifier (child of parent) reads. A watch (its threads joined
-// when parent goes) ends the process itself (exit 143) when a request is pending and the GUI
-// thread has made no progress (no turn of its event loop, no processor time) for 5 s, as when it
-// is held in a library call that never returns; when a request is still pending 15 s after the
-// first signal, whatever the progress (a GUI thread that waits in a loop of timed sleeps); and
-// when a shutdown a signal asked for overruns 10 s, counted from when it both runs and was asked
-// for (the request taken up, the loop's return after a signal not yet read, or the first signal
-// during a shutdown begun without one). Each of these runs the forced-end step first.
+// writes to a pipe that a socket notifier (child of parent) reads. The termination watch
+// (StartTerminationWatch; started here when none runs yet) ends the process itself (exit 143)
+// when a request is pending and the GUI thread has made no progress (no turn of its event loop,
+// while parent lives, and no processor time) for 5 s, as when it is held in a library call that
+// never returns; when a request is still pending 15 s after the first signal, whatever the
+// progress (a GUI thread that waits in a loop of timed sleeps); and when a shutdown a signal
+// asked for overruns 10 s, counted from when it both runs and was asked for (the request taken
+// up, the loop's return after a signal not yet read, or the first signal during a shutdown begun
+// without one), also after main has returned. Each of these runs the forced-end step first.
 // Call it on the GUI thread, with the application made.
 void InstallTerminationHandler(QObject* parent);
+// Starts the termination watch on threads of its own that are never joined: it ends only with the
+// process, so a bound it set holds through whatever runs after the application has gone (static
+// destructors, exit handlers after main returns). Call it on the GUI thread, whose processor time
+// it reads, before the run's objects are made; later calls do nothing.
+void StartTerminationWatch();
 // What the termination watch runs before it ends the process by force (the recording finished);
 // it runs on a thread made with the watch and gets 2 s. Null: nothing.
 void SetForcedEndStep(void (*step)());
 // The clock the termination watch reads its bounds on; the default (a null function) is
-// std::chrono::steady_clock. Tests set one they move themselves. Call it before
-// InstallTerminationHandler, which takes a copy.
+// std::chrono::steady_clock. Tests set one they move themselves. Call it before the watch starts
+// (StartTerminationWatch, InstallTerminationHandler), which takes a copy.
 void SetTerminationClock(EngineClock clock);
 // Tells the termination watch (when one runs) that the GUI thread's event loop has returned: the
 // shutdown runs. GUI thread, once, right after the main loop's exec().

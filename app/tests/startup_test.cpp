@@ -1,11 +1,14 @@
 // Install-location detection with injected mount tables and sysfs trees, and the instance lock
 // against the files a crash or a stranger leaves behind, and the termination watch on child
-// processes whose GUI thread is held, busy, sleeping in a loop, late or slow to shut down.
+// processes whose GUI thread is held, busy, sleeping in a loop, late or slow to shut down, or held
+// in an exit handler after main returns.
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -189,6 +192,8 @@ enum class Gui {
                             // closed as the signal came), then is held in its shutdown
     kReturnThenSignalHeld,  // the loop returns (the user's Exit), a signal comes, then the
                             // shutdown is held
+    kExitHandlerHeld,       // takes the request, shuts down, its application object goes, and
+                            // it is held in an exit handler after main returns
 };
 
 struct Child {
@@ -231,6 +236,13 @@ void WorkOnTheWatchClock(int seconds)
     }
 }
 
+// An exit handler that never returns (a library's teardown waiting for ever).
+void HoldForEver()
+{
+    for (;;)
+        ::pause();
+}
+
 // Waits until the watch has read its clock at least count times in all.
 void WaitForWatchReads(int count)
 {
@@ -267,8 +279,10 @@ Child StartChild(Gui gui)
     sigaddset(&term, SIGTERM);
     if (gui == Gui::kSignalThenReturnHeld)
         ::pthread_sigmask(SIG_BLOCK, &term, nullptr);
-    QObject owner;
-    InstallTerminationHandler(&owner);
+    // The application object, as the program's: the parent of what InstallTerminationHandler
+    // makes.
+    auto owner = std::make_unique<QObject>();
+    InstallTerminationHandler(owner.get());
     SetForcedEndStep(&ForcedEndStep);
     if (gui == Gui::kHeldNoThreads && !LeaveNoRoomForThreads())
         ::_exit(2);
@@ -328,6 +342,13 @@ Child StartChild(Gui gui)
     case Gui::kReturnThenSignalHeld:
         for (;;)
             ::pause();
+    case Gui::kExitHandlerHeld:
+        QCoreApplication::exec();
+        NoteEventLoopReturned();
+        owner.reset();
+        // As main's return: the exit handlers run, the last one registered first.
+        std::atexit(&HoldForEver);
+        std::exit(0);
     }
     ::_exit(1);
 }
@@ -373,7 +394,8 @@ WaitForEnds(const std::vector<Child>& children, int boundMs)
 // past the 15 s; a second signal during a shutdown of 2 s does not cut it. Every shutdown a
 // signal asked for is bounded at 10 s, whatever came first: the request taken up, the loop's
 // return after a signal the GUI thread never read, or a signal during a shutdown begun without
-// one.
+// one; the bound outlives the application object and holds through the exit handlers that run
+// after main returns.
 TEST(Termination, OnlyAGuiThreadWithoutProgressOrPastTheCeilingIsEndedByForce)
 {
     using Clock = std::chrono::steady_clock;
@@ -393,6 +415,7 @@ TEST(Termination, OnlyAGuiThreadWithoutProgressOrPastTheCeilingIsEndedByForce)
         {"held_no_threads", Gui::kHeldNoThreads, 128 + SIGTERM, true, 0},
         {"signal_then_loop_return_held", Gui::kSignalThenReturnHeld, 128 + SIGTERM, true, 10},
         {"loop_return_then_signal_held", Gui::kReturnThenSignalHeld, 128 + SIGTERM, true, 10},
+        {"exit_handler_held_after_main", Gui::kExitHandlerHeld, 128 + SIGTERM, true, 10},
     };
     std::vector<Child> children;
     // A child is never left running, a failed assertion before the wait included.
