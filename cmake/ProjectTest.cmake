@@ -1,5 +1,6 @@
 # Helpers for test, stress, benchmark and fuzz targets.
 include(GoogleTest)
+set(PROJECT_TEST_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # The test labels a build runs (a list of unit, gui, stress, e2e, fuzz); empty: every label. A
 # test executable whose label is not among them stays out of the default target, so a build that
@@ -17,6 +18,10 @@ set(PROJECT_TESTS_PER_EXECUTABLE "" CACHE STRING
 
 # project_discover_tests(<target> <gtest_discover_tests arguments>): gtest_discover_tests, or one
 # test named <target> (<target>.<filter> with TEST_FILTER) carrying the same properties.
+# A case that skips itself (GTEST_SKIP) makes its test skipped, not passed, both ways: CMake's
+# gtest_discover_tests gives every case it adds SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"; a
+# whole executable runs under cmake/run_whole_gtest.sh, which exits with SKIP_RETURN_CODE 77 when
+# a case skipped and none failed.
 function(project_discover_tests target)
     cmake_parse_arguments(A "NO_PRETTY_VALUES;NO_PRETTY_TYPES" "DISCOVERY_TIMEOUT;TEST_FILTER"
                           "PROPERTIES" ${ARGN})
@@ -40,10 +45,11 @@ function(project_discover_tests target)
         set(_name "${target}.${_filter}")
         set(_args "--gtest_filter=${A_TEST_FILTER}")
     endif()
-    add_test(NAME ${_name} COMMAND ${target} ${_args})
+    add_test(NAME ${_name}
+             COMMAND ${PROJECT_TEST_CMAKE_DIR}/run_whole_gtest.sh $<TARGET_FILE:${target}> ${_args})
     # A whole executable under a sanitizer on two busy cores; the cases' own watchdogs end a
     # case that stops making progress long before.
-    set_tests_properties(${_name} PROPERTIES LABELS "${P_LABELS}" TIMEOUT 1800)
+    set_tests_properties(${_name} PROPERTIES LABELS "${P_LABELS}" TIMEOUT 1800 SKIP_RETURN_CODE 77)
     foreach(_key ENVIRONMENT RESOURCE_LOCK RUN_SERIAL COST)
         if(P_${_key})
             set_tests_properties(${_name} PROPERTIES ${_key} "${P_${_key}}")

@@ -6,7 +6,9 @@ Usage: scripts/check_ran_cases.py PRESET LOG
 PRESET is a test preset of CMakePresets.json whose filter names its cases, as
 "^(Suite.Case|Suite.Other)$" (app-e2e). ctest passes with fewer cases than that when a case was
 renamed, removed or not built, or when it was skipped: its exit status says nothing about cases
-its filter no longer finds. Each named case must have its "Passed" line in LOG (ctest's output).
+its filter no longer finds, and a case that skipped itself (GTEST_SKIP, "***Skipped") does not
+fail it. Each named case must have its "Passed" line in LOG (ctest's output); a skipped one
+counts as not run, and is named so.
 """
 
 import json
@@ -36,9 +38,19 @@ def named_cases(presets_path, preset):
     raise ValueError(f"no test preset {preset} in {presets_path}")
 
 
+def cases_with_outcome(log_text, outcome):
+    """The names of the tests ctest reports with outcome ("1/3 Test #5: Name ....   Passed",
+    "2/3 Test #6: Other ....***Skipped")."""
+    return set(re.findall(r"^\s*\d+/\d+\s+Test\s+#\d+: (\S+) \.*(?:\s+|\*\*\*)" + outcome
+                          + r"\b", log_text, re.M))
+
+
 def passed_cases(log_text):
-    """The names of the tests ctest reports as passed ("1/3 Test #5: Name ....   Passed")."""
-    return set(re.findall(r"^\s*\d+/\d+\s+Test\s+#\d+: (\S+) \.*\s+Passed\b", log_text, re.M))
+    return cases_with_outcome(log_text, "Passed")
+
+
+def skipped_cases(log_text):
+    return cases_with_outcome(log_text, "Skipped")
 
 
 def main(argv):
@@ -49,7 +61,8 @@ def main(argv):
     try:
         expected = named_cases(os.path.join(ROOT, "CMakePresets.json"), preset)
         with open(log, encoding="utf-8", errors="replace") as f:
-            passed = passed_cases(f.read())
+            text = f.read()
+        passed, skipped = passed_cases(text), skipped_cases(text)
     except (OSError, ValueError) as e:
         print(f"check_ran_cases: {e}", file=sys.stderr)
         return 1
@@ -58,7 +71,7 @@ def main(argv):
         print(f"{preset}: {len(expected) - len(missing)} of its {len(expected)} cases ran and "
               f"passed; not run or not passed:")
         for n in missing:
-            print(f"  {n}")
+            print(f"  {n} (skipped)" if n in skipped else f"  {n}")
         return 1
     print(f"{preset}: all {len(expected)} of its cases ran and passed")
     return 0

@@ -11,7 +11,9 @@
 # (app: e2e): start-up and SIGTERM, a call with baresip, SIGTERM during a Qt audio call, a late
 # answer after "No answer" from a scripted studio and from a starved baresip.
 # Every ctest run fails when its filter finds no test (--no-tests=error, as the test presets
-# set it too). Exits non-zero on any configure, build, test or sanitizer failure.
+# set it too). A test ctest reports as skipped (a case that called GTEST_SKIP) is named in its
+# pass's summary; "app: e2e" fails on one. Exits non-zero on any configure, build, test or
+# sanitizer failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -102,6 +104,12 @@ app_e2e() {  # the cases of the test preset app-e2e; fails unless each case it n
     return $rc
 }
 
+ctest_summary() {  # ctest_summary <log>: ctest's totals, which count a skipped test as passed, and
+                  # each test it reports as skipped
+    grep -E 'tests passed|tests failed|Total Test time|No tests were found' "$1" || true
+    grep -E '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$1" | sed -E 's/^[[:space:]]+/skipped: /' || true
+}
+
 test_pass() {  # test_pass <preset> <test preset...>
     local preset=$1; shift
     local tp
@@ -113,7 +121,7 @@ test_pass() {  # test_pass <preset> <test preset...>
         [ "$tp" = unit ] && j=""
         stage "$preset: ctest $tp" bash -c "ctest --preset '$tp' --no-tests=error $j 2>&1 | tee build/ctest-$tp.log; exit \${PIPESTATUS[0]}"
         echo "--- summary of $tp:"
-        grep -E 'tests passed|tests failed|Total Test time|No tests were found' "build/ctest-$tp.log" || true
+        ctest_summary "build/ctest-$tp.log"
     done
 }
 
@@ -161,7 +169,7 @@ rm -f build/sanitizer-passes.times build/sanitizer-passes.status build/app-build
 # audio thread for tens of milliseconds at a time.
 idle="nice -n 19"
 chrt --idle 0 true 2>/dev/null && idle="chrt --idle 0 nice -n 19"
-$idle bash -c "$(declare -f stage build app_flags_check test_pass sanitizer_passes); jobs=$jobs; status=0; sanitizer_passes $asan_ok $tsan_ok $app_ok" \
+$idle bash -c "$(declare -f stage build app_flags_check ctest_summary test_pass sanitizer_passes); jobs=$jobs; status=0; sanitizer_passes $asan_ok $tsan_ok $app_ok" \
     > build/sanitizer-passes.log 2>&1 &
 passes_pid=$!
 
@@ -173,7 +181,7 @@ add_multicast_route
 if [ $dev_ok -eq 0 ]; then
     # Four at once (the preset's jobs): they mostly wait on real time.
     stage "dev: ctest e2e" bash -c "ctest --preset e2e --no-tests=error 2>&1 | tee build/ctest-e2e.log; exit \${PIPESTATUS[0]}"
-    grep -E 'tests passed|tests failed|No tests were found' build/ctest-e2e.log || true
+    ctest_summary build/ctest-e2e.log
 fi
 # The program users run (build/app) started by the dev build's test executables: the cases of the
 # test preset app-e2e, which points them at it (ORVACAST_TEST_PROGRAM), once the app build is
@@ -184,7 +192,7 @@ while [ ! -f build/app-build.status ] && kill -0 $passes_pid 2>/dev/null; do sle
 summary+=("$(printf '%-28s %4ss' "app build, after e2e" "$(( $(date +%s) - t_wait ))")")
 if [ $dev_ok -eq 0 ] && grep -q 'app=0' build/app-build.status 2>/dev/null; then
     stage "app: e2e" app_e2e
-    grep -E 'tests passed|tests failed|No tests were found' build/ctest-app-e2e.log || true
+    ctest_summary build/ctest-app-e2e.log
 else
     summary+=("$(printf '%-28s %4ss  %s' "app: e2e" 0 "not run (no dev or app build)")")
 fi
@@ -208,7 +216,7 @@ fi
 for tp in asan tsan; do
     if [ -f "build/ctest-$tp.log" ]; then
         echo "--- summary of $tp:"
-        grep -E 'tests passed|tests failed|Total Test time|No tests were found' "build/ctest-$tp.log" || true
+        ctest_summary "build/ctest-$tp.log"
     fi
 done
 [ $san_tests_ok -eq 0 ] || status=1
