@@ -14,6 +14,10 @@
 # set it too). A test ctest reports as skipped (a case that called GTEST_SKIP) is named in its
 # pass's summary; "app: e2e" fails on one. Exits non-zero on any configure, build, test or
 # sanitizer failure.
+# Run it as root: the install step installs Debian packages; the end-to-end case with a starved
+# baresip moves baresip into a cpu cgroup of its own (a writable cpu controller: cgroup v1's
+# /sys/fs/cgroup/cpu, or cgroup v2 with cpu in /sys/fs/cgroup/cgroup.subtree_control) and reads
+# the SIP messages on loopback through a packet socket; the multicast route is added as root too.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 

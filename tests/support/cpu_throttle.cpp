@@ -23,22 +23,41 @@ bool Writable(const std::string& path)
     return ::access(path.c_str(), W_OK) == 0;
 }
 
+// Whether a list of controllers (cgroup.subtree_control: "cpuset cpu io memory") names one,
+// as a whole word: "cpuset" is not "cpu".
+bool ListsController(const std::string& list, const std::string& controller)
+{
+    std::istringstream words(list);
+    std::string word;
+    while (words >> word)
+        if (word == controller)
+            return true;
+    return false;
+}
+
 }  // namespace
 
-CpuThrottle::CpuThrottle(const std::string& name)
+CpuThrottle::CpuThrottle(const std::string& name, const std::string& cgroupRoot)
 {
     // v1 has the controller as a hierarchy of its own; v2 has one hierarchy whose root lists the
     // controllers it hands to its children.
-    if (Writable("/sys/fs/cgroup/cpu/cpu.cfs_quota_us")) {
-        root_ = "/sys/fs/cgroup/cpu";
-    } else if (ReadText("/sys/fs/cgroup/cgroup.subtree_control").find("cpu") != std::string::npos &&
-               Writable("/sys/fs/cgroup/cgroup.procs")) {
-        root_ = "/sys/fs/cgroup";
-        v2_ = true;
-    } else {
-        error = "no writable cpu cgroup controller (cgroup v1 /sys/fs/cgroup/cpu or v2 "
-                "/sys/fs/cgroup with cpu in cgroup.subtree_control); the test needs root";
+    const std::string subtree = cgroupRoot + "/cgroup.subtree_control";
+    std::string controllers = ReadText(subtree);
+    while (!controllers.empty() && controllers.back() == '\n')
+        controllers.pop_back();
+    if (Writable(cgroupRoot + "/cpu/cpu.cfs_quota_us")) {
+        root_ = cgroupRoot + "/cpu";
+    } else if (!Writable(cgroupRoot + "/cgroup.procs")) {
+        error = "no writable cgroup at " + cgroupRoot + " (v1: its cpu/ hierarchy, v2: its root)" +
+                ": the test needs root";
         return;
+    } else if (!ListsController(controllers, "cpu")) {
+        error = "the cpu controller is not enabled for child groups (" + subtree + ": \"" +
+                controllers + "\"): enable it as root with `echo +cpu > " + subtree + "`";
+        return;
+    } else {
+        root_ = cgroupRoot;
+        v2_ = true;
     }
     const std::string group = root_ + "/orvacast-test-" + std::to_string(::getpid()) + "-" + name;
     if (::mkdir(group.c_str(), 0755) != 0 && errno != EEXIST) {

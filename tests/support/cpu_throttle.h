@@ -17,8 +17,10 @@
 
 class CpuThrottle {
 public:
-    // Makes the group; ok() is false, with error saying why, when no cpu controller is writable.
-    explicit CpuThrottle(const std::string& name);
+    // Makes the group under cgroupRoot (the cgroup file system's mount); ok() is false, with error
+    // saying why, when the cgroup is not writable (not root) or, on cgroup v2, its root does not
+    // hand the cpu controller to child groups (error names what to enable).
+    explicit CpuThrottle(const std::string& name, const std::string& cgroupRoot = "/sys/fs/cgroup");
     ~CpuThrottle();
     CpuThrottle(const CpuThrottle&) = delete;
     CpuThrottle& operator=(const CpuThrottle&) = delete;
