@@ -31,8 +31,9 @@ struct EngineCalls {
     void (*setPlayState)(EngineHandle* handle, int32_t value);
     Player* (*getPlayInfo)(EngineHandle* handle);
     int32_t (*playTimer)(EngineHandle* handle, int32_t value);
-    // Frames dropped before sending since the engine was made, the encode queue full or the
-    // frames too late (LiveLibFramesDropped); may be null.
+    // Frames dropped before sending since the engine was made: the encode queue full, the frames
+    // too late, or audio the source lost (a gap the timestamps skip) (LiveLibFramesDropped); may
+    // be null.
     uint32_t (*framesDropped)(EngineHandle* handle);
     // [ms] how long after its audio came the frame sent last went out (LiveLibSendDelayMs);
     // may be null.

@@ -199,8 +199,8 @@ TEST_F(ProgramLateAnswerE2E, StarvedBaresipsLateAnswerIsAckedAndEndedWithOneBye)
     ASSERT_TRUE(dir.ok()) << dir.error;
     BaresipPeer baresip(dir, "studio", E2E_PEERS_DIR "/baresip/config.in");
     baresip.seconds = 180;  // bounds a call that is never ended
-    // No sound files (-p an empty folder), so no ringtone: played into the null ALSA device,
-    // which no clock paces, it would keep a core busy and take baresip's throttled time.
+    // No sound files (-p an empty folder), so no ringtone: read and played into aubridge while
+    // baresip rings, it would take part of baresip's throttled processor time.
     const std::string noSounds = dir.File("no-sounds");
     ASSERT_EQ(0, ::mkdir(noSounds.c_str(), 0700));
     ASSERT_TRUE(baresip.Start({"-p", noSounds})) << baresip.error;
