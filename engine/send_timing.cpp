@@ -291,8 +291,8 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     // see NewLine.
     int64_t lost = 0;
     // A call that comes at about the pace of its audio, not right after the one before in a
-    // backlog, begins a hand-over of its own.
-    const bool handOverBegins = 2 * sinceCall >= MediaTime(count);
+    // backlog or the same read, begins a hand-over of its own.
+    const bool handOverBegins = sinceCall >= kSameRead100ns && 2 * sinceCall >= MediaTime(count);
     if (handOverBegins) {
         const int64_t late = sourceLine.Empty() ? INT64_MAX : sourceLine.Value() + kLateMargin100ns;
         const int64_t shift =
