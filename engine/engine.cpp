@@ -279,8 +279,17 @@ int Engine::DrainFrameQueue(int64_t sendUntil100ns)
     uint32_t gap = 0;
     int64_t due = 0;
     int64_t line = 0;
-    if (encoder != nullptr)
-        sendWorker.Step(EngineClockNow100ns(clock));
+    if (encoder != nullptr) {
+        // The threads' waits are real time: asked of the kernel only on the real clock.
+        int64_t deviceWaited = -1;
+        int64_t workerWaited = -1;
+        if (clock.now100ns == nullptr || threadWaits.read != nullptr) {
+            deviceWaited = threadWaitReader.Waited(
+                threadWaits, sendShared.deviceTid.load(std::memory_order_relaxed));
+            workerWaited = threadWaitReader.Waited(threadWaits, ThreadWaitsSelfId());
+        }
+        sendWorker.Step(EngineClockNow100ns(clock), deviceWaited, workerWaited);
+    }
     while (encoder != nullptr) {
         const int32_t* frame = FrameQueuePeek(frameQueue, &n, &gap, &due, &line);
         const int64_t now = EngineClockNow100ns(clock);
@@ -362,6 +371,10 @@ int Engine::ReceiveAudio(const int32_t* samples, int32_t count)
     const int32_t channels = config->channels > 0 ? config->channels : 1;
     int64_t callStart = sendInput.Taken();
     if (workerStarted) {
+        // The worker reads how long this thread waited to run (a starved program).
+        const int32_t tid = ThreadWaitsSelfId();
+        if (sendShared.deviceTid.load(std::memory_order_relaxed) != tid)
+            sendShared.deviceTid.store(tid, std::memory_order_relaxed);
         const int64_t lost = sendInput.Deliver(
             count, EngineClockNow100ns(clock), callStart + (f - assemblyFill) / channels);
         // Audio the source lost is a gap in the stream: counted with the dropped frames, and the

@@ -16,6 +16,7 @@
 #include "rt/engine_clock.h"
 #include "rt/frame_queue.h"
 #include "send_timing.h"
+#include "thread_waits.h"
 
 class Receiver;
 class DecodedPool;
@@ -318,6 +319,11 @@ public:
     SendTimingShared sendShared;
     SendTimingInput sendInput;
     SendTimingWorker sendWorker;
+    // Where the worker reads how long the device thread and it waited to run: the kernel's
+    // statistics when the engine runs on the real clock; a test on its own clock sets its own
+    // source (or none: not known). The reader is the worker's.
+    ThreadWaitsSource threadWaits;
+    ThreadWaits threadWaitReader;
     int64_t frameEndFrames = 0;  // [frames] the media position of the frame being queued
 
 private:

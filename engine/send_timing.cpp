@@ -54,6 +54,8 @@ void SendTimingInput::Start(int32_t rateHz,
     learned.Forget();
     lead = INT64_MIN;
     lastDue = INT64_MIN;
+    deviceWaitedAt = workerWaitedAt = -1;
+    starvedSinceCall = 0;
     shared->firstFrames.store(0, kTimingOrder);
     shared->firstBefore.store(0, kTimingOrder);
     shared->firstHold100ns.store(0, kTimingOrder);
@@ -259,6 +261,7 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     }
     callAt = now;
     frames += count;
+    NoteStarved();
     int64_t endWait = now - MediaTime(frames);
     longestWait.Age(now);
     sourceLine.Age(now);
@@ -298,7 +301,7 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
         const int64_t shift =
             (lastEndWait < earlierEndWait ? lastEndWait : earlierEndWait) - sourceLine.Value();
         if (lead != INT64_MIN && lastEndWait > late && earlierEndWait > late &&
-            2 * WorkerHeldWithin(now - shift, now) < shift) {
+            2 * ProgramHeld(now, shift) < shift) {
             const int64_t firstWait =
                 firstFrameEnd <= frames ? now - MediaTime(firstFrameEnd) : endWait;
             lost = NewLine(shift, now, firstWait);
@@ -341,8 +344,24 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
         // again and stays learned.
         learned.See(firstWait, now);
     }
-    if (lateStart && episode == kNoEpisode)
-        OpenEpisode(Classify(now, firstWait - (lead != INT64_MIN ? lead : 0)), firstWait, now);
+    if (episode != kNoEpisode && episode != kProgramStall) {
+        // The threads' waits come with the worker's next step, which may follow the device's
+        // first call after a starved spell: what shows them later makes it a stall of the
+        // program still, before it is learned.
+        episodeStarved += starvedSinceCall;
+        if (2 * episodeStarved >= episodeLateness) {
+            if (episode == kFirstLateness || episode == kLatenessAgain)
+                lateSeen = lateSeenBefore;
+            episode = kProgramStall;
+            allowance = INT64_MIN;
+        }
+    }
+    if (lateStart && episode == kNoEpisode) {
+        const int64_t lateness = firstWait - (lead != INT64_MIN ? lead : 0);
+        OpenEpisode(Classify(now, lateness), firstWait, now);
+        episodeLateness = lateness;
+        episodeStarved = starvedSinceCall;
+    }
     episodeFresh = endWait <= (episode != kNoEpisode ? episodeBound : bound);
     sourceLine.Add(endWait);
     return lost;
@@ -399,7 +418,7 @@ SendTimingInput::Episode SendTimingInput::Classify(int64_t now, int64_t lateness
     // The worker held for at least half of the lateness: the whole program stalled, and a lead
     // would buy nothing (the worker was held with the device, and drops what a raised lead
     // queued). Cut every time, learned never.
-    if (2 * WorkerHeldWithin(now - lateness, now) >= lateness)
+    if (2 * ProgramHeld(now, lateness) >= lateness)
         return kProgramStall;
     // The program ran: the source came late. Seen before within the memory: its own lateness,
     // absorbed as a jitter buffer would. Seen for the first time: cut, and remembered.
@@ -410,6 +429,27 @@ SendTimingInput::Episode SendTimingInput::Classify(int64_t now, int64_t lateness
     if (lateSeen.Known(now, kLearnSpan100ns) || learned.Known(now, kLearnSpan100ns))
         return kLatenessAgain;
     return kFirstLateness;
+}
+
+void SendTimingInput::NoteStarved()
+{
+    // The waits of the device thread and the worker since the call before, the larger: a thread
+    // that waited to run for a spell was starved for it, however short its slices were.
+    const int64_t device = shared->deviceWaited100ns.load(kTimingOrder);
+    const int64_t worker = shared->workerWaited100ns.load(kTimingOrder);
+    const int64_t byDevice = device >= 0 && deviceWaitedAt >= 0 ? device - deviceWaitedAt : 0;
+    const int64_t byWorker = worker >= 0 && workerWaitedAt >= 0 ? worker - workerWaitedAt : 0;
+    starvedSinceCall = byDevice > byWorker ? byDevice : byWorker;
+    if (starvedSinceCall < 0)
+        starvedSinceCall = 0;  // another thread's statistics since the last call
+    deviceWaitedAt = device;
+    workerWaitedAt = worker;
+}
+
+int64_t SendTimingInput::ProgramHeld(int64_t now, int64_t lateness) const
+{
+    const int64_t stopped = WorkerHeldWithin(now - lateness, now);
+    return stopped > starvedSinceCall ? stopped : starvedSinceCall;
 }
 
 int64_t SendTimingInput::WorkerHeldWithin(int64_t from, int64_t to) const
@@ -434,6 +474,7 @@ void SendTimingInput::OpenEpisode(Episode kind, int64_t firstWait, int64_t now)
     episodeBase = longestWait.Empty() ? (lead != INT64_MIN ? lead : 0) : longestWait.Value();
     episodeWait = firstWait;
     episodeBound = lead != INT64_MIN ? lead + kLateMargin100ns : INT64_MAX;
+    lateSeenBefore = lateSeen;
     if (kind == kFirstLateness) {
         lateSeen.See(firstWait, now);
     } else if (kind == kSettling) {
@@ -577,10 +618,14 @@ void SendTimingWorker::Start(int32_t rateHz, int32_t frameFrames, SendTimingShar
     shared->workerHeldFrom100ns.store(INT64_MIN, kTimingOrder);
     shared->workerHeldTo100ns.store(INT64_MIN, kTimingOrder);
     shared->workerStep100ns.store(INT64_MIN, kTimingOrder);
+    shared->deviceWaited100ns.store(-1, kTimingOrder);
+    shared->workerWaited100ns.store(-1, kTimingOrder);
 }
 
-void SendTimingWorker::Step(int64_t now100ns)
+void SendTimingWorker::Step(int64_t now100ns, int64_t deviceWaited100ns, int64_t workerWaited100ns)
 {
+    shared->deviceWaited100ns.store(deviceWaited100ns, kTimingOrder);
+    shared->workerWaited100ns.store(workerWaited100ns, kTimingOrder);
     if (lastStep100ns != INT64_MIN && now100ns - lastStep100ns >= kHeldGap100ns) {
         // A hold: stored before the step that publishes it.
         shared->workerHeldFrom100ns.store(lastStep100ns, kTimingOrder);

@@ -24,8 +24,14 @@
 // A late hand-over: its first frame waits more than kLateMargin100ns beyond the lead. Its backlog
 // (the calls until one whose last sample is fresh) is one episode, classified once, as it opens,
 // in Classify:
-//  - A stall of the program: the encode worker was held for at least half of the lateness too
-//    (the process stopped, its cores starved). Nothing the lead could buy would help: the worker
+//  - A stall of the program: for at least half of the lateness the program could not run, as
+//    the system tells: the encode worker made no step (the process stopped), or the device
+//    thread or the worker waited to run (its cores starved; the kernel's scheduling statistics,
+//    thread_waits.h, read by the worker, never on the device thread: a starved thread runs in
+//    short slices, which its steps alone do not show). Those waits come with the worker's next
+//    step, which may follow the device's first call after a starved spell: an episode they show
+//    later becomes a stall of the program still, forgotten as a lateness. Nothing the lead
+//    could buy would help: the worker
 //    was held with the device, so the wire has its hole whatever the lead, and a raised lead would
 //    only be dropped by the worker as late. Cut (its frames beyond the lead dropped, as the worker
 //    drops what the stall left late), learned nothing, the lead unchanged: a stall costs only its
@@ -104,8 +110,9 @@
 //
 // On the worker's side: a frame it takes more than kWorkerLate100ns past its due time (its own
 // stall, the send path's) is dropped and counted, and so is every one after it until one is within
-// kOnTime100ns. Each of its steps notes its time; a gap of kHeldGap100ns between two is a hold,
-// which the device side reads to tell a stall of the program from a late source.
+// kOnTime100ns. Each of its steps notes its time (a gap of kHeldGap100ns between two is a hold)
+// and how long the device thread and it have waited to run, which the device side reads to tell a
+// stall of the program from a late source.
 #pragma once
 
 #include <atomic>
@@ -197,6 +204,12 @@ struct SendTimingShared {
     std::atomic<int64_t> workerStep100ns{INT64_MIN};      // [100 ns] its last step
     std::atomic<int64_t> workerHeldFrom100ns{INT64_MIN};  // [100 ns] its last hold: the step
     std::atomic<int64_t> workerHeldTo100ns{INT64_MIN};    // before it, and the one that ended it
+    // [100 ns] how long the device thread and the worker have waited to run in all, as the
+    // worker last read them (thread_waits.h); -1: not known.
+    std::atomic<int64_t> deviceWaited100ns{-1};
+    std::atomic<int64_t> workerWaited100ns{-1};
+    // The device thread's id (ThreadWaitsSelfId), stored by the device thread as it calls.
+    std::atomic<int32_t> deviceTid{0};
 };
 
 struct SendTimingConstants {
@@ -305,6 +318,11 @@ private:
     // The classification of a late hand-over, lateness beyond the lead at now.
     Episode Classify(int64_t now, int64_t lateness) const;
     int64_t WorkerHeldWithin(int64_t from, int64_t to) const;
+    // The threads' waits since the call before (starvedSinceCall).
+    void NoteStarved();
+    // [100 ns] how much of the lateness before now the program could not run: stopped (the
+    // worker made no step) or starved (its threads waited to run).
+    int64_t ProgramHeld(int64_t now, int64_t lateness) const;
     void OpenEpisode(Episode kind, int64_t firstWait, int64_t now);
     // A new line of the source, shift beyond the old one: a pace the lead follows, or audio
     // lost (a gap of the frames returned). firstWait: the current call's first frame's wait.
@@ -357,7 +375,13 @@ private:
     int64_t episodeBound = 0;       // [100 ns] the bound as it opened: its backlog is fresh below
     bool learnAfter = false;        // a lateness again closed: learned if the next is on time
     int64_t learnWait = 0;          // [100 ns] its first wait
+    int64_t episodeLateness = 0;    // [100 ns] its lateness beyond the lead as it opened
+    int64_t episodeStarved = 0;     // [100 ns] the threads' waits since it opened
+    SendMemory lateSeenBefore;      // lateSeen before it opened
     bool lateDropping = false;      // the frame before was dropped as late
+    int64_t deviceWaitedAt = -1;    // [100 ns] the threads' waits at the call before (-1: unknown)
+    int64_t workerWaitedAt = -1;
+    int64_t starvedSinceCall = 0;      // [100 ns] the larger of their waits since the call before
     int64_t handOverMost = INT64_MIN;  // [100 ns] the longest wait queued since the hand-over began
     int64_t lastEndWait = 0;           // [100 ns] the end wait of the call before
     int64_t earlierEndWait = INT64_MIN;  // [100 ns] ... of the hand-over before the last
@@ -380,8 +404,9 @@ public:
     enum Verdict { kSend, kWait, kDrop, kLeaveOut };
     // GUI thread, while neither side runs.
     void Start(int32_t rateHz, int32_t frameFrames, SendTimingShared* shared);
-    // A step of the worker begins at now100ns: noted, and a gap since the last is a hold.
-    void Step(int64_t now100ns);
+    // A step of the worker begins at now100ns: noted, and a gap since the last is a hold. The
+    // device thread and the worker have waited to run this long in all ([100 ns], -1: unknown).
+    void Step(int64_t now100ns, int64_t deviceWaited100ns = -1, int64_t workerWaited100ns = -1);
     // The next queued frame (its due time, as the device side set it, may move earlier when part
     // of the start's hand-over is left out), at now100ns with frames due by sendUntil100ns sent:
     // kSend, kWait (not yet), kDrop (too late: counted, a timestamp gap) or kLeaveOut (captured

@@ -768,6 +768,12 @@ struct EventCase {
     bool workerStalls = true;        // false: the device's hand-over alone stalls
     std::vector<EventBehind> behind;
     std::vector<EventStall> pauses;  // the device's blocks are not to be sent (send 0)
+    // The program starved of its cores (other programs at real-time priority on them): its
+    // device thread runs only in a 50 ms slice a second, its worker in short slices (a step
+    // every 80 ms, never a gap its steps would show as a hold), and their waits to run count
+    // (the kernel's statistics); the source's server runs on and keeps what they did not read.
+    std::vector<EventStall> starves;
+    bool waitsKnown = true;  // false: the kernel's statistics are not there
     // The source's block from each time on (its capture time): {atMs, blockMs}.
     std::vector<std::pair<int32_t, int32_t>> blockChanges;
     // At each change the block in flight is lost (a stream moved off a source before its next
@@ -823,6 +829,7 @@ protected:
         engine.reset(Engine::Create());
         ASSERT_NE(nullptr, engine);
         engine->clock = manual.AsEngineClock();
+        engine->threadWaits = ThreadWaitsSource{&SendTimingEvents::ReadWaits, this};
         engine->workerThread = false;
         ASSERT_EQ(0, engine->NewProfile(&config));
         ASSERT_EQ(192, config.frameSize);
@@ -833,6 +840,21 @@ protected:
         pieceLeft = c.firstMs;
     }
     int64_t Now() const { return manual.t100ns / 10000 - 1000; }  // the clock started at 1000 ms
+    // The threads' waits to run, as the kernel would count them: both wait alike here.
+    static int64_t ReadWaits(void* self, int32_t)
+    {
+        auto* fixture = static_cast<SendTimingEvents*>(self);
+        return fixture->GetParam().waitsKnown ? fixture->waited100ns : -1;
+    }
+    // The device thread starved, and not in its slice of the second; the worker starved and not
+    // in one of its slices.
+    bool Starved(int64_t now, bool worker) const
+    {
+        for (const EventStall& s : GetParam().starves)
+            if (now > s.atMs && now <= s.atMs + s.ms)
+                return (now - s.atMs) % 1000 < 950 && !(worker && (now - s.atMs) % 80 == 0);
+        return false;
+    }
     bool Within(const std::vector<EventStall>& spans, int64_t now) const
     {
         for (const EventStall& s : spans)
@@ -881,7 +903,10 @@ protected:
             const int64_t now = Now();
             if (c.markMs >= 0 && now == c.markMs)
                 engine->MarkInputStart();
-            const bool stalled = Within(c.stalls, now);
+            const bool starved = Starved(now, false);
+            if (starved)
+                waited100ns += 5 * 10000;
+            const bool stalled = Within(c.stalls, now) || starved;
             const int32_t send = Within(c.pauses, now) ? 0 : 1;
             // The device's own time: from its start. Audio at position p (ms of the stream,
             // the part from before the start included) was captured at p - early + mark.
@@ -915,7 +940,7 @@ protected:
                 Deliver(length, handed - early + mark, send);
                 handed += length;
             }
-            if (!(stalled && c.workerStalls))
+            if (!(Within(c.stalls, now) && c.workerStalls) && !Starved(now, true))
                 engine->DrainFrameQueue(manual.t100ns + 100 * 10000);
             mostInOneStep = std::max(mostInOneStep, sent.size() - sentBefore);
             sentBefore = sent.size();
@@ -948,6 +973,7 @@ protected:
     std::unique_ptr<Engine> engine;
     ManualClock manual{1000 * 10000};
     int64_t startClock100ns = 0;
+    int64_t waited100ns = 0;  // the threads' waits to run
     std::vector<Datagram> sent;
     size_t sentBefore = 0;
     int32_t early = 0;      // [ms] audio captured before the device's start
@@ -1032,6 +1058,23 @@ TEST_P(SendTimingEvents, StallsAreCutBlocksLearnedAndTheStartKeptClean)
             EXPECT_LE(stallCuts, 1);
         }
         EXPECT_NEAR(double(own), double(Delay(c.runMs - 2000, c.runMs)), 300.0);
+    }
+    for (const EventStall& s : c.starves) {
+        // A starved program is a stall of the program: each burst costs at most its own audio
+        // and 0.3 s, a cut for each spell between its slices, and the delay is back 4 to 7 s
+        // after it (nothing learned).
+        const auto cut = std::count_if(cuts.begin(), cuts.end(), [&](int64_t at) {
+            return at >= s.atMs && at < s.atMs + s.ms + 2000;
+        });
+        EXPECT_LE(cut, 1 + s.ms / 1000) << "the burst at " << s.atMs;
+        const int64_t d = Delay(s.atMs + s.ms + 4000, s.atMs + s.ms + 7000);
+        EXPECT_NEAR(double(own), double(d), 300.0) << "after the burst at " << s.atMs;
+    }
+    if (!c.starves.empty()) {
+        int64_t most = 0;
+        for (const EventStall& s : c.starves)
+            most += s.ms + 300;
+        EXPECT_LE(int64_t(dropped) * kFrameMs, most);
     }
     for (const EventBehind& b : c.behind) {
         // A source that falls behind costs at most its lateness: the first hand-over that shows
@@ -1298,6 +1341,20 @@ const EventCase kEventCases[] = {
      .runMs = 620000,
      .droppedMs = 24 * 2980,
      .cutsAtMost = 24},
+    // The program starved in bursts while the sound server runs on: each burst a stall of the
+    // program, told by its threads' waits to run.
+    {.name = "starved_1_2s_every_12s_20_times",
+     .starves = Stalls(10000, 1200, 20, 12000),
+     .runMs = 250000,
+     .cutsAtMost = 40},
+    {.name = "starved_1_9s_every_20s_12_times",
+     .starves = Stalls(10000, 1900, 12, 20000),
+     .runMs = 260000,
+     .cutsAtMost = 24},
+    {.name = "starved_0_6s_every_5s_12_times",
+     .starves = Stalls(10000, 600, 12, 5000),
+     .runMs = 80000,
+     .cutsAtMost = 12},
     // Qt's start in pieces wider apart than a loaded machine leaves them, and a first call late.
     QtStart("start_pieces_250ms", 250, -1, 2),
     QtStart("start_pieces_300ms", 300, -1, 2),
