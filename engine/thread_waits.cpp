@@ -20,7 +20,7 @@ ThreadWaits::~ThreadWaits()
 
 void ThreadWaits::Close()
 {
-    for (Slot& s : slots) {
+    for (Slot& s : threads) {
         if (s.fd >= 0)
             close(s.fd);
         s = Slot{};
@@ -34,13 +34,13 @@ int64_t ThreadWaits::Waited(const ThreadWaitsSource& source, int32_t tid)
     if (source.read != nullptr)
         return source.read(source.user, tid);
     Slot* slot = nullptr;
-    for (Slot& s : slots)
+    for (Slot& s : threads)
         if (s.tid == tid)
             slot = &s;
     if (slot != nullptr && slot->fd < 0)
         return -1;  // its statistics could not be opened: not asked again for this thread
     if (slot == nullptr) {
-        slot = &slots[next];
+        slot = &threads[next];
         next = (next + 1) % 2;
         if (slot->fd >= 0)
             close(slot->fd);

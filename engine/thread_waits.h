@@ -37,6 +37,6 @@ private:
         int32_t tid = 0;
         int fd = -1;
     };
-    Slot slots[2];
+    Slot threads[2];
     int next = 0;  // the slot a new thread takes
 };
