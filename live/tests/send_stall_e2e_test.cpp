@@ -38,6 +38,7 @@
 
 #include "harness_log.h"
 #include "peer_runner.h"
+#include "pipe_feeder.h"
 #include "pulse_server.h"
 #include "rtp_studio.h"
 #include "stationprofile.h"
@@ -225,24 +226,12 @@ public:
         Clock::time_point captured;  // the due time of the piece before it
     };
 
-    explicit PacedPipeFeeder(const std::string& fifo)
-        : fd_(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)), start_(Clock::now())
+    explicit PacedPipeFeeder(const std::string& fifo) : feed_(fifo)
     {
-        if (fd_ >= 0)
-            thread_ = std::thread([this] { Run(); });
+        feed_.Run([this] { Run(); });
     }
-    ~PacedPipeFeeder()
-    {
-        stop_.store(true, std::memory_order_relaxed);
-        if (thread_.joinable())
-            thread_.join();
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    PacedPipeFeeder(const PacedPipeFeeder&) = delete;
-    PacedPipeFeeder& operator=(const PacedPipeFeeder&) = delete;
 
-    bool ok() const { return fd_ >= 0; }
+    bool ok() const { return feed_.ok(); }
     // From first on, holds the pieces back for `length` every `every` (length < every).
     void HoldEvery(Clock::time_point first, Clock::duration every, Clock::duration length)
     {
@@ -262,37 +251,9 @@ public:
         const std::lock_guard<std::mutex> hold(lock_);
         return markers_;
     }
-    std::string Error() const
-    {
-        const std::lock_guard<std::mutex> hold(lock_);
-        return error_;
-    }
+    std::string Error() const { return feed_.Error(); }
 
 private:
-    // Writes one piece whole, waiting for the source to read; false on stop or an error.
-    bool Write(const int16_t* s)
-    {
-        const auto* p = reinterpret_cast<const uint8_t*>(s);
-        size_t left = kPieceSamples * sizeof(int16_t);
-        while (left > 0) {
-            if (stop_.load(std::memory_order_relaxed))
-                return false;
-            const ssize_t n = ::write(fd_, p, left);
-            if (n > 0) {
-                p += n;
-                left -= size_t(n);
-            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                const std::lock_guard<std::mutex> hold(lock_);
-                error_ = std::string("write: ") + std::strerror(errno);
-                return false;
-            } else {
-                pollfd w{fd_, POLLOUT, 0};
-                ::poll(&w, 1, 50);
-            }
-        }
-        return true;
-    }
-
     // When the piece due at `due` is written: the end of the hold it falls in, else when due.
     Clock::time_point WriteAt(Clock::time_point due)
     {
@@ -322,17 +283,13 @@ private:
             blocks.push_back(std::move(s));
         }
         for (int64_t p = 0;; ++p) {
-            const Clock::time_point due = start_ + std::chrono::milliseconds(10 * (p + 1));
-            const Clock::time_point writeAt = WriteAt(due);
-            while (Clock::now() < writeAt) {
-                if (stop_.load(std::memory_order_relaxed))
-                    return;
-                std::this_thread::sleep_for(std::min<Clock::duration>(
-                    writeAt - Clock::now(), std::chrono::milliseconds(5)));
-            }
+            const Clock::time_point due = feed_.start() + std::chrono::milliseconds(10 * (p + 1));
+            if (!feed_.SleepUntil(WriteAt(due), std::chrono::milliseconds(5)))
+                return;
             const int n = int(p / kBlockPieces);
             const int piece = int(p % kBlockPieces);
-            if (!Write(blocks[size_t(n % kTones)].data() + size_t(piece) * kPieceSamples))
+            if (!feed_.Write(blocks[size_t(n % kTones)].data() + size_t(piece) * kPieceSamples,
+                             kPieceSamples * sizeof(int16_t)))
                 return;
             if (piece == kMarkerPiece - 1) {
                 const std::lock_guard<std::mutex> hold(lock_);
@@ -341,17 +298,13 @@ private:
         }
     }
 
-    const int fd_;
-    const Clock::time_point start_;
     mutable std::mutex lock_;
     std::vector<Marker> markers_;  // under lock_
-    std::string error_;            // under lock_
     Clock::time_point holdFirst_;  // under lock_, as are the hold's other words
     Clock::duration holdEvery_ = Clock::duration::zero();
     Clock::duration holdLength_ = Clock::duration::zero();
     std::vector<Clock::time_point> holds_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;  // last: starts once the other members are set
+    PipeFeed feed_;  // last: its thread starts once the other members are set, and ends first
 };
 
 // A PulseAudio server of dir's whose default source is a pipe source reading fifo.

@@ -46,6 +46,7 @@
 #include "appcore.h"
 #include "clivelib.h"
 #include "peer_runner.h"
+#include "pipe_feeder.h"
 #include "pulse_server.h"
 #include "rtp_studio.h"
 
@@ -305,26 +306,14 @@ public:
         double lateSeconds;         // how late its write began
     };
 
-    explicit PipeFeeder(const std::string& fifo)
-        : fd_(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)), start_(Clock::now())
+    explicit PipeFeeder(const std::string& fifo) : feed_(fifo)
     {
-        if (fd_ >= 0)
-            thread_ = std::thread([this] { Run(); });
+        feed_.Run([this] { Run(); });
     }
-    ~PipeFeeder()
-    {
-        stop_.store(true, std::memory_order_relaxed);
-        if (thread_.joinable())
-            thread_.join();
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    PipeFeeder(const PipeFeeder&) = delete;
-    PipeFeeder& operator=(const PipeFeeder&) = delete;
 
-    bool ok() const { return fd_ >= 0; }
+    bool ok() const { return feed_.ok(); }
     // Block k is due at Start() + 2k s.
-    Clock::time_point Start() const { return start_; }
+    Clock::time_point Start() const { return feed_.start(); }
     // A call's click at `at`: the blocks due after it are the call's, until its hang-up.
     void Clicked(Clock::time_point at)
     {
@@ -345,11 +334,7 @@ public:
     }
     // The blocks due outside a call, written whole.
     int OlderBlocks() const { return olderBlocks_.load(std::memory_order_relaxed); }
-    std::string Error() const
-    {
-        const std::lock_guard<std::mutex> hold(lock_);
-        return error_;
-    }
+    std::string Error() const { return feed_.Error(); }
 
 private:
     struct Call {
@@ -370,30 +355,6 @@ private:
         return s;
     }
 
-    // Writes the whole block, waiting for the source to read; false on stop or an error.
-    bool Write(const std::vector<int16_t>& s)
-    {
-        const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-        size_t left = s.size() * sizeof(int16_t);
-        while (left > 0) {
-            if (stop_.load(std::memory_order_relaxed))
-                return false;
-            const ssize_t n = ::write(fd_, p, left);
-            if (n > 0) {
-                p += n;
-                left -= size_t(n);
-            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                const std::lock_guard<std::mutex> hold(lock_);
-                error_ = std::string("write: ") + std::strerror(errno);
-                return false;
-            } else {
-                pollfd w{fd_, POLLOUT, 0};
-                ::poll(&w, 1, 50);
-            }
-        }
-        return true;
-    }
-
     void Run()
     {
         const std::vector<int16_t> older = MakeBlock(kOlderHz, false);
@@ -401,13 +362,9 @@ private:
         for (int k = 0; k < kTones; ++k)
             fresh.push_back(MakeBlock(ToneHz(k), true));
         for (int k = 0;; ++k) {
-            const Clock::time_point due = start_ + std::chrono::seconds(2 * k);
-            while (Clock::now() < due) {
-                if (stop_.load(std::memory_order_relaxed))
-                    return;
-                std::this_thread::sleep_for(
-                    std::min<Clock::duration>(due - Clock::now(), std::chrono::milliseconds(20)));
-            }
+            const Clock::time_point due = feed_.start() + std::chrono::seconds(2 * k);
+            if (!feed_.SleepUntil(due, std::chrono::milliseconds(20)))
+                return;
             int call = -1;
             int n = 0;
             {
@@ -418,7 +375,8 @@ private:
                 }
             }
             const Clock::time_point begun = Clock::now();
-            if (!Write(call < 0 ? older : fresh[size_t(n % kTones)]))
+            const std::vector<int16_t>& block = call < 0 ? older : fresh[size_t(n % kTones)];
+            if (!feed_.Write(block.data(), block.size() * sizeof(int16_t)))
                 return;
             if (call < 0) {
                 olderBlocks_.fetch_add(1, std::memory_order_relaxed);
@@ -431,15 +389,11 @@ private:
         }
     }
 
-    const int fd_;
-    const Clock::time_point start_;
     mutable std::mutex lock_;
     std::vector<Call> calls_;    // under lock_
     std::vector<Block> blocks_;  // under lock_
-    std::string error_;          // under lock_
     std::atomic<int> olderBlocks_{0};
-    std::atomic<bool> stop_{false};
-    std::thread thread_;  // last: starts once the other members are set
+    PipeFeed feed_;  // last: its thread starts once the other members are set, and ends first
 };
 
 // When its silence was captured: 1.0 s into the block, whose last sample came at its write.
