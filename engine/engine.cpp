@@ -333,7 +333,6 @@ int Engine::QueueFrame(const int32_t* frame)
         if (!worker.running.load(std::memory_order_acquire)) {
             // Started but not yet running: the frame is dropped and counted; the next one
             // queued carries the gap.
-            framesDroppedIdle.fetch_add(1, std::memory_order_relaxed);
             FrameQueueSkip(frameQueue);
             return 0;
         }

@@ -80,13 +80,6 @@ struct DecodeAhead {
 
 class Engine {
 public:
-    // [100 ns] The send timing's margins (send_timing.h).
-    static constexpr int64_t kLateMargin100ns = SendTimingConstants::kLateMargin100ns;
-    static constexpr int64_t kWorkerLate100ns = SendTimingConstants::kWorkerLate100ns;
-    static constexpr int64_t kOnTime100ns = SendTimingConstants::kOnTime100ns;
-    static constexpr int64_t kFirstHold100ns = SendTimingConstants::kFirstHold100ns;
-    static constexpr int64_t kFirstStill100ns = SendTimingConstants::kFirstStill100ns;
-
     // Allocates the engine with its rings; null when memory is short.
     static Engine* Create();
     ~Engine();
@@ -295,7 +288,6 @@ public:
     } beep;
     int32_t recordChannels = 1;  // channels of the record buffer the input path last returned
     std::atomic<uint32_t> refusedBlocks{0};      // input blocks refused for their frame count
-    std::atomic<uint32_t> framesDroppedIdle{0};  // frames dropped while the worker was not running
 
     // ---- no-receive and beep watch
     int64_t noReceiveCount = 0;  // [frames] sent while nothing was received

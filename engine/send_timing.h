@@ -85,8 +85,9 @@
 // time since the start (or the device's start, when later) at its first call was captured before
 // the start, all of it when it holds more than kReplayFactor times that (a buffer replayed: its
 // newest samples are older audio too, and the time since the start is what a live source's first
-// period can hold, so at most that of live audio is lost with it); so is, at every call for kSettle100ns, what the stream holds beyond the time since
-// the start (no device hands over faster than real time; kDriftRoom100ns for a card's clock).
+// period can hold, so at most that of live audio is lost with it); so is, at every call for
+// kSettle100ns, what the stream holds beyond the time since the start (no device hands over
+// faster than real time; kDriftRoom100ns for a card's clock).
 // Such audio is never sent: left out uncounted and without a timestamp gap, by the device side
 // where it is known as the frame is cut, and by the worker, which holds the start's hand-over
 // until its pieces have stopped, where it became known later. The hold: kFirstStill100ns after

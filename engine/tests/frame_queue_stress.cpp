@@ -160,10 +160,8 @@ TEST(InputPathStress, EveryFrameIsQueuedOrCounted)
     for (int i = 0; i < 400 && q->readIndex.load() != q->writeIndex.load(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const uint32_t cut = kBlocks * kBlock / config.frameSize;
-    // A frame cut while the worker was still starting is counted in dropped too (and in
-    // framesDroppedIdle besides, which tells why).
+    // A frame cut while the worker was still starting is counted in dropped too.
     EXPECT_EQ(cut, q->writeIndex.load() + q->dropped.load());
-    EXPECT_LE(e->framesDroppedIdle.load(), q->dropped.load());
     EXPECT_EQ(q->writeIndex.load(), q->readIndex.load());
     EXPECT_GT(q->writeIndex.load(), 0u);
 }

@@ -213,7 +213,6 @@ TEST_P(SendStall, DroppedFramesLeaveATimestampGapOfTheirSamples)
 
     const uint32_t dropped = engine->FramesDropped();
     EXPECT_EQ(dropped, engine->frameQueue->dropped.load() + engine->frameQueue->skipped.load());
-    EXPECT_EQ(0u, engine->framesDroppedIdle.load());
     std::lock_guard<std::mutex> g(path.lock);
     const std::vector<Sent>& sent = path.sent;
     ASSERT_FALSE(sent.empty());
@@ -221,11 +220,11 @@ TEST_P(SendStall, DroppedFramesLeaveATimestampGapOfTheirSamples)
     EXPECT_EQ(static_cast<size_t>(nextFrame / 192), sent.size() + dropped);
     // A stall up to the worker's margin loses nothing; a longer one is cut back to within the
     // margin: what is left of it goes out in time.
-    if (c.stallMs * 10000 <= Engine::kWorkerLate100ns)
+    if (c.stallMs * 10000 <= SendTimingConstants::kWorkerLate100ns)
         EXPECT_EQ(0u, dropped);
     else
         EXPECT_GE(int64_t(dropped) * 4 * 10000,
-                  int64_t(c.stallMs) * 10000 - Engine::kWorkerLate100ns);
+                  int64_t(c.stallMs) * 10000 - SendTimingConstants::kWorkerLate100ns);
     int gaps = 0;
     for (size_t k = 1; k < sent.size(); ++k) {
         EXPECT_EQ(static_cast<uint16_t>(sent[k - 1].sequence + 1), sent[k].sequence) << k;
@@ -394,7 +393,8 @@ TEST_P(LongBlockRow, EveryFrameReachesTheNetwork)
     // calls at once; the still time after a block that came in one call, which more pieces
     // could have followed.
     const int64_t frame100ns = 20 * 10000, ahead100ns = 100 * 10000;
-    const int64_t hold100ns = 48 * ms > 16384 ? Engine::kFirstHold100ns : Engine::kFirstStill100ns;
+    const int64_t hold100ns = 48 * ms > 16384 ? SendTimingConstants::kFirstHold100ns
+                                              : SendTimingConstants::kFirstStill100ns;
     const auto dueBy = [&](int64_t now100ns) {
         if (now100ns < start + hold100ns)
             return size_t{0};
@@ -421,7 +421,6 @@ TEST_P(LongBlockRow, EveryFrameReachesTheNetwork)
         fed100ns.fetch_add(5 * 10000, std::memory_order_relaxed);
     }
     EXPECT_EQ(0u, engine->FramesDropped());
-    EXPECT_EQ(0u, engine->framesDroppedIdle.load());
     std::lock_guard<std::mutex> g(lock);
     ASSERT_EQ(frames, sent.size());
     const uint32_t step = sent.size() > 1 ? sent[1].timestamp - sent[0].timestamp : 0;
