@@ -122,6 +122,11 @@ SendTimingInput::ContinuesFirst(int32_t count, int64_t now, int64_t sinceCall) c
                               : FramesIn(kLeastPiece100ns);
     if (now >= holdEnd)
         return kEnds;
+    // A sliver (the rest of a fragment, less audio than kSameRead100ns) tells nothing of the
+    // source's pace: it belongs to the hand-over it comes in, however late a loaded machine lets
+    // the reader hand it over within the hold.
+    if (MediaTime(count) < kSameRead100ns)
+        return start.rest ? kRest : kPiece;
     if (start.rest || count > kBacklogFactor * piece) {
         // Pieces that came slowly are followed by the rest of their buffer at once, as the
         // machine catches up: part of the hand-over while the stream is behind the time since

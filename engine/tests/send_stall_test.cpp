@@ -781,6 +781,9 @@ struct EventCase {
     // The first hand-over: firstMs of audio handed over at firstAtMs (firstMs - firstAtMs of it
     // captured before the device's start), in pieces of pieceMs pieceGapMs apart (0: at once).
     int32_t firstMs = 20, firstAtMs = 0, pieceMs = 0, pieceGapMs = 0;
+    // Each piece followed a step (5 ms) later by a sliver of this much of the hand-over: the
+    // rest of a fragment, which a loaded machine's reader hands over late.
+    int32_t sliverMs = 0;
     int32_t markMs = -1;  // the device starts (and the host marks it) this long after the engine
     // The first hand-over replays a buffer: more than four times the time since the start, all
     // of it taken as captured before the start, its last firstAtMs too.
@@ -914,15 +917,23 @@ protected:
                 if (pieceLeft > 0) {
                     // The first hand-over, whole or in pieces.
                     const int32_t at = c.firstAtMs > 0 ? c.firstAtMs : c.firstMs;
-                    if (device < at || (pieceLeft < c.firstMs && device < nextPiece))
+                    if (device < at || (pieceLeft < c.firstMs && device < nextPiece && !sliverDue))
                         break;
-                    const int32_t n = c.pieceMs > 0 ? std::min(c.pieceMs, pieceLeft) : pieceLeft;
+                    const int32_t n = std::min(sliverDue       ? c.sliverMs
+                                               : c.pieceMs > 0 ? c.pieceMs
+                                                               : pieceLeft,
+                                               pieceLeft);
                     Deliver(n, c.firstMs - pieceLeft - early + mark, 1);
                     pieceLeft -= n;
-                    nextPiece = device + c.pieceGapMs;
                     if (pieceLeft == 0)
                         handed = c.firstMs;
-                    if (c.pieceGapMs > 0)
+                    if (sliverDue) {
+                        sliverDue = false;
+                        continue;
+                    }
+                    nextPiece = device + c.pieceGapMs;
+                    sliverDue = c.sliverMs > 0 && pieceLeft > 0;
+                    if (c.pieceGapMs > 0 || sliverDue)
                         break;
                     continue;
                 }
@@ -975,13 +986,14 @@ protected:
     int64_t waited100ns = 0;  // the threads' waits to run
     std::vector<Datagram> sent;
     size_t sentBefore = 0;
-    int32_t early = 0;      // [ms] audio captured before the device's start
-    int32_t leftOut = 0;    // [ms] audio of the first hand-over never to be sent
-    int32_t pieceLeft = 0;  // [ms] of the first hand-over still to come
-    int64_t nextPiece = 0;  // [ms, the device's time]
-    int64_t handed = 0;     // [ms] of audio captured up to the last hand-over
-    int64_t delivered = 0;  // [ms] of audio handed over to be sent
-    int64_t lost = 0;       // [ms] of audio the source lost
+    int32_t early = 0;       // [ms] audio captured before the device's start
+    int32_t leftOut = 0;     // [ms] audio of the first hand-over never to be sent
+    int32_t pieceLeft = 0;   // [ms] of the first hand-over still to come
+    int64_t nextPiece = 0;   // [ms, the device's time]
+    bool sliverDue = false;  // a sliver comes at the next step
+    int64_t handed = 0;      // [ms] of audio captured up to the last hand-over
+    int64_t delivered = 0;   // [ms] of audio handed over to be sent
+    int64_t lost = 0;        // [ms] of audio the source lost
     size_t mostInOneStep = 0;
     int64_t mostLead = INT64_MIN;  // [100 ns] the longest lead, from the engine's start
 };
@@ -1303,6 +1315,19 @@ const EventCase kEventCases[] = {
      .replay = true,
      .runMs = 30000,
      .cutsAtMost = 3,
+     .endDelayMs = 2000},
+    // 6 s replayed in pieces of 40 ms, each followed 5 ms later by a sliver of 1 ms, as a loaded
+    // machine's reader hands over the rest of a fragment late.
+    {.name = "replay_6s_pieces_with_late_slivers",
+     .blockMs = 2000,
+     .firstMs = 6020,
+     .firstAtMs = 20,
+     .pieceMs = 40,
+     .pieceGapMs = 10,
+     .sliverMs = 1,
+     .replay = true,
+     .runMs = 30000,
+     .droppedMs = 0,
      .endDelayMs = 2000},
     {.name = "replay_6s",
      .blockMs = 2000,
