@@ -286,7 +286,15 @@ TEST_P(RtpSendE2e, PeerDecodesTheTone)
         next += std::chrono::milliseconds(10);
         std::this_thread::sleep_until(next);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the worker drains its queue
+    // The worker sends what is still queued at its due time: the lead a busy machine's late
+    // blocks raised holds more than a few milliseconds. Waits until the queue is empty; 10 s
+    // end a hang.
+    const FrameQueue* queue = engine->frameQueue;
+    const auto drainBound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (queue->readIndex.load() != queue->writeIndex.load() &&
+           std::chrono::steady_clock::now() < drainBound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(queue->readIndex.load(), queue->writeIndex.load()) << "the queue was not drained";
     engine->ConnectOff();
     EXPECT_EQ(0u, engine->encoder->RefusedPackets());
     delete engine;
