@@ -55,7 +55,8 @@ void SendTimingInput::Start(int32_t rateHz,
     lead = INT64_MIN;
     lastDue = INT64_MIN;
     deviceWaitedAt = workerWaitedAt = -1;
-    starvedSinceCall = 0;
+    starvedSinceCall = starvedCurrent = starvedPrevious = 0;
+    starvedBucketAt = now100ns;
     shared->firstFrames.store(0, kTimingOrder);
     shared->firstBefore.store(0, kTimingOrder);
     shared->firstHold100ns.store(0, kTimingOrder);
@@ -301,12 +302,17 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     // A call that comes at about the pace of its audio, not right after the one before in a
     // backlog or the same read, begins a hand-over of its own.
     const bool handOverBegins = sinceCall >= kSameRead100ns && 2 * sinceCall >= MediaTime(count);
+    // A call at the pace of the audio before it (not a piece of a block that a loaded machine
+    // drains a few milliseconds apart): only such hand-overs show where the source's line is.
+    const bool atPace = 4 * sinceCall >= 3 * lastCallAudio;
+    lastCallAudio = MediaTime(count);
     if (handOverBegins) {
         const int64_t late = sourceLine.Empty() ? INT64_MAX : sourceLine.Value() + kLateMargin100ns;
         const int64_t shift =
             (lastEndWait < earlierEndWait ? lastEndWait : earlierEndWait) - sourceLine.Value();
-        if (lead != INT64_MIN && lastEndWait > late && earlierEndWait > late &&
-            2 * ProgramHeld(now, shift) < shift) {
+        if (lead != INT64_MIN && atPace && lastBeganAtPace && lastEndWait > late &&
+            earlierEndWait > late && 2 * ProgramHeld(now, shift) < shift &&
+            2 * (starvedCurrent + starvedPrevious) < shift) {
             const int64_t firstWait =
                 firstFrameEnd <= frames ? now - MediaTime(firstFrameEnd) : endWait;
             lost = NewLine(shift, now, firstWait);
@@ -317,6 +323,7 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
             earlierEndWait = lastEndWait;
         }
         handOverMost = INT64_MIN;
+        lastBeganAtPace = atPace;
     }
     lastEndWait = endWait;
     // No lead yet (all of the first hand-over left out): nothing is late.
@@ -449,6 +456,14 @@ void SendTimingInput::NoteStarved()
         starvedSinceCall = 0;  // another thread's statistics since the last call
     deviceWaitedAt = device;
     workerWaitedAt = worker;
+    // The waits of the last one to two seconds: a reader starved in slices hands over at about
+    // its audio's pace, each call a little later, so its lateness grows over many calls.
+    if (callAt - starvedBucketAt >= kStarvedSpan100ns) {
+        starvedPrevious = callAt - starvedBucketAt < 2 * kStarvedSpan100ns ? starvedCurrent : 0;
+        starvedCurrent = 0;
+        starvedBucketAt = callAt;
+    }
+    starvedCurrent += starvedSinceCall;
 }
 
 int64_t SendTimingInput::ProgramHeld(int64_t now, int64_t lateness) const

@@ -57,8 +57,12 @@
 // longest wait alone allows, shows the lateness again and keeps it learned.
 //
 // A new line. When two hand-overs in a row end late (their newest samples wait more than
-// kLateMargin100ns beyond the source's line, the least such wait of the last seconds), the program
-// not held meanwhile, the source's line has moved: no backlog follows that could bring it back.
+// kLateMargin100ns beyond the source's line, the least such wait of the last seconds), each come
+// at the pace of the audio before it (not pieces of a block a loaded machine drains a few
+// milliseconds apart), the program not held meanwhile (its threads did not wait to run for half
+// of the shift over the last kStarvedSpan100ns to twice that either: a reader starved in slices
+// hands over at about its audio's pace, each call a little later), the source's line has moved:
+// no backlog follows that could bring it back.
 // Judged at the next hand-over, by the smaller of the two:
 //  - Up to kPaceStep100ns: the source keeps a new pace (a writer or a capture that fell behind
 //    and stays there, a headset's link). The lead follows it at once and nothing more is dropped:
@@ -270,6 +274,10 @@ struct SendTimingConstants {
     // [100 ns] room the lead leaves in the frame queue: the worker's 100 ms ahead and a block's
     // frames being queued.
     static constexpr int64_t kQueueRoom100ns = 300 * 10000;
+    // [100 ns] the span over which the threads' waits are summed for a source's new line: a
+    // line that moved while the program waited to run for half of it is the program's, not the
+    // source's.
+    static constexpr int64_t kStarvedSpan100ns = 1000 * 10000;
 };
 
 // The device thread's side.
@@ -383,9 +391,14 @@ private:
     int64_t deviceWaitedAt = -1;    // [100 ns] the threads' waits at the call before (-1: unknown)
     int64_t workerWaitedAt = -1;
     int64_t starvedSinceCall = 0;      // [100 ns] the larger of their waits since the call before
+    int64_t starvedCurrent = 0;        // [100 ns] ... summed since starvedBucketAt
+    int64_t starvedPrevious = 0;       // [100 ns] ... over the span before
+    int64_t starvedBucketAt = 0;       // [100 ns, engine clock]
     int64_t handOverMost = INT64_MIN;  // [100 ns] the longest wait queued since the hand-over began
     int64_t lastEndWait = 0;           // [100 ns] the end wait of the call before
     int64_t earlierEndWait = INT64_MIN;  // [100 ns] ... of the hand-over before the last
+    int64_t lastCallAudio = 0;           // [100 ns] the audio of the call before
+    bool lastBeganAtPace = false;        // the last hand-over came at the pace of the audio before
 
     SendWindow longestWait{true, kWaitSpan100ns};  // [100 ns] waits of accepted frames
     SendWindow sourceLine{false, kWaitSpan100ns};  // [100 ns] end waits of the calls
