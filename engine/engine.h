@@ -287,7 +287,7 @@ public:
         int32_t coeff = 0;       // 2 pi x 480 x 65536 / inputRate
     } beep;
     int32_t recordChannels = 1;  // channels of the record buffer the input path last returned
-    std::atomic<uint32_t> refusedBlocks{0};      // input blocks refused for their frame count
+    std::atomic<uint32_t> refusedBlocks{0};  // input blocks refused for their frame count
 
     // ---- no-receive and beep watch
     int64_t noReceiveCount = 0;  // [frames] sent while nothing was received

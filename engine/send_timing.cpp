@@ -307,12 +307,15 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     const bool atPace = 4 * sinceCall >= 3 * lastCallAudio;
     lastCallAudio = MediaTime(count);
     if (handOverBegins) {
+        // Both ends late beyond the line (none known yet: nothing is late).
         const int64_t late = sourceLine.Empty() ? INT64_MAX : sourceLine.Value() + kLateMargin100ns;
+        const bool bothLate = lastEndWait > late && earlierEndWait > late;
         const int64_t shift =
-            (lastEndWait < earlierEndWait ? lastEndWait : earlierEndWait) - sourceLine.Value();
-        if (lead != INT64_MIN && atPace && lastBeganAtPace && lastEndWait > late &&
-            earlierEndWait > late && 2 * ProgramHeld(now, shift) < shift &&
-            2 * (starvedCurrent + starvedPrevious) < shift) {
+            bothLate
+                ? (lastEndWait < earlierEndWait ? lastEndWait : earlierEndWait) - sourceLine.Value()
+                : 0;
+        if (bothLate && lead != INT64_MIN && atPace && lastBeganAtPace &&
+            2 * ProgramHeld(now, shift) < shift && 2 * (starvedCurrent + starvedPrevious) < shift) {
             const int64_t firstWait =
                 firstFrameEnd <= frames ? now - MediaTime(firstFrameEnd) : endWait;
             lost = NewLine(shift, now, firstWait);
