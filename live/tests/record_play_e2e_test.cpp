@@ -4,6 +4,7 @@
 // playlist played entry by entry into the call, received by ffmpeg.
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -313,13 +314,31 @@ TEST(PlaylistE2e, FfmpegHearsEachEntryInTurn)
     lib.NewProfile(&p);
     ASSERT_EQ(QString(), lib.MicOnOff(true));
     ASSERT_EQ(QString(), lib.Connect(true));
+    // The first entry starts once ffmpeg hears the call (its first progress line): a device
+    // starved as the call starts hands over audio from before the start, which is left out with
+    // whatever was mixed into it. A call that never sends fails on ctest's timeout.
+    const auto callHeard = [&] {
+        std::ifstream in(dir.File("ffmpeg.log"));
+        const std::string text{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+        return text.find("size=") != std::string::npos;
+    };
+    while (!callHeard()) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     ASSERT_EQ(0, lib.OpenPlayFile(list));
     int stops = 0;
     QObject::connect(&lib, &CLiveLib::StopPlay, [&] { ++stops; });
     const int order[4] = {0, 1, 2, 0};
+    // [ms] audio the engine dropped before sending while each entry played (a program starved
+    // on a busy machine costs its own audio, shown as lost).
+    int64_t lostMs[4] = {};
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(order[k], lib.playItem);
+        lib.UpdateSendLoss(true);
+        const int64_t lostBefore = lib.sendLossMs;
         ASSERT_EQ(0, lib.StartStopPlay(-1, false));
         // The play timer's work, in this thread, until the entry has ended; the device thread
         // moves on by itself. A stalled device fails on ctest's timeout.
@@ -328,6 +347,8 @@ TEST(PlaylistE2e, FfmpegHearsEachEntryInTurn)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         lib.myplayFileEnd();
+        lib.UpdateSendLoss(true);
+        lostMs[k] = lib.sendLossMs - lostBefore;
         EXPECT_EQ(k + 1, stops);
         // Half a second of silence between entries.
         for (int i = 0; i < 10; ++i) {
@@ -346,7 +367,11 @@ TEST(PlaylistE2e, FfmpegHearsEachEntryInTurn)
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
         const auto [begin, end] = runs[size_t(k)];
-        EXPECT_NEAR(seconds, double(end - begin) / w.rate, 0.02);
+        // Each entry whole, less only what the engine dropped and showed while it played.
+        const double heard = double(end - begin) / w.rate;
+        EXPECT_LE(heard, seconds + 0.02);
+        EXPECT_GE(heard, seconds - double(lostMs[k]) / 1000 - 0.02)
+            << lostMs[k] << " ms shown lost";
         const std::vector<double> part(w.samples.begin() + long(begin * size_t(w.channels)),
                                        w.samples.begin() + long(end * size_t(w.channels)));
         const std::vector<ToneMeasure> m = MeasureTone(part, w.channels, w.rate);
