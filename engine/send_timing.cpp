@@ -55,7 +55,7 @@ void SendTimingInput::Start(int32_t rateHz,
     lead = INT64_MIN;
     lastDue = INT64_MIN;
     deviceWaitedAt = workerWaitedAt = -1;
-    starvedSinceCall = starvedCurrent = starvedPrevious = 0;
+    starvedSinceCall = starvedCurrent = starvedPrevious = starvedTotal = 0;
     starvedBucketAt = now100ns;
     shared->firstFrames.store(0, kTimingOrder);
     shared->firstBefore.store(0, kTimingOrder);
@@ -83,6 +83,7 @@ void SendTimingInput::Restart(int64_t now)
     lateDropping = false;
     handOverMost = INT64_MIN;
     earlierEndWait = INT64_MIN;
+    paceFromAt = INT64_MIN;
     episode = kNoEpisode;
     episodeFresh = false;
     allowance = INT64_MIN;
@@ -314,7 +315,11 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
             bothLate
                 ? (lastEndWait < earlierEndWait ? lastEndWait : earlierEndWait) - sourceLine.Value()
                 : 0;
-        if (bothLate && lead != INT64_MIN && atPace && lastBeganAtPace &&
+        // The pace is the source's only when the reader ran meanwhile: a reader that waited to
+        // run between its reads hands a block it drains over at about its audio's pace too.
+        const bool paceOwn = paceFromAt == INT64_MIN ||
+                             kPaceWaits * (starvedTotal - paceFromStarved) < now - paceFromAt;
+        if (bothLate && lead != INT64_MIN && atPace && lastBeganAtPace && paceOwn &&
             2 * ProgramHeld(now, shift) < shift && 2 * (starvedCurrent + starvedPrevious) < shift) {
             const int64_t firstWait =
                 firstFrameEnd <= frames ? now - MediaTime(firstFrameEnd) : endWait;
@@ -327,6 +332,8 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
         }
         handOverMost = INT64_MIN;
         lastBeganAtPace = atPace;
+        paceFromAt = now - sinceCall;
+        paceFromStarved = starvedTotal - starvedSinceCall;
     }
     lastEndWait = endWait;
     // No lead yet (all of the first hand-over left out): nothing is late.
@@ -467,6 +474,7 @@ void SendTimingInput::NoteStarved()
         starvedBucketAt = callAt;
     }
     starvedCurrent += starvedSinceCall;
+    starvedTotal += starvedSinceCall;
 }
 
 int64_t SendTimingInput::ProgramHeld(int64_t now, int64_t lateness) const

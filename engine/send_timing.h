@@ -59,7 +59,9 @@
 // A new line. When two hand-overs in a row end late (their newest samples wait more than
 // kLateMargin100ns beyond the source's line, the least such wait of the last seconds), each come
 // at the pace of the audio before it (not pieces of a block a loaded machine drains a few
-// milliseconds apart), the program not held meanwhile (its threads did not wait to run for half
+// milliseconds apart, nor pieces a reader starved between its reads drains at about that pace:
+// its threads waited to run for a quarter of the time since the call before the first of them),
+// the program not held meanwhile (its threads did not wait to run for half
 // of the shift over the last kStarvedSpan100ns to twice that either: a reader starved in slices
 // hands over at about its audio's pace, each call a little later), the source's line has moved:
 // no backlog follows that could bring it back.
@@ -278,6 +280,10 @@ struct SendTimingConstants {
     // line that moved while the program waited to run for half of it is the program's, not the
     // source's.
     static constexpr int64_t kStarvedSpan100ns = 1000 * 10000;
+    // Hand-overs at the pace of their audio show the source's line only when the threads waited
+    // to run for less than 1/kPaceWaits of the time since the call before the last one began: a
+    // reader starved between its reads drains a block at about its audio's pace as well.
+    static constexpr int64_t kPaceWaits = 4;
 };
 
 // The device thread's side.
@@ -399,6 +405,9 @@ private:
     int64_t earlierEndWait = INT64_MIN;  // [100 ns] ... of the hand-over before the last
     int64_t lastCallAudio = 0;           // [100 ns] the audio of the call before
     bool lastBeganAtPace = false;        // the last hand-over came at the pace of the audio before
+    int64_t starvedTotal = 0;            // [100 ns] the threads' waits since the start, summed
+    int64_t paceFromAt = INT64_MIN;      // [100 ns] the call before the last hand-over began
+    int64_t paceFromStarved = 0;         // [100 ns] starvedTotal then
 
     SendWindow longestWait{true, kWaitSpan100ns};  // [100 ns] waits of accepted frames
     SendWindow sourceLine{false, kWaitSpan100ns};  // [100 ns] end waits of the calls

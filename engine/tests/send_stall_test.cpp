@@ -773,6 +773,11 @@ struct EventCase {
     // (the kernel's statistics); the source's server runs on and keeps what they did not read.
     std::vector<EventStall> starves;
     bool waitsKnown = true;  // false: the kernel's statistics are not there
+    // A reader starved between the pieces of each block it drains: within each span, a block
+    // that came whole is handed over in pieces of drainPieceMs drainGapMs apart, the device
+    // thread waiting to run in between (the kernel's statistics); no audio is lost.
+    std::vector<EventStall> drains;
+    int32_t drainPieceMs = 160, drainGapMs = 130;
     // The source's block from each time on (its capture time): {atMs, blockMs}.
     std::vector<std::pair<int32_t, int32_t>> blockChanges;
     // At each change the block in flight is lost (a stream moved off a source before its next
@@ -913,7 +918,22 @@ protected:
             // The device's own time: from its start. Audio at position p (ms of the stream,
             // the part from before the start included) was captured at p - early + mark.
             const int64_t device = now - mark;
+            if (drainLeft > 0)
+                waited100ns += 5 * 10000;  // the reader waits to run between two pieces
             while (!stalled && device > 0) {
+                if (drainLeft > 0) {
+                    // The next piece of a block being drained.
+                    if (device < drainNext)
+                        break;
+                    const int32_t n = std::min(c.drainPieceMs, drainLeft);
+                    Deliver(n, handed - early + mark, send);
+                    handed += n;
+                    drainLeft -= n;
+                    drainNext = device + c.drainGapMs;
+                    if (drainLeft > 0)
+                        break;
+                    continue;
+                }
                 if (pieceLeft > 0) {
                     // The first hand-over, whole or in pieces.
                     const int32_t at = c.firstAtMs > 0 ? c.firstAtMs : c.firstMs;
@@ -947,6 +967,11 @@ protected:
                 const int32_t length = BlockAt(handed - early);
                 if (device < handed - early + length + BehindAt(device))
                     break;
+                if (length > c.drainPieceMs && Within(c.drains, device)) {
+                    drainLeft = length;
+                    drainNext = device;
+                    continue;
+                }
                 Deliver(length, handed - early + mark, send);
                 handed += length;
             }
@@ -991,6 +1016,8 @@ protected:
     int32_t pieceLeft = 0;   // [ms] of the first hand-over still to come
     int64_t nextPiece = 0;   // [ms, the device's time]
     bool sliverDue = false;  // a sliver comes at the next step
+    int32_t drainLeft = 0;   // [ms] of a block being drained in pieces
+    int64_t drainNext = 0;   // [ms, the device's time] its next piece
     int64_t handed = 0;      // [ms] of audio captured up to the last hand-over
     int64_t delivered = 0;   // [ms] of audio handed over to be sent
     int64_t lost = 0;        // [ms] of audio the source lost
@@ -1375,6 +1402,15 @@ const EventCase kEventCases[] = {
      .starves = Stalls(10000, 1900, 12, 20000),
      .runMs = 260000,
      .cutsAtMost = 24},
+    // 2 s blocks that a reader starved between its reads drains in 160 ms pieces 130 ms apart
+    // (at about their audio's pace) for a minute: the blocks come late, which the waits show as
+    // the program's; no new line, so no gap the source never lost.
+    {.name = "blocks_of_2s_drained_by_a_starved_reader",
+     .blockMs = 2000,
+     .firstMs = 2000,
+     .drains = {{20000, 60000}},
+     .runMs = 110000,
+     .cutsAtMost = 31},
     {.name = "starved_0_6s_every_5s_12_times",
      .starves = Stalls(10000, 600, 12, 5000),
      .runMs = 80000,
