@@ -130,6 +130,13 @@ SendTimingInput::ContinuesFirst(int32_t count, int64_t now, int64_t sinceCall) c
     if (MediaTime(count) < kSameRead100ns)
         return start.rest ? kRest : kPiece;
     if (start.rest || count > kBacklogFactor * piece) {
+        // A backlog that brings the stream beyond the time since the start (no device hands
+        // over faster than real time; kDriftRoom100ns for a card's clock), less what is known
+        // to be older already, is more of the buffer the hand-over drains: part of it, so that
+        // what of it was captured before the start is known before any is sent.
+        if (sinceStart &&
+            frames + count - start.before > FramesIn(now - start.ref + kDriftRoom100ns))
+            return kRest;
         // Pieces that came slowly are followed by the rest of their buffer at once, as the
         // machine catches up: part of the hand-over while the stream is behind the time since
         // the start, so that what of it was captured before the start is known before any is sent.

@@ -83,7 +83,8 @@
 // The start. The start's hand-over is the calls from the first one after the start that are its
 // pieces: each comes before the hold (below) runs out, is no larger than the pieces before it (a
 // reader hands a buffer over in pieces of about one size; a call of more than kBacklogFactor
-// times the largest piece is a backlog that follows), and
+// times the largest piece is a backlog that follows, unless it brings the stream beyond the time
+// since the start, less what is known to be older: more of the same buffer), and
 // comes sooner than the time its audio lasts (a buffer drained; a call at the pace of its audio
 // is a live source's next period, which must not be held), or within kSameRead100ns of the one
 // before. It is taken whole: it sets the lead but does not teach the longest wait (Qt hands

@@ -786,6 +786,10 @@ struct EventCase {
     // The first hand-over: firstMs of audio handed over at firstAtMs (firstMs - firstAtMs of it
     // captured before the device's start), in pieces of pieceMs pieceGapMs apart (0: at once).
     int32_t firstMs = 20, firstAtMs = 0, pieceMs = 0, pieceGapMs = 0;
+    int32_t laterPieceMs = 0;  // the pieces after the first: this long (0: pieceMs)
+    // Audio captured before the start that goes out as live: the source's latency as a backlog
+    // that shows older audio came, which no call can tell from live audio.
+    int32_t olderSentMs = 0;
     // Each piece followed a step (5 ms) later by a sliver of this much of the hand-over: the
     // rest of a fragment, which a loaded machine's reader hands over late.
     int32_t sliverMs = 0;
@@ -843,7 +847,7 @@ protected:
         startClock100ns = manual.t100ns;
         const EventCase& c = GetParam();
         early = c.firstAtMs > 0 ? c.firstMs - c.firstAtMs : 0;
-        leftOut = c.replay ? c.firstMs : early;
+        leftOut = c.replay ? c.firstMs : early - c.olderSentMs;
         pieceLeft = c.firstMs;
     }
     int64_t Now() const { return manual.t100ns / 10000 - 1000; }  // the clock started at 1000 ms
@@ -939,9 +943,11 @@ protected:
                     const int32_t at = c.firstAtMs > 0 ? c.firstAtMs : c.firstMs;
                     if (device < at || (pieceLeft < c.firstMs && device < nextPiece && !sliverDue))
                         break;
-                    const int32_t n = std::min(sliverDue       ? c.sliverMs
-                                               : c.pieceMs > 0 ? c.pieceMs
-                                                               : pieceLeft,
+                    const int32_t piece =
+                        pieceLeft < c.firstMs && c.laterPieceMs > 0 ? c.laterPieceMs : c.pieceMs;
+                    const int32_t n = std::min(sliverDue   ? c.sliverMs
+                                               : piece > 0 ? piece
+                                                           : pieceLeft,
                                                pieceLeft);
                     Deliver(n, c.firstMs - pieceLeft - early + mark, 1);
                     pieceLeft -= n;
@@ -1200,7 +1206,7 @@ TEST_P(SendTimingEvents, StallsAreCutBlocksLearnedAndTheStartKeptClean)
     // Nothing captured before the start is sent.
     const int64_t origin = c.markMs > 0 ? c.markMs : 0;
     for (const Datagram& d : sent)
-        ASSERT_GE(d.capturedMs, origin) << "sent at " << d.atMs << " ms";
+        ASSERT_GE(d.capturedMs, origin - c.olderSentMs) << "sent at " << d.atMs << " ms";
 }
 
 std::vector<EventStall> Stalls(int32_t firstAtMs, int32_t ms, int count, int32_t everyMs)
@@ -1402,6 +1408,20 @@ const EventCase kEventCases[] = {
      .starves = Stalls(10000, 1900, 12, 20000),
      .runMs = 260000,
      .cutsAtMost = 24},
+    // A buffer drained as the call starts: a first piece of 20 ms, then, 5 ms later, the rest
+    // (1,020 ms), all but the last 40 ms captured before the start. The rest is more than twice
+    // the first piece, but it brings the stream beyond the time since the start: more of the
+    // same buffer, left out before any of it is sent, but for the frame its 5 ms hide.
+    {.name = "buffer_drained_after_a_first_piece",
+     .firstMs = 1040,
+     .firstAtMs = 40,
+     .pieceMs = 20,
+     .pieceGapMs = 5,
+     .laterPieceMs = 1020,
+     .olderSentMs = 4,
+     .runMs = 30000,
+     .cutsAtMost = 1,
+     .endDelayMs = 20},
     // 2 s blocks that a reader starved between its reads drains in 160 ms pieces 130 ms apart
     // (at about their audio's pace) for a minute: the blocks come late, which the waits show as
     // the program's; no new line, so no gap the source never lost.
