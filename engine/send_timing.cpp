@@ -56,6 +56,8 @@ void SendTimingInput::Start(int32_t rateHz,
     lastDue = INT64_MIN;
     deviceWaitedAt = workerWaitedAt = -1;
     starvedSinceCall = starvedCurrent = starvedPrevious = starvedTotal = 0;
+    unconfirmed.pending = false;
+    stepSeen = INT64_MIN;
     starvedBucketAt = now100ns;
     shared->firstFrames.store(0, kTimingOrder);
     shared->firstBefore.store(0, kTimingOrder);
@@ -275,7 +277,20 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     }
     callAt = now;
     frames += count;
+    // The step first: the waits read after it are at least as new as what it read.
+    stepSeen = shared->workerStep100ns.load(std::memory_order_acquire);
     NoteStarved();
+    if (unconfirmed.pending) {
+        unconfirmed.starved += starvedSinceCall;
+        if (2 * unconfirmed.starved >= unconfirmed.lateness) {
+            lateSeen = unconfirmed.lateSeenBefore;
+            if (unconfirmed.again)
+                learnAfter = false;
+            unconfirmed.pending = false;
+        } else if (stepSeen != INT64_MIN && stepSeen >= unconfirmed.openedAt) {
+            unconfirmed.pending = false;  // the waits since it opened are read: the source's
+        }
+    }
     int64_t endWait = now - MediaTime(frames);
     longestWait.Age(now);
     sourceLine.Age(now);
@@ -346,6 +361,19 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     // No lead yet (all of the first hand-over left out): nothing is late.
     const int64_t bound = lead != INT64_MIN ? lead + kLateMargin100ns : INT64_MAX;
 
+    if (episode != kNoEpisode && episode != kProgramStall) {
+        // The kernel counts a thread's wait to run once it runs again, and the worker reads it
+        // at its next step, which follows the device's first call after a starved spell: what
+        // shows the waits later (at the latest the call after the backlog, as it ends) makes it
+        // a stall of the program still, before it ends or is learned.
+        episodeStarved += starvedSinceCall;
+        if (2 * episodeStarved >= episodeLateness) {
+            if (episode == kFirstLateness || episode == kLatenessAgain)
+                lateSeen = lateSeenBefore;
+            episode = kProgramStall;
+            allowance = INT64_MIN;
+        }
+    }
     // An episode ends with the call whose last sample came fresh; the calls of its backlog
     // after that one are judged afresh.
     if (episode != kNoEpisode && episodeFresh)
@@ -373,23 +401,12 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
         // again and stays learned.
         learned.See(firstWait, now);
     }
-    if (episode != kNoEpisode && episode != kProgramStall) {
-        // The threads' waits come with the worker's next step, which may follow the device's
-        // first call after a starved spell: what shows them later makes it a stall of the
-        // program still, before it is learned.
-        episodeStarved += starvedSinceCall;
-        if (2 * episodeStarved >= episodeLateness) {
-            if (episode == kFirstLateness || episode == kLatenessAgain)
-                lateSeen = lateSeenBefore;
-            episode = kProgramStall;
-            allowance = INT64_MIN;
-        }
-    }
     if (lateStart && episode == kNoEpisode) {
         const int64_t lateness = firstWait - (lead != INT64_MIN ? lead : 0);
         OpenEpisode(Classify(now, lateness), firstWait, now);
         episodeLateness = lateness;
         episodeStarved = starvedSinceCall;
+        episodeOpenedAt = now;
     }
     episodeFresh = endWait <= (episode != kNoEpisode ? episodeBound : bound);
     sourceLine.Add(endWait);
@@ -533,6 +550,15 @@ void SendTimingInput::EndEpisode()
     if (episode == kLatenessAgain) {
         learnAfter = true;
         learnWait = allowance < episodeWait ? allowance : episodeWait;
+    }
+    if ((episode == kFirstLateness || episode == kLatenessAgain) &&
+        (stepSeen == INT64_MIN || stepSeen < episodeOpenedAt)) {
+        unconfirmed.pending = true;
+        unconfirmed.again = episode == kLatenessAgain;
+        unconfirmed.openedAt = episodeOpenedAt;
+        unconfirmed.lateness = episodeLateness;
+        unconfirmed.starved = episodeStarved;
+        unconfirmed.lateSeenBefore = lateSeenBefore;
     }
     episode = kNoEpisode;
     allowance = INT64_MIN;

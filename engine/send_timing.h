@@ -28,9 +28,11 @@
 //    the system tells: the encode worker made no step (the process stopped), or the device
 //    thread or the worker waited to run (its cores starved; the kernel's scheduling statistics,
 //    thread_waits.h, read by the worker, never on the device thread: a starved thread runs in
-//    short slices, which its steps alone do not show). Those waits come with the worker's next
-//    step, which may follow the device's first call after a starved spell: an episode they show
-//    later becomes a stall of the program still, forgotten as a lateness. Nothing the lead
+//    short slices, which its steps alone do not show). The kernel counts a wait once the
+//    thread runs again, and the worker reads it at its next step, which follows the device's
+//    first call after a starved spell: an episode the waits show later, even one that ended
+//    with its backlog's run of calls, becomes a stall of the program still, forgotten as a
+//    lateness. Nothing the lead
 //    could buy would help: the worker
 //    was held with the device, so the wire has its hole whatever the lead, and a raised lead would
 //    only be dropped by the worker as late. Cut (its frames beyond the lead dropped, as the worker
@@ -394,8 +396,21 @@ private:
     int64_t episodeLateness = 0;    // [100 ns] its lateness beyond the lead as it opened
     int64_t episodeStarved = 0;     // [100 ns] the threads' waits since it opened
     SendMemory lateSeenBefore;      // lateSeen before it opened
-    bool lateDropping = false;      // the frame before was dropped as late
-    int64_t deviceWaitedAt = -1;    // [100 ns] the threads' waits at the call before (-1: unknown)
+    int64_t episodeOpenedAt = 0;    // [100 ns] the call that opened it
+    int64_t stepSeen = INT64_MIN;   // [100 ns] the worker's last step, as this call began
+    // A lateness that ended before the worker had read the threads' waits since it opened
+    // (its backlog came in one run of calls): what they show at the next calls may still make
+    // it a stall of the program, which is forgotten as a lateness.
+    struct Unconfirmed {
+        bool pending = false;
+        bool again = false;    // a lateness shown again (learnAfter set as it ended)
+        int64_t openedAt = 0;  // [100 ns]
+        int64_t lateness = 0;  // [100 ns]
+        int64_t starved = 0;   // [100 ns] the threads' waits seen since it opened
+        SendMemory lateSeenBefore;
+    } unconfirmed;
+    bool lateDropping = false;    // the frame before was dropped as late
+    int64_t deviceWaitedAt = -1;  // [100 ns] the threads' waits at the call before (-1: unknown)
     int64_t workerWaitedAt = -1;
     int64_t starvedSinceCall = 0;      // [100 ns] the larger of their waits since the call before
     int64_t starvedCurrent = 0;        // [100 ns] ... summed since starvedBucketAt

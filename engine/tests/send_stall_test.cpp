@@ -773,6 +773,10 @@ struct EventCase {
     // (the kernel's statistics); the source's server runs on and keeps what they did not read.
     std::vector<EventStall> starves;
     bool waitsKnown = true;  // false: the kernel's statistics are not there
+    // true: a wait to run shows in the statistics only once the thread runs again, as the
+    // kernel counts it, so the device's first call after a starved spell comes before the
+    // worker has read it.
+    bool waitsShownWhenRun = false;
     // A reader starved between the pieces of each block it drains: within each span, a block
     // that came whole is handed over in pieces of drainPieceMs drainGapMs apart, the device
     // thread waiting to run in between (the kernel's statistics); no audio is lost.
@@ -915,8 +919,14 @@ protected:
             if (c.markMs >= 0 && now == c.markMs)
                 engine->MarkInputStart();
             const bool starved = Starved(now, false);
-            if (starved)
+            if (starved && c.waitsShownWhenRun) {
+                waitedUnseen100ns += 5 * 10000;
+            } else if (starved) {
                 waited100ns += 5 * 10000;
+            } else {
+                waited100ns += waitedUnseen100ns;
+                waitedUnseen100ns = 0;
+            }
             const bool stalled = Within(c.stalls, now) || starved;
             const int32_t send = Within(c.pauses, now) ? 0 : 1;
             // The device's own time: from its start. Audio at position p (ms of the stream,
@@ -1014,7 +1024,8 @@ protected:
     std::unique_ptr<Engine> engine;
     ManualClock manual{1000 * 10000};
     int64_t startClock100ns = 0;
-    int64_t waited100ns = 0;  // the threads' waits to run
+    int64_t waited100ns = 0;        // the threads' waits to run
+    int64_t waitedUnseen100ns = 0;  // ... not yet shown (waitsShownWhenRun)
     std::vector<Datagram> sent;
     size_t sentBefore = 0;
     int32_t early = 0;       // [ms] audio captured before the device's start
@@ -1431,6 +1442,11 @@ const EventCase kEventCases[] = {
      .drains = {{20000, 60000}},
      .runMs = 110000,
      .cutsAtMost = 31},
+    {.name = "starved_1_2s_every_12s_waits_shown_when_run",
+     .starves = Stalls(10000, 1200, 20, 12000),
+     .waitsShownWhenRun = true,
+     .runMs = 250000,
+     .cutsAtMost = 40},
     {.name = "starved_0_6s_every_5s_12_times",
      .starves = Stalls(10000, 600, 12, 5000),
      .runMs = 80000,
