@@ -281,14 +281,23 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     stepSeen = shared->workerStep100ns.load(std::memory_order_acquire);
     NoteStarved();
     if (unconfirmed.pending) {
+        // The kernel counts a thread's wait to run once it runs again, and the worker reads it
+        // at its next step, which follows the device's first call after a starved spell: what
+        // shows the waits later makes a lateness a stall of the program still, forgotten as a
+        // lateness, whether it is open or ended with its backlog's run of calls.
         unconfirmed.starved += starvedSinceCall;
+        const bool open = episode != kNoEpisode && episode != kProgramStall;
         if (2 * unconfirmed.starved >= unconfirmed.lateness) {
             lateSeen = unconfirmed.lateSeenBefore;
-            if (unconfirmed.again)
+            if (open) {
+                episode = kProgramStall;
+                allowance = INT64_MIN;
+            } else if (unconfirmed.again) {
                 learnAfter = false;
+            }
             unconfirmed.pending = false;
-        } else if (stepSeen != INT64_MIN && stepSeen >= unconfirmed.openedAt) {
-            unconfirmed.pending = false;  // the waits since it opened are read: the source's
+        } else if (!open && stepSeen != INT64_MIN && stepSeen >= unconfirmed.openedAt) {
+            unconfirmed.pending = false;  // ended, and the waits since it opened are read
         }
     }
     int64_t endWait = now - MediaTime(frames);
@@ -361,19 +370,6 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     // No lead yet (all of the first hand-over left out): nothing is late.
     const int64_t bound = lead != INT64_MIN ? lead + kLateMargin100ns : INT64_MAX;
 
-    if (episode != kNoEpisode && episode != kProgramStall) {
-        // The kernel counts a thread's wait to run once it runs again, and the worker reads it
-        // at its next step, which follows the device's first call after a starved spell: what
-        // shows the waits later (at the latest the call after the backlog, as it ends) makes it
-        // a stall of the program still, before it ends or is learned.
-        episodeStarved += starvedSinceCall;
-        if (2 * episodeStarved >= episodeLateness) {
-            if (episode == kFirstLateness || episode == kLatenessAgain)
-                lateSeen = lateSeenBefore;
-            episode = kProgramStall;
-            allowance = INT64_MIN;
-        }
-    }
     // An episode ends with the call whose last sample came fresh; the calls of its backlog
     // after that one are judged afresh.
     if (episode != kNoEpisode && episodeFresh)
@@ -403,10 +399,7 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     }
     if (lateStart && episode == kNoEpisode) {
         const int64_t lateness = firstWait - (lead != INT64_MIN ? lead : 0);
-        OpenEpisode(Classify(now, lateness), firstWait, now);
-        episodeLateness = lateness;
-        episodeStarved = starvedSinceCall;
-        episodeOpenedAt = now;
+        OpenEpisode(Classify(now, lateness), lateness, firstWait, now);
     }
     episodeFresh = endWait <= (episode != kNoEpisode ? episodeBound : bound);
     sourceLine.Add(endWait);
@@ -522,14 +515,15 @@ int64_t SendTimingInput::WorkerHeldWithin(int64_t from, int64_t to) const
     return held;
 }
 
-void SendTimingInput::OpenEpisode(Episode kind, int64_t firstWait, int64_t now)
+void SendTimingInput::OpenEpisode(Episode kind, int64_t lateness, int64_t firstWait, int64_t now)
 {
     episode = kind;
     allowance = INT64_MIN;
     episodeBase = longestWait.Empty() ? (lead != INT64_MIN ? lead : 0) : longestWait.Value();
     episodeWait = firstWait;
     episodeBound = lead != INT64_MIN ? lead + kLateMargin100ns : INT64_MAX;
-    lateSeenBefore = lateSeen;
+    if (kind != kProgramStall)
+        unconfirmed = {true, kind == kLatenessAgain, now, lateness, starvedSinceCall, lateSeen};
     if (kind == kFirstLateness) {
         lateSeen.See(firstWait, now);
     } else if (kind == kSettling) {
@@ -550,15 +544,6 @@ void SendTimingInput::EndEpisode()
     if (episode == kLatenessAgain) {
         learnAfter = true;
         learnWait = allowance < episodeWait ? allowance : episodeWait;
-    }
-    if ((episode == kFirstLateness || episode == kLatenessAgain) &&
-        (stepSeen == INT64_MIN || stepSeen < episodeOpenedAt)) {
-        unconfirmed.pending = true;
-        unconfirmed.again = episode == kLatenessAgain;
-        unconfirmed.openedAt = episodeOpenedAt;
-        unconfirmed.lateness = episodeLateness;
-        unconfirmed.starved = episodeStarved;
-        unconfirmed.lateSeenBefore = lateSeenBefore;
     }
     episode = kNoEpisode;
     allowance = INT64_MIN;

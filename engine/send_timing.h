@@ -341,7 +341,7 @@ private:
     // [100 ns] how much of the lateness before now the program could not run: stopped (the
     // worker made no step) or starved (its threads waited to run).
     int64_t ProgramHeld(int64_t now, int64_t lateness) const;
-    void OpenEpisode(Episode kind, int64_t firstWait, int64_t now);
+    void OpenEpisode(Episode kind, int64_t lateness, int64_t firstWait, int64_t now);
     // A new line of the source, shift beyond the old one: a pace the lead follows, or audio
     // lost (a gap of the frames returned). firstWait: the current call's first frame's wait.
     int64_t NewLine(int64_t shift, int64_t now, int64_t firstWait);
@@ -393,10 +393,6 @@ private:
     int64_t episodeBound = 0;       // [100 ns] the bound as it opened: its backlog is fresh below
     bool learnAfter = false;        // a lateness again closed: learned if the next is on time
     int64_t learnWait = 0;          // [100 ns] its first wait
-    int64_t episodeLateness = 0;    // [100 ns] its lateness beyond the lead as it opened
-    int64_t episodeStarved = 0;     // [100 ns] the threads' waits since it opened
-    SendMemory lateSeenBefore;      // lateSeen before it opened
-    int64_t episodeOpenedAt = 0;    // [100 ns] the call that opened it
     int64_t stepSeen = INT64_MIN;   // [100 ns] the worker's last step, as this call began
     // A lateness that ended before the worker had read the threads' waits since it opened
     // (its backlog came in one run of calls): what they show at the next calls may still make
