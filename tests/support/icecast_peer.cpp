@@ -10,6 +10,7 @@
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -101,6 +102,14 @@ bool IcecastPeer::StartOn(uint16_t httpPort, uint16_t icyPort)
             if (AnswersUntil(http, until))
                 return true;
             error = "icecast2 does not answer on 127.0.0.1 port " + std::to_string(http);
+            if (!runner.Running()) {
+                // How it ended: a signal that no log line names (SIGKILL) shows here.
+                const int st = runner.exitStatus();
+                error += st == -1 ? " (icecast2 exited)"
+                         : WIFSIGNALED(st)
+                             ? " (icecast2 ended by signal " + std::to_string(WTERMSIG(st)) + ")"
+                             : " (icecast2 exited with " + std::to_string(WEXITSTATUS(st)) + ")";
+            }
             Discard();
             return false;
         }
