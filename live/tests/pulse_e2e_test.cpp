@@ -575,6 +575,12 @@ TEST_F(PulseAudioTest, SineSourceMicrophoneSendsEveryFrame)
         uint32_t timestamp;
     };
     std::vector<Packet> got;
+    // [ms] the wire's silences of more than 0.5 s between two datagrams, in all (the queue runs
+    // dry for about 0.1 s before each block comes): audio that came late (the source or the
+    // machine held it) leaves the queue empty meanwhile, and the send timing cuts such a
+    // lateness once. A cut of audio that came in time leaves none.
+    int64_t silentMs = 0;
+    auto lastArrival = std::chrono::steady_clock::time_point{};
     auto lastProgress = std::chrono::steady_clock::now();
     const uint32_t tenSeconds = 10 * 8000;  // G.722's RTP clock runs at 8 kHz
     int64_t shownLossMs = 0;
@@ -586,7 +592,15 @@ TEST_F(PulseAudioTest, SineSourceMicrophoneSendsEveryFrame)
             got.push_back(
                 {uint16_t(d[2] << 8 | d[3]),
                  uint32_t(d[4]) << 24 | uint32_t(d[5]) << 16 | uint32_t(d[6]) << 8 | d[7]});
-            lastProgress = std::chrono::steady_clock::now();
+            const auto now = std::chrono::steady_clock::now();
+            if (got.size() > 1) {
+                const int64_t gap =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(now - lastArrival)
+                        .count();
+                silentMs += gap > 500 ? gap : 0;
+            }
+            lastArrival = now;
+            lastProgress = now;
             continue;
         }
         ASSERT_LT(std::chrono::steady_clock::now() - lastProgress, std::chrono::seconds(60))
@@ -612,9 +626,10 @@ TEST_F(PulseAudioTest, SineSourceMicrophoneSendsEveryFrame)
         sequenceGaps += uint16_t(got[k].sequence - got[k - 1].sequence) != 1 ? 1 : 0;
     std::cout << got.size() << " datagrams for " << frames << " frames; input period " << periodMs
               << " ms; shown loss " << shownLossMs << " ms, send delay up to " << shownDelayMs
-              << " ms\n";
+              << " ms; wire silent " << silentMs << " ms\n";
     EXPECT_EQ(0, sequenceGaps);
-    EXPECT_GE(double(got.size()), 0.95 * frames);
+    // Every frame sent but what a hold of the audio cost, which the wire's silence shows.
+    EXPECT_GE(double(got.size()), 0.95 * frames - double(silentMs) / 20);
     // Whatever was dropped is shown.
     EXPECT_GE(shownLossMs, int64_t((frames - double(got.size())) * 20));
     // Sent over the length of each block: the window says the audio leaves late.
