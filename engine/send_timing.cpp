@@ -57,7 +57,6 @@ void SendTimingInput::Start(int32_t rateHz,
     deviceWaitedAt = workerWaitedAt = -1;
     starvedSinceCall = starvedCurrent = starvedPrevious = starvedTotal = 0;
     unconfirmed.pending = false;
-    stepSeen = INT64_MIN;
     starvedBucketAt = now100ns;
     shared->firstFrames.store(0, kTimingOrder);
     shared->firstBefore.store(0, kTimingOrder);
@@ -278,7 +277,7 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     callAt = now;
     frames += count;
     // The step first: the waits read after it are at least as new as what it read.
-    stepSeen = shared->workerStep100ns.load(std::memory_order_acquire);
+    const int64_t stepSeen = shared->workerStep100ns.load(std::memory_order_acquire);
     NoteStarved();
     if (unconfirmed.pending) {
         // The kernel counts a thread's wait to run once it runs again, and the worker reads it

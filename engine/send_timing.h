@@ -393,7 +393,6 @@ private:
     int64_t episodeBound = 0;       // [100 ns] the bound as it opened: its backlog is fresh below
     bool learnAfter = false;        // a lateness again closed: learned if the next is on time
     int64_t learnWait = 0;          // [100 ns] its first wait
-    int64_t stepSeen = INT64_MIN;   // [100 ns] the worker's last step, as this call began
     // A lateness that ended before the worker had read the threads' waits since it opened
     // (its backlog came in one run of calls): what they show at the next calls may still make
     // it a stall of the program, which is forgotten as a lateness.
