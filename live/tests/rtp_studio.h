@@ -1,7 +1,11 @@
 // The studio of the send timing's end-to-end tests: a UDP socket on 127.0.0.1 and a thread that
 // logs every RTP datagram on it (arrival, sequence number, timestamp, and the samples of L16),
 // and what the tests read from that log: the cuts in the timestamps, the delay, the level and
-// tone of the samples and the silent markers a test put into its source.
+// tone of the samples and the silent markers a test put into its source. The studio stands for
+// another machine, so a busy or starved test process must not change what it logs: the arrival
+// is the kernel's receive time of the datagram, not the time the thread got to it, and the
+// socket holds seconds of datagrams (a sender that catches up after a stall sends hundreds of
+// milliseconds at once, which the default buffer of 208 KiB overflows while the thread waits).
 #pragma once
 
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "free_port.h"
+#include "udp_loopback.h"
 
 using StudioClock = std::chrono::steady_clock;
 
@@ -57,6 +62,14 @@ public:
         at.sin_port = htons(port_);
         at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (port_ == 0 || fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0)
+            return;
+        // 4 MiB: about 10 s of L16 stereo at 44.1 kHz. FORCE passes the system's cap as root;
+        // elsewhere the cap (net.core.rmem_max) holds.
+        const int buffer = 4 << 20;
+        if (::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &buffer, sizeof buffer) != 0)
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+        const int on = 1;
+        if (::setsockopt(fd_, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) != 0)
             return;
         bound_ = true;
         thread_ = std::thread([this] { Run(); });
@@ -99,10 +112,11 @@ private:
             if (::poll(&p, 1, 50) <= 0)
                 continue;
             uint8_t d[4096];
-            const ssize_t n = ::recv(fd_, d, sizeof d, 0);
-            const StudioClock::time_point now = StudioClock::now();
+            int64_t stampNs = 0;
+            const ssize_t n = RecvStamped(fd_, d, sizeof d, 0, &stampNs);
             if (n < 12 || d[0] >> 6 != 2)
                 continue;
+            const StudioClock::time_point now = Received(stampNs);
             // The fixed header, the contributing sources and a header extension.
             size_t header = 12 + 4 * size_t(d[0] & 0x0F);
             if ((d[0] & 0x10) != 0 && size_t(n) >= header + 4)
@@ -122,6 +136,20 @@ private:
             const std::lock_guard<std::mutex> hold(lock_);
             got_.push_back(std::move(g));
         }
+    }
+
+    // The kernel's receive time of a datagram ([ns], wall clock; 0: none) on the steady clock:
+    // now less the time since (the two clocks run at one rate over the seconds a datagram waits
+    // at most).
+    static StudioClock::time_point Received(int64_t stampNs)
+    {
+        const StudioClock::time_point now = StudioClock::now();
+        if (stampNs == 0)
+            return now;
+        const auto since =
+            std::chrono::system_clock::now().time_since_epoch() - std::chrono::nanoseconds(stampNs);
+        return now - std::chrono::duration_cast<StudioClock::duration>(
+                         std::max<std::chrono::nanoseconds>(since, std::chrono::nanoseconds(0)));
     }
 
     uint16_t port_ = 0;

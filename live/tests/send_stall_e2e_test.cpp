@@ -17,6 +17,18 @@
 //   then): the first hold is cut (about 1 s of timestamps skipped, once), every later one is the
 //   source's own lateness and goes out whole, and from 2 s after the second the markers are on the
 //   wire about that lateness later than before the first, never more.
+// - L16 on that pipe source, the feeder falling 0.25 s behind 14 s into the call and staying
+//   there (a pause, then real time from where it was: no audio lost), the sound server, the
+//   feeder and (below them) the harness at real-time priorities, so that a busy machine holds
+//   none of them: the source's new pace costs at most the two hand-overs that showed it (at most
+//   0.35 s skipped, in one cut, and no cut later), and from 4 s after it the markers are on the
+//   wire at most 0.35 s later than before it.
+// - L16 on that pipe source, the harness pinned to two cores beside a busy loop of normal
+//   priority, starved there twelve times by a SCHED_FIFO busy loop on each core (0.6 to 1.9 s at
+//   a time) while the sound server and the feeder run on time at a higher real-time priority: a
+//   starved program is a stall of the program, so each burst costs at most its own audio and
+//   0.3 s, and 4 to 7 s after each the markers are on the wire within 0.3 s of their delay before
+//   the first: the delay does not climb.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -26,12 +38,17 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <sched.h>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -42,6 +59,7 @@
 #include "pulse_server.h"
 #include "rtp_studio.h"
 #include "stationprofile.h"
+#include "thread_ids.h"
 
 namespace send_stall_e2e_test {
 
@@ -49,7 +67,8 @@ namespace {
 
 using Clock = StudioClock;
 
-// Waits, pumping events, until until() holds; fails when no datagram has come for 60 s (a hang).
+// Waits, pumping events, until until() holds; fails when no datagram has come for 60 s (a hang),
+// or none at all within the bound of a peer's start (a harness starting on starved cores).
 testing::AssertionResult WaitWhileSending(const RtpStudio& studio,
                                           const std::function<bool()>& until)
 {
@@ -60,8 +79,11 @@ testing::AssertionResult WaitWhileSending(const RtpStudio& studio,
             count = studio.Count();
             lastProgress = Clock::now();
         }
-        if (Clock::now() - lastProgress > std::chrono::seconds(60))
-            return testing::AssertionFailure() << "no datagram for 60 s, " << count << " in all";
+        const auto quiet = count == 0 ? std::chrono::milliseconds(kPeerReadyBoundMs)
+                                      : std::chrono::milliseconds(60000);
+        if (Clock::now() - lastProgress > quiet)
+            return testing::AssertionFailure()
+                   << "no datagram for " << quiet.count() / 1000 << " s, " << count << " in all";
         PumpUntil([] { return false; }, 5);
     }
     return testing::AssertionSuccess();
@@ -218,7 +240,8 @@ const std::vector<double>& Tones()
 // write that comes late (a busy machine, the source holding the feed up) is the source's latency
 // and counts in the delay, as a late hand-over of a real microphone's driver does.
 // HoldEvery makes the feeder such a source: the pieces due within a hold are written at its end,
-// all at once.
+// all at once. FallBehind makes it one that falls behind and stays: every piece from a time on is
+// written that much later, none lost and none caught up.
 class PacedPipeFeeder {
 public:
     struct Marker {
@@ -240,6 +263,28 @@ public:
         holdEvery_ = every;
         holdLength_ = length;
     }
+    // From at on, writes every piece `by` later than it is due.
+    void FallBehind(Clock::time_point at, Clock::duration by)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        fallAt_ = at;
+        fallBy_ = by;
+    }
+    // [s] the most a write has ended after the time the feeder had for it: how far a busy
+    // machine held the source up (the feeder's thread, or the server not reading).
+    double LatestWrite() const
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return std::chrono::duration<double>(latest_).count();
+    }
+    // [s] the most the feeder's thread woke after the time it had for a write.
+    double LatestWake() const
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return std::chrono::duration<double>(latestWake_).count();
+    }
+    // The feeding thread's id; 0 until it runs.
+    pid_t ThreadId() const { return tid_.load(std::memory_order_relaxed); }
     // The starts of the holds so far; each ends `length` later.
     std::vector<Clock::time_point> Holds() const
     {
@@ -254,10 +299,13 @@ public:
     std::string Error() const { return feed_.Error(); }
 
 private:
-    // When the piece due at `due` is written: the end of the hold it falls in, else when due.
+    // When the piece due at `due` is written: the end of the hold it falls in, else when due;
+    // then later by what the feeder has fallen behind.
     Clock::time_point WriteAt(Clock::time_point due)
     {
         const std::lock_guard<std::mutex> hold(lock_);
+        if (fallBy_ > Clock::duration::zero() && due >= fallAt_)
+            due += fallBy_;
         if (holdEvery_ <= Clock::duration::zero() || due < holdFirst_)
             return due;
         const Clock::time_point from = holdFirst_ + ((due - holdFirst_) / holdEvery_) * holdEvery_;
@@ -270,6 +318,7 @@ private:
 
     void Run()
     {
+        tid_.store(OwnThreadId(), std::memory_order_relaxed);
         std::vector<std::vector<int16_t>> blocks;
         for (int k = 0; k < kTones; ++k) {
             std::vector<int16_t> s(size_t(kBlockPieces) * kPieceSamples);
@@ -284,17 +333,20 @@ private:
         }
         for (int64_t p = 0;; ++p) {
             const Clock::time_point due = feed_.start() + std::chrono::milliseconds(10 * (p + 1));
-            if (!feed_.SleepUntil(WriteAt(due), std::chrono::milliseconds(5)))
+            const Clock::time_point at = WriteAt(due);
+            if (!feed_.SleepUntil(at, std::chrono::milliseconds(5)))
                 return;
+            const Clock::time_point woke = Clock::now();
             const int n = int(p / kBlockPieces);
             const int piece = int(p % kBlockPieces);
             if (!feed_.Write(blocks[size_t(n % kTones)].data() + size_t(piece) * kPieceSamples,
                              kPieceSamples * sizeof(int16_t)))
                 return;
-            if (piece == kMarkerPiece - 1) {
-                const std::lock_guard<std::mutex> hold(lock_);
+            const std::lock_guard<std::mutex> hold(lock_);
+            latest_ = std::max(latest_, Clock::now() - at);
+            latestWake_ = std::max(latestWake_, woke - at);
+            if (piece == kMarkerPiece - 1)
                 markers_.push_back({n, due});
-            }
         }
     }
 
@@ -304,6 +356,11 @@ private:
     Clock::duration holdEvery_ = Clock::duration::zero();
     Clock::duration holdLength_ = Clock::duration::zero();
     std::vector<Clock::time_point> holds_;
+    Clock::time_point fallAt_;  // under lock_
+    Clock::duration fallBy_ = Clock::duration::zero();
+    Clock::duration latest_ = Clock::duration::zero();      // under lock_
+    Clock::duration latestWake_ = Clock::duration::zero();  // under lock_
+    std::atomic<pid_t> tid_{0};                             // relaxed: stands alone
     PipeFeed feed_;  // last: its thread starts once the other members are set, and ends first
 };
 
@@ -333,6 +390,19 @@ std::vector<RtpDatagram> L16Datagrams(const RtpStudio& studio)
                              [](const RtpDatagram& d) { return d.type != kL16StereoType; }),
               got.end());
     return got;
+}
+
+// Every cut of the call, where it arrived (seconds after origin).
+void PrintCuts(const std::vector<RtpDatagram>& got, uint32_t frameSteps, Clock::time_point origin)
+{
+    for (size_t k = 1; k < got.size(); ++k) {
+        const uint32_t step = got[k].timestamp - got[k - 1].timestamp;
+        if (step > frameSteps)
+            std::printf("cut at %.2f s: %.3f s skipped (%.2f datagrams)\n",
+                        SecondsBetween(origin, got[k].at),
+                        double(step - frameSteps) / kL16Rate,
+                        double(step - frameSteps) / frameSteps);
+    }
 }
 
 struct MarkerArrival {
@@ -382,10 +452,31 @@ protected:
         ASSERT_TRUE(studio.ok()) << "no UDP socket on 127.0.0.1";
         feeder = std::make_unique<PacedPipeFeeder>(fifo);
         ASSERT_TRUE(feeder->ok()) << "cannot open " << fifo;
-        ASSERT_TRUE(harness.Start(HarnessArgs(kCodecL16, studio.port()), QtOnPulseEnv(dir)))
-            << harness.error;
+        ASSERT_NO_FATAL_FAILURE(BeforeHarness());
+        std::vector<std::string> argv = launcher;
+        for (const std::string& arg : HarnessArgs(kCodecL16, studio.port()))
+            argv.push_back(arg);
+        ASSERT_TRUE(harness.Start(argv, QtOnPulseEnv(dir))) << harness.error;
     }
 
+    // Ends the call (SIGTERM: the harness hangs up and exits). got: the L16 datagrams the studio
+    // got, never none; frameSteps: a datagram's step of the timestamps (it carries one frame;
+    // they count the samples of a channel).
+    void EndCall(std::vector<RtpDatagram>* got, uint32_t* frameSteps)
+    {
+        ASSERT_EQ(0, ::kill(harness.pid(), SIGTERM));
+        EXPECT_TRUE(harness.WaitForExit(30000)) << harness.error;
+        ASSERT_EQ("", feeder->Error());
+        *got = L16Datagrams(studio);
+        ASSERT_FALSE(got->empty());
+        *frameSteps = uint32_t(got->front().samples.size());
+    }
+
+    // What a derived fixture does once the source runs, before the harness starts.
+    virtual void BeforeHarness() {}
+
+    // A command the harness runs under (it execs the harness, so the pid stays); none: none.
+    std::vector<std::string> launcher;
     ScratchDir dir{"send-stall-e2e"};
     PeerRunner pulse{"pulseaudio", dir.File("pulse.log")};
     RtpStudio studio;
@@ -409,14 +500,9 @@ TEST_F(SendStallMarkersE2e, EveryStopOfTheProgramIsCut)
     const Clock::time_point secondStop = Clock::now();
     StopFor(harness.pid(), kStopMs);
     ASSERT_TRUE(WaitWhileSending(studio, [&] { return Clock::now() - secondStop > Seconds(8); }));
-    ASSERT_EQ(0, ::kill(harness.pid(), SIGTERM));
-    EXPECT_TRUE(harness.WaitForExit(30000)) << harness.error;
-    ASSERT_EQ("", feeder->Error());
-
-    const std::vector<RtpDatagram> got = L16Datagrams(studio);
-    ASSERT_FALSE(got.empty());
-    // A datagram carries one frame; its timestamps count the samples of a channel.
-    const uint32_t frameSteps = uint32_t(got.front().samples.size());
+    std::vector<RtpDatagram> got;
+    uint32_t frameSteps = 0;
+    ASSERT_NO_FATAL_FAILURE(EndCall(&got, &frameSteps));
     const std::vector<MarkerArrival> arrivals = MarkerArrivals(got, feeder->Markers());
     const auto markerDelay = [&](Clock::time_point from, Clock::time_point to) {
         return MeanMarkerDelay(arrivals, from, to);
@@ -473,30 +559,18 @@ TEST_F(SendStallMarkersE2e, ASourceLateAgainAndAgainIsCutOnceThenSentWhole)
     // 5 s after the last hold began.
     const Clock::time_point end = firstArrival + (kHolds + 1) * holdEvery - Seconds(10);
     ASSERT_TRUE(WaitWhileSending(studio, [&] { return Clock::now() >= end; }));
-    ASSERT_EQ(0, ::kill(harness.pid(), SIGTERM));
-    EXPECT_TRUE(harness.WaitForExit(30000)) << harness.error;
-    ASSERT_EQ("", feeder->Error());
+    std::vector<RtpDatagram> got;
+    uint32_t frameSteps = 0;
+    ASSERT_NO_FATAL_FAILURE(EndCall(&got, &frameSteps));
 
     std::vector<Clock::time_point> holds = feeder->Holds();
     holds.erase(
         std::remove_if(holds.begin(), holds.end(), [&](Clock::time_point h) { return h >= end; }),
         holds.end());
     ASSERT_EQ(size_t(kHolds), holds.size());
-    const std::vector<RtpDatagram> got = L16Datagrams(studio);
-    ASSERT_FALSE(got.empty());
-    const uint32_t frameSteps = uint32_t(got.front().samples.size());
     const double framesPerSecond = kL16Rate / frameSteps;
     const auto sinceFirst = [&](Clock::time_point t) { return SecondsBetween(firstArrival, t); };
-
-    // Every cut of the call, where it arrived.
-    for (size_t k = 1; k < got.size(); ++k) {
-        const uint32_t step = got[k].timestamp - got[k - 1].timestamp;
-        if (step > frameSteps)
-            std::printf("cut at %.2f s: %.3f s skipped (%.2f datagrams)\n",
-                        sinceFirst(got[k].at),
-                        double(step - frameSteps) / kL16Rate,
-                        double(step - frameSteps) / frameSteps);
-    }
+    PrintCuts(got, frameSteps, firstArrival);
     const std::vector<MarkerArrival> arrivals = MarkerArrivals(got, feeder->Markers());
     const double before = MeanMarkerDelay(arrivals, holds[0] - Seconds(4), holds[0]);
     std::printf("marker delay before the first hold: %.3f s\n", before);
@@ -564,6 +638,524 @@ TEST_F(SendStallMarkersE2e, ASourceLateAgainAndAgainIsCutOnceThenSentWhole)
         std::printf("%.2f to %.2f s: %zu datagrams\n", sinceFirst(from), sinceFirst(to), sent);
         EXPECT_GE(double(sent), 0.9 * SecondsBetween(from, to) * framesPerSecond)
             << "from " << sinceFirst(from) << " s to " << sinceFirst(to) << " s";
+    }
+}
+
+// ---- a source on time
+
+// The ids of process pid's threads.
+std::vector<pid_t> ThreadsOf(pid_t pid)
+{
+    std::vector<pid_t> tids;
+    std::error_code error;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        tids.push_back(pid_t(std::atoi(task.path().filename().c_str())));
+    return tids;
+}
+
+// Thread tid at SCHED_FIFO priority; what names it in the message.
+testing::AssertionResult AtFifo(pid_t tid, int priority, const std::string& what)
+{
+    sched_param p{};
+    p.sched_priority = priority;
+    if (::sched_setscheduler(tid, SCHED_FIFO, &p) != 0)
+        return testing::AssertionFailure()
+               << "sched_setscheduler(" << what << " thread " << tid << ", SCHED_FIFO, " << priority
+               << "): " << std::strerror(errno);
+    return testing::AssertionSuccess();
+}
+
+// Every thread of process pid at SCHED_FIFO priority.
+testing::AssertionResult AllAtFifo(pid_t pid, int priority, const std::string& what)
+{
+    const std::vector<pid_t> tids = ThreadsOf(pid);
+    if (tids.empty())
+        return testing::AssertionFailure() << what << " (pid " << pid << ") has no threads";
+    sched_param p{};
+    p.sched_priority = priority;
+    for (const pid_t tid : tids)
+        if (::sched_setscheduler(tid, SCHED_FIFO, &p) != 0 && errno != ESRCH)  // ESRCH: it ended
+            return AtFifo(tid, priority, what);
+    return testing::AssertionSuccess();
+}
+
+// The marker fixture with the PulseAudio server (all its threads) and the feeder's thread at
+// SCHED_FIFO 60: the source runs on time whatever else the machine does, so that its pace is the
+// feeder's alone.
+class RealTimeSourceE2e : public SendStallMarkersE2e {
+protected:
+    static constexpr int kSourcePriority = 60;
+
+    void BeforeHarness() override
+    {
+        ASSERT_TRUE(AllAtFifo(pulse.pid(), kSourcePriority, "pulseaudio"));
+        ASSERT_TRUE(PumpUntil([&] { return feeder->ThreadId() != 0; }, kPeerReadyBoundMs));
+        ASSERT_TRUE(AtFifo(feeder->ThreadId(), kSourcePriority, "the feeder"));
+    }
+};
+
+// The source on time, and the harness at SCHED_FIFO 40 (below the source; chrt, before it
+// starts any thread, so that every thread it makes inherits the policy): a busy machine holds
+// neither the source nor the program, and what the wire shows is the source's pace alone.
+class ProgramOnTimeE2e : public RealTimeSourceE2e {
+protected:
+    ProgramOnTimeE2e() { launcher = {"chrt", "-f", "40"}; }
+};
+
+// The L16 harness on the pipe source while the feeder falls 0.25 s behind 14 s after the first
+// datagram and stays there: it pauses for 0.25 s and goes on at real time from where it was,
+// every later sample 0.25 s late, none lost. The source's new pace costs at most the two
+// hand-overs that showed it: from 1 s before the pause to the end of the 30 s call the timestamps
+// skip at most 0.35 s, in at most one cut, and none from 3 s after the pause on (the source keeps
+// its pace: nothing more is late). From 4 s after the pause on, every marker is on the wire at
+// most 0.35 s later than the markers were in the 4 s before it (the lead follows the pace), one
+// a second.
+TEST_F(ProgramOnTimeE2e, ASourceThatFallsBehindAndStaysIsFollowed)
+{
+    const Clock::duration behind = std::chrono::milliseconds(250);
+    ASSERT_TRUE(WaitWhileSending(studio, SentFor(studio, 0.0)));
+    const Clock::time_point firstArrival = studio.FirstArrival();
+    const Clock::time_point pause = firstArrival + Seconds(14);
+    feeder->FallBehind(pause, behind);
+    const Clock::time_point end = firstArrival + Seconds(30);
+    ASSERT_TRUE(WaitWhileSending(studio, [&] { return Clock::now() >= end; }));
+    std::vector<RtpDatagram> got;
+    uint32_t frameSteps = 0;
+    ASSERT_NO_FATAL_FAILURE(EndCall(&got, &frameSteps));
+    const auto sinceFirst = [&](Clock::time_point t) { return SecondsBetween(firstArrival, t); };
+    PrintCuts(got, frameSteps, firstArrival);
+    const Cuts fromPause = CutsBetween(got, pause - Seconds(1), end, frameSteps, kL16Rate);
+    const Cuts later = CutsBetween(got, pause + Seconds(3), end, frameSteps, kL16Rate);
+    const std::vector<MarkerArrival> arrivals = MarkerArrivals(got, feeder->Markers());
+    const double before = MeanMarkerDelay(arrivals, pause - Seconds(4), pause);
+    std::printf("pause at %.2f s: %.3f s skipped in %d cuts from 1 s before it to the end, %d "
+                "cuts from 3 s after it, %d sequence gaps; marker delay %.3f s before it; a write "
+                "of the feeder at most %.0f ms late (its thread woke at most %.0f ms late)\n",
+                sinceFirst(pause),
+                fromPause.skipped,
+                fromPause.count,
+                later.count,
+                fromPause.sequenceGaps,
+                before,
+                feeder->LatestWrite() * 1000,
+                feeder->LatestWake() * 1000);
+    ASSERT_FALSE(std::isnan(before)) << "no marker in the 4 s before the pause";
+    EXPECT_LE(fromPause.skipped, 0.35);
+    EXPECT_LE(fromPause.count, 1);
+    EXPECT_EQ(0, later.count) << "a cut while the source keeps its new pace";
+    EXPECT_EQ(0, fromPause.sequenceGaps);
+
+    int steady = 0;
+    for (const MarkerArrival& a : arrivals) {
+        if (a.at < pause - Seconds(4))
+            continue;
+        std::printf("marker at %.2f s: delay %.3f s, %+.3f s on before\n",
+                    sinceFirst(a.at),
+                    a.delay,
+                    a.delay - before);
+        if (a.at < pause + Seconds(4))
+            continue;
+        ++steady;
+        EXPECT_LE(a.delay, before + 0.35) << "the marker at " << sinceFirst(a.at) << " s";
+    }
+    EXPECT_GE(steady, int(SecondsBetween(pause + Seconds(4), end)) - 2);
+}
+
+// ---- a program starved in bursts
+
+// [ms] how long each thread of process pid has waited to run, by its id.
+std::vector<std::pair<pid_t, double>> WaitsOf(pid_t pid)
+{
+    std::vector<std::pair<pid_t, double>> waits;
+    for (const pid_t tid : ThreadsOf(pid))
+        waits.emplace_back(tid, ReadyWaitMs(pid, tid));
+    return waits;
+}
+
+// [ms] the most any thread waited to run between two WaitsOf of the same process.
+double MostWaitedBetween(const std::vector<std::pair<pid_t, double>>& from,
+                         const std::vector<std::pair<pid_t, double>>& to)
+{
+    double most = 0;
+    for (const auto& [tid, waited] : to)
+        for (const auto& [was, before] : from)
+            if (was == tid)
+                most = std::max(most, waited - before);
+    return most;
+}
+
+std::string ReadLine(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// Busy loops that take a set of cores from the programs on them: one of normal priority on all
+// of them for as long as the guard lives (another program of the machine), and bursts of one
+// SCHED_FIFO loop pinned to each core. Each loop is a process forked by the test that calls
+// nothing but system calls and dies with the test process (PR_SET_PDEATHSIG, set on the main
+// thread, which outlives every loop). The test pins each loop and sets its policy from outside,
+// and lets a burst's loops go only once all are placed: a loop of normal priority that had to do
+// it itself could wait behind another's real-time spin. They time themselves, so that a burst
+// ends on time also when it starves the test's own threads. The guard kills and reaps every
+// loop still there as it goes, on a failure too.
+class CoreStarver {
+public:
+    struct Burst {
+        Clock::time_point from;  // the first loop spun
+        Clock::time_point to;    // the last loop stopped
+        Clock::duration apart;   // from the first loop's start to the last's
+    };
+
+    explicit CoreStarver(std::vector<int> cores) : cores_(std::move(cores)) {}
+    ~CoreStarver()
+    {
+        for (const pid_t pid : loops_) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    CoreStarver(const CoreStarver&) = delete;
+    CoreStarver& operator=(const CoreStarver&) = delete;
+
+    // The loop of normal priority on every core of the set, until the guard goes.
+    testing::AssertionResult StartSteadyLoop()
+    {
+        std::vector<Report> reports;
+        return Spawn({cores_}, SCHED_OTHER, 0, Clock::duration::zero(), &reports);
+    }
+
+    // A burst of one loop at SCHED_FIFO priority on each core for `length`; returns when every
+    // loop has stopped, with the time they spun.
+    testing::AssertionResult RunBurst(Clock::duration length, int priority, Burst* burst)
+    {
+        std::vector<std::vector<int>> each;
+        for (const int core : cores_)
+            each.push_back({core});
+        std::vector<Report> reports;
+        testing::AssertionResult done = Spawn(each, SCHED_FIFO, priority, length, &reports);
+        if (!done)
+            return done;
+        burst->from = Clock::time_point::max();
+        burst->to = Clock::time_point::min();
+        Clock::time_point lastFrom = Clock::time_point::min();
+        for (const Report& r : reports) {
+            const Clock::time_point from{std::chrono::nanoseconds(r.fromNs)};
+            burst->from = std::min(burst->from, from);
+            burst->to = std::max(burst->to, Clock::time_point(std::chrono::nanoseconds(r.toNs)));
+            lastFrom = std::max(lastFrom, from);
+        }
+        burst->apart = lastFrom - burst->from;
+        return testing::AssertionSuccess();
+    }
+
+private:
+    // What a loop writes to the report pipe: once it spins (the steady loop) or as it stops (a
+    // burst's).
+    struct Report {
+        int core = -1;                 // its first core
+        int64_t fromNs = 0, toNs = 0;  // [ns, steady clock] it spun
+    };
+
+    static int64_t NowNs()
+    {
+        timespec t;
+        ::clock_gettime(CLOCK_MONOTONIC, &t);
+        return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+
+    // The child: waits for the go pipe to hand it how long to spin ([ns], -1: for ever), then
+    // spins. The test has pinned it and set its policy meanwhile. System calls only: the test
+    // process has other threads.
+    [[noreturn]] static void Loop(int go, int report, int core, pid_t parent)
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(1);
+        int64_t lengthNs = 0;
+        if (::read(go, &lengthNs, sizeof lengthNs) != ssize_t(sizeof lengthNs))
+            ::_exit(1);  // the test gave up: it says why
+        Report r;
+        r.core = core;
+        r.fromNs = NowNs();
+        const int64_t untilNs = r.fromNs + lengthNs;
+        if (lengthNs < 0) {
+            [[maybe_unused]] const ssize_t n = ::write(report, &r, sizeof r);
+            for (volatile uint64_t spins = 0;; spins = spins + 1) {
+            }
+        }
+        while (NowNs() < untilNs) {
+        }
+        r.toNs = NowNs();
+        [[maybe_unused]] const ssize_t n = ::write(report, &r, sizeof r);
+        ::_exit(0);
+    }
+
+    // Pins loop pid to cores at policy and priority, from outside: a loop on a core that another
+    // spins on at a real-time priority would not get to do it itself.
+    static testing::AssertionResult
+    Place(pid_t pid, const std::vector<int>& cores, int policy, int priority)
+    {
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        for (const int core : cores)
+            CPU_SET(core, &mask);
+        sched_param p{};
+        p.sched_priority = priority;
+        const char* failed = ::sched_setaffinity(pid, sizeof mask, &mask) != 0 ? "sched_setaffinity"
+                             : ::sched_setscheduler(pid, policy, &p) != 0 ? "sched_setscheduler"
+                                                                          : nullptr;
+        const int error = errno;
+        if (failed == nullptr)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << "cannot make "
+               << (policy == SCHED_FIFO
+                       ? "a burst of busy loops at SCHED_FIFO " + std::to_string(priority)
+                       : std::string("a busy loop of normal priority"))
+               << " on core " << cores.front() << ": " << failed
+               << " failed: " << std::strerror(error)
+               << " (the test runs as root, in a cgroup that grants real-time time)";
+    }
+
+    // One loop a set of cores, all placed before any spins, each spinning for length once they
+    // are let go (zero: until the guard goes). A burst's loops are reaped before it returns,
+    // the steady one is kept. reports: one a loop.
+    testing::AssertionResult Spawn(const std::vector<std::vector<int>>& sets,
+                                   int policy,
+                                   int priority,
+                                   Clock::duration length,
+                                   std::vector<Report>* reports)
+    {
+        int go[2], report[2];
+        if (::pipe2(go, O_CLOEXEC) != 0)
+            return testing::AssertionFailure() << "pipe2: " << std::strerror(errno);
+        if (::pipe2(report, O_CLOEXEC) != 0) {
+            ::close(go[0]);
+            ::close(go[1]);
+            return testing::AssertionFailure() << "pipe2: " << std::strerror(errno);
+        }
+        std::vector<pid_t> started;
+        const pid_t parent = ::getpid();
+        testing::AssertionResult done = testing::AssertionSuccess();
+        for (const std::vector<int>& set : sets) {
+            const pid_t pid = ::fork();
+            if (pid == 0)
+                Loop(go[0], report[1], set.front(), parent);
+            if (pid < 0) {
+                done = testing::AssertionFailure() << "fork: " << std::strerror(errno);
+                break;
+            }
+            loops_.push_back(pid);
+            started.push_back(pid);
+            done = Place(pid, set, policy, priority);
+            if (!done)
+                break;
+        }
+        ::close(go[0]);
+        ::close(report[1]);
+        if (done) {
+            const int64_t lengthNs =
+                length == Clock::duration::zero()
+                    ? -1
+                    : std::chrono::duration_cast<std::chrono::nanoseconds>(length).count();
+            const std::vector<int64_t> lengths(started.size(), lengthNs);
+            const ssize_t bytes = ssize_t(lengths.size() * sizeof lengthNs);
+            if (::write(go[1], lengths.data(), size_t(bytes)) != bytes)
+                done = testing::AssertionFailure() << "write: " << std::strerror(errno);
+        }
+        ::close(go[1]);  // a loop still waiting for its time gives up
+        // Every loop writes one report (a loop that dies first leaves the pipe for good). A
+        // burst's loops end by their own clock: the bound only catches a hang.
+        while (done && reports->size() < started.size()) {
+            pollfd in{report[0], POLLIN, 0};
+            if (::poll(&in, 1, 60000) <= 0) {
+                done = testing::AssertionFailure() << "no word from a busy loop for 60 s";
+                break;
+            }
+            Report r;
+            if (::read(report[0], &r, sizeof r) != ssize_t(sizeof r)) {
+                done = testing::AssertionFailure() << "a busy loop died without a word";
+                break;
+            }
+            reports->push_back(r);
+        }
+        ::close(report[0]);
+        if (length != Clock::duration::zero() || !done)
+            for (const pid_t pid : started) {
+                if (!done)
+                    ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+                loops_.erase(std::find(loops_.begin(), loops_.end(), pid));
+            }
+        return done;
+    }
+
+    const std::vector<int> cores_;
+    std::vector<pid_t> loops_;  // running or not yet reaped
+};
+
+// The last two cores this process may run on; empty when it may run on fewer.
+std::vector<int> LastTwoCores()
+{
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    std::vector<int> cores;
+    if (::sched_getaffinity(0, sizeof mask, &mask) != 0)
+        return cores;
+    for (int c = CPU_SETSIZE; c-- > 0 && cores.size() < 2;)
+        if (CPU_ISSET(c, &mask))
+            cores.insert(cores.begin(), c);
+    return cores.size() == 2 ? cores : std::vector<int>{};
+}
+
+// The source on time, with the harness pinned to the last two cores (taskset, before it starts
+// any thread, so that every thread it makes inherits the mask) beside a busy loop of normal
+// priority on them for the whole case.
+class StarvedProgramE2e : public RealTimeSourceE2e {
+protected:
+    static constexpr int kBurstPriority = 50;  // below the source's
+
+    StarvedProgramE2e()
+    {
+        for (const int core : cores)
+            coreList += (coreList.empty() ? "" : ",") + std::to_string(core);
+        launcher = {"taskset", "-c", coreList};
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(2u, cores.size()) << "this process may run on fewer than two cores";
+        ASSERT_TRUE(starver.StartSteadyLoop());
+        RealTimeSourceE2e::SetUp();
+    }
+
+    // Whether every thread of the harness may run on the two cores alone.
+    testing::AssertionResult HarnessPinned() const
+    {
+        cpu_set_t want;
+        CPU_ZERO(&want);
+        for (const int core : cores)
+            CPU_SET(core, &want);
+        for (const pid_t tid : ThreadsOf(harness.pid())) {
+            cpu_set_t mask;
+            CPU_ZERO(&mask);
+            if (::sched_getaffinity(tid, sizeof mask, &mask) == 0 && !CPU_EQUAL(&mask, &want))
+                return testing::AssertionFailure()
+                       << "harness thread " << tid << " may run beyond cores " << coreList;
+        }
+        return testing::AssertionSuccess();
+    }
+
+    const std::vector<int> cores = LastTwoCores();
+    std::string coreList;
+    CoreStarver starver{cores};
+};
+
+// The L16 harness on the pipe source, pinned to two cores beside a busy loop of normal priority,
+// starved twelve times from 14 s after the first datagram on by a busy loop at SCHED_FIFO 50 on
+// each of its cores, 0.6 to 1.9 s at a time, 6 to 8 s apart, while the sound server and the
+// source run on time at SCHED_FIFO 60 (the kernel's real-time throttling as the machine has it).
+// A starved program is a stall of the program, not a late source: each burst costs at most its
+// own audio and 0.3 s (the timestamps skip no more from its start to 2 s after it), and from
+// 4 to 7 s after each (or to the next burst) the markers are on the wire within 0.3 s of their
+// delay in the 4 s before the first: the delay does not climb.
+TEST_F(StarvedProgramE2e, EachBurstCostsOnlyItsOwnAudio)
+{
+    struct Planned {
+        double seconds;   // the burst
+        double gapAfter;  // the time from its end to the next burst (or the end of the call)
+    };
+    static constexpr Planned kBursts[] = {{0.6, 6.0},
+                                          {1.9, 7.5},
+                                          {1.0, 6.5},
+                                          {1.5, 8.0},
+                                          {0.8, 6.0},
+                                          {1.7, 7.0},
+                                          {1.2, 6.5},
+                                          {0.7, 7.5},
+                                          {1.9, 6.0},
+                                          {1.1, 8.0},
+                                          {1.4, 7.0},
+                                          {0.9, 8.0}};
+    const std::string rtRuntime = ReadLine("/proc/sys/kernel/sched_rt_runtime_us");
+    std::printf("cores %s; real-time throttling: %s us of every %s us\n",
+                coreList.c_str(),
+                rtRuntime.c_str(),
+                ReadLine("/proc/sys/kernel/sched_rt_period_us").c_str());
+
+    ASSERT_TRUE(WaitWhileSending(studio, SentFor(studio, 14.0)));
+    const Clock::time_point firstArrival = studio.FirstArrival();
+    ASSERT_TRUE(HarnessPinned());
+    std::vector<CoreStarver::Burst> bursts;
+    std::vector<double> waitedMs;  // the most a harness thread waited to run in each burst
+    for (const Planned& planned : kBursts) {
+        // A thread the server started since is at the source's priority too.
+        ASSERT_TRUE(AllAtFifo(pulse.pid(), kSourcePriority, "pulseaudio"));
+        const auto waitsBefore = WaitsOf(harness.pid());
+        CoreStarver::Burst burst;
+        ASSERT_TRUE(starver.RunBurst(Seconds(planned.seconds), kBurstPriority, &burst));
+        // The kernel counts a wait as the thread gets to run: once the harness has run again.
+        PumpUntil([] { return false; }, 300);
+        waitedMs.push_back(MostWaitedBetween(waitsBefore, WaitsOf(harness.pid())));
+        bursts.push_back(burst);
+        const Clock::time_point next = burst.to + Seconds(planned.gapAfter);
+        ASSERT_TRUE(WaitWhileSending(studio, [&] { return Clock::now() >= next; }));
+    }
+    const Clock::time_point end = Clock::now();
+    ASSERT_TRUE(HarnessPinned());
+    std::vector<RtpDatagram> got;
+    uint32_t frameSteps = 0;
+    ASSERT_NO_FATAL_FAILURE(EndCall(&got, &frameSteps));
+    EXPECT_EQ(rtRuntime, ReadLine("/proc/sys/kernel/sched_rt_runtime_us"));
+
+    PrintCuts(got, frameSteps, firstArrival);
+    const auto sinceFirst = [&](Clock::time_point t) { return SecondsBetween(firstArrival, t); };
+    const std::vector<MarkerArrival> arrivals = MarkerArrivals(got, feeder->Markers());
+    const double before = MeanMarkerDelay(arrivals, bursts[0].from - Seconds(4), bursts[0].from);
+    std::printf("marker delay before the first burst: %.3f s; a write of the feeder at most %.0f "
+                "ms late (its thread woke at most %.0f ms late)\n",
+                before,
+                feeder->LatestWrite() * 1000,
+                feeder->LatestWake() * 1000);
+    ASSERT_FALSE(std::isnan(before)) << "no marker in the 4 s before the first burst";
+    for (size_t k = 0; k < bursts.size(); ++k) {
+        const CoreStarver::Burst& b = bursts[k];
+        const double length = SecondsBetween(b.from, b.to);
+        // From the last datagram before the burst: the step across its start is the burst's.
+        Clock::time_point from = b.from;
+        for (const RtpDatagram& d : got)
+            if (d.at < b.from)
+                from = d.at;
+        const Cuts cost = CutsBetween(got, from, b.to + Seconds(2), frameSteps, kL16Rate);
+        const Clock::time_point settledTo =
+            std::min(b.to + Seconds(7), k + 1 < bursts.size() ? bursts[k + 1].from : end);
+        const double after = MeanMarkerDelay(arrivals, b.to + Seconds(4), settledTo);
+        std::printf("burst %zu at %.2f s, %.3f s long (its loops started %.0f ms apart; a harness "
+                    "thread waited %.0f ms): %.3f s "
+                    "skipped in %d cuts, %d sequence gaps; marker delay 4 to 7 s after it %.3f s "
+                    "(%+.3f s on before)\n",
+                    k + 1,
+                    sinceFirst(b.from),
+                    length,
+                    SecondsBetween(b.from, b.from + b.apart) * 1000,
+                    waitedMs[k],
+                    cost.skipped,
+                    cost.count,
+                    cost.sequenceGaps,
+                    after,
+                    after - before);
+        // The fixture's own check: the burst starved the harness. At least half the shortest
+        // burst: the kernel lets other threads run after 0.95 s of every second of real-time
+        // work (its real-time throttling), so a longer burst need not starve them longer.
+        EXPECT_GE(waitedMs[k], 300) << "burst " << k + 1 << " did not starve the harness";
+        EXPECT_LE(cost.skipped, length + 0.3) << "burst " << k + 1;
+        EXPECT_EQ(0, cost.sequenceGaps) << "burst " << k + 1;
+        EXPECT_FALSE(std::isnan(after)) << "no marker 4 to 7 s after burst " << k + 1;
+        EXPECT_NEAR(before, after, 0.3) << "burst " << k + 1;
     }
 }
 

@@ -36,6 +36,7 @@
 #include "receiver.h"
 #include "sipsession.h"
 #include "tone.h"
+#include "udp_loopback.h"
 
 namespace receive_format_e2e_test {
 
@@ -619,19 +620,13 @@ private:
     void Worker()
     {
         uint8_t buf[65536];
-        alignas(cmsghdr) char control[256];
         while (!stop_.load(std::memory_order_relaxed)) {
             pollfd p{fd_, POLLIN, 0};
             if (poll(&p, 1, 20) <= 0)
                 continue;
             for (;;) {
-                iovec v{buf, sizeof buf};
-                msghdr m{};
-                m.msg_iov = &v;
-                m.msg_iovlen = 1;
-                m.msg_control = control;
-                m.msg_controllen = sizeof control;
-                const ssize_t n = recvmsg(fd_, &m, MSG_DONTWAIT);
+                int64_t stampNs = 0;
+                const ssize_t n = RecvStamped(fd_, buf, sizeof buf, MSG_DONTWAIT, &stampNs);
                 if (n <= 0)
                     break;
                 const Clock::time_point now = Clock::now();
@@ -639,14 +634,7 @@ private:
                 clock_gettime(CLOCK_REALTIME, &taken);
                 if (n >= 12) {
                     Arrival a{0, taken.tv_sec * 1000000000LL + taken.tv_nsec, 0};
-                    a.stampNs = a.takenNs;
-                    for (cmsghdr* h = CMSG_FIRSTHDR(&m); h != nullptr; h = CMSG_NXTHDR(&m, h)) {
-                        if (h->cmsg_level == SOL_SOCKET && h->cmsg_type == SCM_TIMESTAMPNS) {
-                            timespec ts;
-                            std::memcpy(&ts, CMSG_DATA(h), sizeof ts);
-                            a.stampNs = ts.tv_sec * 1000000000LL + ts.tv_nsec;
-                        }
-                    }
+                    a.stampNs = stampNs != 0 ? stampNs : a.takenNs;
                     a.timestamp = (uint32_t{buf[4]} << 24) | (uint32_t{buf[5]} << 16) |
                                   (uint32_t{buf[6]} << 8) | buf[7];
                     payloadType_ = buf[1] & 0x7F;
