@@ -54,10 +54,8 @@ void SendTimingInput::Start(int32_t rateHz,
     learned.Forget();
     lead = INT64_MIN;
     lastDue = INT64_MIN;
-    deviceWaitedAt = workerWaitedAt = -1;
-    starvedSinceCall = starvedCurrent = starvedPrevious = starvedTotal = 0;
+    waits.Start(now100ns);
     unconfirmed.pending = false;
-    starvedBucketAt = now100ns;
     shared->firstFrames.store(0, kTimingOrder);
     shared->firstBefore.store(0, kTimingOrder);
     shared->firstHold100ns.store(0, kTimingOrder);
@@ -278,13 +276,13 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     frames += count;
     // The step first: the waits read after it are at least as new as what it read.
     const int64_t stepSeen = shared->workerStep100ns.load(std::memory_order_acquire);
-    NoteStarved();
+    waits.Note(*shared, now);
     if (unconfirmed.pending) {
         // The kernel counts a thread's wait to run once it runs again, and the worker reads it
         // at its next step, which follows the device's first call after a starved spell: what
         // shows the waits later makes a lateness a stall of the program still, forgotten as a
         // lateness, whether it is open or ended with its backlog's run of calls.
-        unconfirmed.starved += starvedSinceCall;
+        unconfirmed.starved += waits.sinceCall;
         const bool open = episode != kNoEpisode && episode != kProgramStall;
         if (2 * unconfirmed.starved >= unconfirmed.lateness) {
             lateSeen = unconfirmed.lateSeenBefore;
@@ -348,9 +346,9 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
         // The pace is the source's only when the reader ran meanwhile: a reader that waited to
         // run between its reads hands a block it drains over at about its audio's pace too.
         const bool paceOwn = paceFromAt == INT64_MIN ||
-                             kPaceWaits * (starvedTotal - paceFromStarved) < now - paceFromAt;
+                             kPaceWaits * (waits.total - paceFromStarved) < now - paceFromAt;
         if (bothLate && lead != INT64_MIN && atPace && lastBeganAtPace && paceOwn &&
-            2 * ProgramHeld(now, shift) < shift && 2 * (starvedCurrent + starvedPrevious) < shift) {
+            2 * waits.Held(*shared, now, shift) < shift && 2 * waits.Recent() < shift) {
             const int64_t firstWait =
                 firstFrameEnd <= frames ? now - MediaTime(firstFrameEnd) : endWait;
             lost = NewLine(shift, now, firstWait);
@@ -363,7 +361,7 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
         handOverMost = INT64_MIN;
         lastBeganAtPace = atPace;
         paceFromAt = now - sinceCall;
-        paceFromStarved = starvedTotal - starvedSinceCall;
+        paceFromStarved = waits.total - waits.sinceCall;
     }
     lastEndWait = endWait;
     // No lead yet (all of the first hand-over left out): nothing is late.
@@ -456,7 +454,7 @@ SendTimingInput::Episode SendTimingInput::Classify(int64_t now, int64_t lateness
     // The worker held for at least half of the lateness: the whole program stalled, and a lead
     // would buy nothing (the worker was held with the device, and drops what a raised lead
     // queued). Cut every time, learned never.
-    if (2 * ProgramHeld(now, lateness) >= lateness)
+    if (2 * waits.Held(*shared, now, lateness) >= lateness)
         return kProgramStall;
     // The program ran: the source came late. Seen before within the memory: its own lateness,
     // absorbed as a jitter buffer would. Seen for the first time: cut, and remembered.
@@ -469,46 +467,57 @@ SendTimingInput::Episode SendTimingInput::Classify(int64_t now, int64_t lateness
     return kFirstLateness;
 }
 
-void SendTimingInput::NoteStarved()
+void SendTimingInput::ProgramWaits::Start(int64_t now)
+{
+    deviceWaitedAt = workerWaitedAt = -1;
+    sinceCall = current = previous = total = 0;
+    bucketAt = now;
+}
+
+void SendTimingInput::ProgramWaits::Note(const SendTimingShared& shared, int64_t now)
 {
     // The waits of the device thread and the worker since the call before, the larger: a thread
     // that waited to run for a spell was starved for it, however short its slices were.
-    const int64_t device = shared->deviceWaited100ns.load(kTimingOrder);
-    const int64_t worker = shared->workerWaited100ns.load(kTimingOrder);
+    const int64_t device = shared.deviceWaited100ns.load(kTimingOrder);
+    const int64_t worker = shared.workerWaited100ns.load(kTimingOrder);
     const int64_t byDevice = device >= 0 && deviceWaitedAt >= 0 ? device - deviceWaitedAt : 0;
     const int64_t byWorker = worker >= 0 && workerWaitedAt >= 0 ? worker - workerWaitedAt : 0;
-    starvedSinceCall = byDevice > byWorker ? byDevice : byWorker;
-    if (starvedSinceCall < 0)
-        starvedSinceCall = 0;  // another thread's statistics since the last call
+    sinceCall = byDevice > byWorker ? byDevice : byWorker;
+    if (sinceCall < 0)
+        sinceCall = 0;  // another thread's statistics since the last call
     deviceWaitedAt = device;
     workerWaitedAt = worker;
     // The waits of the last one to two seconds: a reader starved in slices hands over at about
     // its audio's pace, each call a little later, so its lateness grows over many calls.
-    if (callAt - starvedBucketAt >= kStarvedSpan100ns) {
-        starvedPrevious = callAt - starvedBucketAt < 2 * kStarvedSpan100ns ? starvedCurrent : 0;
-        starvedCurrent = 0;
-        starvedBucketAt = callAt;
+    if (now - bucketAt >= kStarvedSpan100ns) {
+        previous = now - bucketAt < 2 * kStarvedSpan100ns ? current : 0;
+        current = 0;
+        bucketAt = now;
     }
-    starvedCurrent += starvedSinceCall;
-    starvedTotal += starvedSinceCall;
+    current += sinceCall;
+    total += sinceCall;
 }
 
-int64_t SendTimingInput::ProgramHeld(int64_t now, int64_t lateness) const
+int64_t SendTimingInput::ProgramWaits::Held(const SendTimingShared& shared,
+                                            int64_t now,
+                                            int64_t lateness) const
 {
-    const int64_t stopped = WorkerHeldWithin(now - lateness, now);
-    return stopped > starvedSinceCall ? stopped : starvedSinceCall;
+    const int64_t stopped = WorkerHeldWithin(shared, now - lateness, now);
+    return stopped > sinceCall ? stopped : sinceCall;
 }
 
-int64_t SendTimingInput::WorkerHeldWithin(int64_t from, int64_t to) const
+int64_t SendTimingInput::ProgramWaits::WorkerHeldWithin(const SendTimingShared& shared,
+                                                        int64_t from,
+                                                        int64_t to)
 {
-    const int64_t step = shared->workerStep100ns.load(std::memory_order_acquire);
+    const int64_t step = shared.workerStep100ns.load(std::memory_order_acquire);
     if (step == INT64_MIN)
         return 0;  // no step yet: nothing known
     int64_t held = 0;
     if (to - step >= kHeldGap100ns)
         held += Overlap(from, to, step, to);  // held now: no step since
-    const int64_t heldTo = shared->workerHeldTo100ns.load(kTimingOrder);
-    const int64_t heldFrom = shared->workerHeldFrom100ns.load(kTimingOrder);
+    const int64_t heldTo = shared.workerHeldTo100ns.load(kTimingOrder);
+    const int64_t heldFrom = shared.workerHeldFrom100ns.load(kTimingOrder);
     if (heldTo != INT64_MIN && heldFrom != INT64_MIN && heldFrom < heldTo)
         held += Overlap(from, to, heldFrom, heldTo);
     return held;
@@ -522,7 +531,7 @@ void SendTimingInput::OpenEpisode(Episode kind, int64_t lateness, int64_t firstW
     episodeWait = firstWait;
     episodeBound = lead != INT64_MIN ? lead + kLateMargin100ns : INT64_MAX;
     if (kind != kProgramStall)
-        unconfirmed = {true, kind == kLatenessAgain, now, lateness, starvedSinceCall, lateSeen};
+        unconfirmed = {true, kind == kLatenessAgain, now, lateness, waits.sinceCall, lateSeen};
     if (kind == kFirstLateness) {
         lateSeen.See(firstWait, now);
     } else if (kind == kSettling) {

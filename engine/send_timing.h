@@ -323,6 +323,30 @@ public:
     int64_t Lead() const { return lead; }
 
 private:
+    // The program's waits: whether the program could run, as the worker's steps and the threads'
+    // waits to run show (thread_waits.h, read by the worker). Device thread, noted at each call.
+    struct ProgramWaits {
+        int64_t deviceWaitedAt =
+            -1;  // [100 ns] the threads' waits at the call before (-1: unknown)
+        int64_t workerWaitedAt = -1;
+        int64_t sinceCall = 0;  // [100 ns] the larger of their waits since the call before
+        int64_t current = 0;    // [100 ns] ... summed since bucketAt
+        int64_t previous = 0;   // [100 ns] ... over the span before
+        int64_t bucketAt = 0;   // [100 ns, engine clock]
+        int64_t total = 0;      // [100 ns] ... since the start, summed
+
+        void Start(int64_t now);
+        // The threads' waits since the call before, at the call at now (sinceCall).
+        void Note(const SendTimingShared& shared, int64_t now);
+        // [100 ns] how much of the lateness before now the program could not run: stopped (the
+        // worker made no step) or starved (its threads waited to run).
+        int64_t Held(const SendTimingShared& shared, int64_t now, int64_t lateness) const;
+        // [100 ns] the threads' waits over the last kStarvedSpan100ns to twice that.
+        int64_t Recent() const { return current + previous; }
+        // [100 ns] how much of from..to the worker made no step.
+        static int64_t WorkerHeldWithin(const SendTimingShared& shared, int64_t from, int64_t to);
+    };
+
     int64_t MediaTime(int64_t f) const;
     int64_t FramesIn(int64_t t100ns) const;
     void Restart(int64_t now);
@@ -335,12 +359,6 @@ private:
     void PublishBefore();
     // The classification of a late hand-over, lateness beyond the lead at now.
     Episode Classify(int64_t now, int64_t lateness) const;
-    int64_t WorkerHeldWithin(int64_t from, int64_t to) const;
-    // The threads' waits since the call before (starvedSinceCall).
-    void NoteStarved();
-    // [100 ns] how much of the lateness before now the program could not run: stopped (the
-    // worker made no step) or starved (its threads waited to run).
-    int64_t ProgramHeld(int64_t now, int64_t lateness) const;
     void OpenEpisode(Episode kind, int64_t lateness, int64_t firstWait, int64_t now);
     // A new line of the source, shift beyond the old one: a pace the lead follows, or audio
     // lost (a gap of the frames returned). firstWait: the current call's first frame's wait.
@@ -404,21 +422,15 @@ private:
         int64_t starved = 0;   // [100 ns] the threads' waits seen since it opened
         SendMemory lateSeenBefore;
     } unconfirmed;
-    bool lateDropping = false;    // the frame before was dropped as late
-    int64_t deviceWaitedAt = -1;  // [100 ns] the threads' waits at the call before (-1: unknown)
-    int64_t workerWaitedAt = -1;
-    int64_t starvedSinceCall = 0;      // [100 ns] the larger of their waits since the call before
-    int64_t starvedCurrent = 0;        // [100 ns] ... summed since starvedBucketAt
-    int64_t starvedPrevious = 0;       // [100 ns] ... over the span before
-    int64_t starvedBucketAt = 0;       // [100 ns, engine clock]
+    bool lateDropping = false;  // the frame before was dropped as late
+    ProgramWaits waits;
     int64_t handOverMost = INT64_MIN;  // [100 ns] the longest wait queued since the hand-over began
     int64_t lastEndWait = 0;           // [100 ns] the end wait of the call before
     int64_t earlierEndWait = INT64_MIN;  // [100 ns] ... of the hand-over before the last
     int64_t lastCallAudio = 0;           // [100 ns] the audio of the call before
     bool lastBeganAtPace = false;        // the last hand-over came at the pace of the audio before
-    int64_t starvedTotal = 0;            // [100 ns] the threads' waits since the start, summed
     int64_t paceFromAt = INT64_MIN;      // [100 ns] the call before the last hand-over began
-    int64_t paceFromStarved = 0;         // [100 ns] starvedTotal then
+    int64_t paceFromStarved = 0;         // [100 ns] waits.total then
 
     SendWindow longestWait{true, kWaitSpan100ns};  // [100 ns] waits of accepted frames
     SendWindow sourceLine{false, kWaitSpan100ns};  // [100 ns] end waits of the calls
