@@ -75,14 +75,12 @@ void SendTimingInput::Pause()
 void SendTimingInput::Restart(int64_t now)
 {
     longestWait.Clear(now);
-    sourceLine.Clear(now);
+    line.Restart(now);
     learned.Forget();
     lead = INT64_MIN;
     leadAt = now;
     lateDropping = false;
     handOverMost = INT64_MIN;
-    earlierEndWait = INT64_MIN;
-    paceFromAt = INT64_MIN;
     episode = kNoEpisode;
     episodeFresh = false;
     allowance = INT64_MIN;
@@ -299,7 +297,7 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     }
     int64_t endWait = now - MediaTime(frames);
     longestWait.Age(now);
-    sourceLine.Age(now);
+    line.window.Age(now);
     if (first) {
         if (sinceStart) {
             NoteStartCall(count, now, sinceCall, kind == kRest);
@@ -310,8 +308,8 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
             if (start.taken == count)
                 start.firstCall = count;
         }
-        sourceLine.Add(endWait);
-        lastEndWait = endWait;
+        line.window.Add(endWait);
+        line.lastEndWait = endWait;
         return 0;
     }
     // While the start settles, what the stream holds beyond the time since the start is still
@@ -325,45 +323,24 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     // A hand-over's newest sample came later than the source's line (judged once it is over,
     // by its last call: a long block's or a backlog's calls before the last are older audio by
     // nature). A backlog ends fresh, a late block is followed by one on time. When two
-    // hand-overs in a row end late, the program not held meanwhile, the source has a new line:
-    // see NewLine.
+    // hand-overs in a row end late, the program not held meanwhile, the source has a new line
+    // (SourceLine::Call): see NewLine.
     int64_t lost = 0;
     // A call that comes at about the pace of its audio, not right after the one before in a
     // backlog or the same read, begins a hand-over of its own.
     const bool handOverBegins = sinceCall >= kSameRead100ns && 2 * sinceCall >= MediaTime(count);
-    // A call at the pace of the audio before it (not a piece of a block that a loaded machine
-    // drains a few milliseconds apart): only such hand-overs show where the source's line is.
-    const bool atPace = 4 * sinceCall >= 3 * lastCallAudio;
-    lastCallAudio = MediaTime(count);
-    if (handOverBegins) {
-        // Both ends late beyond the line (none known yet: nothing is late).
-        const int64_t late = sourceLine.Empty() ? INT64_MAX : sourceLine.Value() + kLateMargin100ns;
-        const bool bothLate = lastEndWait > late && earlierEndWait > late;
-        const int64_t shift =
-            bothLate
-                ? (lastEndWait < earlierEndWait ? lastEndWait : earlierEndWait) - sourceLine.Value()
-                : 0;
-        // The pace is the source's only when the reader ran meanwhile: a reader that waited to
-        // run between its reads hands a block it drains over at about its audio's pace too.
-        const bool paceOwn = paceFromAt == INT64_MIN ||
-                             kPaceWaits * (waits.total - paceFromStarved) < now - paceFromAt;
-        if (bothLate && lead != INT64_MIN && atPace && lastBeganAtPace && paceOwn &&
-            2 * waits.Held(*shared, now, shift) < shift && 2 * waits.Recent() < shift) {
-            const int64_t firstWait =
-                firstFrameEnd <= frames ? now - MediaTime(firstFrameEnd) : endWait;
-            lost = NewLine(shift, now, firstWait);
-            firstFrameEnd += lost * frameLen;
-            endWait = now - MediaTime(frames);
-            earlierEndWait = INT64_MIN;
-        } else {
-            earlierEndWait = lastEndWait;
-        }
-        handOverMost = INT64_MIN;
-        lastBeganAtPace = atPace;
-        paceFromAt = now - sinceCall;
-        paceFromStarved = waits.total - waits.sinceCall;
+    const int64_t shift = line.Call(
+        now, sinceCall, MediaTime(count), handOverBegins, lead != INT64_MIN, waits, *shared);
+    if (shift > 0) {
+        const int64_t firstWait =
+            firstFrameEnd <= frames ? now - MediaTime(firstFrameEnd) : endWait;
+        lost = NewLine(shift, now, firstWait);
+        firstFrameEnd += lost * frameLen;
+        endWait = now - MediaTime(frames);
     }
-    lastEndWait = endWait;
+    if (handOverBegins)
+        handOverMost = INT64_MIN;
+    line.lastEndWait = endWait;
     // No lead yet (all of the first hand-over left out): nothing is late.
     const int64_t bound = lead != INT64_MIN ? lead + kLateMargin100ns : INT64_MAX;
 
@@ -374,7 +351,7 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     if (firstFrameEnd > frames) {
         // No frame ends in this call: it judges nothing.
         episodeFresh = endWait <= (episode != kNoEpisode ? episodeBound : bound);
-        sourceLine.Add(endWait);
+        line.window.Add(endWait);
         return lost;
     }
     const int64_t firstWait = now - MediaTime(firstFrameEnd);
@@ -399,7 +376,7 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
         OpenEpisode(Classify(now, lateness), lateness, firstWait, now);
     }
     episodeFresh = endWait <= (episode != kNoEpisode ? episodeBound : bound);
-    sourceLine.Add(endWait);
+    line.window.Add(endWait);
     return lost;
 }
 
@@ -413,7 +390,7 @@ int64_t SendTimingInput::NewLine(int64_t shift, int64_t now, int64_t firstWait)
         // The source keeps a new pace, behind its old line: the lead follows it at once and
         // nothing more is dropped (dropping cannot make later audio come sooner). What was cut
         // of the hand-over that showed it stays its only cost.
-        sourceLine.Clear(now);
+        line.window.Clear(now);
         longestWait.Add(firstWait);
         if (firstWait > lead)
             lead = firstWait;
@@ -433,7 +410,7 @@ int64_t SendTimingInput::NewLine(int64_t shift, int64_t now, int64_t firstWait)
     frames += lostFrames * frameLen;
     sourceLost += lostFrames * frameLen;
     longestWait.Clear(now);
-    sourceLine.Clear(now);
+    line.window.Clear(now);
     const int64_t fresh = now - MediaTime(frames);
     const int64_t since =
         handOverMost != INT64_MIN && handOverMost - by > fresh ? handOverMost - by : fresh;
@@ -523,6 +500,47 @@ int64_t SendTimingInput::ProgramWaits::WorkerHeldWithin(const SendTimingShared& 
     return held;
 }
 
+void SendTimingInput::SourceLine::Restart(int64_t now)
+{
+    window.Clear(now);
+    earlierEndWait = INT64_MIN;
+    paceFromAt = INT64_MIN;
+}
+
+int64_t SendTimingInput::SourceLine::Call(int64_t now,
+                                          int64_t sinceCall,
+                                          int64_t audio,
+                                          bool begins,
+                                          bool leadKnown,
+                                          const ProgramWaits& waits,
+                                          const SendTimingShared& shared)
+{
+    // A call at the pace of the audio before it (not a piece of a block that a loaded machine
+    // drains a few milliseconds apart): only such hand-overs show where the source's line is.
+    const bool atPace = 4 * sinceCall >= 3 * lastCallAudio;
+    lastCallAudio = audio;
+    if (!begins)
+        return 0;
+    // Both ends late beyond the line (none known yet: nothing is late).
+    const int64_t late = window.Empty() ? INT64_MAX : window.Value() + kLateMargin100ns;
+    const bool bothLate = lastEndWait > late && earlierEndWait > late;
+    const int64_t shift =
+        bothLate ? (lastEndWait < earlierEndWait ? lastEndWait : earlierEndWait) - window.Value()
+                 : 0;
+    // The pace is the source's only when the reader ran meanwhile: a reader that waited to
+    // run between its reads hands a block it drains over at about its audio's pace too.
+    const bool paceOwn =
+        paceFromAt == INT64_MIN || kPaceWaits * (waits.total - paceFromStarved) < now - paceFromAt;
+    const bool moved = bothLate && leadKnown && atPace && lastBeganAtPace && paceOwn &&
+                       2 * waits.Held(shared, now, shift) < shift && 2 * waits.Recent() < shift;
+    // The hand-overs after a new line show the next one afresh.
+    earlierEndWait = moved ? INT64_MIN : lastEndWait;
+    lastBeganAtPace = atPace;
+    paceFromAt = now - sinceCall;
+    paceFromStarved = waits.total - waits.sinceCall;
+    return moved ? shift : 0;
+}
+
 void SendTimingInput::OpenEpisode(Episode kind, int64_t lateness, int64_t firstWait, int64_t now)
 {
     episode = kind;
@@ -561,7 +579,7 @@ int64_t SendTimingInput::LeadCap() const
 {
     // A frame waits in the queue for the lead less its own wait: the lead stays within what the
     // queue holds beyond the freshest hand-over's wait.
-    return (sourceLine.Empty() ? 0 : sourceLine.Value()) + maxLead;
+    return (line.window.Empty() ? 0 : line.window.Value()) + maxLead;
 }
 
 void SendTimingInput::MoveLead(int64_t now)
@@ -618,7 +636,7 @@ SendTimingInput::Judge(int64_t frameEnd, int64_t* due100ns, int64_t* line100ns)
         leadAt = callAt;
         pendingDue = media + lead;
         *due100ns = pendingDue;
-        *line100ns = media + (sourceLine.Empty() ? 0 : sourceLine.Value());
+        *line100ns = media + (line.window.Empty() ? 0 : line.window.Value());
         return kQueue;
     }
     const int64_t frameLength = MediaTime(frameLen);
@@ -644,7 +662,7 @@ SendTimingInput::Judge(int64_t frameEnd, int64_t* due100ns, int64_t* line100ns)
     cutting = false;
     pendingDue = due;
     *due100ns = due;
-    *line100ns = media + sourceLine.Value();
+    *line100ns = media + line.window.Value();
     return kQueue;
 }
 

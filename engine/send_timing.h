@@ -326,8 +326,8 @@ private:
     // The program's waits: whether the program could run, as the worker's steps and the threads'
     // waits to run show (thread_waits.h, read by the worker). Device thread, noted at each call.
     struct ProgramWaits {
-        int64_t deviceWaitedAt =
-            -1;  // [100 ns] the threads' waits at the call before (-1: unknown)
+        // [100 ns] the threads' waits at the call before (-1: unknown).
+        int64_t deviceWaitedAt = -1;
         int64_t workerWaitedAt = -1;
         int64_t sinceCall = 0;  // [100 ns] the larger of their waits since the call before
         int64_t current = 0;    // [100 ns] ... summed since bucketAt
@@ -345,6 +345,32 @@ private:
         int64_t Recent() const { return current + previous; }
         // [100 ns] how much of from..to the worker made no step.
         static int64_t WorkerHeldWithin(const SendTimingShared& shared, int64_t from, int64_t to);
+    };
+
+    // The source's line: the least end wait of its calls over the last seconds, and whether two
+    // hand-overs at the pace of their audio, each ended late beyond it, show that it moved.
+    // Device thread, at each call.
+    struct SourceLine {
+        SendWindow window{false, kWaitSpan100ns};  // [100 ns] end waits of the calls
+        int64_t lastEndWait = 0;                   // [100 ns] the end wait of the call before
+        int64_t earlierEndWait = INT64_MIN;        // [100 ns] ... of the hand-over before the last
+        int64_t lastCallAudio = 0;                 // [100 ns] the audio of the call before
+        bool lastBeganAtPace = false;    // the last hand-over came at the pace of the audio before
+        int64_t paceFromAt = INT64_MIN;  // [100 ns] the call before the last hand-over began
+        int64_t paceFromStarved = 0;     // [100 ns] the program's waits in all then
+
+        void Restart(int64_t now);
+        // A call of audio [100 ns] at now, sinceCall after the one before; begins: it begins a
+        // hand-over. Returns how far the source's line moved up beyond the window's, as the two
+        // hand-overs before it show, the program not held meanwhile (leadKnown: a lead is set);
+        // 0 when it did not.
+        int64_t Call(int64_t now,
+                     int64_t sinceCall,
+                     int64_t audio,
+                     bool begins,
+                     bool leadKnown,
+                     const ProgramWaits& waits,
+                     const SendTimingShared& shared);
     };
 
     int64_t MediaTime(int64_t f) const;
@@ -425,20 +451,14 @@ private:
     bool lateDropping = false;  // the frame before was dropped as late
     ProgramWaits waits;
     int64_t handOverMost = INT64_MIN;  // [100 ns] the longest wait queued since the hand-over began
-    int64_t lastEndWait = 0;           // [100 ns] the end wait of the call before
-    int64_t earlierEndWait = INT64_MIN;  // [100 ns] ... of the hand-over before the last
-    int64_t lastCallAudio = 0;           // [100 ns] the audio of the call before
-    bool lastBeganAtPace = false;        // the last hand-over came at the pace of the audio before
-    int64_t paceFromAt = INT64_MIN;      // [100 ns] the call before the last hand-over began
-    int64_t paceFromStarved = 0;         // [100 ns] waits.total then
 
     SendWindow longestWait{true, kWaitSpan100ns};  // [100 ns] waits of accepted frames
-    SendWindow sourceLine{false, kWaitSpan100ns};  // [100 ns] end waits of the calls
-    SendMemory lateSeen;                           // [100 ns] first waits of late hand-overs
-    SendMemory learned;                            // [100 ns] the learned lateness
-    int64_t lead = INT64_MIN;                      // [100 ns]
-    int64_t leadAt = 0;                            // [100 ns] when the lead last moved
-    bool cutting = false;  // the lead fell at once: frames due before the queued ones are cut
+    SourceLine line;
+    SendMemory lateSeen;       // [100 ns] first waits of late hand-overs
+    SendMemory learned;        // [100 ns] the learned lateness
+    int64_t lead = INT64_MIN;  // [100 ns]
+    int64_t leadAt = 0;        // [100 ns] when the lead last moved
+    bool cutting = false;      // the lead fell at once: frames due before the queued ones are cut
     int64_t lastDue = INT64_MIN;     // [100 ns] the due time of the frame queued last
     int64_t pendingDue = INT64_MIN;  // [100 ns] the due time of the frame judged last
     int64_t pendingEnd = 0;          // [frames] the end of the frame judged last
