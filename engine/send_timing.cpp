@@ -50,12 +50,10 @@ void SendTimingInput::Start(int32_t rateHz,
     sinceStart = true;
     start = StartHandOver{};
     settleUntil = now100ns;
-    lateSeen.Forget();
-    learned.Forget();
+    late.Start();
     lead = INT64_MIN;
     lastDue = INT64_MIN;
     waits.Start(now100ns);
-    unconfirmed.pending = false;
     shared->firstFrames.store(0, kTimingOrder);
     shared->firstBefore.store(0, kTimingOrder);
     shared->firstHold100ns.store(0, kTimingOrder);
@@ -76,15 +74,11 @@ void SendTimingInput::Restart(int64_t now)
 {
     longestWait.Clear(now);
     line.Restart(now);
-    learned.Forget();
+    late.Restart();
     lead = INT64_MIN;
     leadAt = now;
     lateDropping = false;
     handOverMost = INT64_MIN;
-    episode = kNoEpisode;
-    episodeFresh = false;
-    allowance = INT64_MIN;
-    learnAfter = false;
     known = true;
     first = true;
     start.taken = 0;
@@ -275,26 +269,7 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     // The step first: the waits read after it are at least as new as what it read.
     const int64_t stepSeen = shared->workerStep100ns.load(std::memory_order_acquire);
     waits.Note(*shared, now);
-    if (unconfirmed.pending) {
-        // The kernel counts a thread's wait to run once it runs again, and the worker reads it
-        // at its next step, which follows the device's first call after a starved spell: what
-        // shows the waits later makes a lateness a stall of the program still, forgotten as a
-        // lateness, whether it is open or ended with its backlog's run of calls.
-        unconfirmed.starved += waits.sinceCall;
-        const bool open = episode != kNoEpisode && episode != kProgramStall;
-        if (2 * unconfirmed.starved >= unconfirmed.lateness) {
-            lateSeen = unconfirmed.lateSeenBefore;
-            if (open) {
-                episode = kProgramStall;
-                allowance = INT64_MIN;
-            } else if (unconfirmed.again) {
-                learnAfter = false;
-            }
-            unconfirmed.pending = false;
-        } else if (!open && stepSeen != INT64_MIN && stepSeen >= unconfirmed.openedAt) {
-            unconfirmed.pending = false;  // ended, and the waits since it opened are read
-        }
-    }
+    late.Confirm(waits.sinceCall, stepSeen);
     int64_t endWait = now - MediaTime(frames);
     longestWait.Age(now);
     line.window.Age(now);
@@ -346,45 +321,34 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
 
     // An episode ends with the call whose last sample came fresh; the calls of its backlog
     // after that one are judged afresh.
-    if (episode != kNoEpisode && episodeFresh)
-        EndEpisode();
+    late.EndIfFresh();
     if (firstFrameEnd > frames) {
         // No frame ends in this call: it judges nothing.
-        episodeFresh = endWait <= (episode != kNoEpisode ? episodeBound : bound);
+        late.NoteEnd(endWait, bound);
         line.window.Add(endWait);
         return lost;
     }
     const int64_t firstWait = now - MediaTime(firstFrameEnd);
     const int64_t regular = longestWait.Empty() ? lead : longestWait.Value();
     const bool lateStart = firstWait > bound;
-    if (learnAfter && !lateStart && handOverBegins) {
-        // The hand-over after a lateness shown again: on time at the level before it, the
-        // lateness was an isolated one and is learned; at its own level (long blocks back to
-        // back), the longest wait holds it while it lasts.
-        if (firstWait <= episodeBase + kLateMargin100ns)
-            learned.See(learnWait, now);
-        learnAfter = false;
-    }
-    if (!lateStart && regular != INT64_MIN && firstWait > regular + kLateMargin100ns &&
-        learned.Known(now, kLearnSpan100ns)) {
-        // Within the learned lead, later than the longest wait alone allows: the lateness shows
-        // again and stays learned.
-        learned.See(firstWait, now);
-    }
-    if (lateStart && episode == kNoEpisode) {
+    if (!lateStart)
+        late.OnTime(now, firstWait, handOverBegins, regular);
+    if (lateStart && late.episode == LateHandOver::kNoEpisode) {
         const int64_t lateness = firstWait - (lead != INT64_MIN ? lead : 0);
-        OpenEpisode(Classify(now, lateness), lateness, firstWait, now);
+        const LateHandOver::Episode kind =
+            late.Classify(now, lateness, waits.Held(*shared, now, lateness), now < settleUntil);
+        const int64_t longest =
+            longestWait.Empty() ? (lead != INT64_MIN ? lead : 0) : longestWait.Value();
+        late.Open(kind, now, firstWait, waits.sinceCall, {lateness, longest, bound, LeadCap()});
     }
-    episodeFresh = endWait <= (episode != kNoEpisode ? episodeBound : bound);
+    late.NoteEnd(endWait, bound);
     line.window.Add(endWait);
     return lost;
 }
 
 int64_t SendTimingInput::NewLine(int64_t shift, int64_t now, int64_t firstWait)
 {
-    episode = kNoEpisode;
-    allowance = INT64_MIN;
-    learnAfter = false;
+    late.NewLine();
     lateDropping = false;
     if (shift <= kPaceStep100ns) {
         // The source keeps a new pace, behind its old line: the lead follows it at once and
@@ -415,8 +379,7 @@ int64_t SendTimingInput::NewLine(int64_t shift, int64_t now, int64_t firstWait)
     const int64_t since =
         handOverMost != INT64_MIN && handOverMost - by > fresh ? handOverMost - by : fresh;
     longestWait.Add(since);
-    lateSeen.Shift(-by);
-    learned.Shift(-by);
+    late.Shift(-by);
     // The lead those waits need. Where that is less than the lead before, less the time lost,
     // what it leaves due before the frames already queued is dropped with the gap: one cut.
     if (since < lead - by)
@@ -424,24 +387,6 @@ int64_t SendTimingInput::NewLine(int64_t shift, int64_t now, int64_t firstWait)
     lead = since;
     leadAt = now;
     return lostFrames;
-}
-
-SendTimingInput::Episode SendTimingInput::Classify(int64_t now, int64_t lateness) const
-{
-    // The worker held for at least half of the lateness: the whole program stalled, and a lead
-    // would buy nothing (the worker was held with the device, and drops what a raised lead
-    // queued). Cut every time, learned never.
-    if (2 * waits.Held(*shared, now, lateness) >= lateness)
-        return kProgramStall;
-    // The program ran: the source came late. Seen before within the memory: its own lateness,
-    // absorbed as a jitter buffer would. Seen for the first time: cut, and remembered.
-    // While the start settles the source's block is not known yet: its first long block is its
-    // pace, taken whole and not remembered.
-    if (now < settleUntil)
-        return kSettling;
-    if (lateSeen.Known(now, kLearnSpan100ns) || learned.Known(now, kLearnSpan100ns))
-        return kLatenessAgain;
-    return kFirstLateness;
 }
 
 void SendTimingInput::ProgramWaits::Start(int64_t now)
@@ -541,38 +486,163 @@ int64_t SendTimingInput::SourceLine::Call(int64_t now,
     return moved ? shift : 0;
 }
 
-void SendTimingInput::OpenEpisode(Episode kind, int64_t lateness, int64_t firstWait, int64_t now)
+void SendTimingInput::LateHandOver::Start()
+{
+    lateSeen.Forget();
+    learned.Forget();
+    unconfirmed.pending = false;
+}
+
+void SendTimingInput::LateHandOver::Restart()
+{
+    learned.Forget();
+    episode = kNoEpisode;
+    fresh = false;
+    allowance = INT64_MIN;
+    learnAfter = false;
+}
+
+void SendTimingInput::LateHandOver::Confirm(int64_t starved, int64_t stepSeen)
+{
+    if (!unconfirmed.pending)
+        return;
+    // The kernel counts a thread's wait to run once it runs again, and the worker reads it
+    // at its next step, which follows the device's first call after a starved spell: what
+    // shows the waits later makes a lateness a stall of the program still, forgotten as a
+    // lateness, whether it is open or ended with its backlog's run of calls.
+    unconfirmed.starved += starved;
+    const bool open = episode != kNoEpisode && episode != kProgramStall;
+    if (2 * unconfirmed.starved >= unconfirmed.lateness) {
+        lateSeen = unconfirmed.lateSeenBefore;
+        if (open) {
+            episode = kProgramStall;
+            allowance = INT64_MIN;
+        } else if (unconfirmed.again) {
+            learnAfter = false;
+        }
+        unconfirmed.pending = false;
+    } else if (!open && stepSeen != INT64_MIN && stepSeen >= unconfirmed.openedAt) {
+        unconfirmed.pending = false;  // ended, and the waits since it opened are read
+    }
+}
+
+void SendTimingInput::LateHandOver::EndIfFresh()
+{
+    if (episode != kNoEpisode && fresh)
+        End();
+}
+
+void SendTimingInput::LateHandOver::NoteEnd(int64_t endWait, int64_t leadBound)
+{
+    fresh = endWait <= (episode != kNoEpisode ? bound : leadBound);
+}
+
+void SendTimingInput::LateHandOver::OnTime(int64_t now,
+                                           int64_t firstWait,
+                                           bool begins,
+                                           int64_t regular)
+{
+    if (learnAfter && begins) {
+        // The hand-over after a lateness shown again: on time at the level before it, the
+        // lateness was an isolated one and is learned; at its own level (long blocks back to
+        // back), the longest wait holds it while it lasts.
+        if (firstWait <= base + kLateMargin100ns)
+            learned.See(learnWait, now);
+        learnAfter = false;
+    }
+    if (regular != INT64_MIN && firstWait > regular + kLateMargin100ns &&
+        learned.Known(now, kLearnSpan100ns)) {
+        // Within the learned lead, later than the longest wait alone allows: the lateness shows
+        // again and stays learned.
+        learned.See(firstWait, now);
+    }
+}
+
+SendTimingInput::LateHandOver::Episode SendTimingInput::LateHandOver::Classify(int64_t now,
+                                                                               int64_t lateness,
+                                                                               int64_t held,
+                                                                               bool settling) const
+{
+    // The worker held for at least half of the lateness: the whole program stalled, and a lead
+    // would buy nothing (the worker was held with the device, and drops what a raised lead
+    // queued). Cut every time, learned never.
+    if (2 * held >= lateness)
+        return kProgramStall;
+    // The program ran: the source came late. Seen before within the memory: its own lateness,
+    // absorbed as a jitter buffer would. Seen for the first time: cut, and remembered.
+    // While the start settles the source's block is not known yet: its first long block is its
+    // pace, taken whole and not remembered.
+    if (settling)
+        return kSettling;
+    if (lateSeen.Known(now, kLearnSpan100ns) || learned.Known(now, kLearnSpan100ns))
+        return kLatenessAgain;
+    return kFirstLateness;
+}
+
+void SendTimingInput::LateHandOver::Open(
+    Episode kind, int64_t now, int64_t firstWait, int64_t starved, const AtOpen& at)
 {
     episode = kind;
     allowance = INT64_MIN;
-    episodeBase = longestWait.Empty() ? (lead != INT64_MIN ? lead : 0) : longestWait.Value();
-    episodeWait = firstWait;
-    episodeBound = lead != INT64_MIN ? lead + kLateMargin100ns : INT64_MAX;
+    base = at.longest;
+    bound = at.bound;
     if (kind != kProgramStall)
-        unconfirmed = {true, kind == kLatenessAgain, now, lateness, waits.sinceCall, lateSeen};
+        unconfirmed = {true, kind == kLatenessAgain, now, at.lateness, starved, lateSeen};
     if (kind == kFirstLateness) {
         lateSeen.See(firstWait, now);
     } else if (kind == kSettling) {
-        allowance = firstWait < LeadCap() ? firstWait : LeadCap();
+        allowance = firstWait < at.leadCap ? firstWait : at.leadCap;
     } else if (kind == kLatenessAgain) {
         int64_t known = lateSeen.Known(now, kLearnSpan100ns) ? lateSeen.value : INT64_MIN;
         if (learned.Known(now, kLearnSpan100ns) && learned.value > known)
             known = learned.value;
         allowance = firstWait < known ? firstWait : known;
-        if (allowance > LeadCap())
-            allowance = LeadCap();
+        if (allowance > at.leadCap)
+            allowance = at.leadCap;
         lateSeen.See(firstWait, now);
     }
 }
 
-void SendTimingInput::EndEpisode()
+void SendTimingInput::LateHandOver::End()
 {
+    // What a lateness again let through is learned if the hand-over after it is on time (no
+    // more than its first wait: the allowance is the smaller of that and what was known).
     if (episode == kLatenessAgain) {
         learnAfter = true;
-        learnWait = allowance < episodeWait ? allowance : episodeWait;
+        learnWait = allowance;
     }
     episode = kNoEpisode;
     allowance = INT64_MIN;
+}
+
+int64_t SendTimingInput::LateHandOver::Allowed(int64_t lead) const
+{
+    // A lateness again lets through as far as its allowance; the start's first long block as
+    // far as the queue holds.
+    if ((episode == kLatenessAgain || episode == kSettling) && allowance > lead)
+        return allowance;
+    return lead;
+}
+
+int64_t SendTimingInput::LateHandOver::Learned(int64_t now)
+{
+    if (learned.Known(now, kLearnSpan100ns))
+        return learned.value;
+    learned.Forget();
+    return INT64_MIN;
+}
+
+void SendTimingInput::LateHandOver::NewLine()
+{
+    episode = kNoEpisode;
+    allowance = INT64_MIN;
+    learnAfter = false;
+}
+
+void SendTimingInput::LateHandOver::Shift(int64_t by)
+{
+    lateSeen.Shift(by);
+    learned.Shift(by);
 }
 
 int64_t SendTimingInput::LeadCap() const
@@ -585,12 +655,9 @@ int64_t SendTimingInput::LeadCap() const
 void SendTimingInput::MoveLead(int64_t now)
 {
     int64_t target = longestWait.Value();
-    if (learned.Known(now, kLearnSpan100ns)) {
-        if (learned.value > target)
-            target = learned.value;
-    } else {
-        learned.Forget();
-    }
+    const int64_t learned = late.Learned(now);
+    if (learned > target)
+        target = learned;
     if (target > LeadCap())
         target = LeadCap();
     // Up at once; down by 1/64 of the time passed, or at once by more than kGiveUp100ns, and
@@ -640,9 +707,7 @@ SendTimingInput::Judge(int64_t frameEnd, int64_t* due100ns, int64_t* line100ns)
         return kQueue;
     }
     const int64_t frameLength = MediaTime(frameLen);
-    int64_t allowed = lead;
-    if ((episode == kLatenessAgain || episode == kSettling) && allowance > allowed)
-        allowed = allowance;
+    const int64_t allowed = late.Allowed(lead);
     if (allowed != INT64_MIN && wait > allowed + (lateDropping ? frameLength : kLateMargin100ns)) {
         lateDropping = true;
         return kDrop;

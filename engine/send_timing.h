@@ -293,8 +293,6 @@ struct SendTimingConstants {
 class SendTimingInput : public SendTimingConstants {
 public:
     enum Verdict { kQueue, kDrop, kLeaveOut };
-    // What a late hand-over is (Classify).
-    enum Episode { kNoEpisode, kProgramStall, kFirstLateness, kLatenessAgain, kSettling };
 
     // GUI thread, while neither side runs: a new start at now100ns for frames of frameFrames
     // frames at rateHz, into a queue of queueFrames frames.
@@ -373,6 +371,71 @@ private:
                      const SendTimingShared& shared);
     };
 
+    // Late hand-overs: what each is as it opens (Classify), what each kind does while its
+    // backlog lasts and after, and the lateness seen and learned. Device thread, at each call;
+    // the lead's frames read the wait it lets through (Allowed).
+    struct LateHandOver {
+        // What a late hand-over is.
+        enum Episode { kNoEpisode, kProgramStall, kFirstLateness, kLatenessAgain, kSettling };
+        Episode episode = kNoEpisode;   // the episode open, if any
+        bool fresh = false;             // the last call's last sample came fresh: it ends there
+        int64_t allowance = INT64_MIN;  // [100 ns] the wait a lateness again lets through
+        int64_t base = 0;               // [100 ns] the longest wait as it opened
+        int64_t bound = 0;              // [100 ns] the late bound as it opened: fresh below it
+        bool learnAfter = false;        // a lateness again closed: learned if the next is on time
+        int64_t learnWait = 0;          // [100 ns] the wait it let through
+        // A lateness that ended before the worker had read the threads' waits since it opened
+        // (its backlog came in one run of calls): what they show at the next calls may still make
+        // it a stall of the program, which is forgotten as a lateness.
+        struct Unconfirmed {
+            bool pending = false;
+            bool again = false;    // a lateness shown again (learnAfter set as it ended)
+            int64_t openedAt = 0;  // [100 ns]
+            int64_t lateness = 0;  // [100 ns]
+            int64_t starved = 0;   // [100 ns] the threads' waits seen since it opened
+            SendMemory lateSeenBefore;
+        } unconfirmed;
+        SendMemory lateSeen;  // [100 ns] first waits of late hand-overs
+        SendMemory learned;   // [100 ns] the learned lateness
+
+        void Start();
+        // The lines start afresh: no episode, nothing learned.
+        void Restart();
+        // A call noted the threads' waits since the call before (starved) and saw the worker's
+        // step at stepSeen: an unconfirmed lateness they make a stall of the program is one.
+        void Confirm(int64_t starved, int64_t stepSeen);
+        // An episode ends with the call whose last sample came fresh.
+        void EndIfFresh();
+        // The current call's last sample waits endWait; leadBound: the lead's late bound now.
+        void NoteEnd(int64_t endWait, int64_t leadBound);
+        // A call whose first frame, waiting firstWait, is not late; begins: it begins a
+        // hand-over; regular: the longest wait alone (or the lead).
+        void OnTime(int64_t now, int64_t firstWait, bool begins, int64_t regular);
+        // What a hand-over lateness beyond the lead at now is: held, how much of it the program
+        // could not run; settling: the start settles.
+        Episode Classify(int64_t now, int64_t lateness, int64_t held, bool settling) const;
+        // The lead as a late hand-over opens [100 ns]: the hand-over's lateness beyond it, the
+        // longest wait (or the lead), the late bound, and the most lead the queue holds.
+        struct AtOpen {
+            int64_t lateness, longest, bound, leadCap;
+        };
+        // An episode of that kind opens, its first frame waiting firstWait; starved: the
+        // threads' waits since the call before.
+        void Open(Episode kind, int64_t now, int64_t firstWait, int64_t starved, const AtOpen& at);
+        void End();
+        // [100 ns] the wait a frame may have beyond the margin before it is late: the lead, or
+        // what the episode open lets through.
+        int64_t Allowed(int64_t lead) const;
+        // [100 ns] the learned lateness while it holds the lead up; given up (INT64_MIN) once
+        // not seen for kLearnSpan100ns.
+        int64_t Learned(int64_t now);
+        // A new line of the source: the episode open, and a lateness again that waits to be
+        // learned, are over.
+        void NewLine();
+        // The waits move by the audio the source lost.
+        void Shift(int64_t by);
+    };
+
     int64_t MediaTime(int64_t f) const;
     int64_t FramesIn(int64_t t100ns) const;
     void Restart(int64_t now);
@@ -383,13 +446,9 @@ private:
     void EndFirst(int64_t now);
     void NoteStartCall(int32_t count, int64_t now, int64_t sinceCall, bool rest);
     void PublishBefore();
-    // The classification of a late hand-over, lateness beyond the lead at now.
-    Episode Classify(int64_t now, int64_t lateness) const;
-    void OpenEpisode(Episode kind, int64_t lateness, int64_t firstWait, int64_t now);
     // A new line of the source, shift beyond the old one: a pace the lead follows, or audio
     // lost (a gap of the frames returned). firstWait: the current call's first frame's wait.
     int64_t NewLine(int64_t shift, int64_t now, int64_t firstWait);
-    void EndEpisode();
     int64_t LeadCap() const;
     void MoveLead(int64_t now);
 
@@ -428,34 +487,13 @@ private:
     } start;
     int64_t settleUntil = 0;  // [100 ns] the lead follows the longest wait down at once before
 
-    // The episode open, if any.
-    Episode episode = kNoEpisode;
-    bool episodeFresh = false;      // the last call's last sample came fresh: it ends there
-    int64_t allowance = INT64_MIN;  // [100 ns] the wait a lateness again lets through
-    int64_t episodeBase = 0;        // [100 ns] the longest wait as it opened
-    int64_t episodeWait = 0;        // [100 ns] its first wait
-    int64_t episodeBound = 0;       // [100 ns] the bound as it opened: its backlog is fresh below
-    bool learnAfter = false;        // a lateness again closed: learned if the next is on time
-    int64_t learnWait = 0;          // [100 ns] its first wait
-    // A lateness that ended before the worker had read the threads' waits since it opened
-    // (its backlog came in one run of calls): what they show at the next calls may still make
-    // it a stall of the program, which is forgotten as a lateness.
-    struct Unconfirmed {
-        bool pending = false;
-        bool again = false;    // a lateness shown again (learnAfter set as it ended)
-        int64_t openedAt = 0;  // [100 ns]
-        int64_t lateness = 0;  // [100 ns]
-        int64_t starved = 0;   // [100 ns] the threads' waits seen since it opened
-        SendMemory lateSeenBefore;
-    } unconfirmed;
     bool lateDropping = false;  // the frame before was dropped as late
     ProgramWaits waits;
     int64_t handOverMost = INT64_MIN;  // [100 ns] the longest wait queued since the hand-over began
 
     SendWindow longestWait{true, kWaitSpan100ns};  // [100 ns] waits of accepted frames
     SourceLine line;
-    SendMemory lateSeen;       // [100 ns] first waits of late hand-overs
-    SendMemory learned;        // [100 ns] the learned lateness
+    LateHandOver late;
     int64_t lead = INT64_MIN;  // [100 ns]
     int64_t leadAt = 0;        // [100 ns] when the lead last moved
     bool cutting = false;      // the lead fell at once: frames due before the queued ones are cut
