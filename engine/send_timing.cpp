@@ -21,12 +21,12 @@ int64_t Overlap(int64_t from, int64_t to, int64_t a, int64_t b)
 
 // ---- device side
 
-int64_t SendTimingInput::MediaTime(int64_t f) const
+int64_t SendTimingInput::Setup::MediaTime(int64_t f) const
 {
     return SendMediaTime100ns(f, rate);
 }
 
-int64_t SendTimingInput::FramesIn(int64_t t100ns) const
+int64_t SendTimingInput::Setup::FramesIn(int64_t t100ns) const
 {
     return t100ns > 0 ? static_cast<int64_t>(static_cast<__int128>(t100ns) * rate / 10000000) : 0;
 }
@@ -37,23 +37,20 @@ void SendTimingInput::Start(int32_t rateHz,
                             int64_t now100ns,
                             SendTimingShared* sharedWords)
 {
-    shared = sharedWords;
-    rate = rateHz;
-    frameLen = frameFrames;
-    maxLead = SendMediaTime100ns(queueFrames * frameFrames, rateHz) - kQueueRoom100ns;
+    setup.shared = sharedWords;
+    setup.rate = rateHz;
+    setup.frameLen = frameFrames;
+    setup.maxLead = SendMediaTime100ns(queueFrames * frameFrames, rateHz) - kQueueRoom100ns;
     frames = 0;
     sourceLost = 0;
-    startAt = now100ns;
     callAt = now100ns;
     known = false;
-    first = false;
-    sinceStart = true;
-    start = StartHandOver{};
-    settleUntil = now100ns;
+    start.Start(now100ns);
     late.Start();
     lead = INT64_MIN;
     lastDue = INT64_MIN;
     waits.Start(now100ns);
+    SendTimingShared* shared = setup.shared;
     shared->firstFrames.store(0, kTimingOrder);
     shared->firstBefore.store(0, kTimingOrder);
     shared->firstHold100ns.store(0, kTimingOrder);
@@ -64,10 +61,7 @@ void SendTimingInput::Start(int32_t rateHz,
 void SendTimingInput::Pause()
 {
     known = false;
-    // The start's hand-over ends with the pause once any of it was queued: the worker's hold
-    // runs out on its own.
-    if (first && sinceStart && start.queued > 0)
-        sinceStart = false;
+    start.Pause(setup);
 }
 
 void SendTimingInput::Restart(int64_t now)
@@ -80,220 +74,39 @@ void SendTimingInput::Restart(int64_t now)
     lateDropping = false;
     handOverMost = INT64_MIN;
     known = true;
-    first = true;
-    start.taken = 0;
-    start.longest = INT64_MIN;
-    start.widest = 0;
-    start.largestCall = 0;
-    if (sinceStart) {
-        start.refSet = true;
-        const int64_t deviceAt = shared->inputStart100ns.load(kTimingOrder);
-        start.ref = deviceAt > startAt ? deviceAt : startAt;
-        start.liveAtFirst = FramesIn(now - start.ref);
-        start.before = 0;
-        start.slow = false;
-        start.shown = false;
-        start.rest = false;
-        start.merged = 0;
-        start.firstQueuedEnd = -1;
-        start.queued = 0;
-        start.queuedBelow = 0;
-        settleUntil = now + kSettle100ns;
-        shared->firstHold100ns.store(now + kFirstStill100ns, std::memory_order_release);
-    }
-}
-
-SendTimingInput::StartCall
-SendTimingInput::ContinuesFirst(int32_t count, int64_t now, int64_t sinceCall) const
-{
-    // Pieces of one hand-over come within its hold and are of one size (the reader's buffer): a
-    // larger call is another hand-over, a backlog that follows.
-    const int64_t holdEnd =
-        sinceStart ? shared->firstHold100ns.load(kTimingOrder) : callAt + kFirstStill100ns;
-    const int64_t piece = start.largestCall > FramesIn(kLeastPiece100ns)
-                              ? start.largestCall
-                              : FramesIn(kLeastPiece100ns);
-    if (now >= holdEnd)
-        return kEnds;
-    // A sliver (the rest of a fragment, less audio than kSameRead100ns) tells nothing of the
-    // source's pace: it belongs to the hand-over it comes in, however late a loaded machine lets
-    // the reader hand it over within the hold.
-    if (MediaTime(count) < kSameRead100ns)
-        return start.rest ? kRest : kPiece;
-    if (start.rest || count > kBacklogFactor * piece) {
-        // A backlog that brings the stream beyond the time since the start (no device hands
-        // over faster than real time; kDriftRoom100ns for a card's clock), less what is known
-        // to be older already, is more of the buffer the hand-over drains: part of it, so that
-        // what of it was captured before the start is known before any is sent.
-        if (sinceStart &&
-            frames + count - start.before > FramesIn(now - start.ref + kDriftRoom100ns))
-            return kRest;
-        // Pieces that came slowly are followed by the rest of their buffer at once, as the
-        // machine catches up: part of the hand-over while the stream is behind the time since
-        // the start, so that what of it was captured before the start is known before any is sent.
-        return sinceStart && start.slow && frames < FramesIn(now - start.ref) ? kRest : kEnds;
-    }
-    // A buffer drained: a piece that comes sooner than the time its audio lasts. A call that
-    // comes at the pace of its audio is a live source's next period, however stale the first
-    // piece was: merging those would hold a live source for ever.
-    // A call right after the one before (a read split in two) belongs with it.
-    if (count > FramesIn(sinceCall) || sinceCall < kSameRead100ns)
-        return kPiece;
-    // A buffer drained slowly (a starved machine): the start's pieces, each later than its audio
-    // lasts, while the stream is more than a piece behind the time since the start and the pieces
-    // after the first have come at least kSlowPace slower than their audio. A live source keeps
-    // the pace of its audio and ends the hand-over; one starved as well is held with it, and
-    // none of it is taken as older audio unless the stream shows it (NoteStartCall). They are
-    // pieces up to what the queue holds.
-    if (!sinceStart || MediaTime(start.taken + count) > maxLead)
-        return kEnds;
-    const int64_t behind = FramesIn(now - start.ref) - (frames + count);
-    const int64_t after = MediaTime(start.taken - start.firstCall + count);
-    return behind > piece && (now - start.firstAt) * kSlowPace.den >= after * kSlowPace.num
-               ? kSlowPiece
-               : kEnds;
-}
-
-void SendTimingInput::EndFirst(int64_t now)
-{
-    first = false;
-    if (!sinceStart)
-        return;
-    sinceStart = false;
-    // The worker sends the kept frames from the hold's end on, at their pace; the frames after
-    // them follow at the same lead.
-    const int64_t hold = shared->firstHold100ns.load(kTimingOrder);
-    int64_t from = now < hold ? now : hold;
-    const uint32_t before = shared->firstBefore.load(kTimingOrder);
-    lead = INT64_MIN;
-    lastDue = INT64_MIN;
-    // Kept frames older than the lead may hold (pieces that came far slower than their audio)
-    // are dropped by the worker, counted.
-    int64_t stale = 0;
-    if (start.queued > before) {
-        // The first kept frame: in the run queued since the last frame left out.
-        const int64_t keptCount = static_cast<int64_t>(start.queued - before);
-        const int64_t keptEnd =
-            start.firstQueuedEnd + (static_cast<int64_t>(before) - start.queuedBelow) * frameLen;
-        const int64_t over = from - MediaTime(keptEnd) - LeadCap();
-        const int64_t frame = MediaTime(frameLen);
-        stale = over > 0 && frame > 0 ? (over + frame - 1) / frame : 0;
-        if (stale > keptCount)
-            stale = keptCount;
-        if (stale < keptCount) {
-            lead = from - MediaTime(keptEnd + stale * frameLen);
-            lastDue = from + MediaTime((keptCount - stale - 1) * frameLen);
-        }
-    }
-    shared->firstStale.store(static_cast<uint32_t>(stale), kTimingOrder);
-    shared->firstHold100ns.store(from, std::memory_order_release);
-    leadAt = now;
-}
-
-void SendTimingInput::NoteStartCall(int32_t count, int64_t now, int64_t sinceCall, bool rest)
-{
-    start.taken += count;
-    if (count > start.largestCall)
-        start.largestCall = count;
-    if (start.taken == count) {
-        start.firstCall = count;
-        start.firstAt = now;
-    } else if (sinceCall > start.widest) {
-        start.widest = sinceCall;
-    }
-    // What the hand-over holds beyond the time since the start at its first call was captured
-    // before the start; so is what the stream holds beyond the time since the start.
-    // A hand-over of more than kReplayFactor times that replays a buffer: all of it is. Pieces
-    // that came slowly may be a starved live source's: theirs counts only once the stream holds
-    // more than the time since the start, which no device hands over (a buffer from before it).
-    // The rest that follows them at once is the audio up to now, not more of that buffer.
-    if (!rest)
-        start.merged =
-            frames > kReplayFactor * start.liveAtFirst ? frames : frames - start.liveAtFirst;
-    const int64_t beyond = frames - FramesIn(now - start.ref);
-    if (frames - FramesIn(now - start.ref + kDriftRoom100ns) > 0)
-        start.shown = true;
-    const int64_t merged = start.slow && !start.shown ? 0 : start.merged;
-    const int64_t before = merged > beyond ? merged : beyond;
-    if (before > start.before)
-        start.before = before;
-    // Held until the pieces have stopped: longer than the widest gap between them, and the
-    // still time while none has shown its spacing yet.
-    int64_t hold = kFirstStill100ns;
-    if (start.taken > start.firstCall) {
-        hold = start.widest + start.widest / 4;
-        hold = hold < kFirstHold100ns    ? kFirstHold100ns
-               : hold > kFirstStill100ns ? kFirstStill100ns
-                                         : hold;
-    }
-    shared->firstHold100ns.store(now + hold, std::memory_order_release);
-    PublishBefore();
-}
-
-void SendTimingInput::PublishBefore()
-{
-    // The queued frames of the start's hand-over that begin before the boundary: those queued
-    // before a frame the device side left out, and of the run queued since (one frame after
-    // the other), those that begin before it.
-    int64_t n = start.queuedBelow;
-    if (start.firstQueuedEnd >= 0) {
-        const int64_t firstBegin = start.firstQueuedEnd - frameLen;
-        int64_t more =
-            start.before > firstBegin ? (start.before - firstBegin + frameLen - 1) / frameLen : 0;
-        const int64_t run = static_cast<int64_t>(start.queued) - start.queuedBelow;
-        n += more < run ? more : run;
-    }
-    if (static_cast<uint32_t>(n) > shared->firstBefore.load(kTimingOrder))
-        shared->firstBefore.store(static_cast<uint32_t>(n), kTimingOrder);
+    start.Restart(setup, now);
 }
 
 int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameEnd)
 {
     const int64_t sinceCall = now - callAt;
-    StartCall kind = kPiece;
+    const DeviceCall call{count, now, sinceCall};
+    StartHandOver::Call kind = StartHandOver::kPiece;
     if (!known) {
         Restart(now);
-    } else if (first) {
-        kind = ContinuesFirst(count, now, sinceCall);
-        if (kind == kEnds) {
-            // The first hand-over is over: from here on frames are judged and teach the lead.
-            EndFirst(now);
-        } else if (kind == kSlowPiece) {
-            start.slow = true;
-        } else if (kind == kRest) {
-            start.rest = true;
-        }
+    } else if (start.First()) {
+        kind = start.Next(setup, call, frames);
+        // The first hand-over is over: from here on frames are judged and teach the lead.
+        if (kind == StartHandOver::kEnds && start.End(setup, now, LeadCap(), &lead, &lastDue))
+            leadAt = now;
     }
     callAt = now;
     frames += count;
     // The step first: the waits read after it are at least as new as what it read.
-    const int64_t stepSeen = shared->workerStep100ns.load(std::memory_order_acquire);
-    waits.Note(*shared, now);
+    const int64_t stepSeen = setup.shared->workerStep100ns.load(std::memory_order_acquire);
+    waits.Note(*setup.shared, now);
     late.Confirm(waits.sinceCall, stepSeen);
-    int64_t endWait = now - MediaTime(frames);
+    int64_t endWait = now - setup.MediaTime(frames);
     longestWait.Age(now);
     line.window.Age(now);
-    if (first) {
-        if (sinceStart) {
-            NoteStartCall(count, now, sinceCall, kind == kRest);
-        } else {
-            start.taken += count;
-            if (count > start.largestCall)
-                start.largestCall = count;
-            if (start.taken == count)
-                start.firstCall = count;
-        }
+    if (start.First()) {
+        start.Took(setup, call, frames, kind == StartHandOver::kRest);
         line.window.Add(endWait);
         line.lastEndWait = endWait;
         return 0;
     }
-    // While the start settles, what the stream holds beyond the time since the start is still
-    // audio from before it (a buffer drained after the start's hand-over), less a card's drift.
-    if (now < settleUntil && start.refSet) {
-        const int64_t beyond = frames - sourceLost - FramesIn(now - start.ref + kDriftRoom100ns);
-        if (beyond > start.before)
-            start.before = beyond;
-    }
+    // While the start settles, the stream's audio beyond the time since the start is older.
+    start.Settle(setup, now, frames - sourceLost);
 
     // A hand-over's newest sample came later than the source's line (judged once it is over,
     // by its last call: a long block's or a backlog's calls before the last are older audio by
@@ -303,15 +116,21 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     int64_t lost = 0;
     // A call that comes at about the pace of its audio, not right after the one before in a
     // backlog or the same read, begins a hand-over of its own.
-    const bool handOverBegins = sinceCall >= kSameRead100ns && 2 * sinceCall >= MediaTime(count);
-    const int64_t shift = line.Call(
-        now, sinceCall, MediaTime(count), handOverBegins, lead != INT64_MIN, waits, *shared);
+    const bool handOverBegins =
+        sinceCall >= kSameRead100ns && 2 * sinceCall >= setup.MediaTime(count);
+    const int64_t shift = line.Call(now,
+                                    sinceCall,
+                                    setup.MediaTime(count),
+                                    handOverBegins,
+                                    lead != INT64_MIN,
+                                    waits,
+                                    *setup.shared);
     if (shift > 0) {
         const int64_t firstWait =
-            firstFrameEnd <= frames ? now - MediaTime(firstFrameEnd) : endWait;
+            firstFrameEnd <= frames ? now - setup.MediaTime(firstFrameEnd) : endWait;
         lost = NewLine(shift, now, firstWait);
-        firstFrameEnd += lost * frameLen;
-        endWait = now - MediaTime(frames);
+        firstFrameEnd += lost * setup.frameLen;
+        endWait = now - setup.MediaTime(frames);
     }
     if (handOverBegins)
         handOverMost = INT64_MIN;
@@ -328,18 +147,18 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
         line.window.Add(endWait);
         return lost;
     }
-    const int64_t firstWait = now - MediaTime(firstFrameEnd);
+    const int64_t firstWait = now - setup.MediaTime(firstFrameEnd);
     const int64_t regular = longestWait.Empty() ? lead : longestWait.Value();
     const bool lateStart = firstWait > bound;
     if (!lateStart)
         late.OnTime(now, firstWait, handOverBegins, regular);
     if (lateStart && late.episode == LateHandOver::kNoEpisode) {
         const int64_t lateness = firstWait - (lead != INT64_MIN ? lead : 0);
-        const LateHandOver::Episode kind =
-            late.Classify(now, lateness, waits.Held(*shared, now, lateness), now < settleUntil);
+        const LateHandOver::Episode episode = late.Classify(
+            now, lateness, waits.Held(*setup.shared, now, lateness), start.Settling(now));
         const int64_t longest =
             longestWait.Empty() ? (lead != INT64_MIN ? lead : 0) : longestWait.Value();
-        late.Open(kind, now, firstWait, waits.sinceCall, {lateness, longest, bound, LeadCap()});
+        late.Open(episode, now, firstWait, waits.sinceCall, {lateness, longest, bound, LeadCap()});
     }
     late.NoteEnd(endWait, bound);
     line.window.Add(endWait);
@@ -364,18 +183,20 @@ int64_t SendTimingInput::NewLine(int64_t shift, int64_t now, int64_t firstWait)
     // Too far behind to be a pace: the source lost audio (an overrun; a stream moved off a
     // source with a block still to come) and delivers from the time it resumed. The time lost,
     // to the nearest frame (the waits carry the device's jitter), becomes a gap in the stream.
-    const int64_t lostFrames = frameLen > 0 ? (FramesIn(shift) + frameLen / 2) / frameLen : 0;
+    const int64_t lostFrames =
+        setup.frameLen > 0 ? (setup.FramesIn(shift) + setup.frameLen / 2) / setup.frameLen : 0;
     if (lostFrames <= 0)
         return 0;
     // The frames after the gap wait as their capture did: by the time lost less. The waits and
     // the line start afresh from those the source has shown since it lost the audio (before,
     // it may have had longer blocks: a stream moved off them).
-    const int64_t by = MediaTime(frames + lostFrames * frameLen) - MediaTime(frames);
-    frames += lostFrames * frameLen;
-    sourceLost += lostFrames * frameLen;
+    const int64_t by =
+        setup.MediaTime(frames + lostFrames * setup.frameLen) - setup.MediaTime(frames);
+    frames += lostFrames * setup.frameLen;
+    sourceLost += lostFrames * setup.frameLen;
     longestWait.Clear(now);
     line.window.Clear(now);
-    const int64_t fresh = now - MediaTime(frames);
+    const int64_t fresh = now - setup.MediaTime(frames);
     const int64_t since =
         handOverMost != INT64_MIN && handOverMost - by > fresh ? handOverMost - by : fresh;
     longestWait.Add(since);
@@ -388,6 +209,265 @@ int64_t SendTimingInput::NewLine(int64_t shift, int64_t now, int64_t firstWait)
     leadAt = now;
     return lostFrames;
 }
+
+// ---- device side: the start's hand-over
+
+void SendTimingInput::StartHandOver::Start(int64_t now)
+{
+    *this = StartHandOver{};
+    sinceStart = true;
+    startAt = now;
+    settleUntil = now;
+}
+
+void SendTimingInput::StartHandOver::Pause(const Setup& s)
+{
+    // The start's hand-over ends with the pause once any of it was queued: the worker's hold
+    // runs out on its own.
+    if (first && sinceStart && QueuedFrames(s) > 0)
+        sinceStart = false;
+}
+
+void SendTimingInput::StartHandOver::Restart(const Setup& s, int64_t now)
+{
+    first = true;
+    taken = 0;
+    longest = INT64_MIN;
+    widest = 0;
+    largestCall = 0;
+    if (!sinceStart)
+        return;
+    const int64_t deviceAt = s.shared->inputStart100ns.load(kTimingOrder);
+    ref = deviceAt > startAt ? deviceAt : startAt;
+    liveAtFirst = s.FramesIn(now - ref);
+    before = 0;
+    slow = false;
+    shown = false;
+    rest = false;
+    merged = 0;
+    firstQueuedEnd = -1;
+    queuedBelow = 0;
+    settleUntil = now + kSettle100ns;
+    s.shared->firstHold100ns.store(now + kFirstStill100ns, std::memory_order_release);
+}
+
+SendTimingInput::StartHandOver::Call
+SendTimingInput::StartHandOver::Next(const Setup& s, const DeviceCall& call, int64_t frames)
+{
+    const Call kind = Continues(s, call, frames);
+    if (kind == kSlowPiece)
+        slow = true;
+    else if (kind == kRest)
+        rest = true;
+    return kind;
+}
+
+SendTimingInput::StartHandOver::Call SendTimingInput::StartHandOver::Continues(
+    const Setup& s, const DeviceCall& call, int64_t frames) const
+{
+    const int32_t count = call.count;
+    const int64_t now = call.now;
+    const int64_t sinceCall = call.sinceCall;
+    // Pieces of one hand-over come within its hold and are of one size (the reader's buffer): a
+    // larger call is another hand-over, a backlog that follows.
+    const int64_t holdEnd = sinceStart ? s.shared->firstHold100ns.load(kTimingOrder)
+                                       : now - sinceCall + kFirstStill100ns;
+    const int64_t piece =
+        largestCall > s.FramesIn(kLeastPiece100ns) ? largestCall : s.FramesIn(kLeastPiece100ns);
+    if (now >= holdEnd)
+        return kEnds;
+    // A sliver (the rest of a fragment, less audio than kSameRead100ns) tells nothing of the
+    // source's pace: it belongs to the hand-over it comes in, however late a loaded machine lets
+    // the reader hand it over within the hold.
+    if (s.MediaTime(count) < kSameRead100ns)
+        return rest ? kRest : kPiece;
+    if (rest || count > kBacklogFactor * piece) {
+        // A backlog that brings the stream beyond the time since the start (no device hands
+        // over faster than real time; kDriftRoom100ns for a card's clock), less what is known
+        // to be older already, is more of the buffer the hand-over drains: part of it, so that
+        // what of it was captured before the start is known before any is sent.
+        if (sinceStart && frames + count - before > s.FramesIn(now - ref + kDriftRoom100ns))
+            return kRest;
+        // Pieces that came slowly are followed by the rest of their buffer at once, as the
+        // machine catches up: part of the hand-over while the stream is behind the time since
+        // the start, so that what of it was captured before the start is known before any is sent.
+        return sinceStart && slow && frames < s.FramesIn(now - ref) ? kRest : kEnds;
+    }
+    // A buffer drained: a piece that comes sooner than the time its audio lasts. A call that
+    // comes at the pace of its audio is a live source's next period, however stale the first
+    // piece was: merging those would hold a live source for ever.
+    // A call right after the one before (a read split in two) belongs with it.
+    if (count > s.FramesIn(sinceCall) || sinceCall < kSameRead100ns)
+        return kPiece;
+    // A buffer drained slowly (a starved machine): the start's pieces, each later than its audio
+    // lasts, while the stream is more than a piece behind the time since the start and the pieces
+    // after the first have come at least kSlowPace slower than their audio. A live source keeps
+    // the pace of its audio and ends the hand-over; one starved as well is held with it, and
+    // none of it is taken as older audio unless the stream shows it (Took). They are pieces up
+    // to what the queue holds.
+    if (!sinceStart || s.MediaTime(taken + count) > s.maxLead)
+        return kEnds;
+    const int64_t behind = s.FramesIn(now - ref) - (frames + count);
+    const int64_t after = s.MediaTime(taken - firstCall + count);
+    return behind > piece && (now - firstAt) * kSlowPace.den >= after * kSlowPace.num ? kSlowPiece
+                                                                                      : kEnds;
+}
+
+bool SendTimingInput::StartHandOver::End(
+    const Setup& s, int64_t now, int64_t leadCap, int64_t* lead, int64_t* lastDue)
+{
+    first = false;
+    if (!sinceStart)
+        return false;
+    sinceStart = false;
+    // The worker sends the kept frames from the hold's end on, at their pace; the frames after
+    // them follow at the same lead.
+    const int64_t hold = s.shared->firstHold100ns.load(kTimingOrder);
+    const int64_t from = now < hold ? now : hold;
+    const uint32_t before = s.shared->firstBefore.load(kTimingOrder);
+    const uint32_t queued = QueuedFrames(s);
+    *lead = INT64_MIN;
+    *lastDue = INT64_MIN;
+    // Kept frames older than the lead may hold (pieces that came far slower than their audio)
+    // are dropped by the worker, counted.
+    int64_t stale = 0;
+    if (queued > before) {
+        // The first kept frame: in the run queued since the last frame left out.
+        const int64_t keptCount = static_cast<int64_t>(queued - before);
+        const int64_t keptEnd =
+            firstQueuedEnd + (static_cast<int64_t>(before) - queuedBelow) * s.frameLen;
+        const int64_t over = from - s.MediaTime(keptEnd) - leadCap;
+        const int64_t frame = s.MediaTime(s.frameLen);
+        stale = over > 0 && frame > 0 ? (over + frame - 1) / frame : 0;
+        if (stale > keptCount)
+            stale = keptCount;
+        if (stale < keptCount) {
+            *lead = from - s.MediaTime(keptEnd + stale * s.frameLen);
+            *lastDue = from + s.MediaTime((keptCount - stale - 1) * s.frameLen);
+        }
+    }
+    s.shared->firstStale.store(static_cast<uint32_t>(stale), kTimingOrder);
+    s.shared->firstHold100ns.store(from, std::memory_order_release);
+    return true;
+}
+
+void SendTimingInput::StartHandOver::Took(const Setup& s,
+                                          const DeviceCall& call,
+                                          int64_t frames,
+                                          bool restCall)
+{
+    if (call.count > largestCall)
+        largestCall = call.count;
+    // After a pause only the size of the pieces tells what a call is to the hand-over.
+    if (!sinceStart)
+        return;
+    taken += call.count;
+    if (taken == call.count) {
+        firstCall = call.count;
+        firstAt = call.now;
+    } else if (call.sinceCall > widest) {
+        widest = call.sinceCall;
+    }
+    // What the hand-over holds beyond the time since the start at its first call was captured
+    // before the start; so is what the stream holds beyond the time since the start.
+    // A hand-over of more than kReplayFactor times that replays a buffer: all of it is. Pieces
+    // that came slowly may be a starved live source's: theirs counts only once the stream holds
+    // more than the time since the start, which no device hands over (a buffer from before it).
+    // The rest that follows them at once is the audio up to now, not more of that buffer.
+    if (!restCall)
+        merged = frames > kReplayFactor * liveAtFirst ? frames : frames - liveAtFirst;
+    const int64_t beyond = frames - s.FramesIn(call.now - ref);
+    if (frames - s.FramesIn(call.now - ref + kDriftRoom100ns) > 0)
+        shown = true;
+    const int64_t older = slow && !shown ? 0 : merged;
+    const int64_t known = older > beyond ? older : beyond;
+    if (known > before)
+        before = known;
+    // Held until the pieces have stopped: longer than the widest gap between them, and the
+    // still time while none has shown its spacing yet.
+    int64_t hold = kFirstStill100ns;
+    if (taken > firstCall) {
+        hold = widest + widest / 4;
+        hold = hold < kFirstHold100ns    ? kFirstHold100ns
+               : hold > kFirstStill100ns ? kFirstStill100ns
+                                         : hold;
+    }
+    s.shared->firstHold100ns.store(call.now + hold, std::memory_order_release);
+    PublishBefore(s, QueuedFrames(s));
+}
+
+void SendTimingInput::StartHandOver::Settle(const Setup& s, int64_t now, int64_t held)
+{
+    // While the start settles, what the stream holds beyond the time since the start is still
+    // audio from before it (a buffer drained after the start's hand-over), less a card's drift.
+    if (!Settling(now))
+        return;
+    const int64_t beyond = held - s.FramesIn(now - ref + kDriftRoom100ns);
+    if (beyond > before)
+        before = beyond;
+}
+
+bool SendTimingInput::StartHandOver::LeavesOut(const Setup& s, int64_t frameEnd, int64_t callAt)
+{
+    // Audio captured before the start, as far as known now: never sent.
+    if (!(first && sinceStart) && !Settling(callAt))
+        return false;
+    if (frameEnd - s.frameLen >= before)
+        return false;
+    if (first) {
+        // Every frame of the hand-over queued so far lies before this one: the worker
+        // leaves them out; the frames queued from here on are counted afresh.
+        const uint32_t queued = QueuedFrames(s);
+        queuedBelow = queued;
+        firstQueuedEnd = -1;
+        PublishBefore(s, queued);
+    }
+    return true;
+}
+
+int64_t SendTimingInput::StartHandOver::Whole(int64_t wait)
+{
+    if (wait > longest)
+        longest = wait;
+    return longest;
+}
+
+void SendTimingInput::StartHandOver::Queued(const Setup& s, int64_t frameEnd)
+{
+    if (!(first && sinceStart))
+        return;
+    const uint32_t queued = QueuedFrames(s) + 1;
+    if (firstQueuedEnd < 0)
+        firstQueuedEnd = frameEnd;
+    PublishBefore(s, queued);
+    // The worker reads it once it has taken the frame from the queue.
+    s.shared->firstFrames.store(queued, kTimingOrder);
+}
+
+uint32_t SendTimingInput::StartHandOver::QueuedFrames(const Setup& s) const
+{
+    // Only the device side stores it, as each frame of the start's hand-over is queued.
+    return s.shared->firstFrames.load(kTimingOrder);
+}
+
+void SendTimingInput::StartHandOver::PublishBefore(const Setup& s, uint32_t queued)
+{
+    // The queued frames of the start's hand-over that begin before the boundary: those queued
+    // before a frame the device side left out, and of the run queued since (one frame after
+    // the other), those that begin before it.
+    int64_t n = queuedBelow;
+    if (firstQueuedEnd >= 0) {
+        const int64_t firstBegin = firstQueuedEnd - s.frameLen;
+        int64_t more =
+            before > firstBegin ? (before - firstBegin + s.frameLen - 1) / s.frameLen : 0;
+        const int64_t run = static_cast<int64_t>(queued) - queuedBelow;
+        n += more < run ? more : run;
+    }
+    if (static_cast<uint32_t>(n) > s.shared->firstBefore.load(kTimingOrder))
+        s.shared->firstBefore.store(static_cast<uint32_t>(n), kTimingOrder);
+}
+
+// ---- device side: the program's waits, the source's line, late hand-overs
 
 void SendTimingInput::ProgramWaits::Start(int64_t now)
 {
@@ -649,7 +729,7 @@ int64_t SendTimingInput::LeadCap() const
 {
     // A frame waits in the queue for the lead less its own wait: the lead stays within what the
     // queue holds beyond the freshest hand-over's wait.
-    return (line.window.Empty() ? 0 : line.window.Value()) + maxLead;
+    return (line.window.Empty() ? 0 : line.window.Value()) + setup.maxLead;
 }
 
 void SendTimingInput::MoveLead(int64_t now)
@@ -666,7 +746,7 @@ void SendTimingInput::MoveLead(int64_t now)
     if (lead == INT64_MIN || target >= lead) {
         lead = target;
     } else if (lead - target > kGiveUp100ns ||
-               (now < settleUntil && lead - target > kOnTime100ns)) {
+               (start.Settling(now) && lead - target > kOnTime100ns)) {
         lead = target;
         cutting = true;
     } else {
@@ -679,34 +759,22 @@ void SendTimingInput::MoveLead(int64_t now)
 SendTimingInput::Verdict
 SendTimingInput::Judge(int64_t frameEnd, int64_t* due100ns, int64_t* line100ns)
 {
-    const int64_t media = MediaTime(frameEnd);
+    const int64_t media = setup.MediaTime(frameEnd);
     const int64_t wait = callAt - media;
     pendingEnd = frameEnd;
-    // Audio captured before the start, as far as known now: never sent.
-    if ((first && sinceStart) || callAt < settleUntil) {
-        if (frameEnd - frameLen < start.before) {
-            if (!first)
-                return kLeaveOut;
-            // Every frame of the hand-over queued so far lies before this one: the worker
-            // leaves them out; the frames queued from here on are counted afresh.
-            start.queuedBelow = start.queued;
-            start.firstQueuedEnd = -1;
-            PublishBefore();
-            return kLeaveOut;
-        }
-    }
-    if (first) {
+    if (start.LeavesOut(setup, frameEnd, callAt))
+        return kLeaveOut;
+    if (start.First()) {
         // Taken whole; its waits set the lead but are not the source's block.
-        if (wait > start.longest)
-            start.longest = wait;
-        lead = start.longest < LeadCap() ? start.longest : LeadCap();
+        const int64_t longest = start.Whole(wait);
+        lead = longest < LeadCap() ? longest : LeadCap();
         leadAt = callAt;
         pendingDue = media + lead;
         *due100ns = pendingDue;
         *line100ns = media + (line.window.Empty() ? 0 : line.window.Value());
         return kQueue;
     }
-    const int64_t frameLength = MediaTime(frameLen);
+    const int64_t frameLength = setup.MediaTime(setup.frameLen);
     const int64_t allowed = late.Allowed(lead);
     if (allowed != INT64_MIN && wait > allowed + (lateDropping ? frameLength : kLateMargin100ns)) {
         lateDropping = true;
@@ -734,14 +802,7 @@ SendTimingInput::Judge(int64_t frameEnd, int64_t* due100ns, int64_t* line100ns)
 void SendTimingInput::Queued()
 {
     lastDue = pendingDue;
-    if (!(first && sinceStart))
-        return;
-    ++start.queued;
-    if (start.firstQueuedEnd < 0)
-        start.firstQueuedEnd = pendingEnd;
-    PublishBefore();
-    // The worker reads it once it has taken the frame from the queue.
-    shared->firstFrames.store(start.queued, kTimingOrder);
+    start.Queued(setup, pendingEnd);
 }
 
 // ---- worker side

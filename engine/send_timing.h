@@ -321,6 +321,87 @@ public:
     int64_t Lead() const { return lead; }
 
 private:
+    // What Start set (GUI thread), fixed while the device runs: the words shared with the
+    // worker, the rate and the frame queue.
+    struct Setup {
+        SendTimingShared* shared = nullptr;
+        int32_t rate = 0;      // [Hz]
+        int32_t frameLen = 0;  // [frames] a queued frame's length
+        int64_t maxLead = 0;   // [100 ns] what the queue holds, less kQueueRoom100ns
+
+        int64_t MediaTime(int64_t f) const;
+        int64_t FramesIn(int64_t t100ns) const;
+    };
+
+    // A ReceiveAudio call: count frames at now, sinceCall [100 ns] after the call before.
+    struct DeviceCall {
+        int32_t count;
+        int64_t now, sinceCall;
+    };
+
+    // The start's hand-over (see the file's comment): the first hand-over after a restart, taken
+    // whole; for the start's own, what of it (and of the stream while the start settles) was
+    // captured before the start, and the worker's hold, which it publishes in the shared words.
+    // Device thread; Start on the GUI thread.
+    class StartHandOver {
+    public:
+        // What a call is to the first hand-over: the call after it, a piece, a piece slower than
+        // its audio, or the rest of a buffer whose pieces came slowly.
+        enum Call { kEnds, kPiece, kSlowPiece, kRest };
+
+        void Start(int64_t now);
+        void Pause(const Setup& s);
+        // The first hand-over after a restart begins with the call at now.
+        void Restart(const Setup& s, int64_t now);
+        // The current call belongs to the first hand-over after a restart.
+        bool First() const { return first; }
+        // The start settles at now: the lead follows the longest wait down at once.
+        bool Settling(int64_t now) const { return now < settleUntil; }
+        // What a call, the stream holding frames before it, is to the first hand-over.
+        Call Next(const Setup& s, const DeviceCall& call, int64_t frames);
+        // The first hand-over is over at now. The start's: the worker sends its kept frames from
+        // the hold's end on; *lead and *lastDue are set for the frames after them (INT64_MIN when
+        // none is kept). Returns false, leaving them, for the first hand-over after a pause.
+        bool End(const Setup& s, int64_t now, int64_t leadCap, int64_t* lead, int64_t* lastDue);
+        // A call of it, the stream holding frames with it; restCall: Next took it as kRest.
+        void Took(const Setup& s, const DeviceCall& call, int64_t frames, bool restCall);
+        // A call after it at now, the stream holding held frames of audio.
+        void Settle(const Setup& s, int64_t now, int64_t held);
+        // The frame whose end is at frameEnd, of the call at callAt, was captured before the
+        // start, as far as known now: left out.
+        bool LeavesOut(const Setup& s, int64_t frameEnd, int64_t callAt);
+        // A frame of the first hand-over waits wait [100 ns]: its longest wait so far.
+        int64_t Whole(int64_t wait);
+        // A frame of it whose end is at frameEnd went into the queue.
+        void Queued(const Setup& s, int64_t frameEnd);
+
+    private:
+        Call Continues(const Setup& s, const DeviceCall& call, int64_t frames) const;
+        // Its frames queued: the device side's word firstFrames.
+        uint32_t QueuedFrames(const Setup& s) const;
+        void PublishBefore(const Setup& s, uint32_t queued);
+
+        bool first = false;           // the current call belongs to the first hand-over
+        bool sinceStart = false;      // ... and that restart is the start, not a pause
+        int64_t startAt = 0;          // [100 ns] the start
+        int64_t settleUntil = 0;      // [100 ns] the start settles before
+        int64_t ref = 0;              // [100 ns] the start, or the device's when later
+        int64_t liveAtFirst = 0;      // [frames] the time from ref to its first call
+        int64_t firstCall = 0;        // [frames] its first call's audio
+        int64_t firstAt = 0;          // [100 ns] its first call's time
+        bool slow = false;            // pieces of it came slower than their audio
+        bool rest = false;            // ... and the rest of their buffer is coming
+        bool shown = false;           // the stream held more than the time since the start
+        int64_t merged = 0;           // [frames] its audio beyond the time at its first call
+        int64_t largestCall = 0;      // [frames] its largest call
+        int64_t widest = 0;           // [100 ns] the widest gap between its calls
+        int64_t taken = 0;            // [frames] its audio
+        int64_t before = 0;           // [frames] the stream's audio captured before the start
+        int64_t firstQueuedEnd = -1;  // [frames] the end of its first queued frame
+        int64_t queuedBelow = 0;      // its frames queued before a frame the device left out
+        int64_t longest = INT64_MIN;  // [100 ns] its longest wait
+    };
+
     // The program's waits: whether the program could run, as the worker's steps and the threads'
     // waits to run show (thread_waits.h, read by the worker). Device thread, noted at each call.
     struct ProgramWaits {
@@ -436,56 +517,19 @@ private:
         void Shift(int64_t by);
     };
 
-    int64_t MediaTime(int64_t f) const;
-    int64_t FramesIn(int64_t t100ns) const;
     void Restart(int64_t now);
-    // What a call is to the first hand-over: the call after it, a piece, a piece slower than its
-    // audio, or the rest of a buffer whose pieces came slowly.
-    enum StartCall { kEnds, kPiece, kSlowPiece, kRest };
-    StartCall ContinuesFirst(int32_t count, int64_t now, int64_t sinceCall) const;
-    void EndFirst(int64_t now);
-    void NoteStartCall(int32_t count, int64_t now, int64_t sinceCall, bool rest);
-    void PublishBefore();
     // A new line of the source, shift beyond the old one: a pace the lead follows, or audio
     // lost (a gap of the frames returned). firstWait: the current call's first frame's wait.
     int64_t NewLine(int64_t shift, int64_t now, int64_t firstWait);
     int64_t LeadCap() const;
     void MoveLead(int64_t now);
 
-    SendTimingShared* shared = nullptr;
-    int32_t rate = 0;         // [Hz]
-    int32_t frameLen = 0;     // [frames] a queued frame's length
-    int64_t maxLead = 0;      // [100 ns] what the queue holds, less kQueueRoom100ns
-    int64_t frames = 0;       // [frames] taken since the start
-    int64_t sourceLost = 0;   // [frames] of them the source lost (a gap, not audio the stream held)
-    int64_t startAt = 0;      // [100 ns] the start
-    int64_t callAt = 0;       // [100 ns] the current call's time
-    bool known = false;       // false: the next call starts the lines
-    bool first = false;       // the current call belongs to the first hand-over after a restart
-    bool sinceStart = false;  // ... and that restart is the start, not a pause
-
-    // The start's hand-over (see the file's comment).
-    // The first hand-over after a restart; the start's own words besides.
-    struct StartHandOver {
-        bool refSet = false;          // the start's hand-over has begun
-        int64_t ref = 0;              // [100 ns] the start, or the device's when later
-        int64_t liveAtFirst = 0;      // [frames] the time from ref to its first call
-        int64_t firstCall = 0;        // [frames] its first call's audio
-        int64_t firstAt = 0;          // [100 ns] its first call's time
-        bool slow = false;            // pieces of it came slower than their audio
-        bool rest = false;            // ... and the rest of their buffer is coming
-        bool shown = false;           // the stream held more than the time since the start
-        int64_t merged = 0;           // [frames] its audio beyond the time at its first call
-        int64_t largestCall = 0;      // [frames] its largest call
-        int64_t widest = 0;           // [100 ns] the widest gap between its calls
-        int64_t taken = 0;            // [frames] its audio
-        int64_t before = 0;           // [frames] the stream's audio captured before the start
-        int64_t firstQueuedEnd = -1;  // [frames] the end of its first queued frame
-        uint32_t queued = 0;          // its frames queued
-        int64_t queuedBelow = 0;      // of those, the ones before a frame the device left out
-        int64_t longest = INT64_MIN;  // [100 ns] its longest wait
-    } start;
-    int64_t settleUntil = 0;  // [100 ns] the lead follows the longest wait down at once before
+    Setup setup;
+    int64_t frames = 0;      // [frames] taken since the start
+    int64_t sourceLost = 0;  // [frames] of them the source lost (a gap, not audio the stream held)
+    int64_t callAt = 0;      // [100 ns] the current call's time
+    bool known = false;      // false: the next call starts the lines
+    StartHandOver start;
 
     bool lateDropping = false;  // the frame before was dropped as late
     ProgramWaits waits;
