@@ -1,7 +1,9 @@
 // Send timing: when each frame of the input goes on the network, and which frames are dropped
 // before sending rather than sent late.
 // Threads: SendTimingInput runs on the audio device thread (one ReceiveAudio call at a time),
-// SendTimingWorker on the encode worker; Start of both on the GUI thread while neither runs.
+// and so do its parts, one type a concern (StartHandOver, ProgramWaits, SourceLine,
+// LateHandOver); SendTimingWorker on the encode worker; Start of both on the GUI thread while
+// neither runs.
 // Hand-over: each queued frame carries its due time and its line (rt/frame_queue.h); the words of
 // SendTimingShared are stored by one side and read by the other, each standing alone (relaxed);
 // those that concern queued frames are stored before the frames are queued, so the queue's release
@@ -13,31 +15,30 @@
 // less its media time. A frame is due at its media time plus the lead. A hand-over is one call
 // of the device, or the calls that bring one backlog.
 //
-// The lead. The longest wait of the frames accepted over the last kWaitSpan100ns to twice that
-// (the source's latency, its block, its jitter) or, when larger, a learned lateness (below),
-// never more beyond the freshest hand-over's wait than the frame queue holds (a frame waits in
-// the queue for the lead less its own wait). It follows a rise at once; a fall of less than
-// kGiveUp100ns it follows by 1/64 of the time passed (a studio's jitter buffer takes that as a
-// fast clock), a larger one at once: what that leaves due before the frames already queued is
-// dropped, one counted cut, so the delay is the source's own again within seconds, not minutes.
+// The lead (SendTimingInput: MoveLead, Judge). The longest wait of the frames accepted over the
+// last kWaitSpan100ns to twice that (the source's latency, its block, its jitter) or, when larger,
+// a learned lateness (below), never more beyond the freshest hand-over's wait than the frame queue
+// holds (a frame waits in the queue for the lead less its own wait). It follows a rise at once; a
+// fall of less than kGiveUp100ns it follows by 1/64 of the time passed (a studio's jitter buffer
+// takes that as a fast clock), a larger one at once: what that leaves due before the frames already
+// queued is dropped, one counted cut, so the delay is the source's own again within seconds, not
+// minutes.
 //
 // A late hand-over: its first frame waits more than kLateMargin100ns beyond the lead. Its backlog
 // (the calls until one whose last sample is fresh) is one episode, classified once, as it opens,
-// in Classify:
-//  - A stall of the program: for at least half of the lateness the program could not run, as
-//    the system tells: the encode worker made no step (the process stopped), or the device
-//    thread or the worker waited to run (its cores starved; the kernel's scheduling statistics,
-//    thread_waits.h, read by the worker, never on the device thread: a starved thread runs in
-//    short slices, which its steps alone do not show). The kernel counts a wait once the
-//    thread runs again, and the worker reads it at its next step, which follows the device's
-//    first call after a starved spell: an episode the waits show later, even one that ended
-//    with its backlog's run of calls, becomes a stall of the program still, forgotten as a
-//    lateness. Nothing the lead
-//    could buy would help: the worker
-//    was held with the device, so the wire has its hole whatever the lead, and a raised lead would
-//    only be dropped by the worker as late. Cut (its frames beyond the lead dropped, as the worker
-//    drops what the stall left late), learned nothing, the lead unchanged: a stall costs only its
-//    own audio, however often it comes.
+// by LateHandOver, which does what each kind does too:
+//  - A stall of the program: for at least half of the lateness the program could not run, as the
+//    system tells (ProgramWaits): the encode worker made no step (the process stopped), or the
+//    device thread or the worker waited to run (its cores starved; the kernel's scheduling
+//    statistics, thread_waits.h, read by the worker, never on the device thread: a starved thread
+//    runs in short slices, which its steps alone do not show). The kernel counts a wait once the
+//    thread runs again, and the worker reads it at its next step, which follows the device's first
+//    call after a starved spell: an episode the waits show later, even one that ended with its
+//    backlog's run of calls, becomes a stall of the program still, forgotten as a lateness. Nothing
+//    the lead could buy would help: the worker was held with the device, so the wire has its hole
+//    whatever the lead, and a raised lead would only be dropped by the worker as late. Cut (its
+//    frames beyond the lead dropped, as the worker drops what the stall left late), learned
+//    nothing, the lead unchanged: a stall costs only its own audio, however often it comes.
 //  - The source's lateness, shown for the first time within kLearnSpan100ns: cut, and remembered.
 //    A single late hand-over costs only its own audio.
 //  - The source's lateness shown again within kLearnSpan100ns of the last: its own (a record stream
@@ -58,15 +59,15 @@
 // kWaitSpan100ns to twice that. A hand-over that comes within the learned lead, later than the
 // longest wait alone allows, shows the lateness again and keeps it learned.
 //
-// A new line. When two hand-overs in a row end late (their newest samples wait more than
-// kLateMargin100ns beyond the source's line, the least such wait of the last seconds), each come
-// at the pace of the audio before it (not pieces of a block a loaded machine drains a few
-// milliseconds apart, nor pieces a reader starved between its reads drains at about that pace:
-// its threads waited to run for a quarter of the time since the call before the first of them),
-// the program not held meanwhile (its threads did not wait to run for half
-// of the shift over the last kStarvedSpan100ns to twice that either: a reader starved in slices
-// hands over at about its audio's pace, each call a little later), the source's line has moved:
-// no backlog follows that could bring it back.
+// A new line (SourceLine tells it; SendTimingInput::NewLine follows it). When two hand-overs in a
+// row end late (their newest samples wait more than kLateMargin100ns beyond the source's line, the
+// least such wait of the last seconds), each come at the pace of the audio before it (not pieces of
+// a block a loaded machine drains a few milliseconds apart, nor pieces a reader starved between its
+// reads drains at about that pace: its threads waited to run for a quarter of the time since the
+// call before the first of them), the program not held meanwhile (its threads did not wait to run
+// for half of the shift over the last kStarvedSpan100ns to twice that either: a reader starved in
+// slices hands over at about its audio's pace, each call a little later), the source's line has
+// moved: no backlog follows that could bring it back.
 // Judged at the next hand-over, by the smaller of the two:
 //  - Up to kPaceStep100ns: the source keeps a new pace (a writer or a capture that fell behind
 //    and stays there, a headset's link). The lead follows it at once and nothing more is dropped:
@@ -82,21 +83,21 @@
 // The send side cannot tell a writer half a second behind from half a second lost; the step sets
 // where a delay the call keeps becomes one it must not.
 //
-// The start. The start's hand-over is the calls from the first one after the start that are its
-// pieces: each comes before the hold (below) runs out, is no larger than the pieces before it (a
-// reader hands a buffer over in pieces of about one size; a call of more than kBacklogFactor
-// times the largest piece is a backlog that follows, unless it brings the stream beyond the time
-// since the start, less what is known to be older: more of the same buffer), and
-// comes sooner than the time its audio lasts (a buffer drained; a call at the pace of its audio
-// is a live source's next period, which must not be held), or within kSameRead100ns of the one
-// before. It is taken whole: it sets the lead but does not teach the longest wait (Qt hands
-// over two periods as a stream starts, which is not the source's block). Its audio beyond the
-// time since the start (or the device's start, when later) at its first call was captured before
-// the start, all of it when it holds more than kReplayFactor times that (a buffer replayed: its
-// newest samples are older audio too, and the time since the start is what a live source's first
-// period can hold, so at most that of live audio is lost with it); so is, at every call for
-// kSettle100ns, what the stream holds beyond the time since the start (no device hands over
-// faster than real time; kDriftRoom100ns for a card's clock).
+// The start (StartHandOver). The start's hand-over is the calls from the first one after the start
+// that are its pieces: each comes before the hold (below) runs out, is no larger than the pieces
+// before it (a reader hands a buffer over in pieces of about one size; a call of more than
+// kBacklogFactor times the largest piece is a backlog that follows, unless it brings the stream
+// beyond the time since the start, less what is known to be older: more of the same buffer), and
+// comes sooner than the time its audio lasts (a buffer drained; a call at the pace of its audio is
+// a live source's next period, which must not be held), or within kSameRead100ns of the one before.
+// It is taken whole: it sets the lead but does not teach the longest wait (Qt hands over two
+// periods as a stream starts, which is not the source's block). Its audio beyond the time since the
+// start (or the device's start, when later) at its first call was captured before the start, all of
+// it when it holds more than kReplayFactor times that (a buffer replayed: its newest samples are
+// older audio too, and the time since the start is what a live source's first period can hold, so
+// at most that of live audio is lost with it); so is, at every call for kSettle100ns, what the
+// stream holds beyond the time since the start (no device hands over faster than real time;
+// kDriftRoom100ns for a card's clock).
 // Such audio is never sent: left out uncounted and without a timestamp gap, by the device side
 // where it is known as the frame is cut, and by the worker, which holds the start's hand-over
 // until its pieces have stopped, where it became known later. The hold: kFirstStill100ns after
@@ -118,11 +119,11 @@
 // hand-over while the stream is behind, so that this is known before any of it is sent. A
 // starved source's audio is kept, and the cut as the start settles takes what came too late.
 //
-// On the worker's side: a frame it takes more than kWorkerLate100ns past its due time (its own
-// stall, the send path's) is dropped and counted, and so is every one after it until one is within
-// kOnTime100ns. Each of its steps notes its time (a gap of kHeldGap100ns between two is a hold)
-// and how long the device thread and it have waited to run, which the device side reads to tell a
-// stall of the program from a late source.
+// On the worker's side (SendTimingWorker): a frame it takes more than kWorkerLate100ns past its due
+// time (its own stall, the send path's) is dropped and counted, and so is every one after it until
+// one is within kOnTime100ns. Each of its steps notes its time (a gap of kHeldGap100ns between two
+// is a hold) and how long the device thread and it have waited to run, which the device side reads
+// to tell a stall of the program from a late source.
 #pragma once
 
 #include <atomic>
@@ -529,18 +530,19 @@ private:
     int64_t sourceLost = 0;  // [frames] of them the source lost (a gap, not audio the stream held)
     int64_t callAt = 0;      // [100 ns] the current call's time
     bool known = false;      // false: the next call starts the lines
+
     StartHandOver start;
-
-    bool lateDropping = false;  // the frame before was dropped as late
     ProgramWaits waits;
-    int64_t handOverMost = INT64_MIN;  // [100 ns] the longest wait queued since the hand-over began
-
-    SendWindow longestWait{true, kWaitSpan100ns};  // [100 ns] waits of accepted frames
     SourceLine line;
     LateHandOver late;
-    int64_t lead = INT64_MIN;  // [100 ns]
-    int64_t leadAt = 0;        // [100 ns] when the lead last moved
-    bool cutting = false;      // the lead fell at once: frames due before the queued ones are cut
+
+    // The lead, and the frames it judges.
+    SendWindow longestWait{true, kWaitSpan100ns};  // [100 ns] waits of accepted frames
+    int64_t handOverMost = INT64_MIN;  // [100 ns] the longest wait queued since the hand-over began
+    int64_t lead = INT64_MIN;          // [100 ns]
+    int64_t leadAt = 0;                // [100 ns] when the lead last moved
+    bool cutting = false;       // the lead fell at once: frames due before the queued ones are cut
+    bool lateDropping = false;  // the frame before was dropped as late
     int64_t lastDue = INT64_MIN;     // [100 ns] the due time of the frame queued last
     int64_t pendingDue = INT64_MIN;  // [100 ns] the due time of the frame judged last
     int64_t pendingEnd = 0;          // [frames] the end of the frame judged last
