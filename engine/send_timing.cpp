@@ -118,13 +118,8 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     // backlog or the same read, begins a hand-over of its own.
     const bool handOverBegins =
         sinceCall >= kSameRead100ns && 2 * sinceCall >= setup.MediaTime(count);
-    const int64_t shift = line.Call(now,
-                                    sinceCall,
-                                    setup.MediaTime(count),
-                                    handOverBegins,
-                                    lead != INT64_MIN,
-                                    waits,
-                                    *setup.shared);
+    const int64_t shift = line.Call(
+        call, setup.MediaTime(count), handOverBegins, lead != INT64_MIN, waits, *setup.shared);
     if (shift > 0) {
         const int64_t firstWait =
             firstFrameEnd <= frames ? now - setup.MediaTime(firstFrameEnd) : endWait;
@@ -532,14 +527,15 @@ void SendTimingInput::SourceLine::Restart(int64_t now)
     paceFromAt = INT64_MIN;
 }
 
-int64_t SendTimingInput::SourceLine::Call(int64_t now,
-                                          int64_t sinceCall,
+int64_t SendTimingInput::SourceLine::Call(const DeviceCall& call,
                                           int64_t audio,
                                           bool begins,
                                           bool leadKnown,
                                           const ProgramWaits& waits,
                                           const SendTimingShared& shared)
 {
+    const int64_t now = call.now;
+    const int64_t sinceCall = call.sinceCall;
     // A call at the pace of the audio before it (not a piece of a block that a loaded machine
     // drains a few milliseconds apart): only such hand-overs show where the source's line is.
     const bool atPace = 4 * sinceCall >= 3 * lastCallAudio;

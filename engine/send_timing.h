@@ -440,12 +440,10 @@ private:
         int64_t paceFromStarved = 0;     // [100 ns] the program's waits in all then
 
         void Restart(int64_t now);
-        // A call of audio [100 ns] at now, sinceCall after the one before; begins: it begins a
-        // hand-over. Returns how far the source's line moved up beyond the window's, as the two
-        // hand-overs before it show, the program not held meanwhile (leadKnown: a lead is set);
-        // 0 when it did not.
-        int64_t Call(int64_t now,
-                     int64_t sinceCall,
+        // A call of audio [100 ns]; begins: it begins a hand-over. Returns how far the source's
+        // line moved up beyond the window's, as the two hand-overs before it show, the program
+        // not held meanwhile (leadKnown: a lead is set); 0 when it did not.
+        int64_t Call(const DeviceCall& call,
                      int64_t audio,
                      bool begins,
                      bool leadKnown,
