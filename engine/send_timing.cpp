@@ -129,16 +129,16 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     }
     if (handOverBegins)
         handOverMost = INT64_MIN;
+    const int64_t lastEndWait = line.lastEndWait;
     line.lastEndWait = endWait;
     // No lead yet (all of the first hand-over left out): nothing is late.
     const int64_t bound = lead != INT64_MIN ? lead + kLateMargin100ns : INT64_MAX;
 
     // An episode ends with the call whose last sample came fresh; the calls of its backlog
     // after that one are judged afresh.
-    late.EndIfFresh();
+    late.EndIfFresh(lastEndWait);
     if (firstFrameEnd > frames) {
         // No frame ends in this call: it judges nothing.
-        late.NoteEnd(endWait, bound);
         line.window.Add(endWait);
         return lost;
     }
@@ -155,7 +155,6 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
             longestWait.Empty() ? (lead != INT64_MIN ? lead : 0) : longestWait.Value();
         late.Open(episode, now, firstWait, waits.sinceCall, {lateness, longest, bound, LeadCap()});
     }
-    late.NoteEnd(endWait, bound);
     line.window.Add(endWait);
     return lost;
 }
@@ -573,7 +572,6 @@ void SendTimingInput::LateHandOver::Restart()
 {
     learned.Forget();
     episode = kNoEpisode;
-    fresh = false;
     allowance = INT64_MIN;
     learnAfter = false;
 }
@@ -602,15 +600,11 @@ void SendTimingInput::LateHandOver::Confirm(int64_t starved, int64_t stepSeen)
     }
 }
 
-void SendTimingInput::LateHandOver::EndIfFresh()
+void SendTimingInput::LateHandOver::EndIfFresh(int64_t lastEndWait)
 {
-    if (episode != kNoEpisode && fresh)
+    // Fresh: within the late bound the episode opened with, not the lead its frames raised since.
+    if (episode != kNoEpisode && lastEndWait <= bound)
         End();
-}
-
-void SendTimingInput::LateHandOver::NoteEnd(int64_t endWait, int64_t leadBound)
-{
-    fresh = endWait <= (episode != kNoEpisode ? bound : leadBound);
 }
 
 void SendTimingInput::LateHandOver::OnTime(int64_t now,

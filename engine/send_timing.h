@@ -458,7 +458,6 @@ private:
         // What a late hand-over is.
         enum Episode { kNoEpisode, kProgramStall, kFirstLateness, kLatenessAgain, kSettling };
         Episode episode = kNoEpisode;   // the episode open, if any
-        bool fresh = false;             // the last call's last sample came fresh: it ends there
         int64_t allowance = INT64_MIN;  // [100 ns] the wait a lateness again lets through
         int64_t base = 0;               // [100 ns] the longest wait as it opened
         int64_t bound = 0;              // [100 ns] the late bound as it opened: fresh below it
@@ -484,10 +483,9 @@ private:
         // A call noted the threads' waits since the call before (starved) and saw the worker's
         // step at stepSeen: an unconfirmed lateness they make a stall of the program is one.
         void Confirm(int64_t starved, int64_t stepSeen);
-        // An episode ends with the call whose last sample came fresh.
-        void EndIfFresh();
-        // The current call's last sample waits endWait; leadBound: the lead's late bound now.
-        void NoteEnd(int64_t endWait, int64_t leadBound);
+        // An episode ends with the call whose last sample came fresh: the call before, whose
+        // last sample waited lastEndWait [100 ns].
+        void EndIfFresh(int64_t lastEndWait);
         // A call whose first frame, waiting firstWait, is not late; begins: it begins a
         // hand-over; regular: the longest wait alone (or the lead).
         void OnTime(int64_t now, int64_t firstWait, bool begins, int64_t regular);
