@@ -204,6 +204,86 @@ int64_t SendTimingInput::NewLine(int64_t shift, int64_t now, int64_t firstWait)
     return lostFrames;
 }
 
+int64_t SendTimingInput::LeadCap() const
+{
+    // A frame waits in the queue for the lead less its own wait: the lead stays within what the
+    // queue holds beyond the freshest hand-over's wait.
+    return (line.window.Empty() ? 0 : line.window.Value()) + setup.maxLead;
+}
+
+void SendTimingInput::MoveLead(int64_t now)
+{
+    int64_t target = longestWait.Value();
+    const int64_t learned = late.Learned(now);
+    if (learned > target)
+        target = learned;
+    if (target > LeadCap())
+        target = LeadCap();
+    // Up at once; down by 1/64 of the time passed, or at once by more than kGiveUp100ns, and
+    // while the start settles by more than kOnTime100ns (what that leaves due before the frames
+    // queued is a cut).
+    if (lead == INT64_MIN || target >= lead) {
+        lead = target;
+    } else if (lead - target > kGiveUp100ns ||
+               (start.Settling(now) && lead - target > kOnTime100ns)) {
+        lead = target;
+        cutting = true;
+    } else {
+        const int64_t earlier = lead - (now - leadAt) / 64;
+        lead = earlier > target ? earlier : target;
+    }
+    leadAt = now;
+}
+
+SendTimingInput::Verdict
+SendTimingInput::Judge(int64_t frameEnd, int64_t* due100ns, int64_t* line100ns)
+{
+    const int64_t media = setup.MediaTime(frameEnd);
+    const int64_t wait = callAt - media;
+    pendingEnd = frameEnd;
+    if (start.LeavesOut(setup, frameEnd, callAt))
+        return kLeaveOut;
+    if (start.First()) {
+        // Taken whole; its waits set the lead but are not the source's block.
+        const int64_t longest = start.Whole(wait);
+        lead = longest < LeadCap() ? longest : LeadCap();
+        leadAt = callAt;
+        pendingDue = media + lead;
+        *due100ns = pendingDue;
+        *line100ns = media + (line.window.Empty() ? 0 : line.window.Value());
+        return kQueue;
+    }
+    const int64_t frameLength = setup.MediaTime(setup.frameLen);
+    const int64_t allowed = late.Allowed(lead);
+    if (allowed != INT64_MIN && wait > allowed + (lateDropping ? frameLength : kLateMargin100ns)) {
+        lateDropping = true;
+        return kDrop;
+    }
+    lateDropping = false;
+    longestWait.Add(wait);
+    if (wait > handOverMost)
+        handOverMost = wait;
+    MoveLead(callAt);
+    // Due at its media time plus the lead: the frames of a long block go out at the pace they
+    // were captured. A lead that came down at once leaves frames due before those already
+    // queued: they are dropped here, one cut, so that the stream goes on at its pace.
+    const int64_t due = media + lead;
+    if (lastDue != INT64_MIN && due < lastDue + (cutting ? frameLength : -kOnTime100ns)) {
+        return kDrop;
+    }
+    cutting = false;
+    pendingDue = due;
+    *due100ns = due;
+    *line100ns = media + line.window.Value();
+    return kQueue;
+}
+
+void SendTimingInput::Queued()
+{
+    lastDue = pendingDue;
+    start.Queued(setup, pendingEnd);
+}
+
 // ---- device side: the start's hand-over
 
 void SendTimingInput::StartHandOver::Start(int64_t now)
@@ -687,8 +767,8 @@ void SendTimingInput::LateHandOver::End()
 
 int64_t SendTimingInput::LateHandOver::Allowed(int64_t lead) const
 {
-    // A lateness again lets through as far as its allowance; the start's first long block as
-    // far as the queue holds.
+    // A lateness again, and the start's first long block, let through as far as the allowance
+    // set as they opened.
     if ((episode == kLatenessAgain || episode == kSettling) && allowance > lead)
         return allowance;
     return lead;
@@ -713,86 +793,6 @@ void SendTimingInput::LateHandOver::Shift(int64_t by)
 {
     lateSeen.Shift(by);
     learned.Shift(by);
-}
-
-int64_t SendTimingInput::LeadCap() const
-{
-    // A frame waits in the queue for the lead less its own wait: the lead stays within what the
-    // queue holds beyond the freshest hand-over's wait.
-    return (line.window.Empty() ? 0 : line.window.Value()) + setup.maxLead;
-}
-
-void SendTimingInput::MoveLead(int64_t now)
-{
-    int64_t target = longestWait.Value();
-    const int64_t learned = late.Learned(now);
-    if (learned > target)
-        target = learned;
-    if (target > LeadCap())
-        target = LeadCap();
-    // Up at once; down by 1/64 of the time passed, or at once by more than kGiveUp100ns, and
-    // while the start settles by more than kOnTime100ns (what that leaves due before the frames
-    // queued is a cut).
-    if (lead == INT64_MIN || target >= lead) {
-        lead = target;
-    } else if (lead - target > kGiveUp100ns ||
-               (start.Settling(now) && lead - target > kOnTime100ns)) {
-        lead = target;
-        cutting = true;
-    } else {
-        const int64_t earlier = lead - (now - leadAt) / 64;
-        lead = earlier > target ? earlier : target;
-    }
-    leadAt = now;
-}
-
-SendTimingInput::Verdict
-SendTimingInput::Judge(int64_t frameEnd, int64_t* due100ns, int64_t* line100ns)
-{
-    const int64_t media = setup.MediaTime(frameEnd);
-    const int64_t wait = callAt - media;
-    pendingEnd = frameEnd;
-    if (start.LeavesOut(setup, frameEnd, callAt))
-        return kLeaveOut;
-    if (start.First()) {
-        // Taken whole; its waits set the lead but are not the source's block.
-        const int64_t longest = start.Whole(wait);
-        lead = longest < LeadCap() ? longest : LeadCap();
-        leadAt = callAt;
-        pendingDue = media + lead;
-        *due100ns = pendingDue;
-        *line100ns = media + (line.window.Empty() ? 0 : line.window.Value());
-        return kQueue;
-    }
-    const int64_t frameLength = setup.MediaTime(setup.frameLen);
-    const int64_t allowed = late.Allowed(lead);
-    if (allowed != INT64_MIN && wait > allowed + (lateDropping ? frameLength : kLateMargin100ns)) {
-        lateDropping = true;
-        return kDrop;
-    }
-    lateDropping = false;
-    longestWait.Add(wait);
-    if (wait > handOverMost)
-        handOverMost = wait;
-    MoveLead(callAt);
-    // Due at its media time plus the lead: the frames of a long block go out at the pace they
-    // were captured. A lead that came down at once leaves frames due before those already
-    // queued: they are dropped here, one cut, so that the stream goes on at its pace.
-    const int64_t due = media + lead;
-    if (lastDue != INT64_MIN && due < lastDue + (cutting ? frameLength : -kOnTime100ns)) {
-        return kDrop;
-    }
-    cutting = false;
-    pendingDue = due;
-    *due100ns = due;
-    *line100ns = media + line.window.Value();
-    return kQueue;
-}
-
-void SendTimingInput::Queued()
-{
-    lastDue = pendingDue;
-    start.Queued(setup, pendingEnd);
 }
 
 // ---- worker side
