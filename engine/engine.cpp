@@ -349,8 +349,11 @@ int Engine::QueueFrame(const int32_t* frame)
         // A full queue drops this newest frame and counts it in frameQueue->dropped; the slots
         // the worker may be reading stay untouched.
         const uint32_t n = static_cast<uint32_t>(AssemblyFrameSamples(encoder, config));
-        if (FrameQueuePush(frameQueue, frame, n, due, line) != 0)
+        sendInput.Queuing();
+        if (FrameQueuePush(frameQueue, frame, n, due, line) != 0) {
+            sendInput.NotQueued();
             return 0;
+        }
         sendInput.Queued();
         return 1;
     }

@@ -278,6 +278,16 @@ SendTimingInput::Judge(int64_t frameEnd, int64_t* due100ns, int64_t* line100ns)
     return kQueue;
 }
 
+void SendTimingInput::Queuing()
+{
+    start.Queuing(setup);
+}
+
+void SendTimingInput::NotQueued()
+{
+    start.NotQueued(setup);
+}
+
 void SendTimingInput::Queued()
 {
     lastDue = pendingDue;
@@ -506,16 +516,30 @@ int64_t SendTimingInput::StartHandOver::Whole(int64_t wait)
     return longest;
 }
 
+void SendTimingInput::StartHandOver::Queuing(const Setup& s)
+{
+    // Counted before the queue publishes the frame: the worker may take it at once, and must
+    // hold it with the rest of the hand-over.
+    if (first && sinceStart)
+        s.shared->firstFrames.store(QueuedFrames(s) + 1, kTimingOrder);
+}
+
+void SendTimingInput::StartHandOver::NotQueued(const Setup& s)
+{
+    // The worker never saw the frame: the frames it takes are those queued before it.
+    if (first && sinceStart)
+        s.shared->firstFrames.store(QueuedFrames(s) - 1, kTimingOrder);
+}
+
 void SendTimingInput::StartHandOver::Queued(const Setup& s, int64_t frameEnd)
 {
     if (!(first && sinceStart))
         return;
-    const uint32_t queued = QueuedFrames(s) + 1;
     if (firstQueuedEnd < 0)
         firstQueuedEnd = frameEnd;
-    PublishBefore(s, queued);
-    // The worker reads it once it has taken the frame from the queue.
-    s.shared->firstFrames.store(queued, kTimingOrder);
+    // Known older audio among the frames queued: the worker's hold, which this call has set
+    // ahead, keeps it from going out before it reads this.
+    PublishBefore(s, QueuedFrames(s));
 }
 
 uint32_t SendTimingInput::StartHandOver::QueuedFrames(const Setup& s) const

@@ -200,7 +200,8 @@ struct SendMemory {
 
 // Words the two sides share. Each stands alone.
 struct SendTimingShared {
-    // Stored by the device side before the frames they concern are queued.
+    // Stored by the device side before the frames they concern are queued; firstBefore also
+    // rises for frames already queued as more is known, while the hold keeps them.
     std::atomic<uint32_t> firstFrames{0};    // queued frames of the start's hand-over
     std::atomic<uint32_t> firstBefore{0};    // of those, the leading ones captured before the start
     std::atomic<int64_t> firstHold100ns{0};  // [100 ns, engine clock] none of them goes before
@@ -314,8 +315,12 @@ public:
     // line to queue it; kDrop when it came too late (counted by the caller, a timestamp gap);
     // kLeaveOut when it was captured before the start (not queued, uncounted, no gap).
     Verdict Judge(int64_t frameEnd, int64_t* due100ns, int64_t* line100ns);
-    // The frame judged kQueue last went into the queue (a full queue drops it, counted there).
+    // The frame judged kQueue last is about to go into the queue: what the worker reads with
+    // it is stored before the queue publishes it. Then Queued once it is in, or NotQueued when
+    // a full queue dropped it (counted there).
+    void Queuing();
     void Queued();
+    void NotQueued();
     // Frames taken since the start, up to the end of the current call.
     int64_t Taken() const { return frames; }
     // [100 ns] the lead: due time less media time; INT64_MIN before the first frame.
@@ -373,8 +378,11 @@ private:
         bool LeavesOut(const Setup& s, int64_t frameEnd, int64_t callAt);
         // A frame of the first hand-over waits wait [100 ns]: its longest wait so far.
         int64_t Whole(int64_t wait);
-        // A frame of it whose end is at frameEnd went into the queue.
+        // A frame of it is about to go into the queue: counted for the worker.
+        void Queuing(const Setup& s);
+        // It went in, its end at frameEnd; or a full queue dropped it.
         void Queued(const Setup& s, int64_t frameEnd);
+        void NotQueued(const Setup& s);
 
     private:
         Call Continues(const Setup& s, const DeviceCall& call, int64_t frames) const;

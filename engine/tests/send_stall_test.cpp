@@ -1438,8 +1438,8 @@ const EventCase kEventCases[] = {
     // the program's; no new line, so no gap the source never lost.
     {.name = "blocks_of_2s_drained_by_a_starved_reader",
      .blockMs = 2000,
-     .firstMs = 2000,
      .drains = {{20000, 60000}},
+     .firstMs = 2000,
      .runMs = 110000,
      .cutsAtMost = 31},
     {.name = "starved_1_2s_every_12s_waits_shown_when_run",
@@ -1494,3 +1494,36 @@ INSTANTIATE_TEST_SUITE_P(Table,
 }  // namespace
 
 }  // namespace send_stall_test
+
+// The worker may take a frame the moment the queue publishes it: a frame of the start's hand-over
+// is then already counted as one, and held with the rest of the hand-over, never sent at once
+// (before what is known of its age). A frame a full queue dropped is taken back: the frame queued
+// after it is held in its place.
+TEST(SendTimingHandOver, AFrameOfTheStartIsHeldWhenTheWorkerTakesItAtOnce)
+{
+    for (const bool fullFirst : {false, true}) {
+        SCOPED_TRACE(fullFirst ? "the queue dropped the first frame" : "the queue took it");
+        SendTimingShared shared;
+        SendTimingInput input;
+        SendTimingWorker worker;
+        const int64_t start = 10 * 10000000LL;
+        input.Start(48000, 960, 48000 * 9 / 2, start, &shared);
+        worker.Start(48000, 960, &shared);
+        // The device's first call, 40 ms of audio 40 ms after the start: two frames.
+        const int64_t now = start + 40 * 10000;
+        input.Deliver(1920, now, 960);
+        int64_t due = 0, line = 0;
+        ASSERT_EQ(SendTimingInput::kQueue, input.Judge(960, &due, &line));
+        input.Queuing();
+        if (fullFirst) {
+            input.NotQueued();
+            ASSERT_EQ(SendTimingInput::kQueue, input.Judge(1920, &due, &line));
+            input.Queuing();
+        }
+        // The frame is in the queue: the worker takes it before the device side goes on.
+        worker.Step(now);
+        EXPECT_EQ(SendTimingWorker::kWait, worker.Take(due, now, now + 100 * 10000));
+        input.Queued();
+        EXPECT_EQ(1u, shared.firstFrames.load());
+    }
+}
