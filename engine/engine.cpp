@@ -280,15 +280,19 @@ int Engine::DrainFrameQueue(int64_t sendUntil100ns)
     int64_t due = 0;
     int64_t line = 0;
     if (encoder != nullptr) {
-        // The threads' waits are real time: asked of the kernel only on the real clock.
-        int64_t deviceWaited = -1;
-        int64_t workerWaited = -1;
-        if (clock.now100ns == nullptr || threadWaits.read != nullptr) {
-            deviceWaited = threadWaitReader.Waited(
-                threadWaits, sendShared.deviceTid.load(std::memory_order_relaxed));
-            workerWaited = threadWaitReader.Waited(threadWaits, ThreadWaitsSelfId());
+        const int64_t step = EngineClockNow100ns(clock);
+        if (sendWorker.WaitsDue(step)) {
+            // The threads' waits are real time: asked of the kernel only on the real clock.
+            int64_t deviceWaited = -1;
+            int64_t workerWaited = -1;
+            if (clock.now100ns == nullptr || threadWaits.read != nullptr) {
+                deviceWaited = threadWaitReader.Waited(
+                    threadWaits, sendShared.deviceTid.load(std::memory_order_relaxed));
+                workerWaited = threadWaitReader.Waited(threadWaits, ThreadWaitsSelfId());
+            }
+            sendWorker.Waits(step, deviceWaited, workerWaited);
         }
-        sendWorker.Step(EngineClockNow100ns(clock), deviceWaited, workerWaited);
+        sendWorker.Step(step);
     }
     while (encoder != nullptr) {
         const int32_t* frame = FrameQueuePeek(frameQueue, &n, &gap, &due, &line);

@@ -92,10 +92,10 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
     }
     callAt = now;
     frames += count;
-    // The step first: the waits read after it are at least as new as what it read.
-    const int64_t stepSeen = setup.shared->workerStep100ns.load(std::memory_order_acquire);
+    // The time the worker read the waits first: those loaded after it are at least as new.
+    const int64_t waitsRead = setup.shared->waitsRead100ns.load(std::memory_order_acquire);
     waits.Note(*setup.shared, now);
-    late.Confirm(waits.sinceCall, stepSeen);
+    late.Confirm(waits.sinceCall, waitsRead);
     int64_t endWait = now - setup.MediaTime(frames);
     longestWait.Age(now);
     line.window.Age(now);
@@ -680,7 +680,7 @@ void SendTimingInput::LateHandOver::Restart()
     learnAfter = false;
 }
 
-void SendTimingInput::LateHandOver::Confirm(int64_t starved, int64_t stepSeen)
+void SendTimingInput::LateHandOver::Confirm(int64_t starved, int64_t waitsRead)
 {
     if (!unconfirmed.pending)
         return;
@@ -699,7 +699,7 @@ void SendTimingInput::LateHandOver::Confirm(int64_t starved, int64_t stepSeen)
             learnAfter = false;
         }
         unconfirmed.pending = false;
-    } else if (!open && stepSeen != INT64_MIN && stepSeen >= unconfirmed.openedAt) {
+    } else if (!open && waitsRead != INT64_MIN && waitsRead >= unconfirmed.openedAt) {
         unconfirmed.pending = false;  // ended, and the waits since it opened are read
     }
 }
@@ -835,12 +835,20 @@ void SendTimingWorker::Start(int32_t rateHz, int32_t frameFrames, SendTimingShar
     shared->workerStep100ns.store(INT64_MIN, kTimingOrder);
     shared->deviceWaited100ns.store(-1, kTimingOrder);
     shared->workerWaited100ns.store(-1, kTimingOrder);
+    shared->waitsRead100ns.store(INT64_MIN, kTimingOrder);
+    waitsRead100ns = INT64_MIN;
 }
 
-void SendTimingWorker::Step(int64_t now100ns, int64_t deviceWaited100ns, int64_t workerWaited100ns)
+void SendTimingWorker::Waits(int64_t now100ns, int64_t deviceWaited100ns, int64_t workerWaited100ns)
 {
     shared->deviceWaited100ns.store(deviceWaited100ns, kTimingOrder);
     shared->workerWaited100ns.store(workerWaited100ns, kTimingOrder);
+    shared->waitsRead100ns.store(now100ns, std::memory_order_release);
+    waitsRead100ns = now100ns;
+}
+
+void SendTimingWorker::Step(int64_t now100ns)
+{
     if (lastStep100ns != INT64_MIN && now100ns - lastStep100ns >= kHeldGap100ns) {
         // A hold: stored before the step that publishes it.
         shared->workerHeldFrom100ns.store(lastStep100ns, kTimingOrder);

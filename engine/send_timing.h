@@ -32,13 +32,14 @@
 //    device thread or the worker waited to run (its cores starved; the kernel's scheduling
 //    statistics, thread_waits.h, read by the worker, never on the device thread: a starved thread
 //    runs in short slices, which its steps alone do not show). The kernel counts a wait once the
-//    thread runs again, and the worker reads it at its next step, which follows the device's first
-//    call after a starved spell: an episode the waits show later, even one that ended with its
-//    backlog's run of calls, becomes a stall of the program still, forgotten as a lateness. Nothing
-//    the lead could buy would help: the worker was held with the device, so the wire has its hole
-//    whatever the lead, and a raised lead would only be dropped by the worker as late. Cut (its
-//    frames beyond the lead dropped, as the worker drops what the stall left late), learned
-//    nothing, the lead unchanged: a stall costs only its own audio, however often it comes.
+//    thread runs again, and the worker reads it at its next reading (every kWaitsRead100ns),
+//    which follows the device's first call after a starved spell: an episode the waits show
+//    later, even one that ended with its backlog's run of calls, becomes a stall of the program
+//    still, forgotten as a lateness. Nothing the lead could buy would help: the worker was held
+//    with the device, so the wire has its hole whatever the lead, and a raised lead would only be
+//    dropped by the worker as late. Cut (its frames beyond the lead dropped, as the worker drops
+//    what the stall left late), learned nothing, the lead unchanged: a stall costs only its own
+//    audio, however often it comes.
 //  - The source's lateness, shown for the first time within kLearnSpan100ns: cut, and remembered.
 //    A single late hand-over costs only its own audio.
 //  - The source's lateness shown again within kLearnSpan100ns of the last: its own (a record stream
@@ -122,8 +123,8 @@
 // On the worker's side (SendTimingWorker): a frame it takes more than kWorkerLate100ns past its due
 // time (its own stall, the send path's) is dropped and counted, and so is every one after it until
 // one is within kOnTime100ns. Each of its steps notes its time (a gap of kHeldGap100ns between two
-// is a hold) and how long the device thread and it have waited to run, which the device side reads
-// to tell a stall of the program from a late source.
+// is a hold), and every kWaitsRead100ns how long the device thread and it have waited to run,
+// which the device side reads to tell a stall of the program from a late source.
 #pragma once
 
 #include <atomic>
@@ -217,9 +218,11 @@ struct SendTimingShared {
     std::atomic<int64_t> workerHeldFrom100ns{INT64_MIN};  // [100 ns] its last hold: the step
     std::atomic<int64_t> workerHeldTo100ns{INT64_MIN};    // before it, and the one that ended it
     // [100 ns] how long the device thread and the worker have waited to run in all, as the
-    // worker last read them (thread_waits.h); -1: not known.
+    // worker last read them (thread_waits.h); -1: not known. Stored before the time it read
+    // them (waitsRead100ns, [100 ns, engine clock]), which publishes them.
     std::atomic<int64_t> deviceWaited100ns{-1};
     std::atomic<int64_t> workerWaited100ns{-1};
+    std::atomic<int64_t> waitsRead100ns{INT64_MIN};
     // The device thread's id (ThreadWaitsSelfId), stored by the device thread as it calls.
     std::atomic<int32_t> deviceTid{0};
 };
@@ -289,6 +292,10 @@ struct SendTimingConstants {
     // to run for less than 1/kPaceWaits of the time since the call before the last one began: a
     // reader starved between its reads drains a block at about its audio's pace as well.
     static constexpr int64_t kPaceWaits = 4;
+    // [100 ns] the worker reads the threads' waits once a step no more often than this: each
+    // reading asks the kernel twice (about 1.6 us each), and every rule that reads them looks
+    // at spells of 100 ms and more.
+    static constexpr int64_t kWaitsRead100ns = 20 * 10000;
 };
 
 // The device thread's side.
@@ -488,9 +495,9 @@ private:
         void Start();
         // The lines start afresh: no episode, nothing learned.
         void Restart();
-        // A call noted the threads' waits since the call before (starved) and saw the worker's
-        // step at stepSeen: an unconfirmed lateness they make a stall of the program is one.
-        void Confirm(int64_t starved, int64_t stepSeen);
+        // A call noted the threads' waits since the call before (starved), which the worker
+        // read at waitsRead: an unconfirmed lateness they make a stall of the program is one.
+        void Confirm(int64_t starved, int64_t waitsRead);
         // An episode ends with the call whose last sample came fresh: the call before, whose
         // last sample waited lastEndWait [100 ns].
         void EndIfFresh(int64_t lastEndWait);
@@ -558,9 +565,16 @@ public:
     enum Verdict { kSend, kWait, kDrop, kLeaveOut };
     // GUI thread, while neither side runs.
     void Start(int32_t rateHz, int32_t frameFrames, SendTimingShared* shared);
-    // A step of the worker begins at now100ns: noted, and a gap since the last is a hold. The
-    // device thread and the worker have waited to run this long in all ([100 ns], -1: unknown).
-    void Step(int64_t now100ns, int64_t deviceWaited100ns = -1, int64_t workerWaited100ns = -1);
+    // Whether a step at now100ns reads the threads' waits (every kWaitsRead100ns).
+    bool WaitsDue(int64_t now100ns) const
+    {
+        return waitsRead100ns == INT64_MIN || now100ns - waitsRead100ns >= kWaitsRead100ns;
+    }
+    // The device thread and the worker have waited to run this long in all ([100 ns], -1:
+    // unknown), read at now100ns; the step that follows publishes it.
+    void Waits(int64_t now100ns, int64_t deviceWaited100ns, int64_t workerWaited100ns);
+    // A step of the worker begins at now100ns: noted, and a gap since the last is a hold.
+    void Step(int64_t now100ns);
     // The next queued frame (its due time, as the device side set it, may move earlier when part
     // of the start's hand-over is left out), at now100ns with frames due by sendUntil100ns sent:
     // kSend, kWait (not yet), kDrop (too late: counted, a timestamp gap) or kLeaveOut (captured
@@ -580,4 +594,5 @@ private:
     bool dropping = false;
     int64_t lastSent100ns = 0;
     int64_t lastStep100ns = INT64_MIN;
+    int64_t waitsRead100ns = INT64_MIN;
 };
