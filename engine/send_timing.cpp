@@ -151,8 +151,7 @@ int64_t SendTimingInput::Deliver(int32_t count, int64_t now, int64_t firstFrameE
         const int64_t lateness = firstWait - (lead != INT64_MIN ? lead : 0);
         const LateHandOver::Episode episode = late.Classify(
             now, lateness, waits.Held(*setup.shared, now, lateness), start.Settling(now));
-        const int64_t longest =
-            longestWait.Empty() ? (lead != INT64_MIN ? lead : 0) : longestWait.Value();
+        const int64_t longest = regular != INT64_MIN ? regular : 0;
         late.Open(episode, now, firstWait, waits.sinceCall, {lateness, longest, bound, LeadCap()});
     }
     line.window.Add(endWait);
@@ -685,7 +684,7 @@ void SendTimingInput::LateHandOver::Confirm(int64_t starved, int64_t waitsRead)
     if (!unconfirmed.pending)
         return;
     // The kernel counts a thread's wait to run once it runs again, and the worker reads it
-    // at its next step, which follows the device's first call after a starved spell: what
+    // at its next reading, which follows the device's first call after a starved spell: what
     // shows the waits later makes a lateness a stall of the program still, forgotten as a
     // lateness, whether it is open or ended with its backlog's run of calls.
     unconfirmed.starved += starved;
